@@ -35,7 +35,8 @@ void registerAdminForms() {
     r.add<TfrmCadUsuarioGrupo>(QStringLiteral("TfrmCadUsuarioGrupo"));
     r.add<TfrmLiberaDesconto>(QStringLiteral("TfrmLiberaDesconto"));
     r.add<TfrmCadProtocolo>(QStringLiteral("TfrmCadProtocolo"));
-    r.add<TfrmProtocolosConcluidosOuRejeitados>(QStringLiteral("TfrmProtocolosConcluidosOuRejeitados"));
+    r.add<TfrmProtocolosConcluidosOuRejeitados>(
+            QStringLiteral("TfrmProtocolosConcluidosOuRejeitados"));
     r.add<TfrmCadVersaoSistema>(QStringLiteral("TfrmCadVersaoSistema"));
     r.add<TfrmCadUsuarioFuncao>(QStringLiteral("TfrmCadUsuarioFuncao"));
     // The dialogs its forms open.

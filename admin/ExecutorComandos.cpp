@@ -13,7 +13,9 @@ QString ComandoExterno::Texto() const {
     QStringList partes;
     for (const QString& p : QStringList{programa} + argumentos) {
         if (p.isEmpty() || p.contains(QLatin1Char(' ')) || p.contains(QLatin1Char('"')))
-            partes << QLatin1Char('"') + QString(p).replace(QLatin1Char('"'), QStringLiteral("\\\"")) + QLatin1Char('"');
+            partes << QLatin1Char('"') +
+                              QString(p).replace(QLatin1Char('"'), QStringLiteral("\\\"")) +
+                              QLatin1Char('"');
         else
             partes << p;
     }
@@ -74,13 +76,16 @@ QString SubstituiMarcadores(const QString& modelo, const QMap<QString, QString>&
     return out;
 }
 
-QList<ComandoExterno> Comandos(const QString& chave, const QString& padrao, const QMap<QString, QString>& valores) {
+QList<ComandoExterno> Comandos(const QString& chave, const QString& padrao,
+                               const QMap<QString, QString>& valores) {
     QString texto = BuildSettings::value(chave).trimmed();
     if (texto.isEmpty()) texto = padrao;
     const auto invalida = [&] {
-        return ivelo::Exception(QStringLiteral("A configuração \"%1\" deve ser uma lista JSON de comandos, cada um uma "
-                                               "lista de textos (o programa e os seus argumentos).")
-                                    .arg(chave));
+        return ivelo::Exception(
+                QStringLiteral(
+                        "A configuração \"%1\" deve ser uma lista JSON de comandos, cada um uma "
+                        "lista de textos (o programa e os seus argumentos).")
+                        .arg(chave));
     };
     QJsonParseError erro{};
     const QJsonDocument doc = QJsonDocument::fromJson(texto.toUtf8(), &erro);
@@ -93,8 +98,10 @@ QList<ComandoExterno> Comandos(const QString& chave, const QString& padrao, cons
         for (const QJsonValue& a : c.toArray()) {
             if (!a.isString()) throw invalida();
             const QString arg = SubstituiMarcadores(a.toString(), valores);
-            if (primeiro) cmd.programa = arg;
-            else cmd.argumentos << arg;
+            if (primeiro)
+                cmd.programa = arg;
+            else
+                cmd.argumentos << arg;
             primeiro = false;
         }
         out << cmd;
@@ -102,15 +109,21 @@ QList<ComandoExterno> Comandos(const QString& chave, const QString& padrao, cons
     return out;
 }
 
-QString Executa(const QList<ComandoExterno>& comandos, const QString& pasta, const std::function<void(const QString&)>& log) {
+QString Executa(const QList<ComandoExterno>& comandos, const QString& pasta,
+                const std::function<void(const QString&)>& log) {
     for (const ComandoExterno& c : comandos) {
         log(QStringLiteral("> ") + c.Texto());
         const ResultadoComando r = ExecutorComandos::Atual().Executa(c, pasta);
         const QString saida = r.saida.trimmed();
         if (!saida.isEmpty()) log(saida);
-        if (!r.iniciou) return QStringLiteral("Não foi possível executar \"%1\": %2").arg(c.programa, r.erro);
-        if (!r.terminouNormal) return QStringLiteral("\"%1\" terminou de forma anormal: %2").arg(c.programa, r.erro);
-        if (r.codigoSaida != 0) return QStringLiteral("\"%1\" terminou com o código %2.").arg(c.programa).arg(r.codigoSaida);
+        if (!r.iniciou)
+            return QStringLiteral("Não foi possível executar \"%1\": %2").arg(c.programa, r.erro);
+        if (!r.terminouNormal)
+            return QStringLiteral("\"%1\" terminou de forma anormal: %2").arg(c.programa, r.erro);
+        if (r.codigoSaida != 0)
+            return QStringLiteral("\"%1\" terminou com o código %2.")
+                    .arg(c.programa)
+                    .arg(r.codigoSaida);
     }
     return {};
 }

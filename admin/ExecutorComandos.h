@@ -17,11 +17,11 @@ struct ComandoExterno {
 };
 
 struct ResultadoComando {
-    bool iniciou = false;     // the program could be started
-    int codigoSaida = -1;     // its exit code (meaningful when it ended normally)
+    bool iniciou = false; // the program could be started
+    int codigoSaida = -1; // its exit code (meaningful when it ended normally)
     bool terminouNormal = false;
-    QString saida;            // standard output and standard error, in the order written
-    QString erro;             // why it could not be started or did not end normally
+    QString saida; // standard output and standard error, in the order written
+    QString erro;  // why it could not be started or did not end normally
     bool Sucesso() const { return iniciou && terminouNormal && codigoSaida == 0; }
 };
 
@@ -54,11 +54,13 @@ QString SubstituiMarcadores(const QString& modelo, const QMap<QString, QString>&
 // each an array of strings (program first), or from `padrao` when the setting
 // is empty; the markers are replaced inside each argument, never splitting
 // it. Throws ivelo::Exception when the setting is not such an array.
-QList<ComandoExterno> Comandos(const QString& chave, const QString& padrao, const QMap<QString, QString>& valores);
+QList<ComandoExterno> Comandos(const QString& chave, const QString& padrao,
+                               const QMap<QString, QString>& valores);
 
 // Runs the commands in order in `pasta`, handing each one's output to `log`;
 // stops at the first one that fails and returns its failure text (empty when
 // all succeeded).
-QString Executa(const QList<ComandoExterno>& comandos, const QString& pasta, const std::function<void(const QString&)>& log);
+QString Executa(const QList<ComandoExterno>& comandos, const QString& pasta,
+                const std::function<void(const QString&)>& log);
 
 } // namespace ComandosLancamento

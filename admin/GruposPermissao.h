@@ -5,4 +5,4 @@ class TfrmCad_SubDetalhe;
 namespace GruposPermissao {
 // Every permission group, by name, into the form's group list.
 void Monta(TfrmCad_SubDetalhe& f);
-}
+} // namespace GruposPermissao

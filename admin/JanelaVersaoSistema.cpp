@@ -17,7 +17,8 @@ template <typename T>
 T* controle(QDialog& janela, const char* nome) {
     T* c = janela.findChild<T*>(QLatin1String(nome));
     if (!c)
-        throw ivelo::Exception(QStringLiteral("A janela %1 não tem o controle %2.").arg(Classe, QLatin1String(nome)));
+        throw ivelo::Exception(QStringLiteral("A janela %1 não tem o controle %2.")
+                                       .arg(Classe, QLatin1String(nome)));
     return c;
 }
 
@@ -32,13 +33,15 @@ std::unique_ptr<QDialog> Cria(QWidget* parent) {
     std::unique_ptr<QWidget> w(FormRegistry::instance().create(Classe, parent));
     if (!w) return nullptr;
     auto* d = qobject_cast<QDialog*>(w.get());
-    if (!d) throw ivelo::Exception(QStringLiteral("A janela %1 não é uma janela de diálogo.").arg(Classe));
+    if (!d)
+        throw ivelo::Exception(
+                QStringLiteral("A janela %1 não é uma janela de diálogo.").arg(Classe));
     w.release();
     return std::unique_ptr<QDialog>(d);
 }
 
-void PreparaInclusao(QDialog& janela, const std::array<int, 4>& partes, const QDate& data, const QString& hora, int idSistema,
-                     const QString& nmSistema) {
+void PreparaInclusao(QDialog& janela, const std::array<int, 4>& partes, const QDate& data,
+                     const QString& hora, int idSistema, const QString& nmSistema) {
     for (int i = 0; i < 4; ++i) controle<TIntegerEdt>(janela, Partes[i])->setValor(partes[i]);
     controle<QDateTimeEdit>(janela, "edtDtLancamento")->setDate(data);
     controle<QLineEdit>(janela, "medtHrLancamento")->setText(hora);
@@ -47,15 +50,19 @@ void PreparaInclusao(QDialog& janela, const std::array<int, 4>& partes, const QD
     janela.setProperty("nmSistema", nmSistema);
 }
 
-void PreparaAlteracao(QDialog& janela, const Dados& dados, int idSistema, const QString& nmSistema, int idProtocolo) {
+void PreparaAlteracao(QDialog& janela, const Dados& dados, int idSistema, const QString& nmSistema,
+                      int idProtocolo) {
     PreparaInclusao(janela, dados.partes, dados.data, dados.hora, idSistema, nmSistema);
     janela.setProperty("Incluindo", false);
     controle<QCheckBox>(janela, "chbFlAtualizacaoAtiva")->setChecked(dados.ativa);
     controle<QCheckBox>(janela, "chbFlVersaoMinima")->setChecked(dados.minima);
     controle<QPlainTextEdit>(janela, "mmoDsAtualizacao")->setPlainText(dados.descricao);
-    const bool ok = idProtocolo > 0 ? QMetaObject::invokeMethod(&janela, "MontaProtocolo", Q_ARG(int, idProtocolo))
+    const bool ok = idProtocolo > 0 ? QMetaObject::invokeMethod(&janela, "MontaProtocolo",
+                                                                Q_ARG(int, idProtocolo))
                                     : QMetaObject::invokeMethod(&janela, "OcultaProtocolo");
-    if (!ok) throw ivelo::Exception(QStringLiteral("A janela %1 não mostra nem oculta protocolos.").arg(Classe));
+    if (!ok)
+        throw ivelo::Exception(
+                QStringLiteral("A janela %1 não mostra nem oculta protocolos.").arg(Classe));
 }
 
 Dados Le(QDialog& janela) {

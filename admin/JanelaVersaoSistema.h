@@ -22,11 +22,11 @@ inline const QString Classe = QStringLiteral("TfrmCadVersaoSistema");
 // The version as the tool's controls show it.
 struct Dados {
     std::array<int, 4> partes{0, 0, 0, 0}; // edtNnVersao1..edtNnVersao4
-    QDate data;                             // edtDtLancamento
-    QString hora;                           // medtHrLancamento, "HH:mm"
-    bool ativa = true;                      // chbFlAtualizacaoAtiva
-    bool minima = true;                     // chbFlVersaoMinima
-    QString descricao;                      // mmoDsAtualizacao
+    QDate data;                            // edtDtLancamento
+    QString hora;                          // medtHrLancamento, "HH:mm"
+    bool ativa = true;                     // chbFlAtualizacaoAtiva
+    bool minima = true;                    // chbFlVersaoMinima
+    QString descricao;                     // mmoDsAtualizacao
 };
 
 // Whether the release tool is available (registered) in this program.
@@ -38,13 +38,14 @@ std::unique_ptr<QDialog> Cria(QWidget* parent);
 
 // A new version: the suggested number and the release date and time; the
 // tool registers the version itself when the user confirms.
-void PreparaInclusao(QDialog& janela, const std::array<int, 4>& partes, const QDate& data, const QString& hora, int idSistema,
-                     const QString& nmSistema);
+void PreparaInclusao(QDialog& janela, const std::array<int, 4>& partes, const QDate& data,
+                     const QString& hora, int idSistema, const QString& nmSistema);
 
 // An existing version: every control from `dados`. idProtocolo > 0 shows that
 // protocol on the tool's second page; otherwise the page is hidden. Throws
 // when a control or method of the contract is missing.
-void PreparaAlteracao(QDialog& janela, const Dados& dados, int idSistema, const QString& nmSistema, int idProtocolo);
+void PreparaAlteracao(QDialog& janela, const Dados& dados, int idSistema, const QString& nmSistema,
+                      int idProtocolo);
 
 // Reads the controls back.
 Dados Le(QDialog& janela);

@@ -52,7 +52,8 @@ TfrmCadFuncao::TfrmCadFuncao(QWidget* parent) : TfrmCad_SP(parent) {
 
 void TfrmCadFuncao::MontaQry(bool PreencherCampos) {
     MontaLista(QStringLiteral("SELECT F.idFuncao, F.nmFuncao, F.dsFuncao, F.flComissaoLoja, "
-                              "CASE WHEN F.flComissaoLoja = 1 THEN 'Por Loja' ELSE 'Por Venda' END AS TipoComissao "
+                              "CASE WHEN F.flComissaoLoja = 1 THEN 'Por Loja' ELSE 'Por Venda' END "
+                              "AS TipoComissao "
                               "FROM tbgFuncao F"),
                QStringLiteral("F.idFuncao"), QStringLiteral("F.nmFuncao"), PreencherCampos);
 }
@@ -68,7 +69,8 @@ static void parametrosFuncao(db::StoredProc& sp, const TfrmCadFuncao& f) {
     sp.ParamByName(QStringLiteral("@nmFuncao")).Value = f.edtFuncao->text();
     const QString ds = f.mmoDescricao->toPlainText().trimmed();
     sp.ParamByName(QStringLiteral("@dsFuncao")).Value = ds.isEmpty() ? QVariant() : QVariant(ds);
-    sp.ParamByName(QStringLiteral("@flComissaoLoja")).Value = f.rgTipoComissaoItens->checkedId() == 1;
+    sp.ParamByName(QStringLiteral("@flComissaoLoja")).Value =
+            f.rgTipoComissaoItens->checkedId() == 1;
 }
 
 void TfrmCadFuncao::SetInsert() { parametrosFuncao(SPI, *this); }
@@ -80,13 +82,17 @@ void TfrmCadFuncao::SetUpdate() {
 
 void TfrmCadFuncao::SetDelete() { SPD.ParamByName(QStringLiteral("@idFuncao")).Value = ChaveID; }
 
-void TfrmCadFuncao::SetKey() { ChaveID = SPI.ParamByName(QStringLiteral("@idFuncao")).Value.toInt(); }
+void TfrmCadFuncao::SetKey() {
+    ChaveID = SPI.ParamByName(QStringLiteral("@idFuncao")).Value.toInt();
+}
 
 void TfrmCadFuncao::SetFields() {
     ChaveID = QRY->FieldByName(QStringLiteral("idFuncao")).AsInteger();
     edtFuncao->setText(QRY->FieldByName(QStringLiteral("nmFuncao")).AsString().trimmed());
     mmoDescricao->setPlainText(QRY->FieldByName(QStringLiteral("dsFuncao")).AsString().trimmed());
-    rgTipoComissaoItens->button(QRY->FieldByName(QStringLiteral("flComissaoLoja")).AsBoolean() ? 1 : 0)->setChecked(true);
+    rgTipoComissaoItens
+            ->button(QRY->FieldByName(QStringLiteral("flComissaoLoja")).AsBoolean() ? 1 : 0)
+            ->setChecked(true);
 }
 
 void TfrmCadFuncao::Foco() {

@@ -30,8 +30,8 @@ TfrmCadGrupoOperacoes::TfrmCadGrupoOperacoes(QWidget* parent) : TfrmCad_SP(paren
 }
 
 void TfrmCadGrupoOperacoes::MontaQry(bool PreencherCampos) {
-    MontaLista(QStringLiteral("SELECT G.idGrupo, G.nmGrupo, G.dsGrupo FROM segGrupo G"), QStringLiteral("G.idGrupo"),
-               QStringLiteral("G.nmGrupo"), PreencherCampos);
+    MontaLista(QStringLiteral("SELECT G.idGrupo, G.nmGrupo, G.dsGrupo FROM segGrupo G"),
+               QStringLiteral("G.idGrupo"), QStringLiteral("G.nmGrupo"), PreencherCampos);
 }
 
 void TfrmCadGrupoOperacoes::SetVisible() {
@@ -51,9 +51,13 @@ void TfrmCadGrupoOperacoes::SetUpdate() {
     SPU.ParamByName(QStringLiteral("@dsGrupo")).Value = edtDsGrupo->text();
 }
 
-void TfrmCadGrupoOperacoes::SetDelete() { SPD.ParamByName(QStringLiteral("@idGrupo")).Value = ChaveID; }
+void TfrmCadGrupoOperacoes::SetDelete() {
+    SPD.ParamByName(QStringLiteral("@idGrupo")).Value = ChaveID;
+}
 
-void TfrmCadGrupoOperacoes::SetKey() { ChaveID = SPI.ParamByName(QStringLiteral("@idGrupo")).Value.toInt(); }
+void TfrmCadGrupoOperacoes::SetKey() {
+    ChaveID = SPI.ParamByName(QStringLiteral("@idGrupo")).Value.toInt();
+}
 
 void TfrmCadGrupoOperacoes::SetFields() {
     ChaveID = QRY->FieldByName(QStringLiteral("idGrupo")).AsInteger();

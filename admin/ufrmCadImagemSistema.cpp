@@ -24,12 +24,14 @@ QByteArray png(const QPixmap& p) {
     QByteArray dados;
     QBuffer b(&dados);
     b.open(QIODevice::WriteOnly);
-    if (p.isNull() || !p.save(&b, "PNG")) throw ivelo::Exception(QStringLiteral("Imagem não carregada."));
+    if (p.isNull() || !p.save(&b, "PNG"))
+        throw ivelo::Exception(QStringLiteral("Imagem não carregada."));
     return dados;
 }
 } // namespace
 
-TfrmCadImagemSistema::TfrmCadImagemSistema(QWidget* parent) : TfrmSimples(parent), SPI(DM->ADOConnection1, QStringLiteral("SPIsegImagemSistemas")) {
+TfrmCadImagemSistema::TfrmCadImagemSistema(QWidget* parent)
+    : TfrmSimples(parent), SPI(DM->ADOConnection1, QStringLiteral("SPIsegImagemSistemas")) {
     setObjectName(QStringLiteral("frmCadImagemSistema"));
     setWindowTitle(QStringLiteral("Imagem do Sistema"));
     auto edit = [this](const char* nome) {
@@ -39,9 +41,11 @@ TfrmCadImagemSistema::TfrmCadImagemSistema(QWidget* parent) : TfrmSimples(parent
     };
     edtlogin = edit("edtlogin");
     edtPrincipal = edit("edtPrincipal");
-    btnEdtLogin = edtlogin->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+    btnEdtLogin = edtlogin->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
+                                      QLineEdit::TrailingPosition);
     btnEdtLogin->setObjectName(QStringLiteral("btnEdtLogin"));
-    btnEdtPrincipal = edtPrincipal->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+    btnEdtPrincipal = edtPrincipal->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
+                                              QLineEdit::TrailingPosition);
     btnEdtPrincipal->setObjectName(QStringLiteral("btnEdtPrincipal"));
     edtDe = edit("edtDe");
     edtAte = edit("edtAte");
@@ -51,7 +55,8 @@ TfrmCadImagemSistema::TfrmCadImagemSistema(QWidget* parent) : TfrmSimples(parent
     }
     chkBlacl = new QCheckBox(QStringLiteral("Labels Pretas"), this);
     chkBlacl->setObjectName(QStringLiteral("chkBlacl"));
-    chkBlacl->setToolTip(QStringLiteral("Ao Marcar as Labels da Tela de Login ficaram na Cor Preta"));
+    chkBlacl->setToolTip(
+            QStringLiteral("Ao Marcar as Labels da Tela de Login ficaram na Cor Preta"));
     btnSalvar = new QPushButton(QStringLiteral("Salvar"), this);
     btnSalvar->setObjectName(QStringLiteral("btnSalvar"));
     btnSalvar->setAutoDefault(false);
@@ -59,7 +64,8 @@ TfrmCadImagemSistema::TfrmCadImagemSistema(QWidget* parent) : TfrmSimples(parent
     auto* g = new QGridLayout;
     g->addWidget(new QLabel(QStringLiteral("Imagem do Login (L 400 x A 499)"), this), 0, 0, 1, 2);
     g->addWidget(edtlogin, 1, 0, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("Imagem da Tela Principal (L 700 x A 499)"), this), 2, 0, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("Imagem da Tela Principal (L 700 x A 499)"), this), 2, 0,
+                 1, 2);
     g->addWidget(edtPrincipal, 3, 0, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("Data Inicio"), this), 4, 0);
     g->addWidget(new QLabel(QStringLiteral("Data Fim"), this), 4, 1);
@@ -74,14 +80,18 @@ TfrmCadImagemSistema::TfrmCadImagemSistema(QWidget* parent) : TfrmSimples(parent
     lay->addLayout(botoes);
     resize(420, 260);
 
-    Liga(btnEdtLogin, &QAction::triggered, [this] { escolhe(edtlogin, imgLogin, QStringLiteral("Imagem do Login")); });
-    Liga(btnEdtPrincipal, &QAction::triggered, [this] { escolhe(edtPrincipal, imgPrincipal, QStringLiteral("Imagem da Tela Principal")); });
+    Liga(btnEdtLogin, &QAction::triggered,
+         [this] { escolhe(edtlogin, imgLogin, QStringLiteral("Imagem do Login")); });
+    Liga(btnEdtPrincipal, &QAction::triggered, [this] {
+        escolhe(edtPrincipal, imgPrincipal, QStringLiteral("Imagem da Tela Principal"));
+    });
     Liga(btnSalvar, &QPushButton::clicked, [this] { btnSalvarClick(); });
 }
 
 void TfrmCadImagemSistema::FormShow() {
     TfrmSimples::FormShow();
-    const QDate hoje = Local->dtServidor.isValid() ? Local->dtServidor.date() : Local->DataServidor().date();
+    const QDate hoje =
+            Local->dtServidor.isValid() ? Local->dtServidor.date() : Local->DataServidor().date();
     const TPeriodo mes = TCampoPeriodo::Padrao(TPadraoPeriodo::MesCorrente, hoje);
     edtDe->setText(mes.Inicio.toString(QStringLiteral("dd/MM/yyyy")));
     edtAte->setText(mes.Fim.toString(QStringLiteral("dd/MM/yyyy")));
@@ -100,7 +110,9 @@ void TfrmCadImagemSistema::CarregaImagem(const QString& arquivo, QLineEdit* edt,
     try {
         edt->setText(TGeral::TrocaCaracterEspecial(QFileInfo(arquivo).fileName(), true));
         QPixmap p;
-        if (!p.load(arquivo)) throw ivelo::Exception(QStringLiteral("Não foi possível abrir a imagem \"%1\".").arg(arquivo));
+        if (!p.load(arquivo))
+            throw ivelo::Exception(
+                    QStringLiteral("Não foi possível abrir a imagem \"%1\".").arg(arquivo));
         img = p;
     } catch (const std::exception& e) {
         Local->MSG_OK(QStringLiteral("ERRO: ") + ivelo::exceptionMessage(e), true);
@@ -108,10 +120,22 @@ void TfrmCadImagemSistema::CarregaImagem(const QString& arquivo, QLineEdit* edt,
 }
 
 void TfrmCadImagemSistema::btnSalvarClick() {
-    if (edtlogin->text().trimmed().isEmpty()) { Local->MSG_OK(QStringLiteral("Informe a Imagem do Login"), true); return; }
-    if (edtPrincipal->text().trimmed().isEmpty()) { Local->MSG_OK(QStringLiteral("Informe a Imagem Principal"), true); return; }
-    if (!dataDe(edtDe).isValid()) { Local->MSG_OK(QStringLiteral("A Data Inicial  é inválida!"), true); return; }
-    if (!dataDe(edtAte).isValid()) { Local->MSG_OK(QStringLiteral("A Data Final  é inválida!"), true); return; }
+    if (edtlogin->text().trimmed().isEmpty()) {
+        Local->MSG_OK(QStringLiteral("Informe a Imagem do Login"), true);
+        return;
+    }
+    if (edtPrincipal->text().trimmed().isEmpty()) {
+        Local->MSG_OK(QStringLiteral("Informe a Imagem Principal"), true);
+        return;
+    }
+    if (!dataDe(edtDe).isValid()) {
+        Local->MSG_OK(QStringLiteral("A Data Inicial  é inválida!"), true);
+        return;
+    }
+    if (!dataDe(edtAte).isValid()) {
+        Local->MSG_OK(QStringLiteral("A Data Final  é inválida!"), true);
+        return;
+    }
     GravaImagens();
 }
 
@@ -122,7 +146,8 @@ void TfrmCadImagemSistema::GravaImagens() {
         SPI.ParamByName(QStringLiteral("@imgPrincipal")).Value = png(imgPrincipal);
         SPI.ParamByName(QStringLiteral("@dtInicio")).Value = dataDe(edtDe);
         SPI.ParamByName(QStringLiteral("@dtFim")).Value = dataDe(edtAte);
-        SPI.ParamByName(QStringLiteral("@cdCor")).Value = chkBlacl->isChecked() ? QStringLiteral("clBlack") : QStringLiteral("clWhite");
+        SPI.ParamByName(QStringLiteral("@cdCor")).Value =
+                chkBlacl->isChecked() ? QStringLiteral("clBlack") : QStringLiteral("clWhite");
         SPI.ExecProc();
     } catch (const std::exception&) {
         Local->MSG_OK(QStringLiteral("Erro Ao Gravar as Imagens!"), true);

@@ -40,7 +40,8 @@ TfrmCadOperacao::TfrmCadOperacao(QWidget* parent) : TfrmCad_SP(parent) {
 }
 
 void TfrmCadOperacao::MontaQry(bool PreencherCampos) {
-    MontaLista(QStringLiteral("SELECT O.idOperacao, O.cdOperacao, O.nmOperacao, O.dsOperacao FROM segOperacao O"),
+    MontaLista(QStringLiteral("SELECT O.idOperacao, O.cdOperacao, O.nmOperacao, O.dsOperacao FROM "
+                              "segOperacao O"),
                QStringLiteral("O.idOperacao"), QStringLiteral("O.nmOperacao"), PreencherCampos);
 }
 
@@ -55,7 +56,8 @@ void TfrmCadOperacao::tbtIncluiClick() {
     TfrmCad_SP::tbtIncluiClick();
     if (Op != TOperacao::i) return;
     // Drawn now: an insert that is cancelled leaves a gap in the codes.
-    const QString sql = QStringLiteral("SELECT ") + DM->ADOConnection1->dialect().nextValue(QStringLiteral("SQ_cdOperacao")) +
+    const QString sql = QStringLiteral("SELECT ") +
+                        DM->ADOConnection1->dialect().nextValue(QStringLiteral("SQ_cdOperacao")) +
                         QStringLiteral(" AS cdOperacao");
     edtCdOperacao->setText(Local->Volte(sql, QStringLiteral("cdOperacao")).toString());
 }
@@ -72,9 +74,13 @@ void TfrmCadOperacao::SetUpdate() {
     SPU.ParamByName(QStringLiteral("@dsOperacao")).Value = edtDsOperacao->text().trimmed();
 }
 
-void TfrmCadOperacao::SetDelete() { SPD.ParamByName(QStringLiteral("@idOperacao")).Value = ChaveID; }
+void TfrmCadOperacao::SetDelete() {
+    SPD.ParamByName(QStringLiteral("@idOperacao")).Value = ChaveID;
+}
 
-void TfrmCadOperacao::SetKey() { ChaveID = SPI.ParamByName(QStringLiteral("@idOperacao")).Value.toInt(); }
+void TfrmCadOperacao::SetKey() {
+    ChaveID = SPI.ParamByName(QStringLiteral("@idOperacao")).Value.toInt();
+}
 
 void TfrmCadOperacao::SetFields() {
     ChaveID = QRY->FieldByName(QStringLiteral("idOperacao")).AsInteger();

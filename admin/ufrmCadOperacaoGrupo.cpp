@@ -26,9 +26,9 @@ void TfrmCadOperacaoGrupo::MontaSubDetalhes(bool SomenteSelecionadas) {
     q.Close();
     q.Parameters.Clear();
     q.SQL.setText(QStringLiteral(
-        "SELECT O.idOperacao, O.nmOperacao, OG.idGrupo AS flAtribuida FROM segOperacao O "
-        "LEFT JOIN segOperacaoGrupo OG ON OG.idOperacao = O.idOperacao AND OG.idGrupo = :g "
-        "ORDER BY O.nmOperacao"));
+            "SELECT O.idOperacao, O.nmOperacao, OG.idGrupo AS flAtribuida FROM segOperacao O "
+            "LEFT JOIN segOperacaoGrupo OG ON OG.idOperacao = O.idOperacao AND OG.idGrupo = :g "
+            "ORDER BY O.nmOperacao"));
     q.ParamByName(QStringLiteral("g")).Value = GrupoSelecionado();
     Local->AbreConexao(q);
     lsvDetalhe->clear();
@@ -87,8 +87,10 @@ void TfrmCadOperacaoGrupo::BtnGravarClick() {
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        Local->MSG_OK(QStringLiteral("Erro: ") + ivelo::exceptionClassName(e) + QStringLiteral(".") + QStringLiteral("\r") +
-                          QStringLiteral("Mensagem: ") + ivelo::exceptionMessage(e) + QStringLiteral("."),
+        Local->MSG_OK(QStringLiteral("Erro: ") + ivelo::exceptionClassName(e) +
+                              QStringLiteral(".") + QStringLiteral("\r") +
+                              QStringLiteral("Mensagem: ") + ivelo::exceptionMessage(e) +
+                              QStringLiteral("."),
                       true);
     }
 }

@@ -54,13 +54,15 @@ TfrmCadProtocolo::TfrmCadProtocolo(QWidget* parent) : TfrmCad_SPMestreDetalhe(pa
     SPD.setProcedureName(QStringLiteral("SPDproProtocolo"));
     LinhasLista = 30;
 
-    Localiza.Adiciona(QStringLiteral("Número"), QStringLiteral("P.nnProtocolo"), TipoLocaliza::Numero);
+    Localiza.Adiciona(QStringLiteral("Número"), QStringLiteral("P.nnProtocolo"),
+                      TipoLocaliza::Numero);
     Localiza.Adiciona(QStringLiteral("Título"), QStringLiteral("P.dsTitulo"));
     Localiza.Adiciona(QStringLiteral("Status"), QStringLiteral("SS.nmStatusSolicitacao"));
     // The day from its start, inclusive, to the next day's start, exclusive;
     // MontaQry binds the typed day as a date.
     Localiza.Adiciona(QStringLiteral("Data"), [](const db::Dialect& d, const QString& p) {
-        return QStringLiteral("P.dtProtocolo >= ") + p + QStringLiteral(" AND P.dtProtocolo < ") + d.addDays(p, 1);
+        return QStringLiteral("P.dtProtocolo >= ") + p + QStringLiteral(" AND P.dtProtocolo < ") +
+               d.addDays(p, 1);
     });
 
     auto* grade = new QGridLayout(tbsPrincipal);
@@ -122,7 +124,8 @@ TfrmCadProtocolo::TfrmCadProtocolo(QWidget* parent) : TfrmCad_SPMestreDetalhe(pa
     tbsAnexos = new QWidget;
     tbsAnexos->setObjectName(QStringLiteral("tbsAnexos"));
     auto* anexos = new QVBoxLayout(tbsAnexos);
-    lsvAnexos = NovaLista(tbsAnexos, "lsvAnexos", {QStringLiteral("Nome do arquivo"), QStringLiteral("Tamanho")});
+    lsvAnexos = NovaLista(tbsAnexos, "lsvAnexos",
+                          {QStringLiteral("Nome do arquivo"), QStringLiteral("Tamanho")});
     anexos->addWidget(lsvAnexos, 1);
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
@@ -138,7 +141,9 @@ TfrmCadProtocolo::TfrmCadProtocolo(QWidget* parent) : TfrmCad_SPMestreDetalhe(pa
     tbsHistorico = new QWidget;
     tbsHistorico->setObjectName(QStringLiteral("tbsHistorico"));
     auto* historico = new QVBoxLayout(tbsHistorico);
-    lsvHistorico = NovaLista(tbsHistorico, "lsvHistorico", {QStringLiteral("Data"), QStringLiteral("Descrição"), QStringLiteral("Usuário")});
+    lsvHistorico = NovaLista(
+            tbsHistorico, "lsvHistorico",
+            {QStringLiteral("Data"), QStringLiteral("Descrição"), QStringLiteral("Usuário")});
     historico->addWidget(lsvHistorico);
     pgcDados->addTab(tbsHistorico, QStringLiteral("Histórico"));
 
@@ -187,17 +192,22 @@ void TfrmCadProtocolo::MontaQry(bool PreencherCampos) {
     // Corporate and main tables cannot meet in one statement (SQLite keeps the
     // corporate database in another file): every name here is corporate.
     QRY->SQL.Add(QStringLiteral(
-        "SELECT P.idProtocolo, P.nnProtocolo, P.dtProtocolo, P.dsTitulo, P.dsEmail, P.dsTelefone, P.dsSolicitacao, "
-        "P.idSolicitante, P.idStatusSolicitacao, P.idStatusProducao, SS.nmStatusSolicitacao, SP.nmStatusProducao, "
-        "A.dsAssunto, D.nmDestino, PE.nmPessoa AS nmSolicitante "
-        "FROM dbCorporativo.ProProtocolo P "
-        "LEFT JOIN dbCorporativo.proStatusSolicitacao SS ON SS.idStatusSolicitacao = P.idStatusSolicitacao "
-        "LEFT JOIN dbCorporativo.proStatusProducao SP ON SP.idStatusProducao = P.idStatusProducao "
-        "LEFT JOIN dbCorporativo.ProAssuntoDestino A ON A.idAssunto = P.idAssunto "
-        "LEFT JOIN dbCorporativo.ProDestino D ON D.idDestino = A.idDestino "
-        "LEFT JOIN dbCorporativo.SegUsuario U ON U.idPessoa = P.idSolicitante "
-        "LEFT JOIN dbCorporativo.TbgPessoa PE ON PE.idPessoa = U.idPessoa"));
-    QRY->SQL.Add(QStringLiteral("WHERE P.idStatusSolicitacao IN (1, 2) AND P.idSolicitante = :idSolicitante"));
+            "SELECT P.idProtocolo, P.nnProtocolo, P.dtProtocolo, P.dsTitulo, P.dsEmail, "
+            "P.dsTelefone, P.dsSolicitacao, "
+            "P.idSolicitante, P.idStatusSolicitacao, P.idStatusProducao, SS.nmStatusSolicitacao, "
+            "SP.nmStatusProducao, "
+            "A.dsAssunto, D.nmDestino, PE.nmPessoa AS nmSolicitante "
+            "FROM dbCorporativo.ProProtocolo P "
+            "LEFT JOIN dbCorporativo.proStatusSolicitacao SS ON SS.idStatusSolicitacao = "
+            "P.idStatusSolicitacao "
+            "LEFT JOIN dbCorporativo.proStatusProducao SP ON SP.idStatusProducao = "
+            "P.idStatusProducao "
+            "LEFT JOIN dbCorporativo.ProAssuntoDestino A ON A.idAssunto = P.idAssunto "
+            "LEFT JOIN dbCorporativo.ProDestino D ON D.idDestino = A.idDestino "
+            "LEFT JOIN dbCorporativo.SegUsuario U ON U.idPessoa = P.idSolicitante "
+            "LEFT JOIN dbCorporativo.TbgPessoa PE ON PE.idPessoa = U.idPessoa"));
+    QRY->SQL.Add(QStringLiteral(
+            "WHERE P.idStatusSolicitacao IN (1, 2) AND P.idSolicitante = :idSolicitante"));
     QRY->ParamByName(QStringLiteral("idSolicitante")).Value = Local->idUsuarioCorporativo;
     const bool umProtocolo = FiltraPelaChave(PreencherCampos);
     if (umProtocolo) {
@@ -207,17 +217,23 @@ void TfrmCadProtocolo::MontaQry(bool PreencherCampos) {
         const QString condicao = CondicaoLocaliza();
         if (!condicao.isEmpty()) QRY->SQL.Add(condicao);
         if (cmbLocalizaPor->currentIndex() == LocalizaData)
-            QRY->ParamByName(LocalizaPor::Parametro.mid(1)).Value = dataDigitada(EdtTextoLocaliza->text());
+            QRY->ParamByName(LocalizaPor::Parametro.mid(1)).Value =
+                    dataDigitada(EdtTextoLocaliza->text());
     }
-    QRY->SQL.Add(QStringLiteral("ORDER BY P.dtProtocolo DESC, P.idProtocolo DESC") + (umProtocolo ? QString() : LimiteLista()));
+    QRY->SQL.Add(QStringLiteral("ORDER BY P.dtProtocolo DESC, P.idProtocolo DESC") +
+                 (umProtocolo ? QString() : LimiteLista()));
 }
 
 void TfrmCadProtocolo::SetVisible() {
     dbg->clearColumns();
-    TGeral::AdicionaColuna(QStringLiteral("nnProtocolo"), QStringLiteral("Número"), 50, taRightJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("dtProtocolo"), QStringLiteral("Data"), 120, taLeftJustify, dbg, 3);
-    TGeral::AdicionaColuna(QStringLiteral("dsTitulo"), QStringLiteral("Título"), 300, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("nmStatusSolicitacao"), QStringLiteral("Status"), 100, taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nnProtocolo"), QStringLiteral("Número"), 50,
+                           taRightJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("dtProtocolo"), QStringLiteral("Data"), 120,
+                           taLeftJustify, dbg, 3);
+    TGeral::AdicionaColuna(QStringLiteral("dsTitulo"), QStringLiteral("Título"), 300, taLeftJustify,
+                           dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmStatusSolicitacao"), QStringLiteral("Status"), 100,
+                           taLeftJustify, dbg, 0);
 }
 
 void TfrmCadProtocolo::parametrosComuns(db::StoredProc& sp) {
@@ -237,7 +253,8 @@ void TfrmCadProtocolo::SetInsert() {
     SPI.Parameters.Clear();
     parametrosComuns(SPI);
     SPI.ParamByName(QStringLiteral("@dsEMail")).Value = TGeral::RetornaNulo(edtDsEmail->text());
-    SPI.ParamByName(QStringLiteral("@dsTelefone")).Value = TGeral::RetornaNulo(edtdsTelefone->text());
+    SPI.ParamByName(QStringLiteral("@dsTelefone")).Value =
+            TGeral::RetornaNulo(edtdsTelefone->text());
     SPI.ParamByName(QStringLiteral("@idFilial")).Value = idFilialProtocolos;
 }
 
@@ -255,7 +272,9 @@ void TfrmCadProtocolo::SetDelete() {
     SPD.ParamByName(QStringLiteral("@idProtocolo")).Value = ChaveID;
 }
 
-void TfrmCadProtocolo::SetKey() { ChaveID = SPI.ParamByName(QStringLiteral("@idProtocolo")).Value.toInt(); }
+void TfrmCadProtocolo::SetKey() {
+    ChaveID = SPI.ParamByName(QStringLiteral("@idProtocolo")).Value.toInt();
+}
 
 void TfrmCadProtocolo::SetFields() {
     ChaveID = QRY->FieldByName(QStringLiteral("idProtocolo")).AsInteger();
@@ -263,7 +282,8 @@ void TfrmCadProtocolo::SetFields() {
     const QDateTime quando = QRY->FieldByName(QStringLiteral("dtProtocolo")).AsDateTime();
     edtDtProtocolo->setText(quando.toString(QStringLiteral("dd/MM/yyyy")));
     edtHhProtocolo->setText(quando.toString(QStringLiteral("HH:mm")));
-    edtNmSolicitante->setText(QRY->FieldByName(QStringLiteral("nmSolicitante")).AsString().trimmed());
+    edtNmSolicitante->setText(
+            QRY->FieldByName(QStringLiteral("nmSolicitante")).AsString().trimmed());
     // The logged-in user's shop, not the ticket's branch.
     edtNmFilial->setText(Local->nmLoja);
     edtDestino->setText(DestinoProtocolos);
@@ -307,7 +327,8 @@ void TfrmCadProtocolo::tbtGravaClick() {
         return recusa(QStringLiteral("Informe um endereço de email válido!"), edtDsEmail);
     if (ui::maskEditText(edtdsTelefone) == TelefoneEmBranco)
         return recusa(QStringLiteral("Informe um número de telefone para contato!"), edtdsTelefone);
-    if (edtDsTitulo->text().trimmed().isEmpty()) return recusa(QStringLiteral("Informe o título da solicitação!"), edtDsTitulo);
+    if (edtDsTitulo->text().trimmed().isEmpty())
+        return recusa(QStringLiteral("Informe o título da solicitação!"), edtDsTitulo);
     if (redDsSolicitacao->toPlainText().trimmed().isEmpty())
         return recusa(QStringLiteral("Descreva a sua solicitação!"), redDsSolicitacao);
     TfrmCad_SPMestreDetalhe::tbtGravaClick();
@@ -324,7 +345,8 @@ void TfrmCadProtocolo::btnLocalizaClick() {
     const QString texto = EdtTextoLocaliza->text();
     if (!texto.trimmed().isEmpty()) {
         if (cmbLocalizaPor->currentIndex() == LocalizaNumero && !numeroInteiro(texto)) {
-            Local->MSG_OK(QStringLiteral("O número do protocolo deve ser um número inteiro!"), true);
+            Local->MSG_OK(QStringLiteral("O número do protocolo deve ser um número inteiro!"),
+                          true);
             return;
         }
         if (cmbLocalizaPor->currentIndex() == LocalizaData && !dataDigitada(texto).isValid()) {

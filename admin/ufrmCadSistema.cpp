@@ -23,7 +23,8 @@ constexpr int PapelMinima = Qt::UserRole + 1;
 
 QString textoVersaoSql(const db::Dialect& d, const QString& alias) {
     QStringList partes;
-    for (int i = 1; i <= 4; ++i) partes << d.castText(alias + QStringLiteral(".nnVersao") + QString::number(i));
+    for (int i = 1; i <= 4; ++i)
+        partes << d.castText(alias + QStringLiteral(".nnVersao") + QString::number(i));
     return partes.join(QStringLiteral(" || '.' || "));
 }
 } // namespace
@@ -65,8 +66,9 @@ TfrmCadSistema::TfrmCadSistema(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent
     versoes->addWidget(lblVersoes);
     lsvVersoes = new QTreeWidget(tbsVersoes);
     lsvVersoes->setObjectName(QStringLiteral("lsvVersoes"));
-    lsvVersoes->setHeaderLabels({QStringLiteral("Ativa"), QStringLiteral("Versão"), QStringLiteral("Data"),
-                                 QStringLiteral("Descrição"), QStringLiteral("idProtocolo")});
+    lsvVersoes->setHeaderLabels({QStringLiteral("Ativa"), QStringLiteral("Versão"),
+                                 QStringLiteral("Data"), QStringLiteral("Descrição"),
+                                 QStringLiteral("idProtocolo")});
     lsvVersoes->setRootIsDecorated(false);
     lsvVersoes->setSelectionBehavior(QAbstractItemView::SelectRows);
     lsvVersoes->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -139,13 +141,16 @@ void TfrmCadSistema::habilitaFerramenta() {
 
 void TfrmCadSistema::MontaQry(bool PreencherCampos) {
     const db::Dialect& d = DM->ADOConnection1->dialect();
-    MontaLista(QStringLiteral("SELECT S.idSistema, S.nmSistema, S.dtLancamento, S.dsURL, S.flAtiva, S.flExibirNoPortal, "
+    MontaLista(QStringLiteral("SELECT S.idSistema, S.nmSistema, S.dtLancamento, S.dsURL, "
+                              "S.flAtiva, S.flExibirNoPortal, "
                               "S.nmSistema AS Nome, S.dtLancamento AS DtLancamento, "
-                              "COALESCE((SELECT ") + textoVersaoSql(d, QStringLiteral("V")) +
-                   QStringLiteral(" FROM segVersaoSistema V WHERE V.idSistema = S.idSistema "
-                                  "ORDER BY V.idVersaoSistema DESC LIMIT 1), '1.0.0.0') AS Versao, "
-                                  "CASE WHEN S.flAtiva = 1 THEN 'Ativo' ELSE 'Inativo' END AS Status "
-                                  "FROM segSistema S"),
+                              "COALESCE((SELECT ") +
+                       textoVersaoSql(d, QStringLiteral("V")) +
+                       QStringLiteral(
+                               " FROM segVersaoSistema V WHERE V.idSistema = S.idSistema "
+                               "ORDER BY V.idVersaoSistema DESC LIMIT 1), '1.0.0.0') AS Versao, "
+                               "CASE WHEN S.flAtiva = 1 THEN 'Ativo' ELSE 'Inativo' END AS Status "
+                               "FROM segSistema S"),
                QStringLiteral("S.idSistema"), QStringLiteral("S.nmSistema"), PreencherCampos);
 }
 
@@ -177,13 +182,16 @@ void TfrmCadSistema::SetUpdate() {
 
 void TfrmCadSistema::SetDelete() { SPD.ParamByName(QStringLiteral("@idSistema")).Value = ChaveID; }
 
-void TfrmCadSistema::SetKey() { ChaveID = SPI.ParamByName(QStringLiteral("@idSistema")).Value.toInt(); }
+void TfrmCadSistema::SetKey() {
+    ChaveID = SPI.ParamByName(QStringLiteral("@idSistema")).Value.toInt();
+}
 
 void TfrmCadSistema::SetFields() {
     ChaveID = QRY->FieldByName(QStringLiteral("idSistema")).AsInteger();
     edtNmSistema->setText(QRY->FieldByName(QStringLiteral("nmSistema")).AsString().trimmed());
     edtURL->setText(QRY->FieldByName(QStringLiteral("dsURL")).AsString().trimmed());
-    chbFlExibirNoPortal->setChecked(QRY->FieldByName(QStringLiteral("flExibirNoPortal")).AsBoolean());
+    chbFlExibirNoPortal->setChecked(
+            QRY->FieldByName(QStringLiteral("flExibirNoPortal")).AsBoolean());
     chbAtivo->setChecked(QRY->FieldByName(QStringLiteral("flAtiva")).AsBoolean());
 }
 
@@ -212,38 +220,47 @@ QString TfrmCadSistema::TextoVersao(const Partes& p) {
 // The parts are whole numbers, so 10.0.0.0 comes after 9.9.9.9.
 TfrmCadSistema::Partes TfrmCadSistema::SugereVersao() {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT V.nnVersao1, V.nnVersao2, V.nnVersao3, V.nnVersao4 FROM segVersaoSistema V "
-                                 "WHERE V.idSistema = :s "
-                                 "ORDER BY V.nnVersao1 DESC, V.nnVersao2 DESC, V.nnVersao3 DESC, V.nnVersao4 DESC LIMIT 1"));
+    q.SQL.setText(QStringLiteral(
+            "SELECT V.nnVersao1, V.nnVersao2, V.nnVersao3, V.nnVersao4 FROM segVersaoSistema V "
+            "WHERE V.idSistema = :s "
+            "ORDER BY V.nnVersao1 DESC, V.nnVersao2 DESC, V.nnVersao3 DESC, V.nnVersao4 DESC LIMIT "
+            "1"));
     q.ParamByName(QStringLiteral("s")).Value = ChaveID;
     Local->AbreConexao(q);
     if (q.IsEmpty()) return {1, 0, 0, 0};
     Partes ultima;
-    for (int i = 0; i < 4; ++i) ultima[i] = q.FieldByName(QStringLiteral("nnVersao%1").arg(i + 1)).AsInteger();
+    for (int i = 0; i < 4; ++i)
+        ultima[i] = q.FieldByName(QStringLiteral("nnVersao%1").arg(i + 1)).AsInteger();
     return ProximaVersao(ultima);
 }
 
 void TfrmCadSistema::MontaVersoes() {
     db::Query q(DM->ADOConnection1);
     q.SQL.setText(QStringLiteral(
-        "SELECT V.idVersaoSistema, SUBSTR(V.dsVersao, 1, 100) AS dsVersao, V.dtLancamento, V.flAtiva, "
-        "CASE WHEN V.flAtiva = 1 THEN 'Sim' ELSE 'Não' END AS Ativa, "
-        "V.nnVersao1, V.nnVersao2, V.nnVersao3, V.nnVersao4, V.idSistema, V.flVersaoMinima, "
-        "COALESCE(PV.idProtocolo, 0) AS idProtocolo "
-        "FROM segVersaoSistema V LEFT JOIN proProtocoloVersaoSistema PV ON PV.idVersaoSistema = V.idVersaoSistema "
-        "WHERE V.idSistema = :s "
-        "ORDER BY V.nnVersao1 DESC, V.nnVersao2 DESC, V.nnVersao3 DESC, V.nnVersao4 DESC"));
+            "SELECT V.idVersaoSistema, SUBSTR(V.dsVersao, 1, 100) AS dsVersao, V.dtLancamento, "
+            "V.flAtiva, "
+            "CASE WHEN V.flAtiva = 1 THEN 'Sim' ELSE 'Não' END AS Ativa, "
+            "V.nnVersao1, V.nnVersao2, V.nnVersao3, V.nnVersao4, V.idSistema, V.flVersaoMinima, "
+            "COALESCE(PV.idProtocolo, 0) AS idProtocolo "
+            "FROM segVersaoSistema V LEFT JOIN proProtocoloVersaoSistema PV ON PV.idVersaoSistema "
+            "= V.idVersaoSistema "
+            "WHERE V.idSistema = :s "
+            "ORDER BY V.nnVersao1 DESC, V.nnVersao2 DESC, V.nnVersao3 DESC, V.nnVersao4 DESC"));
     q.ParamByName(QStringLiteral("s")).Value = ChaveID;
     Local->AbreConexao(q);
     lsvVersoes->clear();
     for (q.First(); !q.Eof(); q.Next()) {
         Partes p;
-        for (int i = 0; i < 4; ++i) p[i] = q.FieldByName(QStringLiteral("nnVersao%1").arg(i + 1)).AsInteger();
+        for (int i = 0; i < 4; ++i)
+            p[i] = q.FieldByName(QStringLiteral("nnVersao%1").arg(i + 1)).AsInteger();
         const bool minima = q.FieldByName(QStringLiteral("flVersaoMinima")).AsBoolean();
-        auto* it = new QTreeWidgetItem(lsvVersoes,
-            {q.FieldByName(QStringLiteral("Ativa")).AsString(), TextoVersao(p),
-             q.FieldByName(QStringLiteral("dtLancamento")).AsDateTime().toString(QStringLiteral("dd/MM/yyyy")),
-             q.FieldByName(QStringLiteral("dsVersao")).AsString(), q.FieldByName(QStringLiteral("idProtocolo")).AsString()});
+        auto* it = new QTreeWidgetItem(
+                lsvVersoes, {q.FieldByName(QStringLiteral("Ativa")).AsString(), TextoVersao(p),
+                             q.FieldByName(QStringLiteral("dtLancamento"))
+                                     .AsDateTime()
+                                     .toString(QStringLiteral("dd/MM/yyyy")),
+                             q.FieldByName(QStringLiteral("dsVersao")).AsString(),
+                             q.FieldByName(QStringLiteral("idProtocolo")).AsString()});
         it->setData(0, Qt::UserRole, q.FieldByName(QStringLiteral("idVersaoSistema")).AsInteger());
         it->setData(ColunaVersao, PapelMinima, minima);
         const QBrush cor = minima ? QBrush(Qt::red) : lsvVersoes->palette().windowText();
@@ -256,7 +273,9 @@ QTreeWidgetItem* TfrmCadSistema::versaoSelecionada() const {
     return sel.isEmpty() ? nullptr : sel.first();
 }
 
-bool TfrmCadSistema::ehMinima(const QTreeWidgetItem* it) { return it->data(ColunaVersao, PapelMinima).toBool(); }
+bool TfrmCadSistema::ehMinima(const QTreeWidgetItem* it) {
+    return it->data(ColunaVersao, PapelMinima).toBool();
+}
 
 void TfrmCadSistema::btnIncluirClick() {
     if (!TemRegistros()) return;
@@ -264,7 +283,8 @@ void TfrmCadSistema::btnIncluirClick() {
     if (!janela) return;
     const Partes sugestao = SugereVersao();
     const QDateTime agora = Local->DataServidor();
-    JanelaVersaoSistema::PreparaInclusao(*janela, sugestao, agora.date(), agora.toString(QStringLiteral("HH:mm")), ChaveID,
+    JanelaVersaoSistema::PreparaInclusao(*janela, sugestao, agora.date(),
+                                         agora.toString(QStringLiteral("HH:mm")), ChaveID,
                                          edtNmSistema->text().trimmed());
     JanelaVersaoSistema::Centraliza(*janela, this);
     Local->ShowModal(*janela);
@@ -281,11 +301,12 @@ void TfrmCadSistema::btnAlterarClick() {
     }
     idVersaoSistema = it->data(0, Qt::UserRole).toInt();
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT V.nnVersao1, V.nnVersao2, V.nnVersao3, V.nnVersao4, V.dtLancamento, V.flAtiva, "
-                                 "V.flVersaoMinima, COALESCE(PV.idProtocolo, 0) AS idProtocolo "
-                                 "FROM segVersaoSistema V "
-                                 "LEFT JOIN proProtocoloVersaoSistema PV ON PV.idVersaoSistema = V.idVersaoSistema "
-                                 "WHERE V.idVersaoSistema = :v"));
+    q.SQL.setText(QStringLiteral(
+            "SELECT V.nnVersao1, V.nnVersao2, V.nnVersao3, V.nnVersao4, V.dtLancamento, V.flAtiva, "
+            "V.flVersaoMinima, COALESCE(PV.idProtocolo, 0) AS idProtocolo "
+            "FROM segVersaoSistema V "
+            "LEFT JOIN proProtocoloVersaoSistema PV ON PV.idVersaoSistema = V.idVersaoSistema "
+            "WHERE V.idVersaoSistema = :v"));
     q.ParamByName(QStringLiteral("v")).Value = idVersaoSistema;
     Local->AbreConexao(q);
     if (q.IsEmpty()) {
@@ -293,15 +314,18 @@ void TfrmCadSistema::btnAlterarClick() {
         return;
     }
     JanelaVersaoSistema::Dados d;
-    for (int i = 0; i < 4; ++i) d.partes[i] = q.FieldByName(QStringLiteral("nnVersao%1").arg(i + 1)).AsInteger();
+    for (int i = 0; i < 4; ++i)
+        d.partes[i] = q.FieldByName(QStringLiteral("nnVersao%1").arg(i + 1)).AsInteger();
     const QDateTime lancamento = q.FieldByName(QStringLiteral("dtLancamento")).AsDateTime();
     d.data = lancamento.date();
     d.hora = lancamento.toString(QStringLiteral("HH:mm"));
     d.ativa = q.FieldByName(QStringLiteral("flAtiva")).AsBoolean();
     d.minima = q.FieldByName(QStringLiteral("flVersaoMinima")).AsBoolean();
-    d.descricao = Local->Volte(QStringLiteral("SELECT dsVersao FROM segVersaoSistema WHERE idVersaoSistema = :v"),
-                               QStringLiteral("dsVersao"), {{QStringLiteral("v"), idVersaoSistema}}, QString())
-                      .toString();
+    d.descricao = Local->Volte(QStringLiteral("SELECT dsVersao FROM segVersaoSistema WHERE "
+                                              "idVersaoSistema = :v"),
+                               QStringLiteral("dsVersao"), {{QStringLiteral("v"), idVersaoSistema}},
+                               QString())
+                          .toString();
 
     std::unique_ptr<QDialog> janela = JanelaVersaoSistema::Cria(this);
     if (!janela) return;
@@ -315,10 +339,12 @@ void TfrmCadSistema::btnAlterarClick() {
     db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPUSegVersaoSistema"));
     sp.ParamByName(QStringLiteral("@idVersaoSistema")).Value = idVersaoSistema;
     sp.ParamByName(QStringLiteral("@dsVersao")).Value = novo.descricao;
-    sp.ParamByName(QStringLiteral("@dtLancamento")).Value = QDateTime(novo.data, QTime::fromString(novo.hora, QStringLiteral("HH:mm")));
+    sp.ParamByName(QStringLiteral("@dtLancamento")).Value =
+            QDateTime(novo.data, QTime::fromString(novo.hora, QStringLiteral("HH:mm")));
     sp.ParamByName(QStringLiteral("@flAtiva")).Value = novo.ativa;
     sp.ParamByName(QStringLiteral("@flVersaoMinima")).Value = novo.minima;
-    for (int i = 0; i < 4; ++i) sp.ParamByName(QStringLiteral("@nnVersao%1").arg(i + 1)).Value = novo.partes[i];
+    for (int i = 0; i < 4; ++i)
+        sp.ParamByName(QStringLiteral("@nnVersao%1").arg(i + 1)).Value = novo.partes[i];
     sp.ParamByName(QStringLiteral("@idSistema")).Value = ChaveID;
     sp.ExecProc();
     MontaVersoes();
@@ -334,7 +360,8 @@ void TfrmCadSistema::btnExcluirClick() {
         Local->MSG_OK(QStringLiteral("A versão mínima não pode excluída."), true);
         return;
     }
-    if (Local->MSG_SIM_NAO(QStringLiteral("Deseja realmente EXCLUIR estI versão?")) != mrYes) return;
+    if (Local->MSG_SIM_NAO(QStringLiteral("Deseja realmente EXCLUIR estI versão?")) != mrYes)
+        return;
     db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPDSegVersaoSistema"));
     sp.ParamByName(QStringLiteral("@idVersaoSistema")).Value = it->data(0, Qt::UserRole).toInt();
     sp.ExecProc();
@@ -344,10 +371,13 @@ void TfrmCadSistema::btnExcluirClick() {
 void TfrmCadSistema::MinimaClick() {
     QTreeWidgetItem* it = versaoSelecionada();
     if (!it) {
-        Local->MSG_OK(QStringLiteral("Selecione uma versão para definir como versão mínima."), true);
+        Local->MSG_OK(QStringLiteral("Selecione uma versão para definir como versão mínima."),
+                      true);
         return;
     }
-    if (Local->MSG_SIM_NAO(QStringLiteral("Deseja realmente definir esta versão como a versão mínima?")) != mrYes) return;
+    if (Local->MSG_SIM_NAO(QStringLiteral(
+                "Deseja realmente definir esta versão como a versão mínima?")) != mrYes)
+        return;
     db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPUSegVersaoSistema_flVersaoMinima"));
     sp.ParamByName(QStringLiteral("@idVersaoSistema")).Value = it->data(0, Qt::UserRole).toInt();
     sp.ExecProc();
@@ -376,11 +406,13 @@ void TfrmCadSistema::DesativarClick() {
     }
     if (ehMinima(it)) {
         Local->MSG_OK(QStringLiteral("Esta é a versão mínima exigida e não pode ser desativada.\r"
-                                     "Defina outra versão para ser a versão mínima para poder desativar esta versão."),
+                                     "Defina outra versão para ser a versão mínima para poder "
+                                     "desativar esta versão."),
                       true);
         return;
     }
-    if (Local->MSG_SIM_NAO(QStringLiteral("Deseja realmente DESATIVAR esta versão?")) != mrYes) return;
+    if (Local->MSG_SIM_NAO(QStringLiteral("Deseja realmente DESATIVAR esta versão?")) != mrYes)
+        return;
     db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPUSegVersaoSistema_flAtiva"));
     sp.ParamByName(QStringLiteral("@idVersaoSistema")).Value = it->data(0, Qt::UserRole).toInt();
     sp.ParamByName(QStringLiteral("@flAtiva")).Value = false;

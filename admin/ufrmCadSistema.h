@@ -26,7 +26,8 @@ public:
     QCheckBox* chbAtivo;
     QWidget* tbsVersoes;
     QLabel* lblVersoes;
-    QTreeWidget* lsvVersoes; // "Ativa", "Versão", "Data", "Descrição", "idProtocolo"; item data = idVersaoSistema
+    QTreeWidget*
+            lsvVersoes; // "Ativa", "Versão", "Data", "Descrição", "idProtocolo"; item data = idVersaoSistema
     QPushButton* btnIncluir;
     QPushButton* btnAlterar;
     QPushButton* btnExcluir;

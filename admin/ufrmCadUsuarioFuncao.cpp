@@ -27,21 +27,24 @@ void TfrmCadUsuarioFuncao::MontaGrupos() {
     Local->AbreConexao(q);
     LsvGrupo->clear();
     for (q.First(); !q.Eof(); q.Next())
-        AdicionaGrupo(q.FieldByName(u"nmFuncao"_s).AsString().trimmed(), q.FieldByName(u"idFuncao"_s).AsInteger());
+        AdicionaGrupo(q.FieldByName(u"nmFuncao"_s).AsString().trimmed(),
+                      q.FieldByName(u"idFuncao"_s).AsInteger());
 }
 
 void TfrmCadUsuarioFuncao::MontaSubDetalhes(bool SomenteSelecionadas) {
     db::Query& q = *qrySubDetalhe;
     q.Close();
     q.Parameters.Clear();
-    q.SQL.setText(u"SELECT idUsuario, nmUsuario, NomeEUsuario, COALESCE(idFuncao, 0) AS idFuncao FROM vwUsuario ORDER BY nmUsuario"_s);
+    q.SQL.setText(
+            u"SELECT idUsuario, nmUsuario, NomeEUsuario, COALESCE(idFuncao, 0) AS idFuncao FROM vwUsuario ORDER BY nmUsuario"_s);
     Local->AbreConexao(q);
     const int funcao = GrupoSelecionado();
     lsvDetalhe->clear();
     for (q.First(); !q.Eof(); q.Next()) {
         const bool daFuncao = funcao != 0 && q.FieldByName(u"idFuncao"_s).AsInteger() == funcao;
         if (SomenteSelecionadas && !daFuncao) continue;
-        AdicionaDetalhe(q.FieldByName(u"NomeEUsuario"_s).AsString().trimmed(), q.FieldByName(IdentificadorSubDetalhe).AsInteger(), daFuncao);
+        AdicionaDetalhe(q.FieldByName(u"NomeEUsuario"_s).AsString().trimmed(),
+                        q.FieldByName(IdentificadorSubDetalhe).AsInteger(), daFuncao);
     }
     TfrmCad_SubDetalhe::MontaSubDetalhes(SomenteSelecionadas);
 }

@@ -25,20 +25,21 @@ void TfrmCadUsuarioGrupo::MontaSubDetalhes(bool SomenteSelecionadas) {
     q.Close();
     q.Parameters.Clear();
     q.SQL.setText(QStringLiteral(
-        "SELECT U.idPessoa, TRIM(U.nmLogin) || ' - ' || TRIM(P.nmPessoa) AS dsUsuario, UG.idGrupo AS flAtribuido "
-        "FROM segUsuario U "
-        "JOIN tbgPessoaFisica PF ON PF.idPessoa = U.idPessoa "
-        "JOIN tbgPessoa P ON P.idPessoa = U.idPessoa "
-        "LEFT JOIN segUsuarioGrupo UG ON UG.idPessoa = U.idPessoa AND UG.idGrupo = :g "
-        "ORDER BY U.nmLogin, P.nmPessoa"));
+            "SELECT U.idPessoa, TRIM(U.nmLogin) || ' - ' || TRIM(P.nmPessoa) AS dsUsuario, "
+            "UG.idGrupo AS flAtribuido "
+            "FROM segUsuario U "
+            "JOIN tbgPessoaFisica PF ON PF.idPessoa = U.idPessoa "
+            "JOIN tbgPessoa P ON P.idPessoa = U.idPessoa "
+            "LEFT JOIN segUsuarioGrupo UG ON UG.idPessoa = U.idPessoa AND UG.idGrupo = :g "
+            "ORDER BY U.nmLogin, P.nmPessoa"));
     q.ParamByName(QStringLiteral("g")).Value = GrupoSelecionado();
     Local->AbreConexao(q);
     lsvDetalhe->clear();
     for (q.First(); !q.Eof(); q.Next()) {
         const bool atribuido = !q.FieldByName(QStringLiteral("flAtribuido")).IsNull();
         if (SomenteSelecionadas && !atribuido) continue;
-        AdicionaDetalhe(q.FieldByName(QStringLiteral("dsUsuario")).AsString(), q.FieldByName(IdentificadorSubDetalhe).AsInteger(),
-                        atribuido);
+        AdicionaDetalhe(q.FieldByName(QStringLiteral("dsUsuario")).AsString(),
+                        q.FieldByName(IdentificadorSubDetalhe).AsInteger(), atribuido);
     }
     TfrmCad_SubDetalhe::MontaSubDetalhes(SomenteSelecionadas);
 }

@@ -48,16 +48,19 @@ namespace {
 // installer, a self-extracting package renamed to the name the clients'
 // update downloads ("Ivelo_2_0_1_15.exe").
 const QString PadraoInstalador = QStringLiteral(
-    R"([["cpack", "--config", "{build}/CPackConfig.cmake", "-G", "STGZ", "-B", "{saida}",)"
-    R"( "-D", "CPACK_PACKAGE_FILE_NAME={nome}", "-D", "CPACK_PACKAGE_VERSION={versao}"],)"
-    R"( ["cmake", "-E", "rename", "{saida}/{nome}.sh", "{saida}/{nome}.exe"]])");
+        R"([["cpack", "--config", "{build}/CPackConfig.cmake", "-G", "STGZ", "-B", "{saida}",)"
+        R"( "-D", "CPACK_PACKAGE_FILE_NAME={nome}", "-D", "CPACK_PACKAGE_VERSION={versao}"],)"
+        R"( ["cmake", "-E", "rename", "{saida}/{nome}.sh", "{saida}/{nome}.exe"]])");
 const QString PadraoExtensaoInstalador = QStringLiteral(".exe");
 const QString PadraoAtualizar = QStringLiteral(R"([["git", "pull", "--ff-only"]])");
-const QString PadraoCommit = QStringLiteral(R"([["git", "commit", "--all", "--message={mensagem}"], ["git", "push"]])");
+const QString PadraoCommit =
+        QStringLiteral(R"([["git", "commit", "--all", "--message={mensagem}"], ["git", "push"]])");
 const QString PastaDownloads = QStringLiteral("kov/downloads/");
 
-const QString FalhaEnvio = QStringLiteral("Falha ao enviar, provavelmente o arquivo já existe no servidor!");
-const QString SemUsuarioCorporativo = QStringLiteral("Na janela 'Cadastro de Usuários' informe o seu usuário da base 'dbCorporativo'!");
+const QString FalhaEnvio =
+        QStringLiteral("Falha ao enviar, provavelmente o arquivo já existe no servidor!");
+const QString SemUsuarioCorporativo = QStringLiteral(
+        "Na janela 'Cadastro de Usuários' informe o seu usuário da base 'dbCorporativo'!");
 
 // The source working copy: the setting, else the tree this program was built from.
 QString pastaFontes() {
@@ -74,9 +77,12 @@ QString pastaBuild() {
 QString sha256Arquivo(const QString& caminho) {
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
-        throw ivelo::Exception(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(caminho, f.errorString()));
+        throw ivelo::Exception(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
+                                       .arg(caminho, f.errorString()));
     QCryptographicHash h(QCryptographicHash::Sha256);
-    if (!h.addData(&f)) throw ivelo::Exception(QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(caminho));
+    if (!h.addData(&f))
+        throw ivelo::Exception(
+                QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(caminho));
     return QString::fromLatin1(h.result().toHex());
 }
 
@@ -85,11 +91,15 @@ QString formato() { return QStringLiteral("dd/MM/yyyy HH:mm"); }
 } // namespace
 
 TfrmCadVersaoSistema::TfrmCadVersaoSistema(QWidget* parent)
-    : TfrmSimples(parent), SPISegVersaoSistema(DM->ADOConnection1, QStringLiteral("SPIsegVersaoSistema")),
-      SPIproProtocoloVersaoSistema(DM->ADOConnection1, QStringLiteral("SPIproProtocoloVersaoSistema")),
+    : TfrmSimples(parent),
+      SPISegVersaoSistema(DM->ADOConnection1, QStringLiteral("SPIsegVersaoSistema")),
+      SPIproProtocoloVersaoSistema(DM->ADOConnection1,
+                                   QStringLiteral("SPIproProtocoloVersaoSistema")),
       SPIproHistorico(DM->ADOConnection2, QStringLiteral("SPIproHistorico")),
-      SPUproProtocolo_AlteraStatus(DM->ADOConnection2, QStringLiteral("SPUproProtocolo_AlteraStatus")),
-      SPUsegVersaoSistema_dsSHA256(DM->ADOConnection1, QStringLiteral("SPUsegVersaoSistema_dsSHA256")) {
+      SPUproProtocolo_AlteraStatus(DM->ADOConnection2,
+                                   QStringLiteral("SPUproProtocolo_AlteraStatus")),
+      SPUsegVersaoSistema_dsSHA256(DM->ADOConnection1,
+                                   QStringLiteral("SPUsegVersaoSistema_dsSHA256")) {
     setObjectName(QStringLiteral("frmCadVersaoSistema"));
     setWindowTitle(QStringLiteral("Editar Versão do Sistema"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
@@ -138,7 +148,10 @@ TfrmCadVersaoSistema::TfrmCadVersaoSistema(QWidget* parent)
     versao->addWidget(chbFlAtualizacaoAtiva, 1, 6);
     versao->addWidget(chbFlVersaoMinima, 1, 7);
     versao->addWidget(new QLabel(QStringLiteral("Descrição desta versão"), tbsVersao), 2, 0, 1, 8);
-    auto* dica = new QLabel(QStringLiteral("De preferência coloque cada alteração em uma linha, iniciando com hífen"), tbsVersao);
+    auto* dica = new QLabel(
+            QStringLiteral(
+                    "De preferência coloque cada alteração em uma linha, iniciando com hífen"),
+            tbsVersao);
     dica->setObjectName(QStringLiteral("lblDica"));
     versao->addWidget(dica, 3, 0, 1, 8);
     mmoDsAtualizacao = new QPlainTextEdit(tbsVersao);
@@ -171,18 +184,20 @@ TfrmCadVersaoSistema::TfrmCadVersaoSistema(QWidget* parent)
     PageControl1->addTab(tbsProtocolo, QStringLiteral("Protocolo"));
     auto* prot = new QGridLayout(tbsProtocolo);
     bedtBusca = NovoEditLeitura(tbsProtocolo, "bedtBusca", {});
-    bedtBuscaRightButton = bedtBusca->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    bedtBuscaRightButton = bedtBusca->addAction(
+            style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     bedtBuscaRightButton->setObjectName(QStringLiteral("bedtBuscaRightButton"));
     bedtBuscaRightButton->setToolTip(QStringLiteral("Pesquisar..."));
     edtStatus = NovoEditLeitura(tbsProtocolo, "edtStatus", {});
     edtAssunto = NovoEditLeitura(tbsProtocolo, "edtAssunto", {});
     edtSolicitante = NovoEditLeitura(tbsProtocolo, "edtSolicitante", {});
     edtDtSolicitacao = NovoEditLeitura(tbsProtocolo, "edtDtSolicitacao", {});
-    const std::pair<QString, QWidget*> campos[] = {{QStringLiteral("Protocolo"), bedtBusca},
-                                                   {QStringLiteral("Status"), edtStatus},
-                                                   {QStringLiteral("Assunto"), edtAssunto},
-                                                   {QStringLiteral("Solicitante"), edtSolicitante},
-                                                   {QStringLiteral("Data da Solicitação"), edtDtSolicitacao}};
+    const std::pair<QString, QWidget*> campos[] = {
+            {QStringLiteral("Protocolo"), bedtBusca},
+            {QStringLiteral("Status"), edtStatus},
+            {QStringLiteral("Assunto"), edtAssunto},
+            {QStringLiteral("Solicitante"), edtSolicitante},
+            {QStringLiteral("Data da Solicitação"), edtDtSolicitacao}};
     int coluna = 0;
     for (const auto& [titulo, w] : campos) {
         prot->addWidget(new QLabel(titulo, tbsProtocolo), 0, coluna);
@@ -195,7 +210,8 @@ TfrmCadVersaoSistema::TfrmCadVersaoSistema(QWidget* parent)
     lsvHistorico = new QTreeWidget(tbsProtocolo);
     lsvHistorico->setObjectName(QStringLiteral("lsvHistorico"));
     lsvHistorico->setRootIsDecorated(false);
-    lsvHistorico->setHeaderLabels({QStringLiteral("Data"), QStringLiteral("Descrição"), QStringLiteral("Usuário")});
+    lsvHistorico->setHeaderLabels(
+            {QStringLiteral("Data"), QStringLiteral("Descrição"), QStringLiteral("Usuário")});
     lsvHistorico->setColumnWidth(0, 120);
     lsvHistorico->setColumnWidth(1, 330);
     lsvHistorico->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -231,8 +247,9 @@ TfrmCadVersaoSistema::TfrmCadVersaoSistema(QWidget* parent)
     Liga(Adicionar1, &QAction::triggered, [this] { Adicionar1Click(); });
     Liga(Alterar1, &QAction::triggered, [this] { Alterar1Click(); });
     Liga(Remover1, &QAction::triggered, [this] { Remover1Click(); });
-    connect(lsvHistorico, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { popHistorico->popup(lsvHistorico->viewport()->mapToGlobal(p)); });
+    connect(lsvHistorico, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        popHistorico->popup(lsvHistorico->viewport()->mapToGlobal(p));
+    });
     resize(640, 520);
 }
 
@@ -249,27 +266,41 @@ void TfrmCadVersaoSistema::FormShow() {
     mmoDsAtualizacao->setFocus();
 }
 
-void TfrmCadVersaoSistema::OcultaProtocolo() { PageControl1->setTabVisible(PageControl1->indexOf(tbsProtocolo), false); }
+void TfrmCadVersaoSistema::OcultaProtocolo() {
+    PageControl1->setTabVisible(PageControl1->indexOf(tbsProtocolo), false);
+}
 
 void TfrmCadVersaoSistema::Log(const QString& linha) { mmoLog->appendPlainText(linha); }
 
 QString TfrmCadVersaoSistema::VersaoTexto() const {
-    return QStringLiteral("%1.%2.%3.%4").arg(edtNnVersao1->Valor()).arg(edtNnVersao2->Valor()).arg(edtNnVersao3->Valor()).arg(edtNnVersao4->Valor());
+    return QStringLiteral("%1.%2.%3.%4")
+            .arg(edtNnVersao1->Valor())
+            .arg(edtNnVersao2->Valor())
+            .arg(edtNnVersao3->Valor())
+            .arg(edtNnVersao4->Valor());
 }
 
 QString TfrmCadVersaoSistema::NomeInstalador() const {
-    return QStringLiteral("Ivelo_%1_%2_%3_%4").arg(edtNnVersao1->Valor()).arg(edtNnVersao2->Valor()).arg(edtNnVersao3->Valor()).arg(edtNnVersao4->Valor());
+    return QStringLiteral("Ivelo_%1_%2_%3_%4")
+            .arg(edtNnVersao1->Valor())
+            .arg(edtNnVersao2->Valor())
+            .arg(edtNnVersao3->Valor())
+            .arg(edtNnVersao4->Valor());
 }
 
 QString TfrmCadVersaoSistema::ArquivoInstalador() const {
-    QString extensao = BuildSettings::value(BuildSettings::ReleaseInstallerExtension, PadraoExtensaoInstalador).trimmed();
-    return TGeral::DiretorioAplicacao() + QStringLiteral("Instalador/Output/") + NomeInstalador() + extensao;
+    QString extensao =
+            BuildSettings::value(BuildSettings::ReleaseInstallerExtension, PadraoExtensaoInstalador)
+                    .trimmed();
+    return TGeral::DiretorioAplicacao() + QStringLiteral("Instalador/Output/") + NomeInstalador() +
+           extensao;
 }
 
 QMap<QString, QString> TfrmCadVersaoSistema::marcadores(const QString& pasta) const {
     return {{QStringLiteral("pasta"), pasta},
             {QStringLiteral("build"), pastaBuild()},
-            {QStringLiteral("saida"), TGeral::DiretorioAplicacao() + QStringLiteral("Instalador/Output")},
+            {QStringLiteral("saida"),
+             TGeral::DiretorioAplicacao() + QStringLiteral("Instalador/Output")},
             {QStringLiteral("nome"), NomeInstalador()},
             {QStringLiteral("versao"), VersaoTexto()}};
 }
@@ -279,9 +310,10 @@ QMap<QString, QString> TfrmCadVersaoSistema::marcadores(const QString& pasta) co
 void TfrmCadVersaoSistema::Button1Click() {
     Log(QStringLiteral("--- Gerando instalador..."));
     const QString pasta = pastaBuild();
-    const QList<ComandoExterno> comandos =
-        ComandosLancamento::Comandos(BuildSettings::ReleaseInstallerCommands, PadraoInstalador, marcadores(pasta));
-    const QString falha = ComandosLancamento::Executa(comandos, pasta, [this](const QString& l) { Log(l); });
+    const QList<ComandoExterno> comandos = ComandosLancamento::Comandos(
+            BuildSettings::ReleaseInstallerCommands, PadraoInstalador, marcadores(pasta));
+    const QString falha =
+            ComandosLancamento::Executa(comandos, pasta, [this](const QString& l) { Log(l); });
     if (falha.isEmpty()) {
         Log(QStringLiteral("Instalador Gerado com sucesso."));
         return;
@@ -294,26 +326,32 @@ void TfrmCadVersaoSistema::Button2Click() {
     Log(QStringLiteral("--- Atualizando..."));
     const QString pasta = pastaFontes();
     // Read on this thread: the settings and the markers belong to the window.
-    const QList<ComandoExterno> comandos =
-        ComandosLancamento::Comandos(BuildSettings::ReleaseUpdateCommands, PadraoAtualizar, marcadores(pasta));
+    const QList<ComandoExterno> comandos = ComandosLancamento::Comandos(
+            BuildSettings::ReleaseUpdateCommands, PadraoAtualizar, marcadores(pasta));
     // Each log line and the end go back to this window's thread.
     auto* t = QThread::create([this, comandos, pasta] {
-        const auto log = [this](const QString& l) { QMetaObject::invokeMethod(this, [this, l] { Log(l); }, Qt::QueuedConnection); };
+        const auto log = [this](const QString& l) {
+            QMetaObject::invokeMethod(
+                    this, [this, l] { Log(l); }, Qt::QueuedConnection);
+        };
         QString falha;
         try {
             falha = ComandosLancamento::Executa(comandos, pasta, log);
         } catch (const std::exception& e) {
             falha = ivelo::exceptionMessage(e);
         }
-        QMetaObject::invokeMethod(this, [this, falha] {
-            if (falha.isEmpty()) {
-                Log(QStringLiteral("--- Atualização Finalizada!"));
-            } else {
-                Log(falha);
-                Log(QStringLiteral("--- Falha na atualização!"));
-            }
-            activateWindow();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+                this,
+                [this, falha] {
+                    if (falha.isEmpty()) {
+                        Log(QStringLiteral("--- Atualização Finalizada!"));
+                    } else {
+                        Log(falha);
+                        Log(QStringLiteral("--- Falha na atualização!"));
+                    }
+                    activateWindow();
+                },
+                Qt::QueuedConnection);
     });
     T << t;
     connect(t, &QThread::finished, this, [this, t] {
@@ -330,13 +368,16 @@ void TfrmCadVersaoSistema::AguardaAtualizacoes() {
 void TfrmCadVersaoSistema::Button3Click() {
     Log(QStringLiteral("--- Commitando alterações..."));
     QString mensagem = mmoDsAtualizacao->toPlainText();
-    mensagem.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    mensagem.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+            .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     mensagem.replace(QLatin1Char('\n'), QStringLiteral(" | "));
     const QString pasta = TGeral::DiretorioAplicacao();
     QMap<QString, QString> valores = marcadores(pasta);
     valores.insert(QStringLiteral("mensagem"), mensagem);
-    const QList<ComandoExterno> comandos = ComandosLancamento::Comandos(BuildSettings::ReleaseCommitCommands, PadraoCommit, valores);
-    const QString falha = ComandosLancamento::Executa(comandos, pasta, [this](const QString& l) { Log(l); });
+    const QList<ComandoExterno> comandos = ComandosLancamento::Comandos(
+            BuildSettings::ReleaseCommitCommands, PadraoCommit, valores);
+    const QString falha =
+            ComandosLancamento::Executa(comandos, pasta, [this](const QString& l) { Log(l); });
     if (falha.isEmpty()) {
         Log(QStringLiteral("--- Commit Finalizado!"));
     } else {
@@ -366,8 +407,7 @@ void TfrmCadVersaoSistema::btnEnviarFTPClick() {
         if (IdFTP1) {
             try {
                 IdFTP1->disconnect();
-            } catch (...) {
-            }
+            } catch (...) {}
         }
         Log(FalhaEnvio);
         Log(ivelo::exceptionMessage(e));
@@ -387,10 +427,14 @@ void TfrmCadVersaoSistema::registraDigest() {
     // digest the clients check before they run the installer.
     SPUsegVersaoSistema_dsSHA256.Parameters.Clear();
     SPUsegVersaoSistema_dsSHA256.ParamByName(QStringLiteral("@idSistema")).Value = ChaveID;
-    SPUsegVersaoSistema_dsSHA256.ParamByName(QStringLiteral("@nnVersao1")).Value = edtNnVersao1->Valor();
-    SPUsegVersaoSistema_dsSHA256.ParamByName(QStringLiteral("@nnVersao2")).Value = edtNnVersao2->Valor();
-    SPUsegVersaoSistema_dsSHA256.ParamByName(QStringLiteral("@nnVersao3")).Value = edtNnVersao3->Valor();
-    SPUsegVersaoSistema_dsSHA256.ParamByName(QStringLiteral("@nnVersao4")).Value = edtNnVersao4->Valor();
+    SPUsegVersaoSistema_dsSHA256.ParamByName(QStringLiteral("@nnVersao1")).Value =
+            edtNnVersao1->Valor();
+    SPUsegVersaoSistema_dsSHA256.ParamByName(QStringLiteral("@nnVersao2")).Value =
+            edtNnVersao2->Valor();
+    SPUsegVersaoSistema_dsSHA256.ParamByName(QStringLiteral("@nnVersao3")).Value =
+            edtNnVersao3->Valor();
+    SPUsegVersaoSistema_dsSHA256.ParamByName(QStringLiteral("@nnVersao4")).Value =
+            edtNnVersao4->Valor();
     SPUsegVersaoSistema_dsSHA256.ParamByName(QStringLiteral("@dsSHA256")).Value = m_dsSHA256;
     SPUsegVersaoSistema_dsSHA256.ExecProc();
 }
@@ -406,8 +450,10 @@ void TfrmCadVersaoSistema::btnOKClick() {
         if (!bedtBusca->text().isEmpty()) gravaHistoricos();
         if (!m_vinculoGravado) {
             SPIproProtocoloVersaoSistema.Parameters.Clear();
-            SPIproProtocoloVersaoSistema.ParamByName(QStringLiteral("@idVersaoSistema")).Value = idVersaoSistema;
-            SPIproProtocoloVersaoSistema.ParamByName(QStringLiteral("@idProtocolo")).Value = Protocolo;
+            SPIproProtocoloVersaoSistema.ParamByName(QStringLiteral("@idVersaoSistema")).Value =
+                    idVersaoSistema;
+            SPIproProtocoloVersaoSistema.ParamByName(QStringLiteral("@idProtocolo")).Value =
+                    Protocolo;
             SPIproProtocoloVersaoSistema.ExecProc();
             m_vinculoGravado = true;
         }
@@ -420,11 +466,15 @@ void TfrmCadVersaoSistema::gravaVersao() {
     if (idVersaoSistema != 0) return;
     const QString hora = medtHrLancamento->text().trimmed();
     const QTime quando = QTime::fromString(hora, QStringLiteral("H:mm"));
-    if (!quando.isValid()) throw ivelo::Exception(QStringLiteral("\"%1\" não é uma hora válida.").arg(hora), QStringLiteral("EConvertError"));
+    if (!quando.isValid())
+        throw ivelo::Exception(QStringLiteral("\"%1\" não é uma hora válida.").arg(hora),
+                               QStringLiteral("EConvertError"));
     db::StoredProc& sp = SPISegVersaoSistema;
     sp.Parameters.Clear();
-    sp.ParamByName(QStringLiteral("@dsVersao")).Value = mmoDsAtualizacao->toPlainText().trimmed().left(2000);
-    sp.ParamByName(QStringLiteral("@dtLancamento")).Value = QDateTime(edtDtLancamento->date(), quando);
+    sp.ParamByName(QStringLiteral("@dsVersao")).Value =
+            mmoDsAtualizacao->toPlainText().trimmed().left(2000);
+    sp.ParamByName(QStringLiteral("@dtLancamento")).Value =
+            QDateTime(edtDtLancamento->date(), quando);
     sp.ParamByName(QStringLiteral("@flAtiva")).Value = chbFlAtualizacaoAtiva->isChecked();
     sp.ParamByName(QStringLiteral("@flVersaoMinima")).Value = chbFlVersaoMinima->isChecked();
     sp.ParamByName(QStringLiteral("@nnVersao1")).Value = edtNnVersao1->Valor();
@@ -432,9 +482,12 @@ void TfrmCadVersaoSistema::gravaVersao() {
     sp.ParamByName(QStringLiteral("@nnVersao3")).Value = edtNnVersao3->Valor();
     sp.ParamByName(QStringLiteral("@nnVersao4")).Value = edtNnVersao4->Valor();
     sp.ParamByName(QStringLiteral("@idSistema")).Value = ChaveID;
-    sp.ParamByName(QStringLiteral("@dsSHA256")).Value = m_dsSHA256.isEmpty() ? QVariant() : QVariant(m_dsSHA256);
+    sp.ParamByName(QStringLiteral("@dsSHA256")).Value =
+            m_dsSHA256.isEmpty() ? QVariant() : QVariant(m_dsSHA256);
     const auto repetida = [&] {
-        Local->MSG_OK(QStringLiteral("A versão %1 do sistema %2 já está cadastrada!").arg(VersaoTexto(), nmSistema), true);
+        Local->MSG_OK(QStringLiteral("A versão %1 do sistema %2 já está cadastrada!")
+                              .arg(VersaoTexto(), nmSistema),
+                      true);
         Abort();
     };
     try {
@@ -459,9 +512,11 @@ void TfrmCadVersaoSistema::gravaHistoricos() {
         QTreeWidgetItem* item = lsvHistorico->topLevelItem(i);
         if (historicoGravado(item)) continue;
         SPIproHistorico.Parameters.Clear();
-        SPIproHistorico.ParamByName(QStringLiteral("@dtHistorico")).Value = QDateTime::fromString(item->text(0), formato());
+        SPIproHistorico.ParamByName(QStringLiteral("@dtHistorico")).Value =
+                QDateTime::fromString(item->text(0), formato());
         SPIproHistorico.ParamByName(QStringLiteral("@dsHistorico")).Value = item->text(1);
-        SPIproHistorico.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuarioCorporativo;
+        SPIproHistorico.ParamByName(QStringLiteral("@idUsuario")).Value =
+                Local->idUsuarioCorporativo;
         SPIproHistorico.ParamByName(QStringLiteral("@idProtocolo")).Value = Protocolo;
         bool ok = false;
         try {
@@ -474,7 +529,8 @@ void TfrmCadVersaoSistema::gravaHistoricos() {
             Local->MSG_OK(SemUsuarioCorporativo, true);
             Abort();
         }
-        gravados << std::pair{item, SPIproHistorico.ParamByName(QStringLiteral("@idHistorico")).Value.toInt()};
+        gravados << std::pair{
+                item, SPIproHistorico.ParamByName(QStringLiteral("@idHistorico")).Value.toInt()};
     }
     SPUproProtocolo_AlteraStatus.Parameters.Clear();
     SPUproProtocolo_AlteraStatus.ParamByName(QStringLiteral("@idProtocolo")).Value = Protocolo;
@@ -506,20 +562,23 @@ void TfrmCadVersaoSistema::MontaProtocolo(int idProtocolo) {
     qryProtocolo->Close();
     qryProtocolo->Parameters.Clear();
     qryProtocolo->SQL.setText(QStringLiteral(
-        "SELECT P.idProtocolo, P.nnProtocolo, P.dtProtocolo, P.dsSolicitacao, A.dsAssunto, SP.nmStatusProducao, "
-        "PE.nmPessoa AS nmSolicitante "
-        "FROM dbCorporativo.ProProtocolo P "
-        "LEFT JOIN dbCorporativo.ProAssuntoDestino A ON A.idAssunto = P.idAssunto "
-        "LEFT JOIN dbCorporativo.proStatusProducao SP ON SP.idStatusProducao = P.idStatusProducao "
-        "LEFT JOIN dbCorporativo.SegUsuario U ON U.idPessoa = P.idSolicitante "
-        "LEFT JOIN dbCorporativo.TbgPessoa PE ON PE.idPessoa = U.idPessoa "
-        "WHERE P.idProtocolo = :idProtocolo"));
+            "SELECT P.idProtocolo, P.nnProtocolo, P.dtProtocolo, P.dsSolicitacao, A.dsAssunto, "
+            "SP.nmStatusProducao, "
+            "PE.nmPessoa AS nmSolicitante "
+            "FROM dbCorporativo.ProProtocolo P "
+            "LEFT JOIN dbCorporativo.ProAssuntoDestino A ON A.idAssunto = P.idAssunto "
+            "LEFT JOIN dbCorporativo.proStatusProducao SP ON SP.idStatusProducao = "
+            "P.idStatusProducao "
+            "LEFT JOIN dbCorporativo.SegUsuario U ON U.idPessoa = P.idSolicitante "
+            "LEFT JOIN dbCorporativo.TbgPessoa PE ON PE.idPessoa = U.idPessoa "
+            "WHERE P.idProtocolo = :idProtocolo"));
     qryProtocolo->ParamByName(QStringLiteral("idProtocolo")).Value = idProtocolo;
     Local->AbreConexao(*qryProtocolo);
     lsvHistorico->clear();
     if (qryProtocolo->IsEmpty()) {
         Protocolo = 0;
-        for (QLineEdit* e : {bedtBusca, edtStatus, edtAssunto, edtSolicitante, edtDtSolicitacao}) e->clear();
+        for (QLineEdit* e : {bedtBusca, edtStatus, edtAssunto, edtSolicitante, edtDtSolicitacao})
+            e->clear();
         rchDescricao->clear();
         return;
     }
@@ -528,37 +587,46 @@ void TfrmCadVersaoSistema::MontaProtocolo(int idProtocolo) {
     edtStatus->setText(qryProtocolo->FieldByName(QStringLiteral("nmStatusProducao")).AsString());
     edtAssunto->setText(qryProtocolo->FieldByName(QStringLiteral("dsAssunto")).AsString());
     edtSolicitante->setText(qryProtocolo->FieldByName(QStringLiteral("nmSolicitante")).AsString());
-    edtDtSolicitacao->setText(qryProtocolo->FieldByName(QStringLiteral("dtProtocolo")).AsDateTime().toString(formato()));
-    rchDescricao->setPlainText(qryProtocolo->FieldByName(QStringLiteral("dsSolicitacao")).AsString());
+    edtDtSolicitacao->setText(qryProtocolo->FieldByName(QStringLiteral("dtProtocolo"))
+                                      .AsDateTime()
+                                      .toString(formato()));
+    rchDescricao->setPlainText(
+            qryProtocolo->FieldByName(QStringLiteral("dsSolicitacao")).AsString());
 
     qryHistorico->setConnection(corp);
     qryHistorico->Close();
     qryHistorico->Parameters.Clear();
-    qryHistorico->SQL.setText(QStringLiteral(
-        "SELECT H.idHistorico, H.dtHistorico, H.dsHistorico, PE.nmPessoa "
-        "FROM dbCorporativo.ProHistorico H "
-        "LEFT JOIN dbCorporativo.SegUsuario U ON U.idPessoa = H.idUsuario "
-        "LEFT JOIN dbCorporativo.TbgPessoa PE ON PE.idPessoa = U.idPessoa "
-        "WHERE H.idProtocolo = :idProtocolo "
-        "ORDER BY H.dtHistorico, H.idHistorico"));
+    qryHistorico->SQL.setText(
+            QStringLiteral("SELECT H.idHistorico, H.dtHistorico, H.dsHistorico, PE.nmPessoa "
+                           "FROM dbCorporativo.ProHistorico H "
+                           "LEFT JOIN dbCorporativo.SegUsuario U ON U.idPessoa = H.idUsuario "
+                           "LEFT JOIN dbCorporativo.TbgPessoa PE ON PE.idPessoa = U.idPessoa "
+                           "WHERE H.idProtocolo = :idProtocolo "
+                           "ORDER BY H.dtHistorico, H.idHistorico"));
     qryHistorico->ParamByName(QStringLiteral("idProtocolo")).Value = idProtocolo;
     Local->AbreConexao(*qryHistorico);
     for (qryHistorico->First(); !qryHistorico->Eof(); qryHistorico->Next()) {
         auto* item = new QTreeWidgetItem(lsvHistorico);
-        item->setText(0, qryHistorico->FieldByName(QStringLiteral("dtHistorico")).AsDateTime().toString(formato()));
+        item->setText(0, qryHistorico->FieldByName(QStringLiteral("dtHistorico"))
+                                 .AsDateTime()
+                                 .toString(formato()));
         item->setText(1, qryHistorico->FieldByName(QStringLiteral("dsHistorico")).AsString());
         item->setText(2, qryHistorico->FieldByName(QStringLiteral("nmPessoa")).AsString());
-        item->setData(0, Qt::UserRole, qryHistorico->FieldByName(QStringLiteral("idHistorico")).AsInteger());
+        item->setData(0, Qt::UserRole,
+                      qryHistorico->FieldByName(QStringLiteral("idHistorico")).AsInteger());
         lsvHistoricoCustomDrawItem(item);
     }
 }
 
 // ---------------------------------------------------------------- history
 
-bool TfrmCadVersaoSistema::historicoGravado(const QTreeWidgetItem* item) const { return item->data(0, Qt::UserRole).isValid(); }
+bool TfrmCadVersaoSistema::historicoGravado(const QTreeWidgetItem* item) const {
+    return item->data(0, Qt::UserRole).isValid();
+}
 
 void TfrmCadVersaoSistema::lsvHistoricoCustomDrawItem(QTreeWidgetItem* item) {
-    const QBrush cor = historicoGravado(item) ? lsvHistorico->palette().brush(QPalette::Text) : QBrush(Qt::gray);
+    const QBrush cor = historicoGravado(item) ? lsvHistorico->palette().brush(QPalette::Text)
+                                              : QBrush(Qt::gray);
     for (int c = 0; c < lsvHistorico->columnCount(); ++c) item->setForeground(c, cor);
 }
 
@@ -610,5 +678,6 @@ void TfrmCadVersaoSistema::Alterar1Click() {
 void TfrmCadVersaoSistema::Remover1Click() {
     QTreeWidgetItem* item = historicoSelecionado(QStringLiteral("remover"));
     if (!item) return;
-    if (Local->MSG_SIM_NAO(QStringLiteral("Tem certeza que deseja remover ?")) == mrYes) delete item;
+    if (Local->MSG_SIM_NAO(QStringLiteral("Tem certeza que deseja remover ?")) == mrYes)
+        delete item;
 }

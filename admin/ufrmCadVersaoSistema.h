@@ -90,12 +90,12 @@ public:
     db::StoredProc SPUsegVersaoSistema_dsSHA256;
 
     bool Incluindo = false;
-    int ChaveID = 0;         // the system's key
+    int ChaveID = 0; // the system's key
     QString nmSistema;
     int idVersaoSistema = 0; // the version inserted here
     int Protocolo = 0;       // the linked ticket, 0 when none
     std::unique_ptr<net::FtpClient> IdFTP1;
-    QList<QThread*> T;       // update steps still running
+    QList<QThread*> T; // update steps still running
 
     // Shows the ticket and its history on the "Protocolo" page.
     Q_INVOKABLE void MontaProtocolo(int idProtocolo);

@@ -83,7 +83,9 @@ double TfrmLiberaDesconto::Valor() const {
     return ok ? v : 0;
 }
 
-void TfrmLiberaDesconto::setValor(double v) { fedtDesc->setText(ptBR.toString(v, 'f', 2).remove(QLatin1Char('.'))); }
+void TfrmLiberaDesconto::setValor(double v) {
+    fedtDesc->setText(ptBR.toString(v, 'f', 2).remove(QLatin1Char('.')));
+}
 
 bool TfrmLiberaDesconto::eventFilter(QObject* watched, QEvent* event) {
     // A click in the limit selects the whole of it, ready to be typed over.
@@ -99,7 +101,8 @@ void TfrmLiberaDesconto::FormShow() {
 
 void TfrmLiberaDesconto::MontaGrupos() {
     qryDados->Close();
-    qryDados->SQL.setText(QStringLiteral("SELECT idGrupo, nmGrupo, prcDesconto FROM segGrupo ORDER BY nmGrupo"));
+    qryDados->SQL.setText(
+            QStringLiteral("SELECT idGrupo, nmGrupo, prcDesconto FROM segGrupo ORDER BY nmGrupo"));
     Local->AbreConexao(*qryDados);
     const QSignalBlocker bl(lsvGrupos);
     lsvGrupos->clear();
@@ -109,7 +112,10 @@ void TfrmLiberaDesconto::MontaGrupos() {
         const QString nome = qryDados->FieldByName(QStringLiteral("nmGrupo")).AsString().trimmed();
         const db::Field prc = qryDados->FieldByName(QStringLiteral("prcDesconto"));
         // The stored percentage written as every number of the program is, then " %".
-        const QString desconto = prc.IsNull() ? QStringLiteral("N/D") : regional::formatGrouped(prc.AsCurrency().toDouble(), 2) + QStringLiteral(" %");
+        const QString desconto = prc.IsNull()
+                                         ? QStringLiteral("N/D")
+                                         : regional::formatGrouped(prc.AsCurrency().toDouble(), 2) +
+                                                   QStringLiteral(" %");
         auto* it = new QTreeWidgetItem(lsvGrupos, {nome, desconto.trimmed()});
         it->setData(0, Qt::UserRole, id);
         cmbGrupo->addItem(nome, id);
@@ -135,10 +141,11 @@ void TfrmLiberaDesconto::btnAssociarClick() {
     const double v = Valor();
     qryAlteraGrupo->Close();
     qryAlteraGrupo->Parameters.Clear();
-    qryAlteraGrupo->SQL.setText(QStringLiteral("UPDATE segGrupo SET prcDesconto = :prcDesconto WHERE idGrupo = :idGrupo"));
+    qryAlteraGrupo->SQL.setText(QStringLiteral(
+            "UPDATE segGrupo SET prcDesconto = :prcDesconto WHERE idGrupo = :idGrupo"));
     // 0 means no limit set (NULL); any other value is kept with two decimals.
     qryAlteraGrupo->ParamByName(QStringLiteral("prcDesconto")).Value =
-        v == 0 ? QVariant() : QVariant(std::round(v * 100.0) / 100.0);
+            v == 0 ? QVariant() : QVariant(std::round(v * 100.0) / 100.0);
     qryAlteraGrupo->ParamByName(QStringLiteral("idGrupo")).Value = chaveCombo(cmbGrupo);
     QString lembrado;
     if (Local->ExecutaComando(*qryAlteraGrupo) == 1) {

@@ -13,8 +13,8 @@ class TfrmLiberaDesconto : public TfrmSimples {
 public:
     explicit TfrmLiberaDesconto(QWidget* parent = nullptr);
 
-    QComboBox* cmbGrupo;  // item data = idGrupo
-    QLineEdit* fedtDesc;  // the limit being edited, in percent
+    QComboBox* cmbGrupo; // item data = idGrupo
+    QLineEdit* fedtDesc; // the limit being edited, in percent
     QPushButton* btnAssociar;
     QTreeWidget* lsvGrupos; // "Grupo", "Prc. Desconto"; item data = idGrupo
     db::Query* qryDados;

@@ -26,7 +26,8 @@ QString dataHora(const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/y
 } // namespace
 
 TfrmProtocolosConcluidosOuRejeitados::TfrmProtocolosConcluidosOuRejeitados(QWidget* parent)
-    : TfrmSimples(parent), spAlteraStatus(DM->ADOConnection2, QStringLiteral("SPUproProtocolo_AlteraStatus")),
+    : TfrmSimples(parent),
+      spAlteraStatus(DM->ADOConnection2, QStringLiteral("SPUproProtocolo_AlteraStatus")),
       spHistorico(DM->ADOConnection2, QStringLiteral("SPIproHistorico2")),
       spRejeicaoLida(DM->ADOConnection2, QStringLiteral("SPUproProtocolo_RejeicaoLida")) {
     setObjectName(QStringLiteral("frmProtocolosConcluidosOuRejeitados"));
@@ -37,9 +38,13 @@ TfrmProtocolosConcluidosOuRejeitados::TfrmProtocolosConcluidosOuRejeitados(QWidg
     qryHistorico->setObjectName(QStringLiteral("qryHistorico"));
 
     auto* lay = new QVBoxLayout(this);
-    lblConcluidos = new QLabel(QStringLiteral("Os protocolos concluídos pelo departamento de TI devem ser aprovados ou reprovados."), this);
+    lblConcluidos = new QLabel(QStringLiteral("Os protocolos concluídos pelo departamento de TI "
+                                              "devem ser aprovados ou reprovados."),
+                               this);
     lblConcluidos->setObjectName(QStringLiteral("lblConcluidos"));
-    lblRejeitados = new QLabel(QStringLiteral("Os protocolos rejeitados pelo departamento de TI devem ser marcados como lidos."), this);
+    lblRejeitados = new QLabel(QStringLiteral("Os protocolos rejeitados pelo departamento de TI "
+                                              "devem ser marcados como lidos."),
+                               this);
     lblRejeitados->setObjectName(QStringLiteral("lblRejeitados"));
     QFont negrito = lblConcluidos->font();
     negrito.setBold(true);
@@ -49,8 +54,9 @@ TfrmProtocolosConcluidosOuRejeitados::TfrmProtocolosConcluidosOuRejeitados(QWidg
     lay->addWidget(lblRejeitados);
 
     lsvProtocolos = listaSelecaoUnica(this, "lsvProtocolos",
-                          {QStringLiteral("Número"), QStringLiteral("Data"), QStringLiteral("Título"), QStringLiteral("Status"),
-                           QStringLiteral("Cód. Status")});
+                                      {QStringLiteral("Número"), QStringLiteral("Data"),
+                                       QStringLiteral("Título"), QStringLiteral("Status"),
+                                       QStringLiteral("Cód. Status")});
     lsvProtocolos->setColumnWidth(colNumero, 70);
     lsvProtocolos->setColumnWidth(colData, 120);
     lsvProtocolos->setColumnWidth(colTitulo, 300);
@@ -60,7 +66,8 @@ TfrmProtocolosConcluidosOuRejeitados::TfrmProtocolosConcluidosOuRejeitados(QWidg
     lay->addWidget(lsvProtocolos, 1);
 
     lsvHistorico = listaSelecaoUnica(this, "lsvHistorico",
-                         {QStringLiteral("Data"), QStringLiteral("Descrição"), QStringLiteral("Usuário"), QStringLiteral("Nº Equip")});
+                                     {QStringLiteral("Data"), QStringLiteral("Descrição"),
+                                      QStringLiteral("Usuário"), QStringLiteral("Nº Equip")});
     lsvHistorico->setColumnWidth(0, 120);
     lsvHistorico->setColumnWidth(1, 380);
     lsvHistorico->setColumnWidth(2, 160);
@@ -99,13 +106,16 @@ int TfrmProtocolosConcluidosOuRejeitados::MontaProtocolos() {
     qryProtocolos->setConnection(DM->Corporativo());
     qryProtocolos->Close();
     qryProtocolos->Parameters.Clear();
-    qryProtocolos->SQL.setText(QStringLiteral(
-        "SELECT P.idProtocolo, P.nnProtocolo, P.dtProtocolo, P.dsTitulo, P.idStatusSolicitacao, SS.nmStatusSolicitacao "
-        "FROM dbCorporativo.ProProtocolo P "
-        "LEFT JOIN dbCorporativo.proStatusSolicitacao SS ON SS.idStatusSolicitacao = P.idStatusSolicitacao "
-        "WHERE P.idSolicitante = :idSolicitante "
-        "AND (P.idStatusProducao IN (6, 11) OR (P.idStatusSolicitacao = 3 AND P.flRejeicaoLida = 0)) "
-        "ORDER BY P.dtProtocolo, P.idProtocolo"));
+    qryProtocolos->SQL.setText(
+            QStringLiteral("SELECT P.idProtocolo, P.nnProtocolo, P.dtProtocolo, P.dsTitulo, "
+                           "P.idStatusSolicitacao, SS.nmStatusSolicitacao "
+                           "FROM dbCorporativo.ProProtocolo P "
+                           "LEFT JOIN dbCorporativo.proStatusSolicitacao SS ON "
+                           "SS.idStatusSolicitacao = P.idStatusSolicitacao "
+                           "WHERE P.idSolicitante = :idSolicitante "
+                           "AND (P.idStatusProducao IN (6, 11) OR (P.idStatusSolicitacao = 3 AND "
+                           "P.flRejeicaoLida = 0)) "
+                           "ORDER BY P.dtProtocolo, P.idProtocolo"));
     qryProtocolos->ParamByName(QStringLiteral("idSolicitante")).Value = Local->idUsuarioCorporativo;
     qryProtocolos->Open();
     // Rebuilding is not a change of selection: the actions decide what the history shows.
@@ -113,12 +123,18 @@ int TfrmProtocolosConcluidosOuRejeitados::MontaProtocolos() {
     lsvProtocolos->clear();
     for (qryProtocolos->First(); !qryProtocolos->Eof(); qryProtocolos->Next()) {
         auto* item = new QTreeWidgetItem(lsvProtocolos);
-        item->setText(colNumero, qryProtocolos->FieldByName(QStringLiteral("nnProtocolo")).AsString());
-        item->setText(colData, dataHora(qryProtocolos->FieldByName(QStringLiteral("dtProtocolo")).AsDateTime()));
+        item->setText(colNumero,
+                      qryProtocolos->FieldByName(QStringLiteral("nnProtocolo")).AsString());
+        item->setText(
+                colData,
+                dataHora(qryProtocolos->FieldByName(QStringLiteral("dtProtocolo")).AsDateTime()));
         item->setText(colTitulo, qryProtocolos->FieldByName(QStringLiteral("dsTitulo")).AsString());
-        item->setText(colStatus, qryProtocolos->FieldByName(QStringLiteral("nmStatusSolicitacao")).AsString());
-        item->setText(colCodigoStatus, qryProtocolos->FieldByName(QStringLiteral("idStatusSolicitacao")).AsString());
-        item->setData(colNumero, Qt::UserRole, qryProtocolos->FieldByName(QStringLiteral("idProtocolo")).AsInteger());
+        item->setText(colStatus,
+                      qryProtocolos->FieldByName(QStringLiteral("nmStatusSolicitacao")).AsString());
+        item->setText(colCodigoStatus,
+                      qryProtocolos->FieldByName(QStringLiteral("idStatusSolicitacao")).AsString());
+        item->setData(colNumero, Qt::UserRole,
+                      qryProtocolos->FieldByName(QStringLiteral("idProtocolo")).AsInteger());
     }
     return lsvProtocolos->topLevelItemCount();
 }
@@ -154,33 +170,42 @@ void TfrmProtocolosConcluidosOuRejeitados::MontaHistorico() {
     qryHistorico->Close();
     qryHistorico->Parameters.Clear();
     qryHistorico->SQL.setText(QStringLiteral(
-        "SELECT H.dtHistorico, H.dsHistorico, U.nmUsuario, E.nnTombamentoKOV "
-        "FROM dbCorporativo.ProHistorico H "
-        "JOIN dbCorporativo.vwUsuario U ON U.idUsuario = H.idUsuario "
-        "LEFT JOIN dbCorporativo.proEquipamento E ON E.idEquipamento = H.idEquipamento "
-        "WHERE H.idProtocolo = :idProtocolo "
-        "ORDER BY H.dtHistorico, H.idHistorico"));
-    qryHistorico->ParamByName(QStringLiteral("idProtocolo")).Value = item->data(colNumero, Qt::UserRole);
+            "SELECT H.dtHistorico, H.dsHistorico, U.nmUsuario, E.nnTombamentoKOV "
+            "FROM dbCorporativo.ProHistorico H "
+            "JOIN dbCorporativo.vwUsuario U ON U.idUsuario = H.idUsuario "
+            "LEFT JOIN dbCorporativo.proEquipamento E ON E.idEquipamento = H.idEquipamento "
+            "WHERE H.idProtocolo = :idProtocolo "
+            "ORDER BY H.dtHistorico, H.idHistorico"));
+    qryHistorico->ParamByName(QStringLiteral("idProtocolo")).Value =
+            item->data(colNumero, Qt::UserRole);
     qryHistorico->Open();
     for (qryHistorico->First(); !qryHistorico->Eof(); qryHistorico->Next()) {
         auto* linha = new QTreeWidgetItem(lsvHistorico);
-        linha->setText(0, dataHora(qryHistorico->FieldByName(QStringLiteral("dtHistorico")).AsDateTime()));
-        linha->setText(1, qryHistorico->FieldByName(QStringLiteral("dsHistorico")).AsString().trimmed());
-        linha->setText(2, qryHistorico->FieldByName(QStringLiteral("nmUsuario")).AsString().trimmed());
-        linha->setText(3, qryHistorico->FieldByName(QStringLiteral("nnTombamentoKOV")).AsString().trimmed());
+        linha->setText(
+                0, dataHora(qryHistorico->FieldByName(QStringLiteral("dtHistorico")).AsDateTime()));
+        linha->setText(
+                1, qryHistorico->FieldByName(QStringLiteral("dsHistorico")).AsString().trimmed());
+        linha->setText(2,
+                       qryHistorico->FieldByName(QStringLiteral("nmUsuario")).AsString().trimmed());
+        linha->setText(
+                3,
+                qryHistorico->FieldByName(QStringLiteral("nnTombamentoKOV")).AsString().trimmed());
     }
 }
 
-void TfrmProtocolosConcluidosOuRejeitados::AlteraStatusProtocolo(int idStatusProducao, int idStatusSolicitacao) {
+void TfrmProtocolosConcluidosOuRejeitados::AlteraStatusProtocolo(int idStatusProducao,
+                                                                 int idStatusSolicitacao) {
     QTreeWidgetItem* item = selecionado();
     if (!item) throw ivelo::Exception(QStringLiteral("Nenhum protocolo selecionado."));
     spAlteraStatus.setConnection(DM->Corporativo());
     spAlteraStatus.Parameters.Clear();
-    spAlteraStatus.ParamByName(QStringLiteral("@idProtocolo")).Value = item->data(colNumero, Qt::UserRole);
+    spAlteraStatus.ParamByName(QStringLiteral("@idProtocolo")).Value =
+            item->data(colNumero, Qt::UserRole);
     spAlteraStatus.ParamByName(QStringLiteral("@idStatusSolicitacao")).Value = idStatusSolicitacao;
     spAlteraStatus.ParamByName(QStringLiteral("@idStatusProducao")).Value = idStatusProducao;
     spAlteraStatus.ExecProc();
-    spAlteraStatus.ExigeChave(QStringLiteral("O protocolo nº %1 não foi encontrado.").arg(item->text(colNumero)));
+    spAlteraStatus.ExigeChave(
+            QStringLiteral("O protocolo nº %1 não foi encontrado.").arg(item->text(colNumero)));
 }
 
 void TfrmProtocolosConcluidosOuRejeitados::InsereHistorico(const QString& dsHistorico) {
@@ -191,12 +216,14 @@ void TfrmProtocolosConcluidosOuRejeitados::InsereHistorico(const QString& dsHist
     spHistorico.ParamByName(QStringLiteral("@dtHistorico")).Value = Local->DataServidor();
     spHistorico.ParamByName(QStringLiteral("@dsHistorico")).Value = dsHistorico;
     spHistorico.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuarioCorporativo;
-    spHistorico.ParamByName(QStringLiteral("@idProtocolo")).Value = item->data(colNumero, Qt::UserRole);
+    spHistorico.ParamByName(QStringLiteral("@idProtocolo")).Value =
+            item->data(colNumero, Qt::UserRole);
     spHistorico.ParamByName(QStringLiteral("@idEquipamento")).Value = QVariant();
     spHistorico.ExecProc();
     // The author must be a corporate user; a line nobody signs is refused.
-    spHistorico.ExigeChave(QStringLiteral("Não foi possível gravar o histórico do protocolo: verifique o seu usuário "
-                                              "da base 'dbCorporativo'."));
+    spHistorico.ExigeChave(QStringLiteral(
+            "Não foi possível gravar o histórico do protocolo: verifique o seu usuário "
+            "da base 'dbCorporativo'."));
 }
 
 void TfrmProtocolosConcluidosOuRejeitados::aposAcao(bool limpaHistorico) {
@@ -223,7 +250,8 @@ void TfrmProtocolosConcluidosOuRejeitados::btnAprovarClick() {
         Local->MSG_OK(QStringLiteral("ERRO: ") + ivelo::exceptionMessage(e), true);
         return;
     }
-    Local->MSG_OK(QStringLiteral("O protocolo nº ") + numero + QStringLiteral(" foi aprovado por você!"));
+    Local->MSG_OK(QStringLiteral("O protocolo nº ") + numero +
+                  QStringLiteral(" foi aprovado por você!"));
     aposAcao(true);
 }
 
@@ -250,7 +278,8 @@ void TfrmProtocolosConcluidosOuRejeitados::btnReprovarClick() {
         Local->MSG_OK(QStringLiteral("ERRO: ") + ivelo::exceptionMessage(e), true);
         return;
     }
-    Local->MSG_OK(QStringLiteral("O protocolo nº ") + numero + QStringLiteral(" foi reprovado por você!"));
+    Local->MSG_OK(QStringLiteral("O protocolo nº ") + numero +
+                  QStringLiteral(" foi reprovado por você!"));
     aposAcao(false);
 }
 
@@ -260,11 +289,13 @@ void TfrmProtocolosConcluidosOuRejeitados::btnLidoClick() {
         Local->MSG_OK(QStringLiteral("Selecione um protocolo para Marcar como Lido."), true);
         return;
     }
-    if (Local->MSG_SIM_NAO(QStringLiteral("Deseja marcar este protocolo como Lido?")) != mrYes) return;
+    if (Local->MSG_SIM_NAO(QStringLiteral("Deseja marcar este protocolo como Lido?")) != mrYes)
+        return;
     try {
         spRejeicaoLida.setConnection(DM->Corporativo());
         spRejeicaoLida.Parameters.Clear();
-        spRejeicaoLida.ParamByName(QStringLiteral("@idProtocolo")).Value = item->data(colNumero, Qt::UserRole);
+        spRejeicaoLida.ParamByName(QStringLiteral("@idProtocolo")).Value =
+                item->data(colNumero, Qt::UserRole);
         spRejeicaoLida.ParamByName(QStringLiteral("@flRejeicaoLida")).Value = true;
         spRejeicaoLida.ExecProc();
     } catch (const std::exception& e) {

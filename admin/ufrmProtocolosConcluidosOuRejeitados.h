@@ -19,7 +19,8 @@ public:
 
     QLabel* lblConcluidos;
     QLabel* lblRejeitados;
-    QTreeWidget* lsvProtocolos; // number, date, title, request-state name and code; data: idProtocolo
+    QTreeWidget*
+            lsvProtocolos; // number, date, title, request-state name and code; data: idProtocolo
     QTreeWidget* lsvHistorico;
     QPushButton* btnAprovar;
     QPushButton* btnReprovar;

@@ -75,10 +75,11 @@ void TfrmSobre::FormShow() {
 
 void TfrmSobre::MontaVersoes() {
     db::Query qry(DM->ADOConnection1);
-    qry.SQL.setText(QStringLiteral("SELECT V.nnVersao1, V.nnVersao2, V.nnVersao3, V.nnVersao4, V.dsVersao "
-                                   "FROM segVersaoSistema V JOIN segSistema S ON S.idSistema = V.idSistema "
-                                   "WHERE V.flAtiva = 1 AND S.nmSistema = :nmSistema "
-                                   "ORDER BY V.nnVersao1 DESC, V.nnVersao2 DESC, V.nnVersao3 DESC, V.nnVersao4 DESC"));
+    qry.SQL.setText(QStringLiteral(
+            "SELECT V.nnVersao1, V.nnVersao2, V.nnVersao3, V.nnVersao4, V.dsVersao "
+            "FROM segVersaoSistema V JOIN segSistema S ON S.idSistema = V.idSistema "
+            "WHERE V.flAtiva = 1 AND S.nmSistema = :nmSistema "
+            "ORDER BY V.nnVersao1 DESC, V.nnVersao2 DESC, V.nnVersao3 DESC, V.nnVersao4 DESC"));
     qry.ParamByName(QStringLiteral("nmSistema")).Value = Local->nmSistema;
     Local->AbreConexao(qry);
     redVersoes->clear();
@@ -89,11 +90,12 @@ void TfrmSobre::MontaVersoes() {
     texto.setFontWeight(QFont::Normal);
     texto.setFontPointSize(10);
     for (qry.First(); !qry.Eof(); qry.Next()) {
-        const QString versao = QStringLiteral("%1.%2.%3.%4")
-                                   .arg(qry.FieldByName(QStringLiteral("nnVersao1")).AsInteger())
-                                   .arg(qry.FieldByName(QStringLiteral("nnVersao2")).AsInteger())
-                                   .arg(qry.FieldByName(QStringLiteral("nnVersao3")).AsInteger())
-                                   .arg(qry.FieldByName(QStringLiteral("nnVersao4")).AsInteger());
+        const QString versao =
+                QStringLiteral("%1.%2.%3.%4")
+                        .arg(qry.FieldByName(QStringLiteral("nnVersao1")).AsInteger())
+                        .arg(qry.FieldByName(QStringLiteral("nnVersao2")).AsInteger())
+                        .arg(qry.FieldByName(QStringLiteral("nnVersao3")).AsInteger())
+                        .arg(qry.FieldByName(QStringLiteral("nnVersao4")).AsInteger());
         c.insertText(QStringLiteral("Versão ") + versao, titulo);
         c.insertBlock();
         c.insertText(qry.FieldByName(QStringLiteral("dsVersao")).AsString(), texto);
@@ -116,8 +118,12 @@ QStringList TfrmSobre::ListaDeTags(QWidget* janela) {
     for (QAction* a : janela->findChildren<QAction*>()) {
         if (a->isSeparator() || a->text().isEmpty()) continue;
         // The caption as read, without its Alt letter's marker.
-        const QString texto = QString(a->text()).replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', u'&');
-        linhas << texto + QStringLiteral(" - ") + QLatin1Char('\t') + QString::number(a->property("Tag").toLongLong());
+        const QString texto = QString(a->text())
+                                      .replace(QStringLiteral("&&"), QStringLiteral("\x01"))
+                                      .remove(u'&')
+                                      .replace(u'\x01', u'&');
+        linhas << texto + QStringLiteral(" - ") + QLatin1Char('\t') +
+                          QString::number(a->property("Tag").toLongLong());
     }
     return linhas;
 }
@@ -135,7 +141,8 @@ void TfrmSobre::Digitado(const QString& texto) {
     if (QFileInfo(nome).suffix().isEmpty()) nome += QStringLiteral(".TXT");
     QFile f(nome);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        throw ivelo::Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(nome));
+        throw ivelo::Exception(
+                QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(nome));
     QTextStream out(&f);
     for (const QString& l : ListaDeTags(Local->JanelaPrincipal)) out << l << '\n';
 }

@@ -32,7 +32,8 @@ void escolheConexao(const QStringList& argumentos) {
         const QString secao = QStringLiteral("Conexao.") + a.mid(9);
         if (!Local->Ini->SectionExists(secao)) continue;
         Local->Servidor = Local->Ini->ReadString(secao, QStringLiteral("Servidor"));
-        Local->DataBase = Local->Ini->ReadString(secao, QStringLiteral("Database"), Local->DataBase);
+        Local->DataBase =
+                Local->Ini->ReadString(secao, QStringLiteral("Database"), Local->DataBase);
     }
 }
 
@@ -43,20 +44,27 @@ int initDatabase(const QStringList& argumentos) {
     db::Connection& c = *DM->ADOConnection1;
     c.setSettings(TGeral::SettingsFor(Local->Servidor, Local->DataBase));
     // The embedded database's folder, when it is a new one, is its owner's alone.
-    if (c.settings().engine == db::Engine::Sqlite) os::makePrivatePath(QFileInfo(c.settings().file).absolutePath());
+    if (c.settings().engine == db::Engine::Sqlite)
+        os::makePrivatePath(QFileInfo(c.settings().file).absolutePath());
     try {
         c.Open();
         const database::InstallResult r = database::initialise(c, true);
         // The embedded database is the installation's own: it gets its key for
         // sealed secrets here. A shared server's key is set by whoever installs it.
         if (c.settings().engine == db::Engine::Sqlite && Segredo::GaranteChave())
-            std::printf("Chave de criptografia gravada em %s\n", qPrintable(BuildSettings::filePath()));
-        if (r.fresh) std::printf("Banco de dados criado: %s\n", qPrintable(c.settings().file.isEmpty() ? c.settings().database : c.settings().file));
-        else std::printf("Banco de dados atualizado.\n");
+            std::printf("Chave de criptografia gravada em %s\n",
+                        qPrintable(BuildSettings::filePath()));
+        if (r.fresh)
+            std::printf("Banco de dados criado: %s\n",
+                        qPrintable(c.settings().file.isEmpty() ? c.settings().database
+                                                               : c.settings().file));
+        else
+            std::printf("Banco de dados atualizado.\n");
         if (!r.adminLogin.isEmpty()) {
             std::printf("Administrador: %s\n", qPrintable(r.adminLogin));
             if (!r.generatedPassword.isEmpty())
-                std::printf("Senha inicial (troque no primeiro acesso): %s\n", qPrintable(r.generatedPassword));
+                std::printf("Senha inicial (troque no primeiro acesso): %s\n",
+                            qPrintable(r.generatedPassword));
         }
         std::fflush(stdout);
         return 0;
@@ -74,7 +82,8 @@ int importaCFOP(const QString& arquivo, const QStringList& argumentos) {
     c.setSettings(TGeral::SettingsFor(Local->Servidor, Local->DataBase));
     // Opening a missing SQLite file would create an empty database.
     if (c.settings().engine == db::Engine::Sqlite && !QFileInfo::exists(c.settings().file)) {
-        std::fprintf(stderr, "ivelo: banco de dados não encontrado: %s (crie-o com ivelo --init-db)\n",
+        std::fprintf(stderr,
+                     "ivelo: banco de dados não encontrado: %s (crie-o com ivelo --init-db)\n",
                      qPrintable(c.settings().file));
         return 1;
     }
@@ -86,12 +95,13 @@ int importaCFOP(const QString& arquivo, const QStringList& argumentos) {
             std::fprintf(stderr, "Nenhum CFOP foi gravado.\n");
             return 1;
         }
-        std::printf("CFOP importados: %d incluídos, %d alterados, %d sem alteração.\n", r.Incluidos, r.Alterados,
-                    r.Inalterados);
+        std::printf("CFOP importados: %d incluídos, %d alterados, %d sem alteração.\n", r.Incluidos,
+                    r.Alterados, r.Inalterados);
         std::fflush(stdout);
         return 0;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "ivelo: %s\nNenhum CFOP foi gravado.\n", qPrintable(exceptionMessage(e)));
+        std::fprintf(stderr, "ivelo: %s\nNenhum CFOP foi gravado.\n",
+                     qPrintable(exceptionMessage(e)));
         return 1;
     }
 }
@@ -101,7 +111,7 @@ int importaCFOP(const QString& arquivo, const QStringList& argumentos) {
 // once the user got in, so the login shows as soon as the program starts.
 int runMainWindow(const QStringList& argumentos) {
     std::unique_ptr<TfrmPrincipalPai> w =
-        TfrmPrincipalPai::Inicia(argumentos, [] { return std::make_unique<TfrmPrincipal>(); });
+            TfrmPrincipalPai::Inicia(argumentos, [] { return std::make_unique<TfrmPrincipal>(); });
     if (!w || Local->AplicacaoEncerrada()) return Local->CodigoSaida();
     w->showMaximized();
     const int rc = QApplication::exec();
@@ -113,12 +123,13 @@ int runMainWindow(const QStringList& argumentos) {
 // server, an installer, a script over ssh). Fonts and painting still work
 // there, which the report renderer needs.
 bool modoSemJanela(int argc, char** argv) {
-    static const std::string_view modos[] = {"--init-db", "--importar-cfop", "--render-report", "--help", "--help-all",
-                                              "-h", "-?"};
+    static const std::string_view modos[] = {
+            "--init-db", "--importar-cfop", "--render-report", "--help", "--help-all", "-h", "-?"};
     for (int i = 1; i < argc; ++i) {
         const std::string_view a(argv[i]);
         for (const std::string_view m : modos)
-            if (a == m || (a.size() > m.size() && a.starts_with(m) && a[m.size()] == '=')) return true;
+            if (a == m || (a.size() > m.size() && a.starts_with(m) && a[m.size()] == '='))
+                return true;
     }
     return false;
 }
@@ -136,20 +147,27 @@ int runApplication(int argc, char** argv) {
     regional::instalaTraducoesQt();
 
     QCommandLineParser parser;
-    QCommandLineOption initDb(QStringLiteral("init-db"), QStringLiteral("Cria ou atualiza o banco de dados e sai."));
-    QCommandLineOption smoke(QStringLiteral("smoke"),
-                             QStringLiteral("Entra com IVELO_SMOKE_LOGIN/IVELO_SMOKE_PASSWORD (senha vencida: troca "
-                                            "para IVELO_SMOKE_NEWPASSWORD), abre cada formulário do menu, grava uma "
-                                            "imagem de cada um na pasta e sai."),
-                             QStringLiteral("pasta"));
+    QCommandLineOption initDb(QStringLiteral("init-db"),
+                              QStringLiteral("Cria ou atualiza o banco de dados e sai."));
+    QCommandLineOption smoke(
+            QStringLiteral("smoke"),
+            QStringLiteral("Entra com IVELO_SMOKE_LOGIN/IVELO_SMOKE_PASSWORD (senha vencida: troca "
+                           "para IVELO_SMOKE_NEWPASSWORD), abre cada formulário do menu, grava uma "
+                           "imagem de cada um na pasta e sai."),
+            QStringLiteral("pasta"));
     parser.addOption(initDb);
     parser.addOption(smoke);
-    QCommandLineOption renderReport(QStringLiteral("render-report"), QStringLiteral("Gera um relatório sem abrir janelas (--data, --pdf, --csv, --xlsx) e sai."), QStringLiteral("layout"));
+    QCommandLineOption renderReport(
+            QStringLiteral("render-report"),
+            QStringLiteral(
+                    "Gera um relatório sem abrir janelas (--data, --pdf, --csv, --xlsx) e sai."),
+            QStringLiteral("layout"));
     parser.addOption(renderReport);
-    QCommandLineOption importarCfop(QStringLiteral("importar-cfop"),
-                                    QStringLiteral("Carrega a tabela de CFOP de um arquivo separado por \";\" "
-                                                   "(código;descrição) e sai."),
-                                    QStringLiteral("arquivo"));
+    QCommandLineOption importarCfop(
+            QStringLiteral("importar-cfop"),
+            QStringLiteral("Carrega a tabela de CFOP de um arquivo separado por \";\" "
+                           "(código;descrição) e sai."),
+            QStringLiteral("arquivo"));
     parser.addOption(importarCfop);
     const QCommandLineOption ajuda = parser.addHelpOption();
     // "Login=", "Senha=" and "Servidor=" arrive as positional words.
@@ -167,10 +185,14 @@ int runApplication(int argc, char** argv) {
     Local = &local;
 
     int rc = 0;
-    if (parser.isSet(initDb)) rc = initDatabase(palavras);
-    else if (parser.isSet(importarCfop)) rc = importaCFOP(parser.value(importarCfop), palavras);
-    else if (parser.isSet(smoke)) rc = runSmoke(parser.value(smoke), palavras);
-    else rc = runMainWindow(palavras);
+    if (parser.isSet(initDb))
+        rc = initDatabase(palavras);
+    else if (parser.isSet(importarCfop))
+        rc = importaCFOP(parser.value(importarCfop), palavras);
+    else if (parser.isSet(smoke))
+        rc = runSmoke(parser.value(smoke), palavras);
+    else
+        rc = runMainWindow(palavras);
     Local = nullptr;
     DM = nullptr;
     return rc;

@@ -3,4 +3,4 @@
 namespace ivelo {
 // Registers the forms of every subsystem with the form registry.
 void registerAllForms();
-}
+} // namespace ivelo

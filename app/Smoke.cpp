@@ -45,7 +45,8 @@ public:
         if (auto* senha = qobject_cast<TfrmAlteraSenha*>(&d)) {
             const QString nova = qEnvironmentVariable("IVELO_SMOKE_NEWPASSWORD");
             if (nova.isEmpty()) {
-                erros << QStringLiteral("a senha expirou e IVELO_SMOKE_NEWPASSWORD não foi definida");
+                erros << QStringLiteral(
+                        "a senha expirou e IVELO_SMOKE_NEWPASSWORD não foi definida");
                 return mrCancel;
             }
             senha->show();
@@ -70,7 +71,8 @@ int runSmoke(const QString& pasta, const QStringList& argumentos) {
     const auto registraErro = [&respostas](const std::exception& e) {
         respostas.erros << QStringLiteral("exceção: ") + ivelo::exceptionMessage(e);
     };
-    if (!QDir().mkpath(pasta)) respostas.erros << QStringLiteral("não foi possível criar a pasta ") + pasta;
+    if (!QDir().mkpath(pasta))
+        respostas.erros << QStringLiteral("não foi possível criar a pasta ") + pasta;
     const QDir destino(pasta);
 
     QStringList args;
@@ -97,19 +99,24 @@ int runSmoke(const QString& pasta, const QStringList& argumentos) {
             const auto grava = [&](const QString& nome) {
                 QApplication::processEvents();
                 const QString arquivo = destino.filePath(nome + QStringLiteral(".png"));
-                if (!w.grab().save(arquivo, "PNG")) respostas.erros << QStringLiteral("não foi possível gravar ") + arquivo;
+                if (!w.grab().save(arquivo, "PNG"))
+                    respostas.erros << QStringLiteral("não foi possível gravar ") + arquivo;
             };
             grava(QStringLiteral("00-principal"));
             // Alt+letter opens one menu, and one item of each menu, only.
-            for (const QString& c : ui::ConflitosAceleradores(w.menuBar())) respostas.erros << QStringLiteral("atalho: ") + c;
+            for (const QString& c : ui::ConflitosAceleradores(w.menuBar()))
+                respostas.erros << QStringLiteral("atalho: ") + c;
             std::set<QString> vistos;
             for (const auto& [item, classe] : w.ItensComFormulario()) {
-                if (!FormRegistry::instance().contains(classe) || !vistos.insert(classe).second) continue;
+                if (!FormRegistry::instance().contains(classe) || !vistos.insert(classe).second)
+                    continue;
                 try {
                     Local->CriaForm(classe);
                     ++abertos;
                     // The main window with the form as it opened: its place, its size, what fits.
-                    grava(QStringLiteral("%1-%2").arg(abertos, 2, 10, QLatin1Char('0')).arg(classe));
+                    grava(QStringLiteral("%1-%2")
+                                  .arg(abertos, 2, 10, QLatin1Char('0'))
+                                  .arg(classe));
                     // Alt+letter reaches one control of the form only.
                     for (QMdiSubWindow* s : w.MDI->subWindowList())
                         if (QWidget* form = s->widget())
@@ -130,8 +137,10 @@ int runSmoke(const QString& pasta, const QStringList& argumentos) {
         }
     }
     DialogSeam::install(nullptr);
-    std::printf("Formulários abertos: %d (imagens em %s)\n", abertos, qPrintable(destino.absolutePath()));
-    for (const QString& e : respostas.erros) std::fprintf(stderr, "ivelo --smoke: %s\n", qPrintable(e));
+    std::printf("Formulários abertos: %d (imagens em %s)\n", abertos,
+                qPrintable(destino.absolutePath()));
+    for (const QString& e : respostas.erros)
+        std::fprintf(stderr, "ivelo --smoke: %s\n", qPrintable(e));
     std::fflush(stdout);
     return respostas.erros.isEmpty() ? 0 : 1;
 }

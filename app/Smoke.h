@@ -9,4 +9,4 @@ namespace ivelo {
 // window after the login ("00-principal.png") and one with each form as it
 // opened ("NN-<class>.png"); returns 0 only when nothing failed.
 int runSmoke(const QString& pasta, const QStringList& argumentos);
-}
+} // namespace ivelo

@@ -16,7 +16,8 @@
 void registerBankingForms() {
     FormRegistry& r = FormRegistry::instance();
     r.add<TfrmBoletoBradesco_GerarArqRemessa>(QStringLiteral("TfrmBoletoBradesco_GerarArqRemessa"));
-    r.add<TfrmBoletoBradesco_ProcessarArqRetorno>(QStringLiteral("TfrmBoletoBradesco_ProcessarArqRetorno"));
+    r.add<TfrmBoletoBradesco_ProcessarArqRetorno>(
+            QStringLiteral("TfrmBoletoBradesco_ProcessarArqRetorno"));
     r.add<TfrmCadConta>(QStringLiteral("TfrmCadConta"));
     r.add<TfrmCadLancamentoFinanceiro>(QStringLiteral("TfrmCadLancamentoFinanceiro"));
     r.add<TfrmCadTipoMovimentoFinanceiro>(QStringLiteral("TfrmCadTipoMovimentoFinanceiro"));

@@ -29,7 +29,8 @@ void evento(const std::function<void()>& fn) {
 }
 } // namespace
 
-TAbaAtribuicao::TAbaAtribuicao(const Config& config, QWidget* parent) : QWidget(parent), m_config(config) {
+TAbaAtribuicao::TAbaAtribuicao(const Config& config, QWidget* parent)
+    : QWidget(parent), m_config(config) {
     auto* raiz = new QVBoxLayout(this);
     if (!config.titulo.isEmpty()) raiz->addWidget(new QLabel(config.titulo, this));
     lista = new QTreeWidget(this);
@@ -57,19 +58,26 @@ TAbaAtribuicao::TAbaAtribuicao(const Config& config, QWidget* parent) : QWidget(
     rodape->addWidget(btnGravar);
     raiz->addLayout(rodape);
     if (config.exibirSomenteSelecionados) chbExibirTodos->setChecked(true);
-    lblObs = new QLabel(QStringLiteral("OBS: As alterações feitas nesta janela só tem efeito após clicar no botão Gravar."), this);
+    lblObs = new QLabel(QStringLiteral("OBS: As alterações feitas nesta janela só tem efeito após "
+                                       "clicar no botão Gravar."),
+                        this);
     lblObs->setObjectName(QStringLiteral("lblObs"));
     raiz->addWidget(lblObs);
 
     connect(chbExibirTodos, &QCheckBox::clicked, this, [this] { evento([this] { Monta(); }); });
-    connect(chbMarcarTodos, &QCheckBox::clicked, this, [this] { evento([this] { chbMarcarTodosClick(); }); });
-    connect(btnGravar, &QPushButton::clicked, this, [this] { evento([this] { btnGravarClick(); }); });
-    connect(lista, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* it, int) { pinta(it); });
+    connect(chbMarcarTodos, &QCheckBox::clicked, this,
+            [this] { evento([this] { chbMarcarTodosClick(); }); });
+    connect(btnGravar, &QPushButton::clicked, this,
+            [this] { evento([this] { btnGravarClick(); }); });
+    connect(lista, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem* it, int) { pinta(it); });
 }
 
 QString TAbaAtribuicao::nomeDono() const { return m_config.parametroDono.mid(1); }
 
-bool TAbaAtribuicao::ExibeTodos() const { return chbExibirTodos->isChecked() != m_config.exibirSomenteSelecionados; }
+bool TAbaAtribuicao::ExibeTodos() const {
+    return chbExibirTodos->isChecked() != m_config.exibirSomenteSelecionados;
+}
 
 void TAbaAtribuicao::Monta() {
     const QSignalBlocker bloqueio(lista);
@@ -86,14 +94,16 @@ void TAbaAtribuicao::Monta() {
         auto* it = new QTreeWidgetItem(lista, textos);
         it->setData(0, Qt::UserRole, q.FieldByName(QStringLiteral("chave")).AsInteger());
         it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
-        it->setCheckState(0, q.FieldByName(QStringLiteral("flAtribuido")).IsNull() ? Qt::Unchecked : Qt::Checked);
+        it->setCheckState(0, q.FieldByName(QStringLiteral("flAtribuido")).IsNull() ? Qt::Unchecked
+                                                                                   : Qt::Checked);
         pinta(it);
     }
 }
 
 void TAbaAtribuicao::chbMarcarTodosClick() {
     const Qt::CheckState estado = chbMarcarTodos->isChecked() ? Qt::Checked : Qt::Unchecked;
-    for (int i = 0; i < lista->topLevelItemCount(); ++i) lista->topLevelItem(i)->setCheckState(0, estado);
+    for (int i = 0; i < lista->topLevelItemCount(); ++i)
+        lista->topLevelItem(i)->setCheckState(0, estado);
 }
 
 void TAbaAtribuicao::btnGravarClick() {
@@ -162,7 +172,9 @@ void TAbaAtribuicao::grava() {
 }
 
 // Unticked listed assignments go, newly ticked ones come; the rest is not touched.
-void TAbaAtribuicao::gravaDiferencas(db::Connection& c, const QList<std::pair<int, QString>>& marcados, const db::ResultSet& atuais) {
+void TAbaAtribuicao::gravaDiferencas(db::Connection& c,
+                                     const QList<std::pair<int, QString>>& marcados,
+                                     const db::ResultSet& atuais) {
     QSet<int> atribuidos;
     for (int r = 0; r < atuais.rowCount(); ++r) atribuidos.insert(atuais.cell(r, 0).toInt());
     QSet<int> ticados;
@@ -175,8 +187,9 @@ void TAbaAtribuicao::gravaDiferencas(db::Connection& c, const QList<std::pair<in
         exclui.ParamByName(m_config.parametroDono).Value = idDono;
         exclui.ParamByName(m_config.parametroChave).Value = chave;
         exclui.ExecProc();
-        exclui.ExigeAceite(m_config.falhaExclui.contains(QLatin1String("%1")) ? m_config.falhaExclui.arg(it->text(0))
-                                                                              : m_config.falhaExclui);
+        exclui.ExigeAceite(m_config.falhaExclui.contains(QLatin1String("%1"))
+                                   ? m_config.falhaExclui.arg(it->text(0))
+                                   : m_config.falhaExclui);
     }
     for (const auto& [chave, texto] : marcados) {
         if (atribuidos.contains(chave)) continue;
@@ -184,7 +197,8 @@ void TAbaAtribuicao::gravaDiferencas(db::Connection& c, const QList<std::pair<in
         insere.ParamByName(m_config.parametroDono).Value = idDono;
         insere.ParamByName(m_config.parametroChave).Value = chave;
         insere.ExecProc();
-        if (insere.Recusou()) throw db::Recusa(m_config.falhaInsere ? m_config.falhaInsere(texto) : QString());
+        if (insere.Recusou())
+            throw db::Recusa(m_config.falhaInsere ? m_config.falhaInsere(texto) : QString());
     }
 }
 

@@ -22,14 +22,14 @@ class TAbaAtribuicao : public QWidget {
     Q_OBJECT
 public:
     struct Config {
-        QString nomeLista;                 // object names of the controls
+        QString nomeLista; // object names of the controls
         QString nomeExibirTodos;
         QString nomeMarcarTodos;
         QString nomeGravar;
-        QStringList colunas;               // titles of the list's columns
+        QStringList colunas; // titles of the list's columns
         QString textoExibirTodos;
         QString textoMarcarTodos;
-        QString titulo;                    // caption above the list, none when empty
+        QString titulo; // caption above the list, none when empty
         // The owner's key as the procedures name it; the queries name it
         // without the "@" (":idPessoa").
         QString parametroDono = QStringLiteral("@idPessoa");
@@ -39,8 +39,8 @@ public:
         std::function<QString(bool todos)> consulta;
         // Keys of every assignment of this kind the owner has.
         QString consultaAtribuidos;
-        QString procedimentoExcluiTodos;   // parametroDono: removes every assignment of the owner
-        QString procedimentoInsere;        // parametroDono and parametroChave: adds one
+        QString procedimentoExcluiTodos; // parametroDono: removes every assignment of the owner
+        QString procedimentoInsere;      // parametroDono and parametroChave: adds one
         QString parametroChave;
         // When set, Gravar writes only the differences: this procedure
         // (parametroDono and parametroChave) removes each listed assignment
@@ -57,7 +57,7 @@ public:
         // Runs inside the write's transaction before anything is written; it
         // may refuse (abort) the write.
         std::function<void()> autoriza;
-        int tagGravar = 0;                 // operation code the Gravar button needs
+        int tagGravar = 0; // operation code the Gravar button needs
         // The assignments grant rights (groups, centres, their operations):
         // after Gravar the logged-in user's are read again, so what changed
         // for oneself counts at once.
@@ -66,7 +66,7 @@ public:
 
     TAbaAtribuicao(const Config& config, QWidget* parent = nullptr);
 
-    QTreeWidget* lista;       // item data (Qt::UserRole of column 0) = key
+    QTreeWidget* lista; // item data (Qt::UserRole of column 0) = key
     QCheckBox* chbExibirTodos;
     QCheckBox* chbMarcarTodos;
     QPushButton* btnGravar;
@@ -88,6 +88,7 @@ private:
     QString nomeDono() const;
     void pinta(QTreeWidgetItem* it);
     void grava();
-    void gravaDiferencas(db::Connection& c, const QList<std::pair<int, QString>>& marcados, const db::ResultSet& atuais);
+    void gravaDiferencas(db::Connection& c, const QList<std::pair<int, QString>>& marcados,
+                         const db::ResultSet& atuais);
     Config m_config;
 };

@@ -54,7 +54,8 @@ TAbaLinhas::TAbaLinhas(const Config& config, TfrmSimples* form, QWidget* parent)
     QStringList titulos;
     for (const Coluna& c : m_config.colunas) titulos << c.titulo;
     lsvLinhas->setHeaderLabels(titulos);
-    for (int i = 0; i < m_config.colunas.size(); ++i) lsvLinhas->header()->resizeSection(i, m_config.colunas[i].largura);
+    for (int i = 0; i < m_config.colunas.size(); ++i)
+        lsvLinhas->header()->resizeSection(i, m_config.colunas[i].largura);
     if (m_config.ordenavel) {
         lsvLinhas->sortByColumn(0, Qt::AscendingOrder);
         lsvLinhas->setSortingEnabled(true);
@@ -64,16 +65,20 @@ TAbaLinhas::TAbaLinhas(const Config& config, TfrmSimples* form, QWidget* parent)
     lsvLinhas->setProperty("EnterAsTab", false);
     lsvLinhas->installEventFilter(this);
 
-    connect(btnAdicionar, &QPushButton::clicked, this, [this] { m_form->Evento([this] { btnAdicionarClick(); }); });
+    connect(btnAdicionar, &QPushButton::clicked, this,
+            [this] { m_form->Evento([this] { btnAdicionarClick(); }); });
     // Lines only offered to be ticked have no entry fields.
     btnAdicionar->setVisible(static_cast<bool>(m_config.leCampos));
     connect(lsvLinhas, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int coluna) {
         const int i = item->data(0, Qt::UserRole).toInt();
-        if (coluna == 0 && i >= 0 && i < m_marcadas.size() && temMarca(i)) m_marcadas[i] = item->checkState(0) == Qt::Checked;
+        if (coluna == 0 && i >= 0 && i < m_marcadas.size() && temMarca(i))
+            m_marcadas[i] = item->checkState(0) == Qt::Checked;
     });
 }
 
-db::Connection* TAbaLinhas::conexao() const { return m_config.conexao ? m_config.conexao : DM->ADOConnection1; }
+db::Connection* TAbaLinhas::conexao() const {
+    return m_config.conexao ? m_config.conexao : DM->ADOConnection1;
+}
 
 void TAbaLinhas::Monta(int idDono) {
     m_idDono = idDono;
@@ -127,14 +132,16 @@ void TAbaLinhas::Oferece(const QList<Linha>& linhas) {
 QList<TAbaLinhas::Linha> TAbaLinhas::Marcadas() const {
     QList<Linha> r;
     for (int i = 0; i < m_linhas.size(); ++i)
-        if (m_config.marcavel && m_estados[i] == EstadoLinha::Nova && m_marcadas[i]) r << m_linhas[i];
+        if (m_config.marcavel && m_estados[i] == EstadoLinha::Nova && m_marcadas[i])
+            r << m_linhas[i];
     return r;
 }
 
 QList<TAbaLinhas::Linha> TAbaLinhas::GravadasMarcadas() const {
     QList<Linha> r;
     for (int i = 0; i < m_linhas.size(); ++i)
-        if (m_config.marcaGravadas && m_estados[i] != EstadoLinha::Nova && m_marcadas[i]) r << m_linhas[i];
+        if (m_config.marcaGravadas && m_estados[i] != EstadoLinha::Nova && m_marcadas[i])
+            r << m_linhas[i];
     return r;
 }
 
@@ -148,7 +155,9 @@ void TAbaLinhas::exibe() {
         for (int c = 0; c < m_config.colunas.size(); ++c) {
             const Coluna& col = m_config.colunas[c];
             const QVariant v = m_linhas[i].value(col.campo);
-            item->setText(c, col.formatoLinha ? col.formatoLinha(m_linhas[i]) : col.formato ? col.formato(v) : v.toString().trimmed());
+            item->setText(c, col.formatoLinha ? col.formatoLinha(m_linhas[i])
+                             : col.formato    ? col.formato(v)
+                                              : v.toString().trimmed());
             item->setData(c, ItemLinha::RoleValor, v);
             item->setTextAlignment(c, col.alinhamento);
         }
@@ -166,7 +175,9 @@ void TAbaLinhas::exibe() {
 bool TAbaLinhas::TemPendentes() const {
     if (!m_excluidas.isEmpty()) return true;
     for (int i = 0; i < m_estados.size(); ++i)
-        if (m_estados[i] == EstadoLinha::Alterada || (m_estados[i] == EstadoLinha::Nova && grava(i))) return true;
+        if (m_estados[i] == EstadoLinha::Alterada ||
+            (m_estados[i] == EstadoLinha::Nova && grava(i)))
+            return true;
     return false;
 }
 
@@ -176,7 +187,9 @@ int TAbaLinhas::selecionada() const {
     return item->data(0, Qt::UserRole).toInt();
 }
 
-bool TAbaLinhas::executa(const QString& proc, const std::function<void(db::StoredProc&)>& parametros, const QString& falha) {
+bool TAbaLinhas::executa(const QString& proc,
+                         const std::function<void(db::StoredProc&)>& parametros,
+                         const QString& falha) {
     db::StoredProc sp(conexao(), proc);
     parametros(sp);
     sp.ExecProc();
@@ -190,21 +203,30 @@ bool TAbaLinhas::executa(const QString& proc, const std::function<void(db::Store
 
 bool TAbaLinhas::gravaUma(const Linha& l, bool nova, int dono) {
     if (nova)
-        return executa(m_config.procInsere, [&](db::StoredProc& sp) { m_config.parametrosInsere(sp, dono, l); },
-                       m_config.falhaInsere);
-    return executa(m_config.procAltera, [&](db::StoredProc& sp) { m_config.parametrosAltera(sp, dono, l); },
-                   m_config.falhaAltera);
+        return executa(
+                m_config.procInsere,
+                [&](db::StoredProc& sp) { m_config.parametrosInsere(sp, dono, l); },
+                m_config.falhaInsere);
+    return executa(
+            m_config.procAltera,
+            [&](db::StoredProc& sp) { m_config.parametrosAltera(sp, dono, l); },
+            m_config.falhaAltera);
 }
 
 bool TAbaLinhas::GravaPendentes(int idDono) {
     m_ultimaFalha.clear();
     for (const Linha& l : m_excluidas)
-        if (!executa(m_config.procExclui, [&](db::StoredProc& sp) { m_config.parametrosExclui(sp, l); }, m_config.falhaExclui))
+        if (!executa(
+                    m_config.procExclui,
+                    [&](db::StoredProc& sp) { m_config.parametrosExclui(sp, l); },
+                    m_config.falhaExclui))
             return false;
     for (int i = 0; i < m_linhas.size(); ++i)
-        if (m_estados[i] == EstadoLinha::Alterada && !gravaUma(m_linhas[i], false, idDono)) return false;
+        if (m_estados[i] == EstadoLinha::Alterada && !gravaUma(m_linhas[i], false, idDono))
+            return false;
     for (int i = 0; i < m_linhas.size(); ++i)
-        if (m_estados[i] == EstadoLinha::Nova && grava(i) && !gravaUma(m_linhas[i], true, idDono)) return false;
+        if (m_estados[i] == EstadoLinha::Nova && grava(i) && !gravaUma(m_linhas[i], true, idDono))
+            return false;
     return true;
 }
 
@@ -219,7 +241,8 @@ void TAbaLinhas::btnAdicionarClick() {
     if (m_acumula) {
         if (alterando) {
             m_linhas[m_editando] = l;
-            if (m_estados[m_editando] == EstadoLinha::Gravada) m_estados[m_editando] = EstadoLinha::Alterada;
+            if (m_estados[m_editando] == EstadoLinha::Gravada)
+                m_estados[m_editando] = EstadoLinha::Alterada;
         } else {
             m_linhas << l;
             m_estados << EstadoLinha::Nova;
@@ -272,7 +295,9 @@ void TAbaLinhas::ExcluiSelecionada() {
     if (!m_acumula && m_idDono <= 0) return;
     // A written line goes only where the page has a procedure for it.
     if (m_estados[i] != EstadoLinha::Nova && m_config.procExclui.isEmpty()) return;
-    const QString pergunta = m_config.perguntaExcluiLinha ? m_config.perguntaExcluiLinha(m_linhas[i]) : m_config.perguntaExclui;
+    const QString pergunta = m_config.perguntaExcluiLinha
+                                     ? m_config.perguntaExcluiLinha(m_linhas[i])
+                                     : m_config.perguntaExclui;
     if (Local->MSG_SIM_NAO(pergunta) != mrYes) return;
     if (m_acumula) {
         if (m_estados[i] != EstadoLinha::Nova) m_excluidas << m_linhas[i];
@@ -292,7 +317,9 @@ void TAbaLinhas::ExcluiSelecionada() {
     bool excluiu = false;
     {
         db::TransactionGuard tx(conexao());
-        excluiu = executa(m_config.procExclui, [&](db::StoredProc& sp) { m_config.parametrosExclui(sp, l); }, m_config.falhaExclui);
+        excluiu = executa(
+                m_config.procExclui, [&](db::StoredProc& sp) { m_config.parametrosExclui(sp, l); },
+                m_config.falhaExclui);
         if (excluiu) tx.Commit();
     }
     if (!excluiu) Local->MSG_OK(m_ultimaFalha, true);

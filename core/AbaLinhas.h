@@ -30,7 +30,9 @@ public:
     class Linha {
     public:
         QVariant value(const QString& campo) const { return m_valores.value(campo.toLower()); }
-        void set(const QString& campo, const QVariant& valor) { m_valores.insert(campo.toLower(), valor); }
+        void set(const QString& campo, const QVariant& valor) {
+            m_valores.insert(campo.toLower(), valor);
+        }
         bool contains(const QString& campo) const { return m_valores.contains(campo.toLower()); }
 
     private:
@@ -155,7 +157,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool executa(const QString& proc, const std::function<void(db::StoredProc&)>& parametros, const QString& falha);
+    bool executa(const QString& proc, const std::function<void(db::StoredProc&)>& parametros,
+                 const QString& falha);
     bool gravaUma(const Linha& l, bool nova, int dono);
     int selecionada() const;
     void exibe();
@@ -173,7 +176,7 @@ private:
     QList<Linha> m_linhas;
     QList<EstadoLinha> m_estados; // beside m_linhas
     QList<bool> m_marcadas;       // beside m_linhas: ticked (new lines only)
-    QList<Linha> m_excluidas; // written lines removed in memory
-    int m_editando = -1;      // line brought into the fields, -1 none
+    QList<Linha> m_excluidas;     // written lines removed in memory
+    int m_editando = -1;          // line brought into the fields, -1 none
     QString m_ultimaFalha;
 };

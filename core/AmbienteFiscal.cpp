@@ -4,7 +4,9 @@
 namespace AmbienteFiscal {
 
 namespace {
-int ambiente(const QString& chave) { return BuildSettings::value(chave).trimmed() == QLatin1String("1") ? 1 : 2; }
+int ambiente(const QString& chave) {
+    return BuildSettings::value(chave).trimmed() == QLatin1String("1") ? 1 : 2;
+}
 } // namespace
 
 int NFCe() { return ambiente(ChaveNFCe); }
@@ -20,13 +22,15 @@ QStringList EmHomologacao() {
 QString AvisoJanelaPrincipal() {
     const QStringList documentos = EmHomologacao();
     if (documentos.isEmpty()) return {};
-    return QStringLiteral("HOMOLOGAÇÃO: %1 sem valor fiscal").arg(documentos.join(QStringLiteral(" e ")));
+    return QStringLiteral("HOMOLOGAÇÃO: %1 sem valor fiscal")
+            .arg(documentos.join(QStringLiteral(" e ")));
 }
 
 QString AvisoEnvio(const QString& documento) {
-    return QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO (TESTE): a %1 enviada daqui não tem valor fiscal e não vale como "
+    return QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO (TESTE): a %1 enviada daqui não tem valor "
+                          "fiscal e não vale como "
                           "documento para o cliente.")
-        .arg(documento);
+            .arg(documento);
 }
 
 } // namespace AmbienteFiscal

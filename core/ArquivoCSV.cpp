@@ -10,10 +10,11 @@ QString Texto(const QString& valor) {
     QString s = valor;
     if (!s.isEmpty()) {
         const QChar c = s.front();
-        if (c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r') s.prepend(QLatin1Char('\''));
+        if (c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r')
+            s.prepend(QLatin1Char('\''));
     }
-    if (s.contains(QLatin1Char(';')) || s.contains(QLatin1Char('"')) || s.contains(QLatin1Char('\n')) ||
-        s.contains(QLatin1Char('\r'))) {
+    if (s.contains(QLatin1Char(';')) || s.contains(QLatin1Char('"')) ||
+        s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'))) {
         s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         s = QLatin1Char('"') + s + QLatin1Char('"');
     }
@@ -35,7 +36,8 @@ QByteArray Conteudo(const QStringList& linhas) {
 void Grava(const QString& caminho, const QStringList& linhas) {
     QSaveFile f(caminho);
     if (!f.open(QIODevice::WriteOnly) || f.write(Conteudo(linhas)) < 0 || !f.commit())
-        throw ivelo::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho, f.errorString()));
+        throw ivelo::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                                       .arg(caminho, f.errorString()));
 }
 
 } // namespace csv

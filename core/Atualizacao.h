@@ -8,14 +8,18 @@
 #include <functional>
 #include <optional>
 
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // A version of four numbered parts, compared part by part as numbers.
 struct VersaoSistema {
     std::array<int, 4> partes{0, 0, 0, 0};
 
     static VersaoSistema DeTexto(const QString& texto);
-    static VersaoSistema DePartes(int a, int b, int c, int d) { return VersaoSistema{{a, b, c, d}}; }
+    static VersaoSistema DePartes(int a, int b, int c, int d) {
+        return VersaoSistema{{a, b, c, d}};
+    }
     // The running program's version (Local.nnVersao1..4).
     static VersaoSistema Atual();
     // "2.0.8.9"
@@ -32,10 +36,10 @@ struct VersaoDisponivel {
     int idSistema = 0;
     int idVersaoSistema = 0;
     VersaoSistema versao;
-    QString nnVersao;       // the version text shown to users
-    QString dsURL;          // first base address of the installers
-    QString dsURLLocal;     // second base address, used when the first fails
-    QString dsSHA256;       // digest the downloaded installer must have
+    QString nnVersao;   // the version text shown to users
+    QString dsURL;      // first base address of the installers
+    QString dsURLLocal; // second base address, used when the first fails
+    QString dsSHA256;   // digest the downloaded installer must have
     bool flVersaoMinima = false;
     bool flAtiva = false;
 
@@ -72,7 +76,8 @@ QString ArquivoInstalador(const QString& prefixo, const VersaoSistema& v);
 class Baixador {
 public:
     virtual ~Baixador() = default;
-    virtual bool Baixa(const QString& url, QByteArray& dados, const std::function<void(qint64, qint64)>& progresso,
+    virtual bool Baixa(const QString& url, QByteArray& dados,
+                       const std::function<void(qint64, qint64)>& progresso,
                        QString* erroHttp = nullptr) = 0;
 };
 // The one in use (the program's own unless a test installed another).
@@ -81,16 +86,18 @@ void InstalaBaixador(Baixador* b);
 
 // Starts a program with an argument list and environment, without a shell.
 // True when the process really started.
-using Executor = std::function<bool(const QString& programa, const QStringList& argumentos, const QProcessEnvironment& ambiente)>;
-bool ExecutaPrograma(const QString& programa, const QStringList& argumentos, const QProcessEnvironment& ambiente);
+using Executor = std::function<bool(const QString& programa, const QStringList& argumentos,
+                                    const QProcessEnvironment& ambiente)>;
+bool ExecutaPrograma(const QString& programa, const QStringList& argumentos,
+                     const QProcessEnvironment& ambiente);
 void InstalaExecutor(Executor e); // empty: the program's own
 
 enum class Resultado {
-    Iniciado,          // the installer runs; the program must end
-    FalhaDownload,     // neither address gave the file
-    DigestInvalido,    // the file is not the one registered; it was not run
-    ArquivoAusente,    // downloaded, but no file where it was saved
-    NaoIniciou,        // the installer could not be started
+    Iniciado,       // the installer runs; the program must end
+    FalhaDownload,  // neither address gave the file
+    DigestInvalido, // the file is not the one registered; it was not run
+    ArquivoAusente, // downloaded, but no file where it was saved
+    NaoIniciou,     // the installer could not be started
 };
 
 // Downloads the installer of `v` from its first address, else the second,
@@ -98,8 +105,9 @@ enum class Resultado {
 // starts it silently. The login goes to the new version through the
 // environment; the password never leaves this program.
 // `aoErroHttp` hears each error status a server answered with.
-Resultado BaixaEInstala(const VersaoDisponivel& v, const QString& urlPrincipal, const QString& urlAlternativa,
-                        const QString& arquivo, const std::function<void(qint64, qint64)>& progresso = {},
+Resultado BaixaEInstala(const VersaoDisponivel& v, const QString& urlPrincipal,
+                        const QString& urlAlternativa, const QString& arquivo,
+                        const std::function<void(qint64, qint64)>& progresso = {},
                         const std::function<void(const QString&)>& aoErroHttp = {});
 
 // The message shown for a failure of BaixaEInstala (texto of the download

@@ -5,7 +5,9 @@ namespace {
 
 class SemBoletos : public IBoletos {
 public:
-    static QString motivo() { return QStringLiteral("A emissão de boletos não está disponível neste programa."); }
+    static QString motivo() {
+        return QStringLiteral("A emissão de boletos não está disponível neste programa.");
+    }
     bool GeraBoleto(int, QString& Erro) override {
         Erro = motivo();
         return false;

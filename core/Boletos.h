@@ -17,7 +17,8 @@ public:
     // caller must stop there (and keep the instalment).
     [[nodiscard]] virtual bool CancelaBoleto(int idBoleto, QString* Erro = nullptr) = 0;
     // Marks, records and previews (or prints) the current boletos of the instalments.
-    virtual void ImprimeBoleto(const QList<int>& idFaturas, bool flBoletoGrande, bool Visualiza) = 0;
+    virtual void ImprimeBoleto(const QList<int>& idFaturas, bool flBoletoGrande,
+                               bool Visualiza) = 0;
 
     // The installed implementation (never null).
     static IBoletos& Servico();

@@ -66,8 +66,10 @@ public:
     // of ufrmCadVersaoSistema.cpp (git and CPack).
     static inline const QString ReleaseSourceFolder = QStringLiteral("ReleaseSourceFolder");
     static inline const QString ReleaseBuildFolder = QStringLiteral("ReleaseBuildFolder");
-    static inline const QString ReleaseInstallerCommands = QStringLiteral("ReleaseInstallerCommands");
-    static inline const QString ReleaseInstallerExtension = QStringLiteral("ReleaseInstallerExtension");
+    static inline const QString ReleaseInstallerCommands =
+            QStringLiteral("ReleaseInstallerCommands");
+    static inline const QString ReleaseInstallerExtension =
+            QStringLiteral("ReleaseInstallerExtension");
     static inline const QString ReleaseUpdateCommands = QStringLiteral("ReleaseUpdateCommands");
     static inline const QString ReleaseCommitCommands = QStringLiteral("ReleaseCommitCommands");
     // The post-sale mailbox that sends the dissatisfaction e-mail: server

@@ -52,7 +52,8 @@ bool OfereceCadastro(const QString& falta, const QString& classe, Abertura abert
         Local->MSG_OK(texto + u"\n\nPeça esse cadastro a quem tem acesso a ele."_s);
         return false;
     }
-    if (Local->MSG_SIM_NAO(texto + u"\n\nDeseja abrir esse cadastro agora?"_s) != mrYes) return false;
+    if (Local->MSG_SIM_NAO(texto + u"\n\nDeseja abrir esse cadastro agora?"_s) != mrYes)
+        return false;
     Local->CriaForm(classe, nullptr, abertura == Abertura::Modal);
     return true;
 }

@@ -28,7 +28,8 @@ QLineEdit* NovoEdit(QWidget* pai, const char* nome, const QString& dica, int max
     return e;
 }
 
-QLineEdit* NovoEditMascara(QWidget* pai, const char* nome, const QString& dica, const QString& mascara) {
+QLineEdit* NovoEditMascara(QWidget* pai, const char* nome, const QString& dica,
+                           const QString& mascara) {
     QLineEdit* e = NovoEdit(pai, nome, dica);
     ui::setEditMask(e, mascara);
     ui::fitLineEdit(e);
@@ -72,7 +73,9 @@ QTreeWidget* NovaLista(QWidget* pai, const char* nome, const QStringList& coluna
     return l;
 }
 
-QComboBox* NovoCombo(QWidget* pai, const char* nome, const QString& dica) { return NovoCampo<QComboBox>(pai, nome, dica); }
+QComboBox* NovoCombo(QWidget* pai, const char* nome, const QString& dica) {
+    return NovoCampo<QComboBox>(pai, nome, dica);
+}
 
 QDateEdit* NovaDataCalendario(QWidget* pai, const char* nome) {
     auto* d = new QDateEdit(pai);
@@ -123,13 +126,16 @@ void MaiusculasAoDigitar(QLineEdit* edit) {
 }
 
 void SomenteDigitos(QLineEdit* edit) {
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edit));
+    edit->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edit));
 }
 
 void SomenteChaveAcesso(QLineEdit* edit) {
     // Positions 7 to 18 are the registration part of the issuer's CNPJ.
     edit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\d{0,6}|\\d{6}[0-9A-Za-z]{1,12}|\\d{6}[0-9A-Za-z]{12}\\d{0,26}")), edit));
+            QRegularExpression(QStringLiteral(
+                    "\\d{0,6}|\\d{6}[0-9A-Za-z]{1,12}|\\d{6}[0-9A-Za-z]{12}\\d{0,26}")),
+            edit));
     MaiusculasAoDigitar(edit);
 }
 
@@ -138,7 +144,8 @@ QString TextoMascara(const QLineEdit* edit) { return ui::maskText(edit).trimmed(
 void RecusaCampo(const QString& mensagem, QWidget* controle, bool iconeDeErro) {
     // The control may stand on a page not in front (a detail tab of the form).
     for (QWidget* w = controle; w && w->parentWidget(); w = w->parentWidget())
-        if (auto* abas = qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget()); abas && abas->indexOf(w) >= 0)
+        if (auto* abas = qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget());
+            abas && abas->indexOf(w) >= 0)
             abas->setCurrentWidget(w);
     Local->MSG_OK(mensagem, iconeDeErro);
     controle->setFocus();
@@ -155,7 +162,8 @@ QToolButton* NovoBotao(QWidget* pai, const char* nome, const QString& dica, cons
     return b;
 }
 
-void Celula(QGridLayout* g, int linha, int coluna, const QString& rotulo, QWidget* controle, int colunas) {
+void Celula(QGridLayout* g, int linha, int coluna, const QString& rotulo, QWidget* controle,
+            int colunas) {
     g->addWidget(new QLabel(rotulo), linha * 2, coluna, 1, colunas);
     g->addWidget(controle, linha * 2 + 1, coluna, 1, colunas);
 }
@@ -170,8 +178,8 @@ QWidget* ComBotao(QWidget* controle, QToolButton* botao) {
     return w;
 }
 
-void MontaComboSQL(db::Query* qry, const QString& sql, const QString& padrao, const QString& chave, const QString& texto,
-                   QComboBox* cmb, int selecionado, const Binds& parametros) {
+void MontaComboSQL(db::Query* qry, const QString& sql, const QString& padrao, const QString& chave,
+                   const QString& texto, QComboBox* cmb, int selecionado, const Binds& parametros) {
     qry->Close();
     qry->Parameters.Clear();
     qry->SQL.setText(sql);
@@ -184,6 +192,10 @@ void MontaComboSQL(db::Query* qry, const QString& sql, const QString& padrao, co
 
 void MontaComboCRT(db::Query* qry, QComboBox* cmb, const QString& padrao, int idCRT) {
     const QString codigo = qry->connection()->dialect().castText(QStringLiteral("cdCRT"));
-    MontaComboSQL(qry, QStringLiteral("SELECT idCRT, '0' || %1 || ' - ' || nmCRT AS dsCRT FROM fisCRT ORDER BY cdCRT").arg(codigo),
-                  padrao, QStringLiteral("idCRT"), QStringLiteral("dsCRT"), cmb, idCRT);
+    MontaComboSQL(
+            qry,
+            QStringLiteral(
+                    "SELECT idCRT, '0' || %1 || ' - ' || nmCRT AS dsCRT FROM fisCRT ORDER BY cdCRT")
+                    .arg(codigo),
+            padrao, QStringLiteral("idCRT"), QStringLiteral("dsCRT"), cmb, idCRT);
 }

@@ -42,7 +42,8 @@ T* NovoCampo(QWidget* pai, const char* nome, const QString& dica) {
 QLineEdit* NovoEdit(QWidget* pai, const char* nome, const QString& dica, int maximo = 0);
 // The same with an edit mask written the forms' way ("!(99) 9 9999-9999;0;_"),
 // as wide as the mask and no wider.
-QLineEdit* NovoEditMascara(QWidget* pai, const char* nome, const QString& dica, const QString& mascara);
+QLineEdit* NovoEditMascara(QWidget* pai, const char* nome, const QString& dica,
+                           const QString& mascara);
 // A read-only edit for what comes with the record picked beside it (the
 // state of a city...), as wide as `caracteres` characters (0: any width).
 QLineEdit* NovoEditLeitura(QWidget* pai, const char* nome, const QString& dica, int caracteres = 0);
@@ -79,8 +80,9 @@ void RecusaCampo(const QString& mensagem, QWidget* controle, bool iconeDeErro = 
 // Fills a combo from `sql` with its `parametros` bound (the caption item
 // `padrao` first, key 0, when not empty), through the form's look-up query,
 // and selects `selecionado` (0: the caption item).
-void MontaComboSQL(db::Query* qry, const QString& sql, const QString& padrao, const QString& chave, const QString& texto,
-                   QComboBox* cmb, int selecionado = 0, const Binds& parametros = {});
+void MontaComboSQL(db::Query* qry, const QString& sql, const QString& padrao, const QString& chave,
+                   const QString& texto, QComboBox* cmb, int selecionado = 0,
+                   const Binds& parametros = {});
 // The tax regimes ("01 - SIMPLES NACIONAL"...) of the company registrations.
 void MontaComboCRT(db::Query* qry, QComboBox* cmb, const QString& padrao, int idCRT);
 
@@ -89,11 +91,13 @@ QPushButton* NovoBotaoAcao(QWidget* pai, const char* nome, const QString& texto)
 // A text-only button named `nome` at the end of a toolbar.
 QToolButton* NovoBotaoBarra(QToolBar* barra, const char* nome, const QString& texto);
 // A small button beside a control (new district, new street...), a Tab stop of its own.
-QToolButton* NovoBotao(QWidget* pai, const char* nome, const QString& dica, const QString& texto = QStringLiteral("+"));
+QToolButton* NovoBotao(QWidget* pai, const char* nome, const QString& dica,
+                       const QString& texto = QStringLiteral("+"));
 // A label above its control, in a grid cell spanning `colunas` columns.
 // `linha` counts cells, not grid rows: the label goes on grid row
 // 2 * linha and the control on the row under it (a widget placed on the
 // grid directly beside them takes those grid rows).
-void Celula(QGridLayout* g, int linha, int coluna, const QString& rotulo, QWidget* controle, int colunas = 1);
+void Celula(QGridLayout* g, int linha, int coluna, const QString& rotulo, QWidget* controle,
+            int colunas = 1);
 // A control and its button side by side.
 QWidget* ComBotao(QWidget* controle, QToolButton* botao);

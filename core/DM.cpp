@@ -15,15 +15,39 @@ TDM::TDM(QObject* parent) : QObject(parent) {
     qryOperacoes = new db::Query(ADOConnection1, this);
     qryDados = new db::Query(ADOConnection1, this);
     qryGeraBoleto = new db::Query(ADOConnection1, this);
-    for (db::StoredProc* sp : {&spuAcesso, &spiAcesso, &spAlteraStatusFinanceiro, &spufatura, &spiCancelaCF,
-                               &spiRespostaFiscal, &spiCFe, &spAlteraNFC, &SPUfisNFC_dtCancelamento,
-                               &SPUfisNotaFiscalConsumidor_dsIDNota, &spuAlteraSituacaoNota,
-                               &SPUfisNotaFiscalEletronica_dsIDNota, &SPIfisNFeInutilizacao, &SPICartaCorrecao,
-                               &SPIBoleto, &SPUBoleto, &SPUBoletoImpresso, &SPUBloletoPixQrCode, &SPDBoleto,
-                               &SPIBoletoRemessa, &SPDBoletoRemessa, &SPUBoletoArquivoRemessa_ArquivoRemesa,
-                               &SPIArquivoRemessa, &SPUArquivoRemessa_Nome, &SPIArquivoRetorno, &SPIBoletoRetorno,
-                               &SPUBoletoPago, &SPIbraBoleto_nnNossoNumero, &SPUbraBoleto, &SPUbraBoleto_flImpresso,
-                               &SPIbraBoletoArquivoRemessa, &SPDbraBoletoArquivoRemessa, &SPDbraBoleto})
+    for (db::StoredProc* sp : {&spuAcesso,
+                               &spiAcesso,
+                               &spAlteraStatusFinanceiro,
+                               &spufatura,
+                               &spiCancelaCF,
+                               &spiRespostaFiscal,
+                               &spiCFe,
+                               &spAlteraNFC,
+                               &SPUfisNFC_dtCancelamento,
+                               &SPUfisNotaFiscalConsumidor_dsIDNota,
+                               &spuAlteraSituacaoNota,
+                               &SPUfisNotaFiscalEletronica_dsIDNota,
+                               &SPIfisNFeInutilizacao,
+                               &SPICartaCorrecao,
+                               &SPIBoleto,
+                               &SPUBoleto,
+                               &SPUBoletoImpresso,
+                               &SPUBloletoPixQrCode,
+                               &SPDBoleto,
+                               &SPIBoletoRemessa,
+                               &SPDBoletoRemessa,
+                               &SPUBoletoArquivoRemessa_ArquivoRemesa,
+                               &SPIArquivoRemessa,
+                               &SPUArquivoRemessa_Nome,
+                               &SPIArquivoRetorno,
+                               &SPIBoletoRetorno,
+                               &SPUBoletoPago,
+                               &SPIbraBoleto_nnNossoNumero,
+                               &SPUbraBoleto,
+                               &SPUbraBoleto_flImpresso,
+                               &SPIbraBoletoArquivoRemessa,
+                               &SPDbraBoletoArquivoRemessa,
+                               &SPDbraBoleto})
         sp->setConnection(ADOConnection1);
 }
 

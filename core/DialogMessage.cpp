@@ -17,7 +17,6 @@
 #include <QWindow>
 #include <exception>
 
-
 namespace {
 
 QString appTitle() { return TituloPrograma(); }
@@ -28,7 +27,8 @@ QString displayLines(QString text) {
     return text;
 }
 
-QFont namedFont(const QString& family, int pointSize, bool bold = false, QFont::StyleHint hint = QFont::SansSerif) {
+QFont namedFont(const QString& family, int pointSize, bool bold = false,
+                QFont::StyleHint hint = QFont::SansSerif) {
     QFont f(family, pointSize);
     f.setStyleHint(hint);
     f.setBold(bold);
@@ -39,8 +39,8 @@ QFont namedFont(const QString& family, int pointSize, bool bold = false, QFont::
 
 struct WaitState {
     QPointer<TWaitForm> waitForm;
-    QPointer<QWidget> savedForm;       // active when the wait began; gets the focus back
-    QPointer<QWidget> lockedWindow;    // frozen while the wait is up
+    QPointer<QWidget> savedForm;    // active when the wait began; gets the focus back
+    QPointer<QWidget> lockedWindow; // frozen while the wait is up
     bool windowLocked = false;
     QList<QPointer<QWidget>> disabledWindows;
     bool cursorSet = false;
@@ -70,10 +70,8 @@ protected:
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
-        case QEvent::ContextMenu:
-            return true;
-        default:
-            return false;
+        case QEvent::ContextMenu: return true;
+        default: return false;
         }
     }
 };
@@ -82,7 +80,8 @@ void dropQueuedInput() {
     InputSwallower swallower;
     qApp->installEventFilter(&swallower);
     // Timers and sockets wait for the caller's own loop; only what is queued goes now.
-    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers |
+                                    QEventLoop::X11ExcludeTimers);
     qApp->removeEventFilter(&swallower);
 }
 
@@ -94,7 +93,8 @@ TResizableLabel::TResizableLabel(QWidget* parent) : QLabel(parent) {}
 
 void TResizableLabel::measure(const QString& text) {
     const QFontMetrics fm(font());
-    const QRect r = fm.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::TextExpandTabs, displayLines(text));
+    const QRect r =
+            fm.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::TextExpandTabs, displayLines(text));
     FTextWidth = r.width();
     FTextHeight = r.height();
 }
@@ -130,7 +130,8 @@ TWaitForm::TWaitForm(QWidget* owner) : QWidget(nullptr, Qt::Tool | Qt::Frameless
     PanelContainer = new QFrame(this);
     PanelContainer->setObjectName(QStringLiteral("PanelContainer"));
     PanelContainer->setAutoFillBackground(true);
-    PanelContainer->setStyleSheet(QStringLiteral("QFrame#PanelContainer { background-color: #004080; }"));
+    PanelContainer->setStyleSheet(
+            QStringLiteral("QFrame#PanelContainer { background-color: #004080; }"));
     PanelContainer->setFrameShape(owner ? QFrame::NoFrame : QFrame::Box);
     PanelContainer->setGeometry(0, client.height() / 2 - 60, client.width(), 120);
 
@@ -162,8 +163,9 @@ TWaitForm::TWaitForm(QWidget* owner) : QWidget(nullptr, Qt::Tool | Qt::Frameless
 
     // Centred on the owner, or on the screen without one.
     const QRect area = owner ? owner->frameGeometry()
-                             : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                                 : QRect(0, 0, 800, 600));
+                             : (QGuiApplication::primaryScreen()
+                                        ? QGuiApplication::primaryScreen()->availableGeometry()
+                                        : QRect(0, 0, 800, 600));
     move(area.center() - QPoint(client.width() / 2, client.height() / 2));
     if (owner && owner->windowHandle()) {
         winId();
@@ -178,7 +180,8 @@ constexpr int CaptionHeight = 25;
 constexpr int IconSize = 32;
 } // namespace
 
-TMessageDialog::TMessageDialog(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
+TMessageDialog::TMessageDialog(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("MessageDialog"));
     setFont(namedFont(QStringLiteral("Tahoma"), 9));
     setAutoFillBackground(true);
@@ -193,7 +196,8 @@ TMessageDialog::TMessageDialog(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt:
     PanelCaption->setAlignment(Qt::AlignCenter);
     PanelCaption->setTextFormat(Qt::PlainText);
     PanelCaption->setAutoFillBackground(true);
-    PanelCaption->setStyleSheet(QStringLiteral("QLabel#PanelCaption { background-color: #4F4F4F; color: white; font-weight: bold; }"));
+    PanelCaption->setStyleSheet(QStringLiteral(
+            "QLabel#PanelCaption { background-color: #4F4F4F; color: white; font-weight: bold; }"));
     PanelCaption->setCursor(Qt::DragMoveCursor);
     PanelCaption->setFocusPolicy(Qt::NoFocus);
     PanelCaption->installEventFilter(this);
@@ -225,7 +229,8 @@ TMessageDialog::TMessageDialog(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt:
     ScrollBoxMsg->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ScrollBoxMsg->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ScrollBoxMsg->setWidgetResizable(true);
-    ScrollBoxMsg->setFont(namedFont(QStringLiteral("Lucida Sans Typewriter"), 10, false, QFont::TypeWriter));
+    ScrollBoxMsg->setFont(
+            namedFont(QStringLiteral("Lucida Sans Typewriter"), 10, false, QFont::TypeWriter));
     ScrollBoxMsg->viewport()->setAutoFillBackground(false);
     ScrollBoxMsg->installEventFilter(this);
     ScrollBoxMsg->viewport()->installEventFilter(this);
@@ -243,8 +248,9 @@ TMessageDialog::TMessageDialog(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt:
     ExeVersion = TDialogMessage::VersionText();
 }
 
-void TMessageDialog::Build(const QString& AMessage, MsgIcon icon, const QStringList& AButtons, int buttonHeight,
-                           int minButtonWidth, int ADefaultIndex, int ACancelIndex) {
+void TMessageDialog::Build(const QString& AMessage, MsgIcon icon, const QStringList& AButtons,
+                           int buttonHeight, int minButtonWidth, int ADefaultIndex,
+                           int ACancelIndex) {
     m_message = AMessage;
     QStyle* st = style();
     QIcon ic;
@@ -259,7 +265,7 @@ void TMessageDialog::Build(const QString& AMessage, MsgIcon icon, const QStringL
     if (!ic.isNull()) ImageIcon->setPixmap(ic.pixmap(IconSize, IconSize));
     LabelMessage->setCaption(AMessage);
 
-    const int labelWidth = LabelMessage->TextWidth() + 6;   // with its margins
+    const int labelWidth = LabelMessage->TextWidth() + 6; // with its margins
     const int labelHeight = LabelMessage->TextHeight() + 6;
     const int contentWidth = qMax(IconSize + labelWidth + 16, 250);
     m_stripWidth = LabelCopy->width() + 10;
@@ -317,7 +323,9 @@ void TMessageDialog::Build(const QString& AMessage, MsgIcon icon, const QStringL
         LabelMessage->setMaximumWidth(QWIDGETSIZE_MAX);
         LabelMessage->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
-    const int clientH = qMin(qMax(CaptionHeight + buttonPanel + IconSize, CaptionHeight + buttonPanel + shownLabelHeight + 32) + 32,
+    const int clientH = qMin(qMax(CaptionHeight + buttonPanel + IconSize,
+                                  CaptionHeight + buttonPanel + shownLabelHeight + 32) +
+                                     32,
                              maxH);
     PanelButtons->setFixedHeight(buttonPanel);
     setFixedSize(clientW, clientH);
@@ -332,7 +340,8 @@ void TMessageDialog::layoutParts() {
     ImageIcon->setGeometry(16, CaptionHeight + 16, IconSize, IconSize);
     PanelButtons->setGeometry(0, h - buttonPanel, w, buttonPanel);
     LabelCopy->move(16, (buttonPanel - LabelCopy->height()) / 2);
-    ScrollBoxMsg->setGeometry(64, CaptionHeight + 16, qMax(0, w - 64), qMax(0, h - CaptionHeight - 16 - buttonPanel - 8));
+    ScrollBoxMsg->setGeometry(64, CaptionHeight + 16, qMax(0, w - 64),
+                              qMax(0, h - CaptionHeight - 16 - buttonPanel - 8));
     int left = LabelCopy->width() + (w - m_stripWidth) / 2 + 10;
     for (QPushButton* b : ButtonArray) {
         b->move(left, 8);
@@ -348,7 +357,9 @@ void TMessageDialog::resizeEvent(QResizeEvent* e) {
 void TMessageDialog::SetTitle(const QString& title) {
     m_title = title;
     PanelCaption->setText(title);
-    setWindowTitle(!ExeVersion.isEmpty() && !title.isEmpty() ? ExeVersion + QStringLiteral(" - ") + title : title);
+    setWindowTitle(!ExeVersion.isEmpty() && !title.isEmpty()
+                           ? ExeVersion + QStringLiteral(" - ") + title
+                           : title);
 }
 
 void TMessageDialog::SetHelpButton(int index) {
@@ -364,20 +375,24 @@ QString TMessageDialog::CopyText() const {
         c.remove(u'&');
         buttons += u'|' + c + u'|' + QStringLiteral("   ");
     }
-    return dashes + nl + QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QStringLiteral(" -> ") +
-           windowTitle() + nl + dashes + nl + m_message + nl + dashes + nl + buttons + nl + dashes;
+    return dashes + nl + QFileInfo(QCoreApplication::applicationFilePath()).fileName() +
+           QStringLiteral(" -> ") + windowTitle() + nl + dashes + nl + m_message + nl + dashes +
+           nl + buttons + nl + dashes;
 }
 
 void TMessageDialog::CopyToClipboard() {
     const QString text = CopyText();
     QClipboard* cb = QGuiApplication::clipboard();
-    if (!cb) throw ivelo::Exception(QStringLiteral("Não foi possível acessar a área de transferência."));
+    if (!cb)
+        throw ivelo::Exception(QStringLiteral("Não foi possível acessar a área de transferência."));
     cb->setText(text);
 }
 
 void TMessageDialog::closeEvent(QCloseEvent* e) {
-    if (CanCloseForm) e->accept();
-    else e->ignore();
+    if (CanCloseForm)
+        e->accept();
+    else
+        e->ignore();
 }
 
 void TMessageDialog::reject() {
@@ -387,7 +402,8 @@ void TMessageDialog::reject() {
 
 bool TMessageDialog::handleKey(QKeyEvent* e) {
     QScrollBar* bar = ScrollBoxMsg->verticalScrollBar();
-    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const Qt::KeyboardModifiers mods =
+            e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (mods == Qt::ControlModifier) {
         switch (e->key()) {
         case Qt::Key_C:
@@ -405,7 +421,8 @@ bool TMessageDialog::handleKey(QKeyEvent* e) {
     }
     if (mods == Qt::NoModifier && (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up)) {
         ScrollBoxMsg->setFocus();
-        bar->setValue(bar->value() + (e->key() == Qt::Key_Down ? bar->singleStep() : -bar->singleStep()));
+        bar->setValue(bar->value() +
+                      (e->key() == Qt::Key_Down ? bar->singleStep() : -bar->singleStep()));
         return true;
     }
     return false;
@@ -486,8 +503,8 @@ TDialogMessage* TDialogMessage::GetInstance() {
 }
 
 TDialogMessage* TDialogMessage::Create() {
-    throw ivelo::Exception(
-        QStringLiteral("O método \"Create\" da classe não pode ser usado, utilize \"GetInstance\"."));
+    throw ivelo::Exception(QStringLiteral(
+            "O método \"Create\" da classe não pode ser usado, utilize \"GetInstance\"."));
 }
 
 QString TDialogMessage::VersionText() {
@@ -496,10 +513,10 @@ QString TDialogMessage::VersionText() {
     QStringList p = v.split(u'.');
     while (p.size() < 4) p << QStringLiteral("0");
     return QStringLiteral("v%1.%2.%3 (%4) Debug")
-        .arg(p[0].toInt())
-        .arg(p[1].toInt())
-        .arg(p[2].toInt())
-        .arg(p[3].toInt(), 3, 10, QLatin1Char('0'));
+            .arg(p[0].toInt())
+            .arg(p[1].toInt())
+            .arg(p[2].toInt())
+            .arg(p[3].toInt(), 3, 10, QLatin1Char('0'));
 }
 
 TDialogMessage* TDialogMessage::ShowWaitMessage(const QString& AMessage) {
@@ -536,12 +553,14 @@ TDialogMessage* TDialogMessage::ShowWaitMessage(const QString& AMessage) {
     st.waitForm->LabelMessage->setText(text.isEmpty() ? QStringLiteral("Processando ...") : text);
     // The caller usually blocks the event loop next: paint now.
     st.waitForm->repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                    QEventLoop::ExcludeSocketNotifiers |
                                     QEventLoop::X11ExcludeTimers);
     return GetInstance();
 }
 
-TDialogMessage* TDialogMessage::ShowWaitMessage(const QString& AMessage, const std::function<void()>& AProc) {
+TDialogMessage* TDialogMessage::ShowWaitMessage(const QString& AMessage,
+                                                const std::function<void()>& AProc) {
     ShowWaitMessage(AMessage);
     try {
         if (AProc) AProc();
@@ -603,9 +622,10 @@ MsgIcon iconFor(TMsgDlgType t) {
 }
 } // namespace
 
-int TDialogMessage::ShowCustomMessageDialog(const QString& AMessage, const QString& ATitle, TMsgDlgType ADialogType,
-                                            const QStringList& AButtons, int ADefaultIndex, int ACancelIndex,
-                                            int AHelpIndex, int AHelpContext, const QString& AHelpFileName,
+int TDialogMessage::ShowCustomMessageDialog(const QString& AMessage, const QString& ATitle,
+                                            TMsgDlgType ADialogType, const QStringList& AButtons,
+                                            int ADefaultIndex, int ACancelIndex, int AHelpIndex,
+                                            int AHelpContext, const QString& AHelpFileName,
                                             int APositionX, int APositionY) {
     Q_UNUSED(AHelpContext);
     Q_UNUSED(AHelpFileName);
@@ -625,29 +645,35 @@ int TDialogMessage::ShowCustomMessageDialog(const QString& AMessage, const QStri
     return index >= 0 && index < n && index != r.helpIndex ? index + 1 : 0;
 }
 
-int TDialogMessage::ShowCustomMessageDialogPos(const QString& AMessage, const QString& ATitle, TMsgDlgType ADialogType,
-                                               const QStringList& AButtons, int ADefaultIndex, int ACancelIndex,
-                                               int APositionX, int APositionY) {
-    return ShowCustomMessageDialog(AMessage, ATitle, ADialogType, AButtons, ADefaultIndex, ACancelIndex, -1, 0, QString(),
-                                   APositionX, APositionY);
+int TDialogMessage::ShowCustomMessageDialogPos(const QString& AMessage, const QString& ATitle,
+                                               TMsgDlgType ADialogType, const QStringList& AButtons,
+                                               int ADefaultIndex, int ACancelIndex, int APositionX,
+                                               int APositionY) {
+    return ShowCustomMessageDialog(AMessage, ATitle, ADialogType, AButtons, ADefaultIndex,
+                                   ACancelIndex, -1, 0, QString(), APositionX, APositionY);
 }
 
-int TDialogMessage::ShowMessageDialog(const QString& AMessage, const QString& ATitle, TMsgDlgType ADialogType,
-                                      const QStringList& AButtons, int ADefaultIndex, int ACancelIndex) {
-    return ShowCustomMessageDialogPos(AMessage, ATitle, ADialogType, AButtons, ADefaultIndex, ACancelIndex, -1, -1);
-}
-
-int TDialogMessage::ShowMessageDialog(const QString& AMessage, TMsgDlgType ADialogType, const QStringList& AButtons,
+int TDialogMessage::ShowMessageDialog(const QString& AMessage, const QString& ATitle,
+                                      TMsgDlgType ADialogType, const QStringList& AButtons,
                                       int ADefaultIndex, int ACancelIndex) {
-    return ShowMessageDialog(AMessage, QString(), ADialogType, AButtons, ADefaultIndex, ACancelIndex);
+    return ShowCustomMessageDialogPos(AMessage, ATitle, ADialogType, AButtons, ADefaultIndex,
+                                      ACancelIndex, -1, -1);
 }
 
-int TDialogMessage::ShowMessageDialog(const QString& AMessage, const QString& ATitle, TMsgDlgType ADialogType,
-                                      const QStringList& AButtons) {
+int TDialogMessage::ShowMessageDialog(const QString& AMessage, TMsgDlgType ADialogType,
+                                      const QStringList& AButtons, int ADefaultIndex,
+                                      int ACancelIndex) {
+    return ShowMessageDialog(AMessage, QString(), ADialogType, AButtons, ADefaultIndex,
+                             ACancelIndex);
+}
+
+int TDialogMessage::ShowMessageDialog(const QString& AMessage, const QString& ATitle,
+                                      TMsgDlgType ADialogType, const QStringList& AButtons) {
     return ShowMessageDialog(AMessage, ATitle, ADialogType, AButtons, 1, -1);
 }
 
-int TDialogMessage::ShowMessageDialog(const QString& AMessage, TMsgDlgType ADialogType, const QStringList& AButtons) {
+int TDialogMessage::ShowMessageDialog(const QString& AMessage, TMsgDlgType ADialogType,
+                                      const QStringList& AButtons) {
     return ShowMessageDialog(AMessage, QString(), ADialogType, AButtons);
 }
 
@@ -655,15 +681,21 @@ void TDialogMessage::ShowMessageDialog(const QString& AMessage, const QString& A
     ShowMessageDialog(AMessage, ATitle, mtInformation, QStringList{QStringLiteral("&Ok")});
 }
 
-void TDialogMessage::ShowMessageDialog(const QString& AMessage) { ShowMessageDialog(AMessage, appTitle()); }
+void TDialogMessage::ShowMessageDialog(const QString& AMessage) {
+    ShowMessageDialog(AMessage, appTitle());
+}
 
 bool TDialogMessage::ConfirmMessage(const QString& AMessage, bool AWarningIcon) {
     QApplication::beep();
-    const QStringList buttons{QStringLiteral("&Sim"), QStringLiteral("&Não"), QStringLiteral("Cancela")};
-    return ShowMessageDialog(AMessage, AWarningIcon ? mtWarning : mtConfirmation, buttons, 0, 3) == 1;
+    const QStringList buttons{QStringLiteral("&Sim"), QStringLiteral("&Não"),
+                              QStringLiteral("Cancela")};
+    return ShowMessageDialog(AMessage, AWarningIcon ? mtWarning : mtConfirmation, buttons, 0, 3) ==
+           1;
 }
 
-bool TDialogMessage::ConfirmMessage(const QString& AMessage) { return ConfirmMessage(AMessage, false); }
+bool TDialogMessage::ConfirmMessage(const QString& AMessage) {
+    return ConfirmMessage(AMessage, false);
+}
 
 void TDialogMessage::ShowErrorMessage(const QString& AErrorMessage) {
     QString text = AErrorMessage.trimmed();

@@ -20,7 +20,6 @@ class QScrollArea;
 // The icon of a message dialog.
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
-
 // A label that knows the width and height of its text in its font, so the
 // message dialog can size itself around the message.
 class TResizableLabel : public QLabel {
@@ -118,7 +117,8 @@ public:
     static TDialogMessage* ShowWaitMessage(const QString& AMessage);
     // Shows it, runs AProc (when given; a result it returns is dropped) and
     // closes it whether AProc ends or throws; the exception goes on to the caller.
-    static TDialogMessage* ShowWaitMessage(const QString& AMessage, const std::function<void()>& AProc);
+    static TDialogMessage* ShowWaitMessage(const QString& AMessage,
+                                           const std::function<void()>& AProc);
     // Closes the wait message and drops the keys and clicks made while it was
     // up; harmless when none is up. Waits are not counted: the first close ends it.
     static TDialogMessage* CloseWaitMessage();
@@ -128,21 +128,25 @@ public:
     // button counts from 0 and does not close the dialog. There is no help
     // viewer here, so the help context and file only travel along. Negative
     // positions centre the dialog.
-    static int ShowCustomMessageDialog(const QString& AMessage, const QString& ATitle, TMsgDlgType ADialogType,
-                                       const QStringList& AButtons, int ADefaultIndex, int ACancelIndex,
-                                       int AHelpIndex, int AHelpContext, const QString& AHelpFileName,
+    static int ShowCustomMessageDialog(const QString& AMessage, const QString& ATitle,
+                                       TMsgDlgType ADialogType, const QStringList& AButtons,
+                                       int ADefaultIndex, int ACancelIndex, int AHelpIndex,
+                                       int AHelpContext, const QString& AHelpFileName,
                                        int APositionX, int APositionY);
-    static int ShowCustomMessageDialogPos(const QString& AMessage, const QString& ATitle, TMsgDlgType ADialogType,
-                                          const QStringList& AButtons, int ADefaultIndex, int ACancelIndex,
-                                          int APositionX, int APositionY);
-    static int ShowMessageDialog(const QString& AMessage, const QString& ATitle, TMsgDlgType ADialogType,
-                                 const QStringList& AButtons, int ADefaultIndex, int ACancelIndex);
-    static int ShowMessageDialog(const QString& AMessage, TMsgDlgType ADialogType, const QStringList& AButtons,
+    static int ShowCustomMessageDialogPos(const QString& AMessage, const QString& ATitle,
+                                          TMsgDlgType ADialogType, const QStringList& AButtons,
+                                          int ADefaultIndex, int ACancelIndex, int APositionX,
+                                          int APositionY);
+    static int ShowMessageDialog(const QString& AMessage, const QString& ATitle,
+                                 TMsgDlgType ADialogType, const QStringList& AButtons,
                                  int ADefaultIndex, int ACancelIndex);
+    static int ShowMessageDialog(const QString& AMessage, TMsgDlgType ADialogType,
+                                 const QStringList& AButtons, int ADefaultIndex, int ACancelIndex);
     // The short forms make their first button the default one.
-    static int ShowMessageDialog(const QString& AMessage, const QString& ATitle, TMsgDlgType ADialogType,
+    static int ShowMessageDialog(const QString& AMessage, const QString& ATitle,
+                                 TMsgDlgType ADialogType, const QStringList& AButtons);
+    static int ShowMessageDialog(const QString& AMessage, TMsgDlgType ADialogType,
                                  const QStringList& AButtons);
-    static int ShowMessageDialog(const QString& AMessage, TMsgDlgType ADialogType, const QStringList& AButtons);
     // Information with one button "&Ok"; the title defaults to the application's.
     static void ShowMessageDialog(const QString& AMessage, const QString& ATitle);
     static void ShowMessageDialog(const QString& AMessage);

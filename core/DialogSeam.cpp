@@ -36,11 +36,15 @@ public:
         }
         if (!r.customButtons.isEmpty()) {
             QList<QPushButton*> buttons;
-            for (const QString& caption : r.customButtons) buttons << box.addButton(caption, QMessageBox::ActionRole);
-            if (r.defaultIndex >= 0 && r.defaultIndex < buttons.size()) box.setDefaultButton(buttons[r.defaultIndex]);
-            if (r.cancelIndex >= 0 && r.cancelIndex < buttons.size()) box.setEscapeButton(buttons[r.cancelIndex]);
+            for (const QString& caption : r.customButtons)
+                buttons << box.addButton(caption, QMessageBox::ActionRole);
+            if (r.defaultIndex >= 0 && r.defaultIndex < buttons.size())
+                box.setDefaultButton(buttons[r.defaultIndex]);
+            if (r.cancelIndex >= 0 && r.cancelIndex < buttons.size())
+                box.setEscapeButton(buttons[r.cancelIndex]);
             box.exec();
-            const int idx = static_cast<int>(buttons.indexOf(static_cast<QPushButton*>(box.clickedButton())));
+            const int idx = static_cast<int>(
+                    buttons.indexOf(static_cast<QPushButton*>(box.clickedButton())));
             return idx >= 0 ? idx : r.cancelIndex;
         }
         QMap<QAbstractButton*, int> codes;
@@ -64,7 +68,9 @@ public:
         }
         box.exec();
         if (auto it = codes.find(box.clickedButton()); it != codes.end()) return it.value();
-        return r.standardButtons.contains(mrCancel) ? mrCancel : (r.standardButtons.contains(mrNo) ? mrNo : mrOk);
+        return r.standardButtons.contains(mrCancel)
+                       ? mrCancel
+                       : (r.standardButtons.contains(mrNo) ? mrNo : mrOk);
     }
 
     int showModal(QDialog& dialog) override { return dialog.exec(); }
@@ -75,9 +81,10 @@ public:
         case InputKind::Text:
         case InputKind::Password: {
             bool ok = false;
-            const QString v = QInputDialog::getText(parent, r.title, r.prompt,
-                                                    r.kind == InputKind::Password ? QLineEdit::Password : QLineEdit::Normal,
-                                                    r.initial, &ok);
+            const QString v = QInputDialog::getText(
+                    parent, r.title, r.prompt,
+                    r.kind == InputKind::Password ? QLineEdit::Password : QLineEdit::Normal,
+                    r.initial, &ok);
             if (!ok) return std::nullopt;
             return v;
         }
@@ -101,7 +108,10 @@ public:
     }
 };
 
-ScreenResponder& screen() { static ScreenResponder s; return s; }
+ScreenResponder& screen() {
+    static ScreenResponder s;
+    return s;
+}
 DialogResponder* g_current = nullptr;
 std::function<void()> g_modalBegin;
 int g_modalDepth = 0;
@@ -111,7 +121,8 @@ int g_modalDepth = 0;
 class ModalScope {
 public:
     ModalScope() {
-        if (g_modalDepth++ == 0 && !QApplication::activeModalWidget() && g_modalBegin) g_modalBegin();
+        if (g_modalDepth++ == 0 && !QApplication::activeModalWidget() && g_modalBegin)
+            g_modalBegin();
     }
     ~ModalScope() { --g_modalDepth; }
     ModalScope(const ModalScope&) = delete;

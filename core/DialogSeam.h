@@ -11,7 +11,14 @@ class QDialog;
 // would add to every window's title a second time.
 QString TituloPrograma();
 
-enum class MsgIcon { None, Information, Warning, Error, Question, Custom /* the application's icon */ };
+enum class MsgIcon {
+    None,
+    Information,
+    Warning,
+    Error,
+    Question,
+    Custom /* the application's icon */
+};
 
 // How the program's own screen shows a message: a standard message box, or
 // the program's message dialog (TMessageDialog: scrolling text, "Copiar",
@@ -45,8 +52,8 @@ struct InputRequest {
     InputKind kind = InputKind::Text;
     QString title;
     QString prompt;
-    QString initial;   // text, or the starting file/folder
-    QString filter;    // file choosers: "Descrição (*.ext)"
+    QString initial; // text, or the starting file/folder
+    QString filter;  // file choosers: "Descrição (*.ext)"
 };
 
 // Every message, question, input box, chooser and modal form of the program

@@ -36,7 +36,8 @@ QString juntaIds(const QList<int>& ids) {
 
 // A list query that the panel builds: the user, when the text names him.
 void vinculaUsuario(db::Query& q) {
-    if (q.SQL.Text().contains(QLatin1String(":usuario"))) q.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
+    if (q.SQL.Text().contains(QLatin1String(":usuario")))
+        q.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
 }
 
 void preparaConsulta(db::Query& q, const QString& sql) {
@@ -109,7 +110,8 @@ QList<int> ChavesCombo(const QComboBox* cmb) {
 
 // ------------------------------------------------------------------ one list
 
-TListaFiltro::TListaFiltro(const QString& Titulo, const QString& Nome, QWidget* parent) : QGroupBox(Titulo, parent) {
+TListaFiltro::TListaFiltro(const QString& Titulo, const QString& Nome, QWidget* parent)
+    : QGroupBox(Titulo, parent) {
     setObjectName(QStringLiteral("gb") + Nome);
     clb = new QListWidget(this);
     clb->setObjectName(QStringLiteral("clb") + Nome);
@@ -163,7 +165,8 @@ QList<int> TListaFiltro::Cobertas() const {
 
 void TListaFiltro::MarcaTodos(bool marcado) {
     m_montando = true;
-    for (int i = 0; i < clb->count(); ++i) clb->item(i)->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
+    for (int i = 0; i < clb->count(); ++i)
+        clb->item(i)->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
     m_montando = false;
 }
 
@@ -174,24 +177,29 @@ QString TPeriodo::Condicao(const QString& coluna) { return Condicao(coluna, QStr
 void TPeriodo::Vincula(db::Query& q) const { Vincula(q, QStringLiteral("dt")); }
 
 QString TPeriodo::Condicao(const QString& coluna, const QString& nome) {
-    return coluna + QStringLiteral(" >= :") + nome + QStringLiteral("Inicio AND ") + coluna + QStringLiteral(" < :") + nome +
-           QStringLiteral("FimMaisUm");
+    return coluna + QStringLiteral(" >= :") + nome + QStringLiteral("Inicio AND ") + coluna +
+           QStringLiteral(" < :") + nome + QStringLiteral("FimMaisUm");
 }
 
 void TPeriodo::Vincula(db::Query& q, const QString& nome) const {
     q.ParamByName(nome + QStringLiteral("Inicio")).Value = QDateTime(Inicio, QTime(0, 0));
-    q.ParamByName(nome + QStringLiteral("FimMaisUm")).Value = QDateTime(Fim.addDays(1), QTime(0, 0));
+    q.ParamByName(nome + QStringLiteral("FimMaisUm")).Value =
+            QDateTime(Fim.addDays(1), QTime(0, 0));
 }
 
 QString TPeriodo::Texto() const {
-    return Inicio.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") + Fim.toString(QStringLiteral("dd/MM/yyyy"));
+    return Inicio.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") +
+           Fim.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-QString TPeriodo::TextoCurto() const { return Inicio == Fim ? Inicio.toString(QStringLiteral("dd/MM/yyyy")) : Texto(); }
+QString TPeriodo::TextoCurto() const {
+    return Inicio == Fim ? Inicio.toString(QStringLiteral("dd/MM/yyyy")) : Texto();
+}
 
 // ------------------------------------------------------------------ period controls
 
-TDefinicaoPeriodo TDefinicaoPeriodo::VendasDoDia(const QString& NomeInicio, const QString& NomeFim, TControlePeriodo Controle) {
+TDefinicaoPeriodo TDefinicaoPeriodo::VendasDoDia(const QString& NomeInicio, const QString& NomeFim,
+                                                 TControlePeriodo Controle) {
     TDefinicaoPeriodo d;
     d.NomeInicio = NomeInicio;
     d.NomeFim = NomeFim;
@@ -202,7 +210,8 @@ TDefinicaoPeriodo TDefinicaoPeriodo::VendasDoDia(const QString& NomeInicio, cons
     return d;
 }
 
-TCampoPeriodo::TCampoPeriodo(const TDefinicaoPeriodo& Definicao, QWidget* parent) : QWidget(parent), m_def(Definicao) {
+TCampoPeriodo::TCampoPeriodo(const TDefinicaoPeriodo& Definicao, QWidget* parent)
+    : QWidget(parent), m_def(Definicao) {
     setObjectName(QStringLiteral("pnl") + m_def.NomeInicio);
     lblInicio = new QLabel(m_def.RotuloInicio, this);
     lblFim = new QLabel(m_def.RotuloFim, this);
@@ -226,7 +235,9 @@ TCampoPeriodo::TCampoPeriodo(const TDefinicaoPeriodo& Definicao, QWidget* parent
     lblFim->setVisible(!m_def.RotuloFim.isEmpty());
 }
 
-QWidget* TCampoPeriodo::Inicio() const { return edtInicio ? static_cast<QWidget*>(edtInicio) : dtpInicio; }
+QWidget* TCampoPeriodo::Inicio() const {
+    return edtInicio ? static_cast<QWidget*>(edtInicio) : dtpInicio;
+}
 QWidget* TCampoPeriodo::Fim() const { return edtFim ? static_cast<QWidget*>(edtFim) : dtpFim; }
 
 TPeriodo TCampoPeriodo::Padrao(TPadraoPeriodo padrao, const QDate& hoje) {
@@ -267,29 +278,36 @@ std::optional<TPeriodo> TCampoPeriodo::Le() const {
 
 // ------------------------------------------------------------------ the panel
 
-TFiltroRelatorio::TFiltroRelatorio(TFonteLojas Fonte, QObject* parent) : QObject(parent), Fonte(Fonte) {}
+TFiltroRelatorio::TFiltroRelatorio(TFonteLojas Fonte, QObject* parent)
+    : QObject(parent), Fonte(Fonte) {}
 
 QString TFiltroRelatorio::SqlRegioes(TFonteLojas fonte) {
     switch (fonte) {
     case TFonteLojas::Atribuidas:
-        return QStringLiteral("SELECT R.idRegiao AS id, R.nmRegiao AS nome FROM tbgRegiao R "
-                              "JOIN tbgLoja L ON L.idRegiao = R.idRegiao JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja "
-                              "WHERE UL.idPessoa = :usuario GROUP BY R.idRegiao, R.nmRegiao ORDER BY R.nmRegiao");
+        return QStringLiteral(
+                "SELECT R.idRegiao AS id, R.nmRegiao AS nome FROM tbgRegiao R "
+                "JOIN tbgLoja L ON L.idRegiao = R.idRegiao JOIN segUsuarioLoja UL ON UL.idLoja = "
+                "L.idLoja "
+                "WHERE UL.idPessoa = :usuario GROUP BY R.idRegiao, R.nmRegiao ORDER BY R.nmRegiao");
     case TFonteLojas::Visiveis:
     case TFonteLojas::Todas: break;
     }
-    return QStringLiteral("SELECT idRegiao AS id, nmRegiao AS nome FROM tbgRegiao ORDER BY nmRegiao");
+    return QStringLiteral(
+            "SELECT idRegiao AS id, nmRegiao AS nome FROM tbgRegiao ORDER BY nmRegiao");
 }
 
-QString TFiltroRelatorio::SqlLojas(TFonteLojas fonte, const QList<int>& regioes, const QString& condicaoExtra,
-                                   const QString& textoLoja) {
-    QString sql = QStringLiteral("SELECT L.idLoja AS id, ") + textoLoja + QStringLiteral(" AS nome FROM vwLoja L ");
+QString TFiltroRelatorio::SqlLojas(TFonteLojas fonte, const QList<int>& regioes,
+                                   const QString& condicaoExtra, const QString& textoLoja) {
+    QString sql = QStringLiteral("SELECT L.idLoja AS id, ") + textoLoja +
+                  QStringLiteral(" AS nome FROM vwLoja L ");
     switch (fonte) {
     case TFonteLojas::Visiveis:
-        sql += QStringLiteral("JOIN vwLojaVisibilidade V ON V.idLoja = L.idLoja WHERE V.idPessoa = :usuario");
+        sql += QStringLiteral(
+                "JOIN vwLojaVisibilidade V ON V.idLoja = L.idLoja WHERE V.idPessoa = :usuario");
         break;
     case TFonteLojas::Atribuidas:
-        sql += QStringLiteral("JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja WHERE UL.idPessoa = :usuario");
+        sql += QStringLiteral(
+                "JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja WHERE UL.idPessoa = :usuario");
         break;
     case TFonteLojas::Todas: sql += QStringLiteral("WHERE 1 = 1"); break;
     }
@@ -303,7 +321,8 @@ QString TFiltroRelatorio::SqlUnidades(const QList<int>& regioes, const QList<int
     // stores, a region where he sees none) there is no unit to offer.
     return QStringLiteral("SELECT U.idUnidade AS id, UPPER(U.nmUnidade) AS nome FROM tbgUnidade U "
                           "JOIN tbgLoja L ON L.idLoja = U.idLoja WHERE 1 = 1") +
-           CondicaoIn(QStringLiteral("L.idRegiao"), regioes) + CondicaoLojas(QStringLiteral("U.idLoja"), lojas) +
+           CondicaoIn(QStringLiteral("L.idRegiao"), regioes) +
+           CondicaoLojas(QStringLiteral("U.idLoja"), lojas) +
            QStringLiteral(" ORDER BY U.nmUnidade");
 }
 
@@ -321,18 +340,21 @@ TListaFiltro* TFiltroRelatorio::CriaLojas(QWidget* parent, const QString& Titulo
     return Lojas;
 }
 
-TListaFiltro* TFiltroRelatorio::CriaUnidades(QWidget* parent, const QString& ItemGenerico, const QString& Titulo) {
+TListaFiltro* TFiltroRelatorio::CriaUnidades(QWidget* parent, const QString& ItemGenerico,
+                                             const QString& Titulo) {
     Unidades = new TListaFiltro(Titulo, QStringLiteral("Unidade"), parent);
     Unidades->ItemGenerico = ItemGenerico;
     // Only the units of the listed stores: a unit never opens a store outside the source.
     Unidades->Consulta = [this](db::Query& q) {
         const TSelecaoFiltro lojas = SelecaoLojas();
-        preparaConsulta(q, SqlUnidades(SelecaoRegioes().Ids, lojas.Vazia() ? LojasDoRelatorio() : lojas.Ids));
+        preparaConsulta(q, SqlUnidades(SelecaoRegioes().Ids,
+                                       lojas.Vazia() ? LojasDoRelatorio() : lojas.Ids));
     };
     return Unidades;
 }
 
-TListaFiltro* TFiltroRelatorio::CriaOutrasLojas(QWidget* parent, const QString& Titulo, const QString& Nome) {
+TListaFiltro* TFiltroRelatorio::CriaOutrasLojas(QWidget* parent, const QString& Titulo,
+                                                const QString& Nome) {
     auto* lista = new TListaFiltro(Titulo, Nome, parent);
     lista->Consulta = [this](db::Query& q) {
         preparaConsulta(q, SqlLojas(Fonte, SelecaoRegioes().Ids, CondicaoExtraLojas, TextoLoja));
@@ -341,8 +363,8 @@ TListaFiltro* TFiltroRelatorio::CriaOutrasLojas(QWidget* parent, const QString& 
     return lista;
 }
 
-TListaFiltro* TFiltroRelatorio::CriaOutrasUnidades(QWidget* parent, const QString& Titulo, const QString& Nome,
-                                                   TListaFiltro* OutrasLojas) {
+TListaFiltro* TFiltroRelatorio::CriaOutrasUnidades(QWidget* parent, const QString& Titulo,
+                                                   const QString& Nome, TListaFiltro* OutrasLojas) {
     auto* lista = new TListaFiltro(Titulo, Nome, parent);
     lista->Consulta = [this, OutrasLojas](db::Query& q) {
         preparaConsulta(q, SqlUnidades(SelecaoRegioes().Ids, OutrasLojas->Cobertas()));
@@ -359,7 +381,8 @@ TListaFiltro* TFiltroRelatorio::CriaOutrasUnidades(QWidget* parent, const QStrin
     return lista;
 }
 
-TListaFiltro* TFiltroRelatorio::CriaLista(QWidget* parent, const QString& Titulo, const QString& Nome, const QString& Sql,
+TListaFiltro* TFiltroRelatorio::CriaLista(QWidget* parent, const QString& Titulo,
+                                          const QString& Nome, const QString& Sql,
                                           const QString& ItemGenerico) {
     auto* lista = new TListaFiltro(Titulo, Nome, parent);
     lista->ItemGenerico = ItemGenerico;
@@ -389,10 +412,12 @@ QComboBox* TFiltroRelatorio::CriaComboFuncao(QWidget* parent, const QString& Tex
     return cmbFuncao;
 }
 
-TListaFiltro* TFiltroRelatorio::CriaUsuarios(QWidget* parent, const QString& Titulo, const QString& Nome) {
+TListaFiltro* TFiltroRelatorio::CriaUsuarios(QWidget* parent, const QString& Titulo,
+                                             const QString& Nome) {
     Usuarios = new TListaFiltro(Titulo, Nome, parent);
     Usuarios->Consulta = [this](db::Query& q) {
-        QString sql = QStringLiteral("SELECT U.idUsuario AS id, U.NomeEUsuario AS nome FROM vwUsuario U WHERE U.idLoja IN ") +
+        QString sql = QStringLiteral("SELECT U.idUsuario AS id, U.NomeEUsuario AS nome FROM "
+                                     "vwUsuario U WHERE U.idLoja IN ") +
                       db::Dialect::inList(LojasDoRelatorio());
         if (cmbFuncao) sql += CondicaoIn(QStringLiteral("U.idFuncao"), SelecaoCombo(cmbFuncao).Ids);
         preparaConsulta(q, sql + QStringLiteral(" ORDER BY U.NomeEUsuario"));
@@ -423,8 +448,10 @@ std::optional<TPeriodo> TFiltroRelatorio::LePeriodo() const {
 bool TFiltroRelatorio::ExigeLoja(const QString& Mensagem, bool IconeDeErro) const {
     if (!SelecaoLojas().Vazia()) return true;
     Local->MSG_OK(Mensagem, IconeDeErro);
-    if (Lojas) Lojas->clb->setFocus();
-    else if (cmbLoja) cmbLoja->setFocus();
+    if (Lojas)
+        Lojas->clb->setFocus();
+    else if (cmbLoja)
+        cmbLoja->setFocus();
     return false;
 }
 
@@ -434,20 +461,24 @@ void montaCombo(QComboBox* cmb, const QString& sql) {
     preparaConsulta(q, sql);
     Local->AbreConexao(q);
     const QSignalBlocker bloqueio(cmb);
-    Local->MontaComboBox(cmb->property("TextoPadrao").toString(), QStringLiteral("id"), QStringLiteral("nome"), cmb, &q);
+    Local->MontaComboBox(cmb->property("TextoPadrao").toString(), QStringLiteral("id"),
+                         QStringLiteral("nome"), cmb, &q);
 }
 } // namespace
 
 void TFiltroRelatorio::Monta() {
     // The defaults come first and once: a second fill keeps the dates typed.
     if (!m_periodosIniciados)
-        for (TCampoPeriodo* p : std::as_const(m_periodos)) p->AplicaPadrao(Local->dtServidor.date());
+        for (TCampoPeriodo* p : std::as_const(m_periodos))
+            p->AplicaPadrao(Local->dtServidor.date());
     m_periodosIniciados = true;
     if (Regioes) Regioes->Monta();
     if (cmbRegiao) montaCombo(cmbRegiao, SqlRegioes(Fonte));
     MontaLojas();
     MontaUnidades();
-    if (cmbFuncao) montaCombo(cmbFuncao, QStringLiteral("SELECT idFuncao AS id, nmFuncao AS nome FROM tbgFuncao ORDER BY nmFuncao"));
+    if (cmbFuncao)
+        montaCombo(cmbFuncao, QStringLiteral("SELECT idFuncao AS id, nmFuncao AS nome FROM "
+                                             "tbgFuncao ORDER BY nmFuncao"));
     MontaVendedores();
     MontaUsuarios();
     for (TListaFiltro* l : std::as_const(m_proprias)) l->Monta();
@@ -456,7 +487,8 @@ void TFiltroRelatorio::Monta() {
 
 void TFiltroRelatorio::MontaLojas() {
     if (Lojas) Lojas->Monta();
-    if (cmbLoja) montaCombo(cmbLoja, SqlLojas(Fonte, SelecaoRegioes().Ids, CondicaoExtraLojas, TextoLoja));
+    if (cmbLoja)
+        montaCombo(cmbLoja, SqlLojas(Fonte, SelecaoRegioes().Ids, CondicaoExtraLojas, TextoLoja));
 }
 
 void TFiltroRelatorio::MontaUnidades() {
@@ -469,7 +501,8 @@ void TFiltroRelatorio::MontaUsuarios() {
 
 void TFiltroRelatorio::MontaVendedores() {
     if (!lsvVendedores) return;
-    QString sql = QStringLiteral("SELECT idUsuario AS id, NomeEUsuario AS nome FROM vwUsuario WHERE dtInativo IS NULL");
+    QString sql = QStringLiteral(
+            "SELECT idUsuario AS id, NomeEUsuario AS nome FROM vwUsuario WHERE dtInativo IS NULL");
     if (cmbFuncao) sql += CondicaoIn(QStringLiteral("idFuncao"), SelecaoCombo(cmbFuncao).Ids);
     db::Query q(DM->ADOConnection1);
     preparaConsulta(q, sql + QStringLiteral(" ORDER BY NomeEUsuario"));
@@ -501,11 +534,17 @@ void TFiltroRelatorio::ligaCascata() {
         MontaVendedores();
         MontaUsuarios();
     };
-    if (Regioes) connect(Regioes, &TListaFiltro::alterada, this, [evento, regiao] { evento(regiao); });
-    if (cmbRegiao) connect(cmbRegiao, &QComboBox::currentIndexChanged, this, [evento, regiao] { evento(regiao); });
+    if (Regioes)
+        connect(Regioes, &TListaFiltro::alterada, this, [evento, regiao] { evento(regiao); });
+    if (cmbRegiao)
+        connect(cmbRegiao, &QComboBox::currentIndexChanged, this,
+                [evento, regiao] { evento(regiao); });
     if (Lojas) connect(Lojas, &TListaFiltro::alterada, this, [evento, loja] { evento(loja); });
-    if (cmbLoja) connect(cmbLoja, &QComboBox::currentIndexChanged, this, [evento, loja] { evento(loja); });
-    if (cmbFuncao) connect(cmbFuncao, &QComboBox::currentIndexChanged, this, [evento, funcao] { evento(funcao); });
+    if (cmbLoja)
+        connect(cmbLoja, &QComboBox::currentIndexChanged, this, [evento, loja] { evento(loja); });
+    if (cmbFuncao)
+        connect(cmbFuncao, &QComboBox::currentIndexChanged, this,
+                [evento, funcao] { evento(funcao); });
 }
 
 TSelecaoFiltro TFiltroRelatorio::SelecaoRegioes() const {
@@ -520,7 +559,9 @@ TSelecaoFiltro TFiltroRelatorio::SelecaoLojas() const {
     return {};
 }
 
-TSelecaoFiltro TFiltroRelatorio::SelecaoUnidades() const { return Unidades ? Unidades->Selecao() : TSelecaoFiltro{}; }
+TSelecaoFiltro TFiltroRelatorio::SelecaoUnidades() const {
+    return Unidades ? Unidades->Selecao() : TSelecaoFiltro{};
+}
 
 QList<int> TFiltroRelatorio::LojasDoRelatorio() const {
     if (Lojas) return Lojas->Cobertas();
@@ -530,14 +571,18 @@ QList<int> TFiltroRelatorio::LojasDoRelatorio() const {
     return {};
 }
 
-QString TFiltroRelatorio::LegendaLojas(const QString& RotuloTodos) const { return SelecaoLojas().Legenda(RotuloTodos); }
+QString TFiltroRelatorio::LegendaLojas(const QString& RotuloTodos) const {
+    return SelecaoLojas().Legenda(RotuloTodos);
+}
 
 QString TFiltroRelatorio::CondicaoIn(const QString& coluna, const QList<int>& ids) {
     if (ids.isEmpty()) return {};
     return QStringLiteral(" AND ") + coluna + QStringLiteral(" IN ") + db::Dialect::inList(ids);
 }
 
-QString TFiltroRelatorio::CondicaoLojas(const QString& coluna) const { return CondicaoLojas(coluna, LojasDoRelatorio()); }
+QString TFiltroRelatorio::CondicaoLojas(const QString& coluna) const {
+    return CondicaoLojas(coluna, LojasDoRelatorio());
+}
 
 QString TFiltroRelatorio::CondicaoLojas(const QString& coluna, const QList<int>& lojas) {
     // No store listed means no store to report on: IN (NULL) matches nothing.
@@ -550,7 +595,8 @@ QString TFiltroRelatorio::CondicaoUnidades(const QString& coluna, const QList<in
 
 // ------------------------------------------------------------------ dates
 
-QLineEdit* TFiltroRelatorio::CriaEditData(QWidget* parent, const QString& nome, const QDate& valor) {
+QLineEdit* TFiltroRelatorio::CriaEditData(QWidget* parent, const QString& nome,
+                                          const QDate& valor) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(nome);
     ui::setEditMask(e, QStringLiteral("!99/99/9999;1;_"));
@@ -568,28 +614,34 @@ std::optional<QDate> TFiltroRelatorio::LeData(QLineEdit* edt, const QString& Men
 
 // ------------------------------------------------------------------ outputs
 
-void TFiltroRelatorio::Carrega(report::Report& rep, const QString& Arquivo, const QList<QPair<QString, QString>>& Variaveis) {
+void TFiltroRelatorio::Carrega(report::Report& rep, const QString& Arquivo,
+                               const QList<QPair<QString, QString>>& Variaveis) {
     if (!Local->CarregaRelatorio(Arquivo, rep)) {
         // The layout built into the program stands in for a missing file.
         QString nome = Arquivo;
-        if (nome.endsWith(QLatin1String(".fr3"), Qt::CaseInsensitive)) nome = nome.left(nome.size() - 4) + QStringLiteral(".ivr");
+        if (nome.endsWith(QLatin1String(".fr3"), Qt::CaseInsensitive))
+            nome = nome.left(nome.size() - 4) + QStringLiteral(".ivr");
         QFile embutido(QStringLiteral(":/reports/") + nome);
         if (!embutido.open(QIODevice::ReadOnly))
-            throw ivelo::Exception(QStringLiteral("O relatório %1 não foi encontrado na pasta Relatorios.").arg(Arquivo));
+            throw ivelo::Exception(
+                    QStringLiteral("O relatório %1 não foi encontrado na pasta Relatorios.")
+                            .arg(Arquivo));
         rep.loadFromXml(embutido.readAll());
         // Loading replaced the layout's variables: the user's again.
         Local->VariaveisDoUsuario(rep);
     }
-    for (const auto& [nome, valor] : Variaveis) rep.setVariableExpression(nome, report::quoted(valor));
+    for (const auto& [nome, valor] : Variaveis)
+        rep.setVariableExpression(nome, report::quoted(valor));
 }
 
-void TFiltroRelatorio::Visualiza(report::Report& rep, const QString& Arquivo, const QList<QPair<QString, QString>>& Variaveis) {
+void TFiltroRelatorio::Visualiza(report::Report& rep, const QString& Arquivo,
+                                 const QList<QPair<QString, QString>>& Variaveis) {
     Carrega(rep, Arquivo, Variaveis);
     rep.showPreview();
 }
 
-void TFiltroRelatorio::CabecalhoPlanilha(excel::Worksheet& planilha, int Colunas, const QString& Titulo,
-                                         const QStringList& Filtros) {
+void TFiltroRelatorio::CabecalhoPlanilha(excel::Worksheet& planilha, int Colunas,
+                                         const QString& Titulo, const QStringList& Filtros) {
     planilha.setPaperSize(9);
     for (int c = 1; c <= Colunas; ++c) {
         excel::Style& s = planilha.columnStyle(c);
@@ -611,47 +663,60 @@ void TFiltroRelatorio::CabecalhoPlanilha(excel::Worksheet& planilha, int Colunas
 
 QString TFiltroRelatorio::TextoColuna(const report::Column& Coluna, const report::Value& Valor) {
     const report::Value v = report::columnValue(Coluna, Valor);
-    if (Coluna.kind == report::ColumnKind::Date) return v.isNull() ? QString() : v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    if (Coluna.kind == report::ColumnKind::Date)
+        return v.isNull() ? QString() : v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     return report::format::display(v, report::columnFormat(Coluna)).trimmed();
 }
 
-int TFiltroRelatorio::LinhasPlanilha(excel::Worksheet& planilha, int Linha, const report::Columns& Colunas,
-                                    const report::DataSource& Dados) {
+int TFiltroRelatorio::LinhasPlanilha(excel::Worksheet& planilha, int Linha,
+                                     const report::Columns& Colunas,
+                                     const report::DataSource& Dados) {
     QList<int> indices;
     for (const report::Column& c : Colunas) {
         const int i = Dados.columnIndex(c.field);
-        if (i < 0) throw ivelo::Exception(QStringLiteral("O campo %1 não existe nos dados do relatório.").arg(c.field));
+        if (i < 0)
+            throw ivelo::Exception(
+                    QStringLiteral("O campo %1 não existe nos dados do relatório.").arg(c.field));
         indices << i;
     }
-    for (qsizetype c = 0; c < Colunas.size(); ++c) Local->AddCabecalhoExcel(Linha, static_cast<int>(c) + 1, Colunas[c].heading, planilha);
+    for (qsizetype c = 0; c < Colunas.size(); ++c)
+        Local->AddCabecalhoExcel(Linha, static_cast<int>(c) + 1, Colunas[c].heading, planilha);
     int linha = Linha + 1;
     for (int r = 0; r < Dados.rowCount(); ++r, ++linha) {
         for (qsizetype c = 0; c < Colunas.size(); ++c)
-            CelulaPlanilha(planilha, linha, static_cast<int>(c) + 1, Colunas[c], Dados.value(r, indices[c]));
+            CelulaPlanilha(planilha, linha, static_cast<int>(c) + 1, Colunas[c],
+                           Dados.value(r, indices[c]));
     }
     return linha;
 }
 
-void TFiltroRelatorio::CelulaPlanilha(excel::Worksheet& planilha, int Linha, int Coluna, const report::Column& Declarada,
-                                      const report::Value& Valor) {
+void TFiltroRelatorio::CelulaPlanilha(excel::Worksheet& planilha, int Linha, int Coluna,
+                                      const report::Column& Declarada, const report::Value& Valor) {
     const report::Value v = report::columnValue(Declarada, Valor);
     QVariant celula;
     switch (Declarada.kind) {
     case report::ColumnKind::Money:
-        Local->AddConteudoExcel(Linha, Coluna, v.isNull() ? QVariant() : QVariant(v.toMoney().toDouble()), true, planilha);
+        Local->AddConteudoExcel(Linha, Coluna,
+                                v.isNull() ? QVariant() : QVariant(v.toMoney().toDouble()), true,
+                                planilha);
         return;
     case report::ColumnKind::Integer: celula = v.isNull() ? QVariant() : QVariant(v.toInt()); break;
-    case report::ColumnKind::Number: celula = v.isNull() ? QVariant() : QVariant(v.toDouble()); break;
+    case report::ColumnKind::Number:
+        celula = v.isNull() ? QVariant() : QVariant(v.toDouble());
+        break;
     case report::ColumnKind::Date: celula = v.isNull() ? QVariant() : QVariant(v.toDate()); break;
-    case report::ColumnKind::DateTime: celula = v.isNull() ? QVariant() : QVariant(v.toDateTime()); break;
+    case report::ColumnKind::DateTime:
+        celula = v.isNull() ? QVariant() : QVariant(v.toDateTime());
+        break;
     case report::ColumnKind::Text: celula = TextoColuna(Declarada, v); break;
     }
     // An empty number or date keeps its column's format for what is typed in it.
     if (celula.isNull() && Declarada.kind != report::ColumnKind::Text) {
-        const QString formato = Declarada.kind == report::ColumnKind::Integer  ? TGeralExcel::FormatoInteiro
-                                : Declarada.kind == report::ColumnKind::Date     ? TGeralExcel::FormatoData
-                                : Declarada.kind == report::ColumnKind::DateTime ? TGeralExcel::FormatoDataHora
-                                                                                 : QString();
+        const QString formato =
+                Declarada.kind == report::ColumnKind::Integer    ? TGeralExcel::FormatoInteiro
+                : Declarada.kind == report::ColumnKind::Date     ? TGeralExcel::FormatoData
+                : Declarada.kind == report::ColumnKind::DateTime ? TGeralExcel::FormatoDataHora
+                                                                 : QString();
         Local->AddConteudoExcel(Linha, Coluna, celula, formato, planilha);
         return;
     }

@@ -29,13 +29,15 @@ class QLineEdit;
 class QListWidget;
 class QTreeWidget;
 class QWidget;
-namespace report { class Report; }
+namespace report {
+class Report;
+}
 
 // What is ticked in one list.
 struct TSelecaoFiltro {
-    QList<int> Ids;       // ticked ids, in list order
-    QStringList Textos;   // their captions
-    bool Todos = true;    // every item ticked, or none: the all-flag "1"
+    QList<int> Ids;     // ticked ids, in list order
+    QStringList Textos; // their captions
+    bool Todos = true;  // every item ticked, or none: the all-flag "1"
 
     bool Vazia() const { return Ids.isEmpty(); }
     // "3, 7, 12"; empty when nothing is ticked.
@@ -207,19 +209,22 @@ public:
 
     TListaFiltro* CriaRegioes(QWidget* parent, const QString& Titulo = QStringLiteral("REGIÕES"));
     TListaFiltro* CriaLojas(QWidget* parent, const QString& Titulo = QStringLiteral("LOJAS"));
-    TListaFiltro* CriaUnidades(QWidget* parent, const QString& ItemGenerico, const QString& Titulo = QStringLiteral("UNIDADES"));
+    TListaFiltro* CriaUnidades(QWidget* parent, const QString& ItemGenerico,
+                               const QString& Titulo = QStringLiteral("UNIDADES"));
     // For a report that filters stores in a second role (the store that
     // received what another issued): a store list of the same source and its
     // units (those of the stores it covers), filled by Monta, the units
     // following the stores. What they tick is read from the lists themselves.
     TListaFiltro* CriaOutrasLojas(QWidget* parent, const QString& Titulo, const QString& Nome);
-    TListaFiltro* CriaOutrasUnidades(QWidget* parent, const QString& Titulo, const QString& Nome, TListaFiltro* OutrasLojas);
+    TListaFiltro* CriaOutrasUnidades(QWidget* parent, const QString& Titulo, const QString& Nome,
+                                     TListaFiltro* OutrasLojas);
     // A list of the form's own from a fixed query (groups, brands, types...).
-    TListaFiltro* CriaLista(QWidget* parent, const QString& Titulo, const QString& Nome, const QString& Sql,
-                            const QString& ItemGenerico = {});
+    TListaFiltro* CriaLista(QWidget* parent, const QString& Titulo, const QString& Nome,
+                            const QString& Sql, const QString& ItemGenerico = {});
     QComboBox* CriaComboRegiao(QWidget* parent, const QString& TextoPadrao);
     QComboBox* CriaComboLoja(QWidget* parent, const QString& TextoPadrao);
-    QComboBox* CriaComboFuncao(QWidget* parent, const QString& TextoPadrao = QStringLiteral("- TODAS AS FUNÇÕES -"));
+    QComboBox* CriaComboFuncao(QWidget* parent,
+                               const QString& TextoPadrao = QStringLiteral("- TODAS AS FUNÇÕES -"));
     QTreeWidget* CriaVendedores(QWidget* parent);
     // The users whose store is one the report covers (LojasDoRelatorio), of
     // the function chosen: the sellers or cashiers of the user's stores.
@@ -235,7 +240,8 @@ public:
 
     // Reports that need a store chosen: false, after Mensagem (information
     // icon) and the focus on the store list, when no store is ticked or chosen.
-    bool ExigeLoja(const QString& Mensagem = QStringLiteral("Selecione ao menos uma loja!"), bool IconeDeErro = false) const;
+    bool ExigeLoja(const QString& Mensagem = QStringLiteral("Selecione ao menos uma loja!"),
+                   bool IconeDeErro = false) const;
 
     // Shows the periods' defaults (the first time only), then fills every list
     // in the order regions, stores, units, functions, sellers, the form's own
@@ -266,8 +272,8 @@ public:
     // Units compare a null unit as the generic unit 0.
     static QString CondicaoUnidades(const QString& coluna, const QList<int>& ids);
     // The store list's query for a source (the user bound as :usuario).
-    static QString SqlLojas(TFonteLojas fonte, const QList<int>& regioes, const QString& condicaoExtra,
-                            const QString& textoLoja);
+    static QString SqlLojas(TFonteLojas fonte, const QList<int>& regioes,
+                            const QString& condicaoExtra, const QString& textoLoja);
     static QString SqlRegioes(TFonteLojas fonte);
     static QString SqlUnidades(const QList<int>& regioes, const QList<int>& lojas);
 
@@ -282,23 +288,27 @@ public:
     // Loads the layout from the report folder (or the copy built into the
     // program under ":/reports/"), sets the variables as quoted texts and
     // previews it. The caller has bound the datasets.
-    static void Visualiza(report::Report& rep, const QString& Arquivo, const QList<QPair<QString, QString>>& Variaveis);
+    static void Visualiza(report::Report& rep, const QString& Arquivo,
+                          const QList<QPair<QString, QString>>& Variaveis);
     // The report loaded and its variables set, without the preview (tests
     // and exports prepare it from here).
-    static void Carrega(report::Report& rep, const QString& Arquivo, const QList<QPair<QString, QString>>& Variaveis);
+    static void Carrega(report::Report& rep, const QString& Arquivo,
+                        const QList<QPair<QString, QString>>& Variaveis);
     // The common sheet heading: A4, the sheet's columns Tahoma and aligned
     // left, A1 the title (14, bold), then one filter line per row from A2 (8,
     // bold, italic).
-    static void CabecalhoPlanilha(excel::Worksheet& planilha, int Colunas, const QString& Titulo, const QStringList& Filtros);
+    static void CabecalhoPlanilha(excel::Worksheet& planilha, int Colunas, const QString& Titulo,
+                                  const QStringList& Filtros);
     // The report's declared columns as a sheet: their headings at row Linha
     // from column 1, then one row per record of Dados, each cell as
     // CelulaPlanilha writes it. Returns the row after the last record.
-    static int LinhasPlanilha(excel::Worksheet& planilha, int Linha, const report::Columns& Colunas, const report::DataSource& Dados);
+    static int LinhasPlanilha(excel::Worksheet& planilha, int Linha, const report::Columns& Colunas,
+                              const report::DataSource& Dados);
     // One body cell of a declared column: money in the money format, numbers
     // and dates as numbers and dates in their formats (a sheet adds and sorts
     // them), text as text.
-    static void CelulaPlanilha(excel::Worksheet& planilha, int Linha, int Coluna, const report::Column& Declarada,
-                               const report::Value& Valor);
+    static void CelulaPlanilha(excel::Worksheet& planilha, int Linha, int Coluna,
+                               const report::Column& Declarada, const report::Value& Valor);
     // The text a declared column writes for a value (dates dd/MM/yyyy).
     static QString TextoColuna(const report::Column& Coluna, const report::Value& Valor);
 

@@ -6,7 +6,8 @@ namespace {
 class SemFiscal : public IFiscalVenda {
 public:
     [[noreturn]] static void falha() {
-        throw ivelo::Exception(QStringLiteral("A emissão fiscal não está disponível neste programa."));
+        throw ivelo::Exception(
+                QStringLiteral("A emissão fiscal não está disponível neste programa."));
     }
     int CupomVenda(bool, int) override { falha(); }
     QString AgenteSemResposta() override { falha(); }

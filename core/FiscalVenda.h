@@ -15,9 +15,9 @@ public:
 
     struct Emissao {
         int idVenda = 0;
-        int qtProdutos = 0;           // the coupon writer checks its item count against it
-        QString dsIdEmpresaENotas;    // eNotas route only
-        bool Debugar = false;         // eNotas route only: the wait form's debug display
+        int qtProdutos = 0;        // the coupon writer checks its item count against it
+        QString dsIdEmpresaENotas; // eNotas route only
+        bool Debugar = false;      // eNotas route only: the wait form's debug display
     };
     // Empty when the manager route's agent answers its status service within
     // the probe's short time-out; otherwise what failed and where.
@@ -58,7 +58,7 @@ public:
     struct Cancelamento {
         int idCupomFiscal = 0;
         int idVenda = 0;
-        QString dsIDNota;          // the coupon's gateway id (eNotas route)
+        QString dsIDNota; // the coupon's gateway id (eNotas route)
         QString dsEmail;
         QString dsIdEmpresaENotas; // eNotas route
     };

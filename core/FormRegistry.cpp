@@ -2,11 +2,17 @@
 
 #include <QWidget>
 
-FormRegistry& FormRegistry::instance() { static FormRegistry r; return r; }
+FormRegistry& FormRegistry::instance() {
+    static FormRegistry r;
+    return r;
+}
 
 void FormRegistry::add(const QString& className, Factory f) {
     for (auto& e : m_entries)
-        if (e.name.compare(className, Qt::CaseInsensitive) == 0) { e.f = std::move(f); return; }
+        if (e.name.compare(className, Qt::CaseInsensitive) == 0) {
+            e.f = std::move(f);
+            return;
+        }
     m_entries.push_back({className, std::move(f)});
 }
 
@@ -34,7 +40,10 @@ QStringList FormRegistry::classNames() const {
 
 void FormRegistry::addDialogo(const QString& className, Factory f) {
     for (auto& e : m_dialogos)
-        if (e.name.compare(className, Qt::CaseInsensitive) == 0) { e.f = std::move(f); return; }
+        if (e.name.compare(className, Qt::CaseInsensitive) == 0) {
+            e.f = std::move(f);
+            return;
+        }
     m_dialogos.push_back({className, std::move(f)});
 }
 

@@ -34,7 +34,10 @@ public:
     QWidget* createDialogo(const QString& className, QWidget* parent = nullptr) const;
 
 private:
-    struct Entry { QString name; Factory f; };
+    struct Entry {
+        QString name;
+        Factory f;
+    };
     std::vector<Entry> m_entries;
     std::vector<Entry> m_dialogos;
 };

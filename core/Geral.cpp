@@ -20,9 +20,7 @@
 
 TGeral::TGeral() = default;
 
-TGeral::~TGeral() {
-    Conexao = nullptr;
-}
+TGeral::~TGeral() { Conexao = nullptr; }
 
 // ------------------------------------------------------------------ start-up
 
@@ -41,23 +39,28 @@ void TGeral::Inicializa() {
     Produto = TProduto{};
     ParametroLoja = TParametroLoja{};
 
-    Versao = nnVersao1 + QLatin1Char('.') + nnVersao2 + QLatin1Char('.') + nnVersao3 + QLatin1Char('.') + nnVersao4;
+    Versao = nnVersao1 + QLatin1Char('.') + nnVersao2 + QLatin1Char('.') + nnVersao3 +
+             QLatin1Char('.') + nnVersao4;
 
-    PastaTemporaria = RetornaPastaEspecialDoWindows(28) + QStringLiteral("/Corporativo/") + NomeDaPastaTemporaria + QLatin1Char('/');
+    PastaTemporaria = RetornaPastaEspecialDoWindows(28) + QStringLiteral("/Corporativo/") +
+                      NomeDaPastaTemporaria + QLatin1Char('/');
     // The embedded database lives here by default: only its owner may look in.
     os::makePrivatePath(PastaTemporaria);
     Ini = std::make_unique<IniFile>(PastaTemporaria + QStringLiteral("Config.ini"));
 
     // Server choice: the internal address when the probe answers, else the public host.
-    const bool interno = VerificaConexaoLocal(BuildSettings::value(BuildSettings::ProbeAddress), 500);
+    const bool interno =
+            VerificaConexaoLocal(BuildSettings::value(BuildSettings::ProbeAddress), 500);
     const QString endereco = interno ? BuildSettings::value(BuildSettings::InternalServerAddress)
                                      : BuildSettings::value(BuildSettings::PublicServerHost);
     if (endereco.trimmed().isEmpty()) {
         // No server configured: the embedded database.
-        Servidor = BuildSettings::value(BuildSettings::DatabaseFile, PastaTemporaria + QStringLiteral("ivelo.sqlite"));
+        Servidor = BuildSettings::value(BuildSettings::DatabaseFile,
+                                        PastaTemporaria + QStringLiteral("ivelo.sqlite"));
     } else {
         const QString instancia = BuildSettings::value(BuildSettings::InstanceName);
-        Servidor = endereco + (instancia.isEmpty() ? QString() : QLatin1Char('\\') + instancia) + QLatin1Char(',') +
+        Servidor = endereco + (instancia.isEmpty() ? QString() : QLatin1Char('\\') + instancia) +
+                   QLatin1Char(',') +
                    BuildSettings::value(BuildSettings::ServerPort, QStringLiteral("19800"));
     }
     DataBase = QStringLiteral("dbComercial");
@@ -77,10 +80,13 @@ QString TGeral::RetornaPastaEspecialDoWindows(int folder) const {
 // --------------------------------------------------------------- connection
 
 QString TGeral::MontaLogin() const { return BuildSettings::value(BuildSettings::DatabaseUser); }
-QString TGeral::MontaSenha() const { return BuildSettings::secret(BuildSettings::DatabasePassword); }
+QString TGeral::MontaSenha() const {
+    return BuildSettings::secret(BuildSettings::DatabasePassword);
+}
 
 static bool looksLikeFile(const QString& s) {
-    return s.contains(QLatin1Char('/')) || s.endsWith(QLatin1String(".sqlite"), Qt::CaseInsensitive) ||
+    return s.contains(QLatin1Char('/')) ||
+           s.endsWith(QLatin1String(".sqlite"), Qt::CaseInsensitive) ||
            s.endsWith(QLatin1String(".db"), Qt::CaseInsensitive);
 }
 
@@ -89,9 +95,10 @@ db::ConnectionSettings TGeral::SettingsFor(const QString& servidor, const QStrin
     if (srv.isEmpty() || looksLikeFile(srv)) {
         QString file = srv;
         if (file.isEmpty())
-            file = BuildSettings::value(BuildSettings::DatabaseFile,
-                                        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                                            QStringLiteral("/Corporativo/Ivelo/ivelo.sqlite"));
+            file = BuildSettings::value(
+                    BuildSettings::DatabaseFile,
+                    QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                            QStringLiteral("/Corporativo/Ivelo/ivelo.sqlite"));
         db::ConnectionSettings s;
         s.engine = db::Engine::Sqlite;
         s.file = file;
@@ -153,8 +160,10 @@ void TGeral::HabilitaJanelaPrincipal(bool Value) {
     if (auto* tlb = w->findChild<QToolBar*>(QStringLiteral("TLB"))) tlb->setEnabled(Value);
     if (auto* sb = w->findChild<QStatusBar*>()) sb->setEnabled(Value);
     if (auto* t = w->findChild<QTimer*>(QStringLiteral("tmrVersoes"))) {
-        if (Value) { if (!t->isActive()) t->start(); }
-        else t->stop();
+        if (Value) {
+            if (!t->isActive()) t->start();
+        } else
+            t->stop();
     }
 }
 
@@ -188,7 +197,8 @@ static auto withRecovery(TGeral& g, F step) {
             return step();
         } catch (const db::DbError& e) {
             if (!TGeral::ErroNaRede(e)) throw ivelo::Exception(e.Message());
-            if (reconnected && DM->ADOConnection1->Connected() && DM->ADOConnection1->ping()) throw ivelo::Exception(e.Message());
+            if (reconnected && DM->ADOConnection1->Connected() && DM->ADOConnection1->ping())
+                throw ivelo::Exception(e.Message());
             g.ReestabeleceConexao();
             reconnected = true;
         }
@@ -196,20 +206,26 @@ static auto withRecovery(TGeral& g, F step) {
 }
 
 void TGeral::AbreConexao(db::Query& qry) {
-    withRecovery(*this, [&] { qry.Open(); return 0; });
+    withRecovery(*this, [&] {
+        qry.Open();
+        return 0;
+    });
 }
 
 qint64 TGeral::ExecutaComando(db::Query& qry) {
     return withRecovery(*this, [&] { return qry.ExecSQL(); });
 }
 
-QVariant TGeral::Volte(const QString& Comando, const QString& Campo) { return Volte(Comando, Campo, Binds{}, QVariant()); }
+QVariant TGeral::Volte(const QString& Comando, const QString& Campo) {
+    return Volte(Comando, Campo, Binds{}, QVariant());
+}
 
 QVariant TGeral::Volte(const QString& Comando, const QString& Campo, const QVariant& Default) {
     return Volte(Comando, Campo, Binds{}, Default);
 }
 
-QVariant TGeral::Volte(const QString& Comando, const QString& Campo, Binds params, const QVariant& Default) {
+QVariant TGeral::Volte(const QString& Comando, const QString& Campo, Binds params,
+                       const QVariant& Default) {
     db::Query q(DM->ADOConnection1);
     q.SQL.setText(Comando);
     for (const auto& [k, v] : params) q.ParamByName(k).Value = v;
@@ -259,17 +275,21 @@ void TGeral::AtualizaHistoricoAcesso() {
     sp.ExecProc();
 }
 
-void TGeral::SalvaTextoSQL(const db::Query& QRY, const QString& NomeArquivo, const QString& DiretorioAlternativo) {
+void TGeral::SalvaTextoSQL(const db::Query& QRY, const QString& NomeArquivo,
+                           const QString& DiretorioAlternativo) {
     QString pasta = DiretorioAlternativo;
-    if (pasta.isEmpty() && Ini) pasta = Ini->ReadString(QStringLiteral("KOV"), QStringLiteral("CaminhoSalvarTextoSQL"));
+    if (pasta.isEmpty() && Ini)
+        pasta = Ini->ReadString(QStringLiteral("KOV"), QStringLiteral("CaminhoSalvarTextoSQL"));
     if (pasta.isEmpty()) return;
-    if (!pasta.endsWith(QLatin1Char('/')) && !pasta.endsWith(QLatin1Char('\\'))) pasta += QLatin1Char('/');
+    if (!pasta.endsWith(QLatin1Char('/')) && !pasta.endsWith(QLatin1Char('\\')))
+        pasta += QLatin1Char('/');
     // The file name is the program's own; keep it inside the folder.
     QString nome = Sistema + QLatin1Char('_') + NomeArquivo;
     nome.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
     QFile f(pasta + nome);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        throw ivelo::Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(f.fileName()));
+        throw ivelo::Exception(
+                QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(f.fileName()));
     f.write(QRY.SQL.Text().toUtf8());
 }
 

@@ -150,14 +150,16 @@ public:
     void HabilitaJanelaPrincipal(bool Value);
     QVariant Volte(const QString& Comando, const QString& Campo);
     QVariant Volte(const QString& Comando, const QString& Campo, const QVariant& Default);
-    QVariant Volte(const QString& Comando, const QString& Campo, Binds params, const QVariant& Default = {});
+    QVariant Volte(const QString& Comando, const QString& Campo, Binds params,
+                   const QVariant& Default = {});
     QDateTime DataServidor();
     // Runs Comando in a transaction and commits only when it touched exactly qt
     // rows. Returns whether it committed.
     bool Query(const QString& Comando, int qt, Binds params = {});
     bool AlteraStatusFinanceiro(int idStatus, int idVendaDuplicata, bool flVenda);
     void AtualizaHistoricoAcesso();
-    void SalvaTextoSQL(const db::Query& QRY, const QString& NomeArquivo, const QString& DiretorioAlternativo = {});
+    void SalvaTextoSQL(const db::Query& QRY, const QString& NomeArquivo,
+                       const QString& DiretorioAlternativo = {});
     bool ProcessoExiste(const QString& NomeExe) const;
 
     // The main window (disabled while reconnecting).

@@ -24,7 +24,8 @@ TGeralArquivos::~TGeralArquivos() = default;
 
 namespace {
 
-const QString kFalhaAnexar = QStringLiteral("Falha ao anexar arquivos! Verifique o tamanho dos mesmos, máximo de 5Mb!");
+const QString kFalhaAnexar =
+        QStringLiteral("Falha ao anexar arquivos! Verifique o tamanho dos mesmos, máximo de 5Mb!");
 
 bool temControle(const QString& s) {
     for (QChar c : s)
@@ -43,7 +44,8 @@ void verificaPastaPortal(const QString& pasta) {
 }
 
 void verificaNome(const QString& nome) {
-    if (!TGeralArquivos::NomeArquivoSeguro(nome)) throw ivelo::Exception(QStringLiteral("Nome de arquivo inválido: %1").arg(nome));
+    if (!TGeralArquivos::NomeArquivoSeguro(nome))
+        throw ivelo::Exception(QStringLiteral("Nome de arquivo inválido: %1").arg(nome));
 }
 
 // An address whose path climbs out of its folder is never one of ours.
@@ -54,8 +56,12 @@ bool enderecoSobe(const QString& url) {
     return path.contains(QLatin1Char('\\'));
 }
 
-QString paginaAdmin() { return TGeralArquivos::EnderecoPortal() + QStringLiteral("/adm/Upload.aspx"); }
-QString paginaProtocolo() { return TGeralArquivos::EnderecoPortal() + QStringLiteral("/protocolo/Arquivos/Upload.aspx"); }
+QString paginaAdmin() {
+    return TGeralArquivos::EnderecoPortal() + QStringLiteral("/adm/Upload.aspx");
+}
+QString paginaProtocolo() {
+    return TGeralArquivos::EnderecoPortal() + QStringLiteral("/protocolo/Arquivos/Upload.aspx");
+}
 
 // An upload the portal refused: its error shown, then the failure with the size hint.
 void confereEnvio(TGeral& g, const net::HttpResponse& r) {
@@ -67,16 +73,19 @@ void confereEnvio(TGeral& g, const net::HttpResponse& r) {
     }
 }
 
-QList<net::FormPart> partes(const QString* arquivo, const QString& nome, const QString& caminho, const QString& operacao) {
+QList<net::FormPart> partes(const QString* arquivo, const QString& nome, const QString& caminho,
+                            const QString& operacao) {
     QList<net::FormPart> parts;
-    if (arquivo) parts << net::FormPart::fromFile("File", *arquivo, nome, "application/octet-stream");
+    if (arquivo)
+        parts << net::FormPart::fromFile("File", *arquivo, nome, "application/octet-stream");
     parts << net::FormPart::field("nmArquivo", nome) << net::FormPart::field("dsCaminho", caminho)
           << net::FormPart::field("sgOperacao", operacao);
     return parts;
 }
 
 net::FtpTls ftpTls() {
-    const QString v = BuildSettings::value(BuildSettings::FtpTls, QStringLiteral("try")).trimmed().toLower();
+    const QString v =
+            BuildSettings::value(BuildSettings::FtpTls, QStringLiteral("try")).trimmed().toLower();
     if (v == QLatin1String("none")) return net::FtpTls::None;
     if (v == QLatin1String("required")) return net::FtpTls::Required;
     return net::FtpTls::Try;
@@ -124,10 +133,12 @@ void TGeralArquivos::ApagaDiretorio(const QString& Caminho) {
 bool TGeralArquivos::DeleteRecursivo(const QString& Diretorio) {
     const QFileInfo root(Diretorio);
     if (Diretorio.isEmpty() || !root.isDir() || root.isSymLink()) return false;
-    const QFileDevice::Permissions rwx = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QFileDevice::Permissions rwx =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     QFile::setPermissions(Diretorio, QFile::permissions(Diretorio) | rwx);
     QDir dir(Diretorio);
-    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                    QDir::Hidden | QDir::System);
     for (const QFileInfo& e : entries) {
         if (e.isSymLink()) {
             QFile::remove(e.absoluteFilePath());
@@ -135,7 +146,8 @@ bool TGeralArquivos::DeleteRecursivo(const QString& Diretorio) {
             DeleteRecursivo(e.absoluteFilePath());
         } else {
             // Read-only files go too.
-            QFile::setPermissions(e.absoluteFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFile::setPermissions(e.absoluteFilePath(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             QFile::remove(e.absoluteFilePath());
         }
     }
@@ -174,7 +186,8 @@ net::Options TGeralArquivos::OpcoesRede() {
 
 net::Options TGeralArquivos::OpcoesPortal() {
     net::Options o = OpcoesRede();
-    o.allowPlainHttp = BuildSettings::value(BuildSettings::AllowPlainHttp).trimmed() == QLatin1String("1");
+    o.allowPlainHttp =
+            BuildSettings::value(BuildSettings::AllowPlainHttp).trimmed() == QLatin1String("1");
     return o;
 }
 
@@ -194,7 +207,8 @@ net::FtpAccount TGeralArquivos::ContaFTP() {
     return a;
 }
 
-net::SmtpAccount TGeralArquivos::ContaSMTP(const QString& ChaveServidor, const QString& ChaveUsuario, const QString& ChaveSenha) {
+net::SmtpAccount TGeralArquivos::ContaSMTP(const QString& ChaveServidor,
+                                           const QString& ChaveUsuario, const QString& ChaveSenha) {
     net::SmtpAccount a;
     separaServidor(BuildSettings::value(ChaveServidor), a.host, a.port, 587);
     a.security = net::SmtpSecurity::StartTls;
@@ -204,8 +218,10 @@ net::SmtpAccount TGeralArquivos::ContaSMTP(const QString& ChaveServidor, const Q
 }
 
 bool TGeralArquivos::NomeArquivoSeguro(const QString& Nome) {
-    if (Nome.trimmed().isEmpty() || Nome == QLatin1String(".") || Nome == QLatin1String("..")) return false;
-    if (Nome.contains(QLatin1Char('/')) || Nome.contains(QLatin1Char('\\')) || temControle(Nome)) return false;
+    if (Nome.trimmed().isEmpty() || Nome == QLatin1String(".") || Nome == QLatin1String(".."))
+        return false;
+    if (Nome.contains(QLatin1Char('/')) || Nome.contains(QLatin1Char('\\')) || temControle(Nome))
+        return false;
     if (Nome.size() >= 2 && Nome.at(1) == QLatin1Char(':')) return false;
     return true;
 }
@@ -216,28 +232,35 @@ namespace {
 bool invisivel(char32_t c) {
     switch (QChar::category(c)) {
     case QChar::Other_Control:
-    case QChar::Other_Format:      // direction marks and overrides, zero-width characters
+    case QChar::Other_Format: // direction marks and overrides, zero-width characters
     case QChar::Other_Surrogate:
     case QChar::Other_PrivateUse:
     case QChar::Other_NotAssigned:
     case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return true;
+    case QChar::Separator_Paragraph: return true;
     default:
         // Fillers and selectors that draw nothing.
-        return c == 0x034f || (c >= 0x115f && c <= 0x1160) || c == 0x3164 || c == 0xffa0 || (c >= 0xfe00 && c <= 0xfe0f) ||
-               c == 0x2800 || (c >= 0xe0100 && c <= 0xe01ef);
+        return c == 0x034f || (c >= 0x115f && c <= 0x1160) || c == 0x3164 || c == 0xffa0 ||
+               (c >= 0xfe00 && c <= 0xfe0f) || c == 0x2800 || (c >= 0xe0100 && c <= 0xe01ef);
     }
 }
 
 bool nomeDeDispositivo(const QString& nome) {
-    static const QStringList simples{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"), QStringLiteral("NUL")};
+    static const QStringList simples{QStringLiteral("CON"), QStringLiteral("PRN"),
+                                     QStringLiteral("AUX"), QStringLiteral("NUL")};
     // Windows reads "CON.txt" and "con .tar.gz" as the device too.
-    const QString base = nome.left(nome.indexOf(QLatin1Char('.')) < 0 ? nome.size() : nome.indexOf(QLatin1Char('.'))).trimmed().toUpper();
+    const QString base =
+            nome.left(nome.indexOf(QLatin1Char('.')) < 0 ? nome.size()
+                                                         : nome.indexOf(QLatin1Char('.')))
+                    .trimmed()
+                    .toUpper();
     if (simples.contains(base)) return true;
-    if (base.size() != 4 || !(base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT")))) return false;
+    if (base.size() != 4 ||
+        !(base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT"))))
+        return false;
     const QChar n = base.at(3);
-    return (n >= QLatin1Char('0') && n <= QLatin1Char('9')) || n == QChar(0x00b9) || n == QChar(0x00b2) || n == QChar(0x00b3);
+    return (n >= QLatin1Char('0') && n <= QLatin1Char('9')) || n == QChar(0x00b9) ||
+           n == QChar(0x00b2) || n == QChar(0x00b3);
 }
 
 // At most `caracteres` characters and `bytes` bytes of UTF-8, never cut inside a surrogate pair.
@@ -248,8 +271,10 @@ QString corta(const QString& texto, qsizetype caracteres, qsizetype bytes) {
 }
 
 QString semPontasSoltas(QString s) {
-    while (!s.isEmpty() && (s.front() == QLatin1Char('.') || s.front() == QLatin1Char(' '))) s.remove(0, 1);
-    while (!s.isEmpty() && (s.back() == QLatin1Char('.') || s.back() == QLatin1Char(' '))) s.chop(1);
+    while (!s.isEmpty() && (s.front() == QLatin1Char('.') || s.front() == QLatin1Char(' ')))
+        s.remove(0, 1);
+    while (!s.isEmpty() && (s.back() == QLatin1Char('.') || s.back() == QLatin1Char(' ')))
+        s.chop(1);
     return s;
 }
 
@@ -260,23 +285,30 @@ QString TGeralArquivos::NomeArquivoLimpo(const QString& Nome, int Maximo, const 
     QString limpo;
     limpo.reserve(Nome.size());
     for (const char32_t c : Nome.toUcs4()) {
-        if (QChar::isSpace(c) || (c < 0x80 && recusados.contains(QChar(static_cast<char16_t>(c))))) limpo += QLatin1Char(' ');
-        else if (!invisivel(c)) limpo += QString::fromUcs4(&c, 1);
+        if (QChar::isSpace(c) || (c < 0x80 && recusados.contains(QChar(static_cast<char16_t>(c)))))
+            limpo += QLatin1Char(' ');
+        else if (!invisivel(c))
+            limpo += QString::fromUcs4(&c, 1);
     }
     limpo = limpo.simplified();
-    while (limpo.contains(QLatin1String(".."))) limpo.replace(QLatin1String(".."), QLatin1String("."));
+    while (limpo.contains(QLatin1String("..")))
+        limpo.replace(QLatin1String(".."), QLatin1String("."));
     limpo = semPontasSoltas(limpo);
     if (limpo.isEmpty()) limpo = Padrao;
     // A long name is cut in its body: the extension stays (a very long one is no extension).
     const qsizetype maximo = std::max(Maximo, 8);
     const qsizetype ponto = limpo.lastIndexOf(QLatin1Char('.'));
-    QString extensao = ponto > 0 && limpo.size() - ponto <= 16 && limpo.size() - ponto < maximo / 2 ? limpo.mid(ponto) : QString();
+    QString extensao = ponto > 0 && limpo.size() - ponto <= 16 && limpo.size() - ponto < maximo / 2
+                               ? limpo.mid(ponto)
+                               : QString();
     const qsizetype cabe = maximo - extensao.size();
     const qsizetype cabeBytes = 255 - extensao.toUtf8().size();
     QString corpo = limpo.left(limpo.size() - extensao.size());
-    if (corpo.size() > cabe || corpo.toUtf8().size() > cabeBytes) corpo = semPontasSoltas(corta(corpo, cabe, cabeBytes));
+    if (corpo.size() > cabe || corpo.toUtf8().size() > cabeBytes)
+        corpo = semPontasSoltas(corta(corpo, cabe, cabeBytes));
     if (corpo.isEmpty()) corpo = QStringLiteral("arquivo");
-    if (nomeDeDispositivo(corpo + extensao)) corpo = QLatin1Char('_') + corta(corpo, cabe - 1, cabeBytes - 1);
+    if (nomeDeDispositivo(corpo + extensao))
+        corpo = QLatin1Char('_') + corta(corpo, cabe - 1, cabeBytes - 1);
     return corpo + extensao;
 }
 
@@ -288,7 +320,8 @@ QString TGeralArquivos::CaminhoSeguro(const QString& Pasta, const QString& Nome)
 }
 
 QString TGeralArquivos::URLAnexo(const QString& Nome) const {
-    if (Nome.startsWith(QLatin1Char('/'))) throw ivelo::Exception(QStringLiteral("Nome de arquivo inválido: %1").arg(Nome));
+    if (Nome.startsWith(QLatin1Char('/')))
+        throw ivelo::Exception(QStringLiteral("Nome de arquivo inválido: %1").arg(Nome));
     const QStringList parts = Nome.split(QLatin1Char('/'));
     QStringList encoded;
     for (const QString& p : parts) {
@@ -300,7 +333,8 @@ QString TGeralArquivos::URLAnexo(const QString& Nome) const {
 
 // ------------------------------------------------------------ portal and HTTP
 
-bool TGeralArquivos::AnexarArquivo(const QStringList& Arquivo, const QString& Operacao, const QString& Destino) {
+bool TGeralArquivos::AnexarArquivo(const QStringList& Arquivo, const QString& Operacao,
+                                   const QString& Destino) {
     if (Arquivo.isEmpty()) return false;
     verificaPastaPortal(Destino);
     net::HttpClient http(OpcoesPortal());
@@ -308,24 +342,26 @@ bool TGeralArquivos::AnexarArquivo(const QStringList& Arquivo, const QString& Op
     for (const QString& arquivo : Arquivo) {
         const QString nome = TGeral::RemoveAcento(QFileInfo(arquivo).fileName());
         verificaNome(nome);
-        confereEnvio(geral(), http.postMultipart(pagina, partes(&arquivo, nome, Destino, Operacao)));
+        confereEnvio(geral(),
+                     http.postMultipart(pagina, partes(&arquivo, nome, Destino, Operacao)));
     }
     return true;
 }
 
-bool TGeralArquivos::AnexarArquivoAutenticado(const QString& Arquivo, const QString& Nome, const QString& Operacao,
-                                              const QString& Destino) {
+bool TGeralArquivos::AnexarArquivoAutenticado(const QString& Arquivo, const QString& Nome,
+                                              const QString& Operacao, const QString& Destino) {
     return enviaAutenticado(partes(&Arquivo, Nome, Destino, Operacao), Nome, Destino);
 }
 
-bool TGeralArquivos::AnexarDadosAutenticado(const QByteArray& Dados, const QString& Nome, const QString& Operacao,
-                                            const QString& Destino) {
+bool TGeralArquivos::AnexarDadosAutenticado(const QByteArray& Dados, const QString& Nome,
+                                            const QString& Operacao, const QString& Destino) {
     QList<net::FormPart> p = partes(nullptr, Nome, Destino, Operacao);
     p.prepend(net::FormPart::fromData("File", Dados, Nome));
     return enviaAutenticado(p, Nome, Destino);
 }
 
-bool TGeralArquivos::enviaAutenticado(const QList<net::FormPart>& Partes, const QString& Nome, const QString& Destino) {
+bool TGeralArquivos::enviaAutenticado(const QList<net::FormPart>& Partes, const QString& Nome,
+                                      const QString& Destino) {
     verificaNome(Nome);
     verificaPastaPortal(Destino);
     net::Options o = OpcoesRede();
@@ -339,12 +375,14 @@ bool TGeralArquivos::enviaAutenticado(const QList<net::FormPart>& Partes, const 
     return true;
 }
 
-bool TGeralArquivos::EnviarArquivo(const QString& DiretorioArquivo, const QString& DiretorioDestino, const QString& NomeArquivo,
-                                   const QString& Operacao) {
+bool TGeralArquivos::EnviarArquivo(const QString& DiretorioArquivo, const QString& DiretorioDestino,
+                                   const QString& NomeArquivo, const QString& Operacao) {
     verificaNome(NomeArquivo);
     verificaPastaPortal(DiretorioDestino);
     net::HttpClient http(OpcoesPortal());
-    confereEnvio(geral(), http.postMultipart(paginaProtocolo(), partes(&DiretorioArquivo, NomeArquivo, DiretorioDestino, Operacao)));
+    confereEnvio(geral(),
+                 http.postMultipart(paginaProtocolo(), partes(&DiretorioArquivo, NomeArquivo,
+                                                              DiretorioDestino, Operacao)));
     return true;
 }
 
@@ -352,7 +390,8 @@ bool TGeralArquivos::ApagaArquivo(const QString& DiretorioDestino, const QString
     verificaNome(NomeArquivo);
     verificaPastaPortal(DiretorioDestino);
     net::HttpClient http(OpcoesPortal());
-    const net::HttpResponse r = http.postMultipart(paginaProtocolo(), partes(nullptr, NomeArquivo, DiretorioDestino, QStringLiteral("D")));
+    const net::HttpResponse r = http.postMultipart(
+            paginaProtocolo(), partes(nullptr, NomeArquivo, DiretorioDestino, QStringLiteral("D")));
     try {
         r.raiseForStatus();
     } catch (const net::HttpError& e) {
@@ -364,9 +403,14 @@ bool TGeralArquivos::ApagaArquivo(const QString& DiretorioDestino, const QString
 
 bool TGeralArquivos::BaixarArquivo(const QString& URLOrigem, const QString& ArquivoDestino) {
     try {
-        if (enderecoSobe(URLOrigem)) throw ivelo::Exception(QStringLiteral("Endereço inválido: %1").arg(URLOrigem));
-        for (const QString& s : QString(ArquivoDestino).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/')))
-            if (s == QLatin1String("..")) throw ivelo::Exception(QStringLiteral("Nome de arquivo inválido: %1").arg(ArquivoDestino));
+        if (enderecoSobe(URLOrigem))
+            throw ivelo::Exception(QStringLiteral("Endereço inválido: %1").arg(URLOrigem));
+        for (const QString& s : QString(ArquivoDestino)
+                                        .replace(QLatin1Char('\\'), QLatin1Char('/'))
+                                        .split(QLatin1Char('/')))
+            if (s == QLatin1String(".."))
+                throw ivelo::Exception(
+                        QStringLiteral("Nome de arquivo inválido: %1").arg(ArquivoDestino));
         net::HttpClient http(OpcoesPortal());
         http.download(URLOrigem, ArquivoDestino);
         return true;
@@ -387,7 +431,8 @@ bool TGeralArquivos::VerificaArquivo(const QString& URLOrigem) {
 }
 
 bool TGeralArquivos::ExisteArquivo(const QString& URLOrigem) {
-    if (enderecoSobe(URLOrigem)) throw ivelo::Exception(QStringLiteral("Endereço inválido: %1").arg(URLOrigem));
+    if (enderecoSobe(URLOrigem))
+        throw ivelo::Exception(QStringLiteral("Endereço inválido: %1").arg(URLOrigem));
     net::HttpClient http(OpcoesPortal());
     const net::HttpResponse r = http.get(URLOrigem);
     if (r.status == 404 || r.status == 410) return false;
@@ -397,7 +442,8 @@ bool TGeralArquivos::ExisteArquivo(const QString& URLOrigem) {
 
 // ------------------------------------------------------------ FTP
 
-void TGeralArquivos::LembraFTP(const QString& Servidor, const QString& Username, const QString& Password, const QString& Pasta) {
+void TGeralArquivos::LembraFTP(const QString& Servidor, const QString& Username,
+                               const QString& Password, const QString& Pasta) {
     FTPHost = Servidor;
     FTPUsername = Username;
     FTPPassword = Password;
@@ -421,8 +467,8 @@ void TGeralArquivos::FTP_Desconectar() {
 }
 
 void TGeralArquivos::MostraErroFTP(const std::exception& e) {
-    geral().MSG_OK(QStringLiteral("Erro: ") + ivelo::exceptionClassName(e) + QStringLiteral("!") + QChar(13) +
-                   QStringLiteral("Mensagem: ") + ivelo::exceptionMessage(e));
+    geral().MSG_OK(QStringLiteral("Erro: ") + ivelo::exceptionClassName(e) + QStringLiteral("!") +
+                   QChar(13) + QStringLiteral("Mensagem: ") + ivelo::exceptionMessage(e));
 }
 
 bool TGeralArquivos::SessaoFTP(const std::function<void()>& operacao) {
@@ -438,12 +484,14 @@ bool TGeralArquivos::SessaoFTP(const std::function<void()>& operacao) {
     }
 }
 
-bool TGeralArquivos::FTPAnexar(const QStringList& OPD, const QString& nmArquivo, const QString& Servidor, const QString& Username,
+bool TGeralArquivos::FTPAnexar(const QStringList& OPD, const QString& nmArquivo,
+                               const QString& Servidor, const QString& Username,
                                const QString& Password, const QString& Pasta) {
     LembraFTP(Servidor, Username, Password, Pasta);
     try {
         FTP_Conectar();
-        for (const QString& arquivo : OPD) IdFTP1->upload(arquivo, nmArquivo, net::FtpExisting::Replace);
+        for (const QString& arquivo : OPD)
+            IdFTP1->upload(arquivo, nmArquivo, net::FtpExisting::Replace);
         FTP_Desconectar();
         return true;
     } catch (const std::exception& e) {
@@ -453,13 +501,15 @@ bool TGeralArquivos::FTPAnexar(const QStringList& OPD, const QString& nmArquivo,
     }
 }
 
-bool TGeralArquivos::FTPBaixar(const QString& ArquivoOrigem, const QString& ArquivoDestino, const QString& Servidor,
-                               const QString& Username, const QString& Password, const QString& Pasta) {
+bool TGeralArquivos::FTPBaixar(const QString& ArquivoOrigem, const QString& ArquivoDestino,
+                               const QString& Servidor, const QString& Username,
+                               const QString& Password, const QString& Pasta) {
     LembraFTP(Servidor, Username, Password, Pasta);
     return SessaoFTP([&] { IdFTP1->download(ArquivoOrigem, ArquivoDestino); });
 }
 
-bool TGeralArquivos::FTPDeletar(const QString& Servidor, const QString& Username, const QString& Password, const QString& Pasta,
+bool TGeralArquivos::FTPDeletar(const QString& Servidor, const QString& Username,
+                                const QString& Password, const QString& Pasta,
                                 const QString& nmArquivo) {
     LembraFTP(Servidor, Username, Password, Pasta);
     return SessaoFTP([&] { IdFTP1->remove(nmArquivo); });

@@ -10,7 +10,9 @@
 #include <functional>
 #include <memory>
 
-namespace net { struct SmtpAccount; }
+namespace net {
+struct SmtpAccount;
+}
 
 class TGeral;
 
@@ -45,12 +47,14 @@ public:
     // One file to the portal's admin upload page under the name the caller
     // derives (never the local file's), over HTTPS only and with the portal
     // account of the settings (PortalUser, PortalPassword). Fails as AnexarArquivo.
-    bool AnexarArquivoAutenticado(const QString& Arquivo, const QString& Nome, const QString& Operacao, const QString& Destino);
+    bool AnexarArquivoAutenticado(const QString& Arquivo, const QString& Nome,
+                                  const QString& Operacao, const QString& Destino);
     // The same with the bytes already read (what was checked is what is sent).
-    bool AnexarDadosAutenticado(const QByteArray& Dados, const QString& Nome, const QString& Operacao, const QString& Destino);
+    bool AnexarDadosAutenticado(const QByteArray& Dados, const QString& Nome,
+                                const QString& Operacao, const QString& Destino);
     // One upload to the protocol upload page; fails as AnexarArquivo.
-    bool EnviarArquivo(const QString& DiretorioArquivo, const QString& DiretorioDestino, const QString& NomeArquivo,
-                       const QString& Operacao);
+    bool EnviarArquivo(const QString& DiretorioArquivo, const QString& DiretorioDestino,
+                       const QString& NomeArquivo, const QString& Operacao);
     // Removes a file from the portal; an error status is shown and gives false.
     bool ApagaArquivo(const QString& DiretorioDestino, const QString& NomeArquivo);
     // GET into the file (replaced only when the whole file arrived); any
@@ -69,12 +73,13 @@ public:
     void FTP_Desconectar();
     // Puts every file into Pasta under the name nmArquivo (each replacing the
     // previous one). Servidor may carry a port ("host:2121"). Errors are shown.
-    bool FTPAnexar(const QStringList& OPD, const QString& nmArquivo, const QString& Servidor, const QString& Username,
-                   const QString& Password, const QString& Pasta);
-    bool FTPBaixar(const QString& ArquivoOrigem, const QString& ArquivoDestino, const QString& Servidor, const QString& Username,
-                   const QString& Password, const QString& Pasta);
-    bool FTPDeletar(const QString& Servidor, const QString& Username, const QString& Password, const QString& Pasta,
-                    const QString& nmArquivo);
+    bool FTPAnexar(const QStringList& OPD, const QString& nmArquivo, const QString& Servidor,
+                   const QString& Username, const QString& Password, const QString& Pasta);
+    bool FTPBaixar(const QString& ArquivoOrigem, const QString& ArquivoDestino,
+                   const QString& Servidor, const QString& Username, const QString& Password,
+                   const QString& Pasta);
+    bool FTPDeletar(const QString& Servidor, const QString& Username, const QString& Password,
+                    const QString& Pasta, const QString& nmArquivo);
 
     // ------------------------------------------------------ machine
     // Adds the upper-cased MAC address (and description) of every active
@@ -94,7 +99,8 @@ public:
     static net::FtpAccount ContaFTP();
     // A mailbox from three settings: its server as host[:port] (587 unless
     // given), upgraded with STARTTLS; its user; its password, a secret.
-    static net::SmtpAccount ContaSMTP(const QString& ChaveServidor, const QString& ChaveUsuario, const QString& ChaveSenha);
+    static net::SmtpAccount ContaSMTP(const QString& ChaveServidor, const QString& ChaveUsuario,
+                                      const QString& ChaveSenha);
     // A bare file name that stays in its folder: not empty, no "/", "\",
     // "..", drive letter or control character.
     static bool NomeArquivoSeguro(const QString& Nome);
@@ -107,7 +113,8 @@ public:
     // AUX, NUL, COM0-9, LPT0-9, with or without an extension) prefixed with
     // "_"; at most Maximo characters and 255 bytes in UTF-8, the extension
     // kept; Padrao when nothing is left.
-    static QString NomeArquivoLimpo(const QString& Nome, int Maximo = 120, const QString& Padrao = QStringLiteral("arquivo"));
+    static QString NomeArquivoLimpo(const QString& Nome, int Maximo = 120,
+                                    const QString& Padrao = QStringLiteral("arquivo"));
     // Pasta + Nome for a name from the database or a peer; raises when the
     // name would leave the folder.
     static QString CaminhoSeguro(const QString& Pasta, const QString& Nome);
@@ -123,11 +130,13 @@ protected:
 private:
     QString FTPHost, FTPUsername, FTPPassword, FTPPasta;
     std::unique_ptr<net::FtpClient> IdFTP1;
-    void LembraFTP(const QString& Servidor, const QString& Username, const QString& Password, const QString& Pasta);
+    void LembraFTP(const QString& Servidor, const QString& Username, const QString& Password,
+                   const QString& Pasta);
     void MostraErroFTP(const std::exception& e);
     // One operation on the server remembered: connected, run, disconnected
     // whatever happens; a failure shown and false.
     bool SessaoFTP(const std::function<void()>& operacao);
     // The admin upload page with the portal account, HTTPS only.
-    bool enviaAutenticado(const QList<net::FormPart>& Partes, const QString& Nome, const QString& Destino);
+    bool enviaAutenticado(const QList<net::FormPart>& Partes, const QString& Nome,
+                          const QString& Destino);
 };

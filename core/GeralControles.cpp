@@ -47,7 +47,8 @@ private:
 template <typename Add>
 void eachRow(db::Query* q, const QString& campoChave, const QString& campoTexto, Add add) {
     while (!q->Eof()) {
-        add(q->FieldByName(campoTexto).AsString().trimmed(), q->FieldByName(campoChave).AsInteger());
+        add(q->FieldByName(campoTexto).AsString().trimmed(),
+            q->FieldByName(campoChave).AsInteger());
         q->Next();
     }
 }
@@ -60,12 +61,14 @@ struct Selection {
 StringList selectionLines(const Selection& s, int total, const QString& someFlag) {
     const bool allOrNone = s.count == 0 || s.count == total;
     return StringList{s.keys.join(QStringLiteral(", ")), s.texts.join(QStringLiteral(", ")),
-                      allOrNone ? QStringLiteral("1") : someFlag, s.quoted.join(QStringLiteral(", "))};
+                      allOrNone ? QStringLiteral("1") : someFlag,
+                      s.quoted.join(QStringLiteral(", "))};
 }
 
 QString dateTimeText(const QVariant& v, const QString& format) {
     QDateTime d = v.toDateTime();
-    if (!d.isValid() && v.typeId() == QMetaType::QString) d = QDateTime::fromString(v.toString().left(19), Qt::ISODate);
+    if (!d.isValid() && v.typeId() == QMetaType::QString)
+        d = QDateTime::fromString(v.toString().left(19), Qt::ISODate);
     if (!d.isValid() && v.typeId() == QMetaType::QTime) return v.toTime().toString(format);
     return d.isValid() ? d.toString(format) : QString();
 }
@@ -113,8 +116,9 @@ int indexOfKey(const QComboBox* c, int key) {
 
 // ---------------------------------------------------------------------- filling
 
-void TGeralControles::MontaComboBox(const QString& TextoPadrao, const QString& CampoChave, const QString& CampoTexto,
-                                    QComboBox* CMB, db::Query* QRY, TComboBoxStyle Style) {
+void TGeralControles::MontaComboBox(const QString& TextoPadrao, const QString& CampoChave,
+                                    const QString& CampoTexto, QComboBox* CMB, db::Query* QRY,
+                                    TComboBoxStyle Style) {
     const QSignalBlocker block(CMB);
     QRY->First();
     CMB->clear();
@@ -123,21 +127,23 @@ void TGeralControles::MontaComboBox(const QString& TextoPadrao, const QString& C
     CMB->setUpdatesEnabled(false);
     {
         QuerySilence silence(QRY);
-        eachRow(QRY, CampoChave, CampoTexto, [CMB](const QString& text, int key) { CMB->addItem(text, key); });
+        eachRow(QRY, CampoChave, CampoTexto,
+                [CMB](const QString& text, int key) { CMB->addItem(text, key); });
     }
     CMB->setUpdatesEnabled(true);
     QRY->First();
     CMB->setCurrentIndex(CMB->count() > 0 ? 0 : -1);
 }
 
-void TGeralControles::MontaListBox(const QString& CampoChave, const QString& CampoTexto, QListWidget* LB,
-                                   db::Query* QRY, bool FechaQuery) {
+void TGeralControles::MontaListBox(const QString& CampoChave, const QString& CampoTexto,
+                                   QListWidget* LB, db::Query* QRY, bool FechaQuery) {
     QRY->Open();
     LB->clear();
     LB->setUpdatesEnabled(false);
     try {
         QuerySilence silence(QRY);
-        eachRow(QRY, CampoChave, CampoTexto, [LB](const QString& text, int key) { addListItem(LB, text, key, false); });
+        eachRow(QRY, CampoChave, CampoTexto,
+                [LB](const QString& text, int key) { addListItem(LB, text, key, false); });
     } catch (...) {
         LB->setUpdatesEnabled(true);
         throw;
@@ -146,20 +152,23 @@ void TGeralControles::MontaListBox(const QString& CampoChave, const QString& Cam
     if (FechaQuery) QRY->Close();
 }
 
-void TGeralControles::MontaCheckListBox(const QString& CampoChave, const QString& CampoTexto, QListWidget* CLB,
-                                        db::Query* QRY, const QString& ItemGenerico) {
+void TGeralControles::MontaCheckListBox(const QString& CampoChave, const QString& CampoTexto,
+                                        QListWidget* CLB, db::Query* QRY,
+                                        const QString& ItemGenerico) {
     QRY->Open();
     CLB->clear();
     if (!ItemGenerico.trimmed().isEmpty()) addListItem(CLB, ItemGenerico, 0, true);
     {
         QuerySilence silence(QRY);
-        eachRow(QRY, CampoChave, CampoTexto, [CLB](const QString& text, int key) { addListItem(CLB, text, key, true); });
+        eachRow(QRY, CampoChave, CampoTexto,
+                [CLB](const QString& text, int key) { addListItem(CLB, text, key, true); });
     }
     QRY->Close();
 }
 
-void TGeralControles::MontaCheckListView(const QString& CampoChave, const QString& CampoTexto, QTreeWidget* LSV,
-                                         db::Query* QRY, const QString& ItemGenerico, bool MarcarPrimeiroItem) {
+void TGeralControles::MontaCheckListView(const QString& CampoChave, const QString& CampoTexto,
+                                         QTreeWidget* LSV, db::Query* QRY,
+                                         const QString& ItemGenerico, bool MarcarPrimeiroItem) {
     QRY->Open();
     LSV->clear();
     auto add = [LSV](const QString& text, int key, bool checked) {
@@ -170,7 +179,8 @@ void TGeralControles::MontaCheckListView(const QString& CampoChave, const QStrin
     };
     if (!ItemGenerico.trimmed().isEmpty()) add(ItemGenerico, 0, MarcarPrimeiroItem);
     QuerySilence silence(QRY);
-    eachRow(QRY, CampoChave, CampoTexto, [&add](const QString& text, int key) { add(text, key, false); });
+    eachRow(QRY, CampoChave, CampoTexto,
+            [&add](const QString& text, int key) { add(text, key, false); });
 }
 
 // -------------------------------------------------------- reading and selecting
@@ -220,12 +230,15 @@ StringList TGeralControles::RetornaValoresCheckList(const QListWidget* clb, int 
     return selectionLines(s, clb->count(), QStringLiteral("2"));
 }
 
-StringList TGeralControles::RetornaValoresListView(const QTreeWidget* lsv, int Indice, bool flVerificaSeMarcado) {
+StringList TGeralControles::RetornaValoresListView(const QTreeWidget* lsv, int Indice,
+                                                   bool flVerificaSeMarcado) {
     Selection s;
     const int total = lsv->topLevelItemCount();
     if (!flVerificaSeMarcado) {
-        for (int i = qMax(0, Indice); i < total; ++i) s.keys << QString::number(keyOf(lsv->topLevelItem(i)));
-        return StringList{s.keys.join(QStringLiteral(", ")), QString(), QStringLiteral("1"), QString()};
+        for (int i = qMax(0, Indice); i < total; ++i)
+            s.keys << QString::number(keyOf(lsv->topLevelItem(i)));
+        return StringList{s.keys.join(QStringLiteral(", ")), QString(), QStringLiteral("1"),
+                          QString()};
     }
     for (int i = qMax(0, Indice); i < total; ++i) {
         const QTreeWidgetItem* item = lsv->topLevelItem(i);
@@ -248,7 +261,8 @@ void TGeralControles::MarcarDesmarcarCheckListBox(QListWidget* CLB, Qt::CheckSta
 
 void TGeralControles::limpa(QWidget* container, ComboClear combos, const QMetaObject* skipClass,
                             const QString& skipName) {
-    const QList<QWidget*> children = container->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    const QList<QWidget*> children =
+            container->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     for (QWidget* w : children) {
         if (skipClass && w->metaObject()->inherits(skipClass)) continue;
         if (!skipName.isEmpty() && w->objectName() == skipName) continue;
@@ -256,8 +270,10 @@ void TGeralControles::limpa(QWidget* container, ComboClear combos, const QMetaOb
             e->clear();
         } else if (auto* c = qobject_cast<QComboBox*>(w)) {
             const QSignalBlocker block(c);
-            if (combos == ComboClear::Empty) c->clear();
-            else c->setCurrentIndex(c->count() > 0 ? 0 : -1);
+            if (combos == ComboClear::Empty)
+                c->clear();
+            else
+                c->setCurrentIndex(c->count() > 0 ? 0 : -1);
         } else if (auto* k = qobject_cast<QCheckBox*>(w)) {
             k->setChecked(false);
         } else if (auto* d = qobject_cast<QDateTimeEdit*>(w)) {
@@ -268,7 +284,9 @@ void TGeralControles::limpa(QWidget* container, ComboClear combos, const QMetaOb
     }
 }
 
-void TGeralControles::LimpaGroupBox(QGroupBox* GB) { limpa(GB, ComboClear::FirstItem, nullptr, QString()); }
+void TGeralControles::LimpaGroupBox(QGroupBox* GB) {
+    limpa(GB, ComboClear::FirstItem, nullptr, QString());
+}
 
 void TGeralControles::LimpaGroupBoxCampos(QGroupBox* GB, const QMetaObject& Ignorar) {
     limpa(GB, ComboClear::FirstItem, &Ignorar, QString());
@@ -284,8 +302,8 @@ void TGeralControles::LimpaPanelCampos(QWidget* Panel, const QString& Ignorar) {
 
 // ----------------------------------------------------------------- grid columns
 
-void TGeralControles::AdicionaColuna(const QString& Campo, const QString& Titulo, int Tamanho, TAlignment Alinhamento,
-                                     DBGrid* Grid, int TipoFormato) {
+void TGeralControles::AdicionaColuna(const QString& Campo, const QString& Titulo, int Tamanho,
+                                     TAlignment Alinhamento, DBGrid* Grid, int TipoFormato) {
     db::GridColumn c;
     c.field = Campo;
     c.title = Titulo;
@@ -300,9 +318,12 @@ void TGeralControles::AdicionaColuna(const QString& Campo, const QString& Titulo
     Grid->addColumn(c);
     if (Campo.isEmpty()) return;
     if (TipoFormato == 3)
-        Grid->setFieldText(Campo, [](const QVariant& v) { return dateTimeText(v, QStringLiteral("dd/MM/yyyy HH:mm")); });
+        Grid->setFieldText(Campo, [](const QVariant& v) {
+            return dateTimeText(v, QStringLiteral("dd/MM/yyyy HH:mm"));
+        });
     else if (TipoFormato == 4)
-        Grid->setFieldText(Campo, [](const QVariant& v) { return dateTimeText(v, QStringLiteral("HH:mm")); });
+        Grid->setFieldText(
+                Campo, [](const QVariant& v) { return dateTimeText(v, QStringLiteral("HH:mm")); });
     else
         Grid->setFieldText(Campo, nullptr);
 }
@@ -349,4 +370,6 @@ void TGeralControles::KeyDown(QWidget* Sender, int& Key, Qt::KeyboardModifiers S
 
 // ----------------------------------------------------------------- payment line
 
-std::unique_ptr<TFormaPagamento> TGeralControles::NovaFormaPagamento() { return std::make_unique<TFormaPagamento>(); }
+std::unique_ptr<TFormaPagamento> TGeralControles::NovaFormaPagamento() {
+    return std::make_unique<TFormaPagamento>();
+}

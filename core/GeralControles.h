@@ -51,19 +51,21 @@ public:
     // CampoTexto, key CampoChave) after TextoPadrao (key 0) when that is not
     // empty, and selects item 0. The query stays open, back on its first row.
     // Like any selection made in code, it raises no change signal.
-    void MontaComboBox(const QString& TextoPadrao, const QString& CampoChave, const QString& CampoTexto, QComboBox* CMB,
-                       db::Query* QRY, TComboBoxStyle Style = csOwnerDrawFixed);
+    void MontaComboBox(const QString& TextoPadrao, const QString& CampoChave,
+                       const QString& CampoTexto, QComboBox* CMB, db::Query* QRY,
+                       TComboBoxStyle Style = csOwnerDrawFixed);
     // Opens QRY (its SQL set by the caller) and fills LB; closes QRY when FechaQuery.
-    void MontaListBox(const QString& CampoChave, const QString& CampoTexto, QListWidget* LB, db::Query* QRY,
-                      bool FechaQuery);
+    void MontaListBox(const QString& CampoChave, const QString& CampoTexto, QListWidget* LB,
+                      db::Query* QRY, bool FechaQuery);
     // Opens QRY, fills CLB with unchecked items after ItemGenerico (key 0) when
     // that is not blank, and closes QRY.
-    void MontaCheckListBox(const QString& CampoChave, const QString& CampoTexto, QListWidget* CLB, db::Query* QRY,
-                           const QString& ItemGenerico = {});
+    void MontaCheckListBox(const QString& CampoChave, const QString& CampoTexto, QListWidget* CLB,
+                           db::Query* QRY, const QString& ItemGenerico = {});
     // Opens QRY and fills the list view's check items after ItemGenerico (key
     // 0, checked when MarcarPrimeiroItem) when that is not blank. QRY stays open.
-    void MontaCheckListView(const QString& CampoChave, const QString& CampoTexto, QTreeWidget* LSV, db::Query* QRY,
-                            const QString& ItemGenerico = {}, bool MarcarPrimeiroItem = false);
+    void MontaCheckListView(const QString& CampoChave, const QString& CampoTexto, QTreeWidget* LSV,
+                            db::Query* QRY, const QString& ItemGenerico = {},
+                            bool MarcarPrimeiroItem = false);
 
     // ------------------------------------------------ reading and selecting
     // Key of the selected item; 0 when nothing is selected.
@@ -84,7 +86,8 @@ public:
     // The same for a list view ("0" instead of "2" in line 2). Without
     // flVerificaSeMarcado: line 0 holds every key from Indice on, lines 1 and 3
     // are empty and line 2 is "1".
-    static StringList RetornaValoresListView(const QTreeWidget* lsv, int Indice, bool flVerificaSeMarcado);
+    static StringList RetornaValoresListView(const QTreeWidget* lsv, int Indice,
+                                             bool flVerificaSeMarcado);
     // Every item gets the state, disabled ones included, without item signals.
     static void MarcarDesmarcarCheckListBox(QListWidget* CLB, Qt::CheckState States);
 
@@ -105,8 +108,8 @@ public:
     // title, width in pixels and alignment. TipoFormato: 1 "#,##0.00",
     // 2 "dd/mm/yyyy", 3 "dd/mm/yyyy hh:nn", 4 "hh:nn", 5 "Sim"/"Não"; any
     // other value, no format.
-    static void AdicionaColuna(const QString& Campo, const QString& Titulo, int Tamanho, TAlignment Alinhamento,
-                               DBGrid* Grid, int TipoFormato);
+    static void AdicionaColuna(const QString& Campo, const QString& Titulo, int Tamanho,
+                               TAlignment Alinhamento, DBGrid* Grid, int TipoFormato);
 
     // ------------------------------------------------------------ search edits
     // Puts the button inside the right end of the edit as its search button
@@ -130,5 +133,6 @@ protected:
 
 private:
     enum class ComboClear { FirstItem, Empty };
-    void limpa(QWidget* container, ComboClear combos, const QMetaObject* skipClass, const QString& skipName);
+    void limpa(QWidget* container, ComboClear combos, const QMetaObject* skipClass,
+               const QString& skipName);
 };

@@ -19,9 +19,7 @@ const TGeral& TGeralExcel::geral() const { return static_cast<const TGeral&>(*th
 
 namespace {
 
-QString formatoExcel(const QString& local) {
-    return excel::formatFromLocal(local);
-}
+QString formatoExcel(const QString& local) { return excel::formatFromLocal(local); }
 
 enum class Tipo { Data, Dinheiro, Decimal, Inteiro, Logico, Texto };
 
@@ -62,7 +60,8 @@ Tipo tipoDe(const db::Field& f, const QString& campo) {
 
 } // namespace
 
-void TGeralExcel::AddCabecalhoExcel(int Linha, int Coluna, const QVariant& Conteudo, excel::Worksheet& Planilha) {
+void TGeralExcel::AddCabecalhoExcel(int Linha, int Coluna, const QVariant& Conteudo,
+                                    excel::Worksheet& Planilha) {
     Planilha.setValue(Linha, Coluna, Conteudo);
     excel::Style& s = Planilha.style(Linha, Coluna);
     s.fontSize = 10;
@@ -90,24 +89,30 @@ QString formatoDoConteudo(const QVariant& v) {
 }
 } // namespace
 
-void TGeralExcel::AddConteudoExcel(int Linha, int Coluna, const QVariant& Conteudo, bool Dinheiro, excel::Worksheet& Planilha) {
-    AddConteudoExcel(Linha, Coluna, Conteudo, Dinheiro ? FormatoDinheiro : formatoDoConteudo(Conteudo), Planilha);
+void TGeralExcel::AddConteudoExcel(int Linha, int Coluna, const QVariant& Conteudo, bool Dinheiro,
+                                   excel::Worksheet& Planilha) {
+    AddConteudoExcel(Linha, Coluna, Conteudo,
+                     Dinheiro ? FormatoDinheiro : formatoDoConteudo(Conteudo), Planilha);
 }
 
-void TGeralExcel::AddConteudoExcel(int Linha, int Coluna, const QVariant& Conteudo, const QString& FormatoLocal,
-                                   excel::Worksheet& Planilha) {
+void TGeralExcel::AddConteudoExcel(int Linha, int Coluna, const QVariant& Conteudo,
+                                   const QString& FormatoLocal, excel::Worksheet& Planilha) {
     excel::Style& s = Planilha.style(Linha, Coluna);
-    if (FormatoLocal.isEmpty()) s.numberFormat.reset();
-    else s.numberFormat = formatoExcel(FormatoLocal);
+    if (FormatoLocal.isEmpty())
+        s.numberFormat.reset();
+    else
+        s.numberFormat = formatoExcel(FormatoLocal);
     Planilha.setValue(Linha, Coluna, Conteudo);
     s.fontSize = 9;
     s.fill = excel::colorFromBgr(Linha % 2 == 1 ? CorBranca : CorCinzaClaro);
 }
 
-void TGeralExcel::AddRodapeExcel(int Linha, int Coluna, const QVariant& Conteudo, bool Dinheiro, bool flFormula,
-                                 excel::Worksheet& Planilha) {
-    if (flFormula) Planilha.setFormula(Linha, Coluna, Conteudo.toString());
-    else Planilha.setValue(Linha, Coluna, Conteudo);
+void TGeralExcel::AddRodapeExcel(int Linha, int Coluna, const QVariant& Conteudo, bool Dinheiro,
+                                 bool flFormula, excel::Worksheet& Planilha) {
+    if (flFormula)
+        Planilha.setFormula(Linha, Coluna, Conteudo.toString());
+    else
+        Planilha.setValue(Linha, Coluna, Conteudo);
     excel::Style& s = Planilha.style(Linha, Coluna);
     s.fontSize = 10;
     s.bold = true;
@@ -116,9 +121,11 @@ void TGeralExcel::AddRodapeExcel(int Linha, int Coluna, const QVariant& Conteudo
     if (Dinheiro) s.numberFormat = formatoExcel(FormatoDinheiro);
 }
 
-void TGeralExcel::ExportAdoQueryToExcel(int Linha, int Coluna, db::Query& AQuery, const QList<TColumnExcel>& AColunas,
+void TGeralExcel::ExportAdoQueryToExcel(int Linha, int Coluna, db::Query& AQuery,
+                                        const QList<TColumnExcel>& AColunas,
                                         excel::Worksheet& Worksheet) {
-    for (int i = 0; i < AColunas.size(); ++i) AddCabecalhoExcel(Linha, Coluna + i, AColunas[i].AliasName, Worksheet);
+    for (int i = 0; i < AColunas.size(); ++i)
+        AddCabecalhoExcel(Linha, Coluna + i, AColunas[i].AliasName, Worksheet);
     AQuery.First();
     int linha = Linha + 1;
     while (!AQuery.Eof()) {
@@ -133,7 +140,8 @@ void TGeralExcel::ExportAdoQueryToExcel(int Linha, int Coluna, db::Query& AQuery
             case Tipo::Data:
                 s.numberFormat = formatoExcel(FormatoData);
                 // An empty date stays an empty cell (not 30/12/1899).
-                Worksheet.setValue(linha, coluna, f.IsNull() ? QVariant() : QVariant(f.AsDateTime()));
+                Worksheet.setValue(linha, coluna,
+                                   f.IsNull() ? QVariant() : QVariant(f.AsDateTime()));
                 break;
             case Tipo::Dinheiro:
                 Worksheet.setValue(linha, coluna, f.AsFloat());
@@ -147,10 +155,12 @@ void TGeralExcel::ExportAdoQueryToExcel(int Linha, int Coluna, db::Query& AQuery
             case Tipo::Inteiro:
                 // Counts and quantities stay numbers the sheet can add up.
                 s.numberFormat = formatoExcel(FormatoInteiro);
-                Worksheet.setValue(linha, coluna, f.IsNull() ? QVariant() : QVariant(f.AsLargeInt()));
+                Worksheet.setValue(linha, coluna,
+                                   f.IsNull() ? QVariant() : QVariant(f.AsLargeInt()));
                 break;
             case Tipo::Logico:
-                Worksheet.setValue(linha, coluna, f.AsBoolean() ? QStringLiteral("Sim") : QStringLiteral("Não"));
+                Worksheet.setValue(linha, coluna,
+                                   f.AsBoolean() ? QStringLiteral("Sim") : QStringLiteral("Não"));
                 break;
             case Tipo::Texto:
                 s.numberFormat = formatoExcel(FormatoTexto);
@@ -166,22 +176,27 @@ void TGeralExcel::ExportAdoQueryToExcel(int Linha, int Coluna, db::Query& AQuery
 
 QString TGeralExcel::MostraExcel(const excel::Workbook& Pasta, const QString& Nome) {
     QString base = geral().PastaTemporaria;
-    if (base.isEmpty()) base = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QLatin1Char('/');
+    if (base.isEmpty())
+        base = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QLatin1Char('/');
     const QString pasta = base + QStringLiteral("Planilhas/");
     QDir().mkpath(pasta);
     QString nome = Nome;
     nome.replace(QRegularExpression(QStringLiteral("[^\\w\\- ]")), QStringLiteral("_"));
     if (nome.trimmed().isEmpty()) nome = QStringLiteral("Planilha");
     const QString arquivo =
-        pasta + nome + QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")) + QStringLiteral(".xlsx");
+            pasta + nome + QLatin1Char('_') +
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")) +
+            QStringLiteral(".xlsx");
     Pasta.save(arquivo);
     // The workbook is done whether or not a program shows it: without one
     // the user is told where it is, as a notice, not as an error.
     if (!excel::openFile(arquivo))
-        geral().MSG_OK(QStringLiteral("A planilha foi gravada em:\r%1\r\rNão há neste computador um programa de planilhas "
-                                      "que a abra. Abra esse arquivo num computador que tenha um, ou instale um programa "
+        geral().MSG_OK(QStringLiteral("A planilha foi gravada em:\r%1\r\rNão há neste computador "
+                                      "um programa de planilhas "
+                                      "que a abra. Abra esse arquivo num computador que tenha um, "
+                                      "ou instale um programa "
                                       "de planilhas neste.")
-                           .arg(QDir::toNativeSeparators(arquivo)));
+                               .arg(QDir::toNativeSeparators(arquivo)));
     return arquivo;
 }
 
@@ -227,7 +242,8 @@ QString texto(const QMetaProperty& p, const QVariant& v) {
     case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd/MM/yyyy")) : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd/MM/yyyy"))
+                                        : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     }
     case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
     case QMetaType::QByteArray: return QString::fromUtf8(v.toByteArray());
@@ -235,7 +251,8 @@ QString texto(const QMetaProperty& p, const QVariant& v) {
     }
 }
 
-StringList serializa(const QMetaObject& meta, int first, const std::function<QVariant(const QMetaProperty&)>& read) {
+StringList serializa(const QMetaObject& meta, int first,
+                     const std::function<QVariant(const QMetaProperty&)>& read) {
     StringList out;
     for (int i = first; i < meta.propertyCount(); ++i) {
         const QMetaProperty p = meta.property(i);
@@ -248,7 +265,8 @@ StringList serializa(const QMetaObject& meta, int first, const std::function<QVa
             if (!std::isfinite(d)) continue;
             // A negative whole number is the "not informed" mark of the fiscal classes.
             if (d < 0 && std::floor(d) == d) continue;
-            linha = QString::fromLatin1(p.name()) + QLatin1Char('=') + duasCasas(d).replace(QLatin1Char(','), QLatin1Char('.'));
+            linha = QString::fromLatin1(p.name()) + QLatin1Char('=') +
+                    duasCasas(d).replace(QLatin1Char(','), QLatin1Char('.'));
         } else {
             const QString t = texto(p, v).trimmed();
             if (t.isEmpty()) continue;
@@ -275,11 +293,16 @@ StringList TGeralExcel::ObjectToString(const void* Gadget, const QMetaObject& Me
 
 // ------------------------------------------------------------------ XML
 
-QVariant TGeralExcel::ConsultaXML(const QString& Pai, const QString& Filho, const QByteArray& xml, int Formato) {
+QVariant TGeralExcel::ConsultaXML(const QString& Pai, const QString& Filho, const QByteArray& xml,
+                                  int Formato) {
     auto naoEncontrado = [&] {
-        return ivelo::Exception(QStringLiteral("Elemento \"%1\" não encontrado em \"%2\"").arg(Filho, Pai), QStringLiteral("EXMLDocError"));
+        return ivelo::Exception(
+                QStringLiteral("Elemento \"%1\" não encontrado em \"%2\"").arg(Filho, Pai),
+                QStringLiteral("EXMLDocError"));
     };
-    auto igual = [](const QXmlStreamReader& r, const QString& nome) { return r.name() == nome || r.qualifiedName() == nome; };
+    auto igual = [](const QXmlStreamReader& r, const QString& nome) {
+        return r.name() == nome || r.qualifiedName() == nome;
+    };
 
     QXmlStreamReader r(xml);
     int depth = 0, paiDepth = -1;
@@ -288,7 +311,8 @@ QVariant TGeralExcel::ConsultaXML(const QString& Pai, const QString& Filho, cons
     while (!r.atEnd() && !achou) {
         r.readNext();
         if (r.tokenType() == QXmlStreamReader::DTD)
-            throw ivelo::Exception(QStringLiteral("Documento XML com DTD não é aceito"), QStringLiteral("EXMLDocError"));
+            throw ivelo::Exception(QStringLiteral("Documento XML com DTD não é aceito"),
+                                   QStringLiteral("EXMLDocError"));
         if (r.isStartElement()) {
             ++depth;
             if (paiDepth < 0 && !paiVisto && depth <= 2 && igual(r, Pai)) {
@@ -304,7 +328,8 @@ QVariant TGeralExcel::ConsultaXML(const QString& Pai, const QString& Filho, cons
         }
     }
     if (r.hasError() && !achou)
-        throw ivelo::Exception(QStringLiteral("XML inválido: %1").arg(r.errorString()), QStringLiteral("EXMLDocError"));
+        throw ivelo::Exception(QStringLiteral("XML inválido: %1").arg(r.errorString()),
+                               QStringLiteral("EXMLDocError"));
     if (!achou) throw naoEncontrado();
 
     if (Formato != 3 && Formato != 5) return texto;
@@ -316,10 +341,13 @@ QVariant TGeralExcel::ConsultaXML(const QString& Pai, const QString& Filho, cons
     if (Formato == 3) {
         const int n = br.toInt(valor, &ok);
         if (!ok || valor.contains(QLatin1Char('.')))
-            throw ivelo::Exception(QStringLiteral("'%1' não é um valor inteiro válido").arg(texto), QStringLiteral("EConvertError"));
+            throw ivelo::Exception(QStringLiteral("'%1' não é um valor inteiro válido").arg(texto),
+                                   QStringLiteral("EConvertError"));
         return n;
     }
     const double d = br.toDouble(valor, &ok);
-    if (!ok) throw ivelo::Exception(QStringLiteral("'%1' não é um valor numérico válido").arg(texto), QStringLiteral("EConvertError"));
+    if (!ok)
+        throw ivelo::Exception(QStringLiteral("'%1' não é um valor numérico válido").arg(texto),
+                               QStringLiteral("EConvertError"));
     return d;
 }

@@ -17,7 +17,9 @@ const TGeral& TGeralFormatacao::geral() const { return static_cast<const TGeral&
 
 namespace {
 
-[[noreturn]] void convertError(const QString& message) { throw ivelo::Exception(message, QStringLiteral("EConvertError")); }
+[[noreturn]] void convertError(const QString& message) {
+    throw ivelo::Exception(message, QStringLiteral("EConvertError"));
+}
 
 bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
@@ -59,23 +61,50 @@ bool documentValid(const QString& doc, int length, const QList<int>& w1, const Q
 
 // ------------------------------------------------------------- numbers in words
 
-const QStringList Unidades{QString(), QStringLiteral("um"), QStringLiteral("dois"), QStringLiteral("três"),
-                           QStringLiteral("quatro"), QStringLiteral("cinco"), QStringLiteral("seis"),
-                           QStringLiteral("sete"), QStringLiteral("oito"), QStringLiteral("nove"),
-                           QStringLiteral("dez"), QStringLiteral("onze"), QStringLiteral("doze"),
-                           QStringLiteral("treze"), QStringLiteral("quatorze"), QStringLiteral("quinze"),
-                           QStringLiteral("dezesseis"), QStringLiteral("dezessete"), QStringLiteral("dezoito"),
+const QStringList Unidades{QString(),
+                           QStringLiteral("um"),
+                           QStringLiteral("dois"),
+                           QStringLiteral("três"),
+                           QStringLiteral("quatro"),
+                           QStringLiteral("cinco"),
+                           QStringLiteral("seis"),
+                           QStringLiteral("sete"),
+                           QStringLiteral("oito"),
+                           QStringLiteral("nove"),
+                           QStringLiteral("dez"),
+                           QStringLiteral("onze"),
+                           QStringLiteral("doze"),
+                           QStringLiteral("treze"),
+                           QStringLiteral("quatorze"),
+                           QStringLiteral("quinze"),
+                           QStringLiteral("dezesseis"),
+                           QStringLiteral("dezessete"),
+                           QStringLiteral("dezoito"),
                            QStringLiteral("dezenove")};
-const QStringList Dezenas{QString(), QString(), QStringLiteral("vinte"), QStringLiteral("trinta"),
-                          QStringLiteral("quarenta"), QStringLiteral("cinquenta"), QStringLiteral("sessenta"),
-                          QStringLiteral("setenta"), QStringLiteral("oitenta"), QStringLiteral("noventa")};
-const QStringList Centenas{QString(), QStringLiteral("cento"), QStringLiteral("duzentos"), QStringLiteral("trezentos"),
-                           QStringLiteral("quatrocentos"), QStringLiteral("quinhentos"), QStringLiteral("seiscentos"),
-                           QStringLiteral("setecentos"), QStringLiteral("oitocentos"), QStringLiteral("novecentos")};
-const QStringList EscalaSingular{QString(), QStringLiteral("mil"), QStringLiteral("milhão"), QStringLiteral("bilhão"),
-                                 QStringLiteral("trilhão")};
-const QStringList EscalaPlural{QString(), QStringLiteral("mil"), QStringLiteral("milhões"), QStringLiteral("bilhões"),
-                               QStringLiteral("trilhões")};
+const QStringList Dezenas{QString(),
+                          QString(),
+                          QStringLiteral("vinte"),
+                          QStringLiteral("trinta"),
+                          QStringLiteral("quarenta"),
+                          QStringLiteral("cinquenta"),
+                          QStringLiteral("sessenta"),
+                          QStringLiteral("setenta"),
+                          QStringLiteral("oitenta"),
+                          QStringLiteral("noventa")};
+const QStringList Centenas{QString(),
+                           QStringLiteral("cento"),
+                           QStringLiteral("duzentos"),
+                           QStringLiteral("trezentos"),
+                           QStringLiteral("quatrocentos"),
+                           QStringLiteral("quinhentos"),
+                           QStringLiteral("seiscentos"),
+                           QStringLiteral("setecentos"),
+                           QStringLiteral("oitocentos"),
+                           QStringLiteral("novecentos")};
+const QStringList EscalaSingular{QString(), QStringLiteral("mil"), QStringLiteral("milhão"),
+                                 QStringLiteral("bilhão"), QStringLiteral("trilhão")};
+const QStringList EscalaPlural{QString(), QStringLiteral("mil"), QStringLiteral("milhões"),
+                               QStringLiteral("bilhões"), QStringLiteral("trilhões")};
 
 QString joinE(const QStringList& parts) {
     QStringList nonEmpty;
@@ -101,9 +130,16 @@ QString grupoPorExtenso(int n) {
 
 // The older tables: "dez" among the tens and "cinqüenta".
 QString grupoExtensoAntigo(const QString& g) {
-    static const QStringList dezenas{QString(), QStringLiteral("dez"), QStringLiteral("vinte"), QStringLiteral("trinta"),
-                                     QStringLiteral("quarenta"), QStringLiteral("cinqüenta"), QStringLiteral("sessenta"),
-                                     QStringLiteral("setenta"), QStringLiteral("oitenta"), QStringLiteral("noventa")};
+    static const QStringList dezenas{QString(),
+                                     QStringLiteral("dez"),
+                                     QStringLiteral("vinte"),
+                                     QStringLiteral("trinta"),
+                                     QStringLiteral("quarenta"),
+                                     QStringLiteral("cinqüenta"),
+                                     QStringLiteral("sessenta"),
+                                     QStringLiteral("setenta"),
+                                     QStringLiteral("oitenta"),
+                                     QStringLiteral("noventa")};
     const int c = g[0].unicode() - u'0';
     const int d = g[1].unicode() - u'0';
     const int u = g[2].unicode() - u'0';
@@ -141,7 +177,9 @@ QString formatSpec(QChar type, int precision, double v) {
         s.replace(u'.', regional::DecimalSeparator);
         return s;
     }
-    default: convertError(QStringLiteral("Formato '%1' inválido ou incompatível com o argumento").arg(type));
+    default:
+        convertError(
+                QStringLiteral("Formato '%1' inválido ou incompatível com o argumento").arg(type));
     }
 }
 
@@ -161,16 +199,22 @@ QString formatOne(const QString& f, double v) {
         }
         qsizetype j = i + 1;
         bool left = false;
-        if (j < f.size() && f[j] == u'-') { left = true; ++j; }
+        if (j < f.size() && f[j] == u'-') {
+            left = true;
+            ++j;
+        }
         int width = 0;
         while (j < f.size() && isAsciiDigit(f[j])) width = width * 10 + (f[j++].unicode() - u'0');
         int precision = -1;
         if (j < f.size() && f[j] == u'.') {
             ++j;
             precision = 0;
-            while (j < f.size() && isAsciiDigit(f[j])) precision = precision * 10 + (f[j++].unicode() - u'0');
+            while (j < f.size() && isAsciiDigit(f[j]))
+                precision = precision * 10 + (f[j++].unicode() - u'0');
         }
-        if (j >= f.size() || used) convertError(QStringLiteral("Formato '%1' inválido ou incompatível com o argumento").arg(f));
+        if (j >= f.size() || used)
+            convertError(
+                    QStringLiteral("Formato '%1' inválido ou incompatível com o argumento").arg(f));
         QString s = formatSpec(f[j], precision, v);
         used = true;
         if (s.size() < width) s = left ? s.leftJustified(width) : s.rightJustified(width);
@@ -190,12 +234,14 @@ QString variantText(const QVariant& v) {
     case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
     default: break;
     }
-    if (v.metaType() == QMetaType::fromType<Currency>()) return regional::formatGeneral(v.value<Currency>().toDouble());
+    if (v.metaType() == QMetaType::fromType<Currency>())
+        return regional::formatGeneral(v.value<Currency>().toDouble());
     return v.toString();
 }
 
 QString arrayElement(const QVariant& v) {
-    if (v.metaType() == QMetaType::fromType<Currency>()) return regional::formatGeneral(v.value<Currency>().toDouble());
+    if (v.metaType() == QMetaType::fromType<Currency>())
+        return regional::formatGeneral(v.value<Currency>().toDouble());
     switch (v.typeId()) {
     case QMetaType::Short:
     case QMetaType::Int: return QString::number(v.toInt());
@@ -231,27 +277,26 @@ quint8 cipherByte(QChar c) { return static_cast<quint8>(c.unicode() & 0xFF); }
 
 // -------------------------------------------------------------- null rule, text
 
-QVariant TGeralFormatacao::IIF(bool Condicao, const QVariant& RetornoTrue, const QVariant& RetornoFalse) {
+QVariant TGeralFormatacao::IIF(bool Condicao, const QVariant& RetornoTrue,
+                               const QVariant& RetornoFalse) {
     return Condicao ? RetornoTrue : RetornoFalse;
 }
 
 QVariant TGeralFormatacao::RetornaNulo(const QVariant& Valor) {
     if (Valor.isNull()) return {};
-    if (Valor.metaType() == QMetaType::fromType<Currency>()) return RetornaNulo(Valor.value<Currency>());
+    if (Valor.metaType() == QMetaType::fromType<Currency>())
+        return RetornaNulo(Valor.value<Currency>());
     switch (Valor.typeId()) {
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::SChar:
-    case QMetaType::LongLong:
-        return Valor.toLongLong() <= 0 ? QVariant() : Valor;
+    case QMetaType::LongLong: return Valor.toLongLong() <= 0 ? QVariant() : Valor;
     case QMetaType::UInt:
     case QMetaType::UShort:
     case QMetaType::UChar:
-    case QMetaType::ULongLong:
-        return Valor.toULongLong() == 0 ? QVariant() : Valor;
+    case QMetaType::ULongLong: return Valor.toULongLong() == 0 ? QVariant() : Valor;
     case QMetaType::Double:
-    case QMetaType::Float:
-        return Valor.toDouble() == 0 ? QVariant() : Valor;
+    case QMetaType::Float: return Valor.toDouble() == 0 ? QVariant() : Valor;
     case QMetaType::QString: {
         const QString t = trimBoth(Valor.toString());
         return t.isEmpty() ? QVariant() : QVariant(t);
@@ -260,14 +305,16 @@ QVariant TGeralFormatacao::RetornaNulo(const QVariant& Valor) {
         const QString t = trimBoth(QString::fromUtf8(Valor.toByteArray()));
         return t.isEmpty() ? QVariant() : QVariant(t);
     }
-    default:
-        return Valor;
+    default: return Valor;
     }
 }
 
-QVariant TGeralFormatacao::RetornaNulo(Currency Valor) { return Valor.raw() == 0 ? QVariant() : Valor.toVariant(); }
+QVariant TGeralFormatacao::RetornaNulo(Currency Valor) {
+    return Valor.raw() == 0 ? QVariant() : Valor.toVariant();
+}
 
-QString TGeralFormatacao::RetornaColunaCSV(const QString& Texto, const QString& Separador, int Coluna) {
+QString TGeralFormatacao::RetornaColunaCSV(const QString& Texto, const QString& Separador,
+                                           int Coluna) {
     QString t = Texto;
     for (int i = 1; i < Coluna; ++i) {
         const qsizetype p = t.indexOf(Separador);
@@ -280,15 +327,19 @@ QString TGeralFormatacao::RetornaColunaCSV(const QString& Texto, const QString& 
     return t;
 }
 
-QString TGeralFormatacao::CompletaString(const QString& texto, int Qtd, QChar Caractere, bool Direita) {
+QString TGeralFormatacao::CompletaString(const QString& texto, int Qtd, QChar Caractere,
+                                         bool Direita) {
     if (Qtd <= 0) return {};
     QString t = texto;
-    if (t.size() < Qtd) t = Direita ? t.leftJustified(Qtd, Caractere) : t.rightJustified(Qtd, Caractere);
+    if (t.size() < Qtd)
+        t = Direita ? t.leftJustified(Qtd, Caractere) : t.rightJustified(Qtd, Caractere);
     return t.left(Qtd);
 }
 
 QColor TGeralFormatacao::IncColor(const QColor& MyColor, double Factor) {
-    auto inc = [Factor](int c) { return static_cast<int>(qBound(0.0, std::nearbyint(c + c * Factor), 255.0)); };
+    auto inc = [Factor](int c) {
+        return static_cast<int>(qBound(0.0, std::nearbyint(c + c * Factor), 255.0));
+    };
     return QColor(inc(MyColor.red()), inc(MyColor.green()), inc(MyColor.blue()));
 }
 
@@ -349,12 +400,15 @@ QString TGeralFormatacao::RemoveAcento(const QString& Str) {
 
 QString TGeralFormatacao::TrocaCaracterEspecial(const QString& aTexto, bool aLimExt) {
     static const QList<std::pair<QString, QChar>> trocas{
-        {QStringLiteral("áàãâä"), u'a'}, {QStringLiteral("ÁÀÃÂÄ"), u'A'}, {QStringLiteral("éèê"), u'e'},
-        {QStringLiteral("ÊÉÈ"), u'E'},   {QStringLiteral("íì"), u'i'},    {QStringLiteral("ÍÌ"), u'I'},
-        {QStringLiteral("óòöõô"), u'o'}, {QStringLiteral("ÓÒÖÕÔ"), u'O'}, {QStringLiteral("úùü"), u'u'},
-        {QStringLiteral("ÚÙÜ"), u'U'},   {QStringLiteral("ç"), u'c'},     {QStringLiteral("Ç"), u'C'},
-        {QStringLiteral("ñ"), u'n'},     {QStringLiteral("Ñ"), u'N'}};
-    static const QString removidos = QStringLiteral("<>!@#$%¨&*()_+={}[]?;:,|*\"~^´`¨æÆøØ£ƒªº¿®½¼ßµþýÝ ");
+            {QStringLiteral("áàãâä"), u'a'}, {QStringLiteral("ÁÀÃÂÄ"), u'A'},
+            {QStringLiteral("éèê"), u'e'},   {QStringLiteral("ÊÉÈ"), u'E'},
+            {QStringLiteral("íì"), u'i'},    {QStringLiteral("ÍÌ"), u'I'},
+            {QStringLiteral("óòöõô"), u'o'}, {QStringLiteral("ÓÒÖÕÔ"), u'O'},
+            {QStringLiteral("úùü"), u'u'},   {QStringLiteral("ÚÙÜ"), u'U'},
+            {QStringLiteral("ç"), u'c'},     {QStringLiteral("Ç"), u'C'},
+            {QStringLiteral("ñ"), u'n'},     {QStringLiteral("Ñ"), u'N'}};
+    static const QString removidos =
+            QStringLiteral("<>!@#$%¨&*()_+={}[]?;:,|*\"~^´`¨æÆøØ£ƒªº¿®½¼ßµþýÝ ");
     QString t = aTexto;
     for (const auto& [letras, simples] : trocas)
         for (QChar c : letras) t.replace(c, simples);
@@ -379,15 +433,18 @@ bool TGeralFormatacao::ValidaCNPJ(const QString& cnpj) {
         if (!isAsciiDigit(c) && !(i < 12 && c >= u'A' && c <= u'Z')) return false;
     }
     const int d1 = checkDigit(cnpj, {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
-    const int d2 = checkDigit(cnpj.left(12) + QChar(u'0' + d1), {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
+    const int d2 =
+            checkDigit(cnpj.left(12) + QChar(u'0' + d1), {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
     return cnpj[12].unicode() - u'0' == d1 && cnpj[13].unicode() - u'0' == d2;
 }
 
 QString TGeralFormatacao::LimpaCNPJ(const QString& texto) {
     QString out;
     for (QChar c : texto) {
-        if (isAsciiDigit(c)) out += c;
-        else if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) out += c.toUpper();
+        if (isAsciiDigit(c))
+            out += c;
+        else if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
+            out += c.toUpper();
     }
     return out;
 }
@@ -396,20 +453,21 @@ bool TGeralFormatacao::VerificaCPF_CNPJ(const QString& cdCPFCNPJ, bool flPessoaF
     if (flPessoaFisica ? ValidaCPF(cdCPFCNPJ) : ValidaCNPJ(cdCPFCNPJ)) return true;
     const QString doc = flPessoaFisica ? QStringLiteral("CPF") : QStringLiteral("CNPJ");
     geral().MSG_OK(doc + QStringLiteral(" informado não é válido.") + QChar(13) + QChar(13) +
-                   QStringLiteral("Navegue até a 'Dados' e verifique o ") + doc + QStringLiteral("."));
+                   QStringLiteral("Navegue até a 'Dados' e verifique o ") + doc +
+                   QStringLiteral("."));
     return false;
 }
 
 bool TGeralFormatacao::VerificarCEP(const QString& cdCEP, bool flMsgErro) {
     // The postal-code ranges of the states (and the Federal District).
     static const QList<std::pair<int, int>> faixas{
-        {1000000, 19999999},  {20000000, 28999999}, {29000000, 29999999}, {30000000, 39999999},
-        {40000000, 48999999}, {49000000, 49999999}, {50000000, 56999999}, {57000000, 57999999},
-        {58000000, 58999999}, {59000000, 59999999}, {60000000, 63999999}, {64000000, 64999999},
-        {65000000, 65999999}, {66000000, 68899999}, {68900000, 68999999}, {69000000, 69299999},
-        {69300000, 69399999}, {69400000, 69899999}, {69900000, 69999999}, {70000000, 73699999},
-        {73700000, 76799999}, {76800000, 76999999}, {77000000, 77999999}, {78000000, 78899999},
-        {79000000, 79999999}, {80000000, 87999999}, {88000000, 89999999}, {90000000, 99999999}};
+            {1000000, 19999999},  {20000000, 28999999}, {29000000, 29999999}, {30000000, 39999999},
+            {40000000, 48999999}, {49000000, 49999999}, {50000000, 56999999}, {57000000, 57999999},
+            {58000000, 58999999}, {59000000, 59999999}, {60000000, 63999999}, {64000000, 64999999},
+            {65000000, 65999999}, {66000000, 68899999}, {68900000, 68999999}, {69000000, 69299999},
+            {69300000, 69399999}, {69400000, 69899999}, {69900000, 69999999}, {70000000, 73699999},
+            {73700000, 76799999}, {76800000, 76999999}, {77000000, 77999999}, {78000000, 78899999},
+            {79000000, 79999999}, {80000000, 87999999}, {88000000, 89999999}, {90000000, 99999999}};
     QString t = cdCEP;
     t.remove(u'.');
     t.remove(u'/');
@@ -419,15 +477,17 @@ bool TGeralFormatacao::VerificarCEP(const QString& cdCEP, bool flMsgErro) {
         if (!isAsciiDigit(c)) valido = false;
     if (valido) {
         const int n = t.toInt();
-        valido = std::any_of(faixas.begin(), faixas.end(), [n](const auto& f) { return n >= f.first && n <= f.second; });
+        valido = std::any_of(faixas.begin(), faixas.end(),
+                             [n](const auto& f) { return n >= f.first && n <= f.second; });
     }
-    if (!valido && flMsgErro) geral().MSG_OK(QStringLiteral("Verifique se o CEP informado é válido!"));
+    if (!valido && flMsgErro)
+        geral().MSG_OK(QStringLiteral("Verifique se o CEP informado é válido!"));
     return valido;
 }
 
 bool TGeralFormatacao::ValidaEmail(const QString& email) {
     static const QRegularExpression re(
-        QStringLiteral("^[a-zA-Z0-9_.+-]+@[a-zA-Z0-9-]+\\.[a-zA-Z0-9-.]*[a-zA-Z0-9]+$"));
+            QStringLiteral("^[a-zA-Z0-9_.+-]+@[a-zA-Z0-9-]+\\.[a-zA-Z0-9-.]*[a-zA-Z0-9]+$"));
     const auto m = re.match(email);
     // The whole text: "$" alone would also let a final line break through.
     return m.hasMatch() && m.capturedLength() == email.size();
@@ -438,8 +498,8 @@ QString TGeralFormatacao::FormataCPF(const QString& CPF) {
 }
 
 QString TGeralFormatacao::FormataCNPJ(const QString& CNPJ) {
-    return CNPJ.mid(0, 2) + u'.' + CNPJ.mid(2, 3) + u'.' + CNPJ.mid(5, 3) + u'/' + CNPJ.mid(8, 4) + u'-' +
-           CNPJ.mid(12, 2);
+    return CNPJ.mid(0, 2) + u'.' + CNPJ.mid(2, 3) + u'.' + CNPJ.mid(5, 3) + u'/' + CNPJ.mid(8, 4) +
+           u'-' + CNPJ.mid(12, 2);
 }
 
 // ------------------------------------------------------------- numbers, money
@@ -450,7 +510,8 @@ double TGeralFormatacao::ConverteMoedaStr(const QString& valor) {
     t.remove(u'.');
     t.remove(u'%');
     double v;
-    if (!regional::parseFloat(t, v)) convertError(QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(t));
+    if (!regional::parseFloat(t, v))
+        convertError(QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(t));
     return v;
 }
 
@@ -507,8 +568,10 @@ QString TGeralFormatacao::valorPorExtenso(double vlr) {
         if (n != 0) {
             QString palavras = grupoPorExtenso(n);
             if (n == 1) {
-                if (g == 0) singular = true;
-                else palavras += u' ' + EscalaSingular[g];
+                if (g == 0)
+                    singular = true;
+                else
+                    palavras += u' ' + EscalaSingular[g];
             } else if (g > 0) {
                 palavras += u' ' + EscalaPlural[g];
             }
@@ -518,9 +581,12 @@ QString TGeralFormatacao::valorPorExtenso(double vlr) {
         ++g;
     }
     if (!W.isEmpty()) {
-        if (singular) W += QStringLiteral(" real");
-        else if (plural) W += QStringLiteral(" reais");
-        else W += QStringLiteral(" de reais");
+        if (singular)
+            W += QStringLiteral(" real");
+        else if (plural)
+            W += QStringLiteral(" reais");
+        else
+            W += QStringLiteral(" de reais");
     }
     if (centavos != 0) {
         if (!W.isEmpty()) W += QStringLiteral(" e ");
@@ -528,8 +594,10 @@ QString TGeralFormatacao::valorPorExtenso(double vlr) {
             W += QStringLiteral("um centavo");
         } else {
             const int c = static_cast<int>(centavos);
-            if (c <= 19) W += Unidades[c];
-            else W += joinE({Dezenas[c / 10], c % 10 ? Unidades[c % 10] : QString()});
+            if (c <= 19)
+                W += Unidades[c];
+            else
+                W += joinE({Dezenas[c / 10], c % 10 ? Unidades[c % 10] : QString()});
             W += QStringLiteral(" centavos");
         }
     }
@@ -539,13 +607,18 @@ QString TGeralFormatacao::valorPorExtenso(double vlr) {
 QString TGeralFormatacao::Extenso(double Valor, bool Moeda, int Tipo) {
     if (Valor == 0) return Moeda ? QString() : QStringLiteral("zero");
     const QString f = regional::formatFixed(std::abs(Valor), 2, u'.').rightJustified(15, u'0');
-    const QString bilhoes = f.mid(0, 3), milhoes = f.mid(3, 3), milhares = f.mid(6, 3), unidades = f.mid(9, 3);
+    const QString bilhoes = f.mid(0, 3), milhoes = f.mid(3, 3), milhares = f.mid(6, 3),
+                  unidades = f.mid(9, 3);
     const QString cents = QStringLiteral("0") + f.mid(13, 2);
 
     QString B = grupoExtensoAntigo(bilhoes);
-    if (!B.isEmpty()) B += bilhoes == QLatin1String("001") ? QStringLiteral(" bilhão") : QStringLiteral(" bilhões");
+    if (!B.isEmpty())
+        B += bilhoes == QLatin1String("001") ? QStringLiteral(" bilhão")
+                                             : QStringLiteral(" bilhões");
     QString M = grupoExtensoAntigo(milhoes);
-    if (!M.isEmpty()) M += milhoes == QLatin1String("001") ? QStringLiteral(" milhão") : QStringLiteral(" milhões");
+    if (!M.isEmpty())
+        M += milhoes == QLatin1String("001") ? QStringLiteral(" milhão")
+                                             : QStringLiteral(" milhões");
     QString T = grupoExtensoAntigo(milhares);
     if (!T.isEmpty()) T += QStringLiteral(" mil");
     const QString U = grupoExtensoAntigo(unidades);
@@ -566,8 +639,10 @@ QString TGeralFormatacao::Extenso(double Valor, bool Moeda, int Tipo) {
             r += dolar ? QStringLiteral(" dolares americanos") : QStringLiteral(" reais");
     }
     if (cents != QLatin1String("000")) {
-        const QString sufixo = cents == QLatin1String("001") ? (dolar ? QStringLiteral(" cent") : QStringLiteral(" centavo"))
-                                                             : (dolar ? QStringLiteral(" cents") : QStringLiteral(" centavos"));
+        const QString sufixo =
+                cents == QLatin1String("001")
+                        ? (dolar ? QStringLiteral(" cent") : QStringLiteral(" centavo"))
+                        : (dolar ? QStringLiteral(" cents") : QStringLiteral(" centavos"));
         const QString palavras = grupoExtensoAntigo(cents) + sufixo;
         r = std::abs(Valor) > 1 ? r + e + palavras : palavras;
     }
@@ -596,7 +671,8 @@ bool TGeralFormatacao::ValidaDataImportacao(const QString& Data, bool NuloEErrro
 bool TGeralFormatacao::VerificaHora(const QString& Hora, bool NuloEErrro) {
     QTime t;
     if (regional::parseTime(Hora, t)) return true;
-    return !NuloEErrro && Hora.mid(0, 2) == QLatin1String("  ") && Hora.mid(3, 2) == QLatin1String("  ");
+    return !NuloEErrro && Hora.mid(0, 2) == QLatin1String("  ") &&
+           Hora.mid(3, 2) == QLatin1String("  ");
 }
 
 int TGeralFormatacao::MesEntreDatas(const QDateTime& DataInicial, const QDateTime& DataFinal) {
@@ -614,14 +690,18 @@ int TGeralFormatacao::VerificaIdade(const QDate& dataNasc) {
     // it on 1 March when the year has no 29 February.
     const QDate hoje = geral().DataServidor().date();
     int anos = hoje.year() - dataNasc.year();
-    if (hoje.month() < dataNasc.month() || (hoje.month() == dataNasc.month() && hoje.day() < dataNasc.day())) --anos;
+    if (hoje.month() < dataNasc.month() ||
+        (hoje.month() == dataNasc.month() && hoje.day() < dataNasc.day()))
+        --anos;
     return anos;
 }
 
 QString TGeralFormatacao::FormataDataString(const QVariant& Data, int Dias, int Formato) {
     QDateTime d;
-    if (Data.typeId() == QMetaType::QDate) d = QDateTime(Data.toDate(), QTime(0, 0));
-    else if (Data.typeId() == QMetaType::QDateTime) d = Data.toDateTime();
+    if (Data.typeId() == QMetaType::QDate)
+        d = QDateTime(Data.toDate(), QTime(0, 0));
+    else if (Data.typeId() == QMetaType::QDateTime)
+        d = Data.toDateTime();
     if (!d.isValid() && !regional::parseDateTime(Data.toString(), d))
         convertError(QStringLiteral("'%1' não é uma data e hora válida").arg(Data.toString()));
     d = d.addDays(Dias);
@@ -630,7 +710,8 @@ QString TGeralFormatacao::FormataDataString(const QVariant& Data, int Dias, int 
 
 QString TGeralFormatacao::DateTimeToUTC(const QDateTime& Data, int offsetSeconds) {
     const int horas = offsetSeconds / 3600;
-    return Data.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + (offsetSeconds < 0 ? u'-' : u'+') +
+    return Data.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) +
+           (offsetSeconds < 0 ? u'-' : u'+') +
            QString::number(std::abs(horas)).rightJustified(2, u'0') + QStringLiteral(":00");
 }
 
@@ -644,8 +725,9 @@ QString TGeralFormatacao::UTC() {
     const QDateTime agora = geral().DataServidor();
     const int offset = QDateTime(agora.date(), agora.time()).offsetFromUtc();
     const int minutos = std::abs(offset) / 60;
-    return agora.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + u' ' + (offset < 0 ? u'-' : u'+') +
-           QString::number(minutos / 60).rightJustified(2, u'0') + u':' + QString::number(minutos % 60).rightJustified(2, u'0');
+    return agora.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + u' ' +
+           (offset < 0 ? u'-' : u'+') + QString::number(minutos / 60).rightJustified(2, u'0') +
+           u':' + QString::number(minutos % 60).rightJustified(2, u'0');
 }
 
 // ------------------------------------------------------------ variants to text
@@ -688,7 +770,8 @@ void TGeralFormatacao::GeraBarrasEAN13(const QString& CodBarras, QImage& Imagem)
     QString modulos = QStringLiteral("101");
     const char* paridade = ParidadeEAN[digito(0)];
     for (int i = 1; i <= 6; ++i)
-        modulos += QLatin1String(paridade[i - 1] == 'A' ? ConjuntoA[digito(i)] : ConjuntoB[digito(i)]);
+        modulos +=
+                QLatin1String(paridade[i - 1] == 'A' ? ConjuntoA[digito(i)] : ConjuntoB[digito(i)]);
     modulos += QStringLiteral("01010");
     for (int i = 7; i <= 12; ++i) modulos += QLatin1String(ConjuntoC[digito(i)]);
     modulos += QStringLiteral("101");
@@ -715,11 +798,14 @@ void TGeralFormatacao::GeraBarrasEAN13(const QString& CodBarras, QImage& Imagem)
     const QRgb alvo = fundo.rgb();
     for (int y = 0; y < Imagem.height(); ++y)
         for (int x = 0; x < Imagem.width(); ++x)
-            if ((Imagem.pixel(x, y) & 0xFFFFFF) == (alvo & 0xFFFFFF)) Imagem.setPixel(x, y, qRgb(255, 255, 255));
+            if ((Imagem.pixel(x, y) & 0xFFFFFF) == (alvo & 0xFFFFFF))
+                Imagem.setPixel(x, y, qRgb(255, 255, 255));
 }
 
 void TGeralFormatacao::GeraBarrasEAN13(const QString& CodBarras, QLabel* Imagem) {
-    QImage img = Imagem->pixmap().isNull() ? QImage() : Imagem->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage img = Imagem->pixmap().isNull()
+                         ? QImage()
+                         : Imagem->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
     if (img.isNull() && Imagem->width() > 0 && Imagem->height() > 0) {
         img = QImage(Imagem->size(), QImage::Format_RGB32);
         img.fill(Qt::white);
@@ -730,7 +816,8 @@ void TGeralFormatacao::GeraBarrasEAN13(const QString& CodBarras, QLabel* Imagem)
 
 // -------------------------------------------------------------------- scrambler
 
-QString TGeralFormatacao::EncryptSTR(const QString& InString, int StartKey, int MultKey, int AddKey) {
+QString TGeralFormatacao::EncryptSTR(const QString& InString, int StartKey, int MultKey,
+                                     int AddKey) {
     QString out;
     auto key = static_cast<quint32>(StartKey);
     for (QChar c : InString) {
@@ -741,7 +828,8 @@ QString TGeralFormatacao::EncryptSTR(const QString& InString, int StartKey, int 
     return out;
 }
 
-QString TGeralFormatacao::DecryptSTR(const QString& InString, int StartKey, int MultKey, int AddKey) {
+QString TGeralFormatacao::DecryptSTR(const QString& InString, int StartKey, int MultKey,
+                                     int AddKey) {
     QString out;
     auto key = static_cast<quint32>(StartKey);
     for (QChar c : InString) {

@@ -89,8 +89,10 @@ public:
     // character argument tells which order it is.
     template <typename A, typename B, typename C>
     static QString FormataDecimal(A a, B b, C c) {
-        if constexpr (isCharacter<B>()) return FormataDecimal(static_cast<double>(c), static_cast<int>(a), toQChar(b));
-        else return FormataDecimal(static_cast<double>(a), static_cast<int>(b), toQChar(c));
+        if constexpr (isCharacter<B>())
+            return FormataDecimal(static_cast<double>(c), static_cast<int>(a), toQChar(b));
+        else
+            return FormataDecimal(static_cast<double>(a), static_cast<int>(b), toQChar(c));
     }
     static bool VerificaFloat(const QString& S);
     static bool VerificaInt(const QString& S);
@@ -145,8 +147,8 @@ protected:
 private:
     template <typename T>
     static constexpr bool isCharacter() {
-        return std::is_same_v<T, char> || std::is_same_v<T, char16_t> || std::is_same_v<T, wchar_t> ||
-               std::is_same_v<T, QChar>;
+        return std::is_same_v<T, char> || std::is_same_v<T, char16_t> ||
+               std::is_same_v<T, wchar_t> || std::is_same_v<T, QChar>;
     }
     static QChar toQChar(char c) { return QChar::fromLatin1(c); }
     static QChar toQChar(char16_t c) { return QChar(c); }

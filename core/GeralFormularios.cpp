@@ -20,7 +20,8 @@ const char* PropClasse = "ClasseFormulario";
 QWidget* cria(const QString& classe, QWidget** frm) {
     if (frm) *frm = nullptr;
     if (!FormRegistry::instance().contains(classe))
-        throw ivelo::Exception(QStringLiteral("O formulário %1 não está disponível nesta versão.").arg(classe));
+        throw ivelo::Exception(
+                QStringLiteral("O formulário %1 não está disponível nesta versão.").arg(classe));
     QWidget* w = nullptr;
     try {
         w = FormRegistry::instance().create(classe, nullptr);
@@ -51,13 +52,18 @@ int mostraModal(TGeral& g, QWidget* w) {
 // at the position its caller gave) keeps that place.
 void centraNaArea(QMdiArea* mdi, QMdiSubWindow* sub) {
     if (auto* simples = qobject_cast<TfrmSimples*>(sub->widget()))
-        if (simples->Position == TfrmSimples::poDefault || simples->Position == TfrmSimples::poDesigned) return;
+        if (simples->Position == TfrmSimples::poDefault ||
+            simples->Position == TfrmSimples::poDesigned)
+            return;
     const QSize area = mdi->viewport()->size();
-    sub->move(qMax(0, (area.width() - sub->width()) / 2), qMax(0, (area.height() - sub->height()) / 2));
+    sub->move(qMax(0, (area.width() - sub->width()) / 2),
+              qMax(0, (area.height() - sub->height()) / 2));
 }
 } // namespace
 
-bool TGeralFormularios::FormularioDisponivel(const QString& classe) { return FormRegistry::instance().contains(classe); }
+bool TGeralFormularios::FormularioDisponivel(const QString& classe) {
+    return FormRegistry::instance().contains(classe);
+}
 
 QMdiArea* TGeralFormularios::AreaMDI() const {
     QWidget* principal = geral().JanelaPrincipal;
@@ -100,7 +106,8 @@ void TGeralFormularios::MostraFormulario(QWidget* w) {
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(w->windowTitle());
     // A form that closes itself (Esc, its own buttons) closes its window too.
-    if (auto* d = qobject_cast<QDialog*>(w)) QObject::connect(d, &QDialog::finished, sub, &QMdiSubWindow::close);
+    if (auto* d = qobject_cast<QDialog*>(w))
+        QObject::connect(d, &QDialog::finished, sub, &QMdiSubWindow::close);
     sub->setWindowIcon(Icones::Programa());
     w->show();
     sub->show();
@@ -108,14 +115,15 @@ void TGeralFormularios::MostraFormulario(QWidget* w) {
     mdi->setActiveSubWindow(sub);
 }
 
-static int criaPesquisa(TGeral& g, const QString& classe, QWidget** frm, bool modal, bool Consulta, int Left, int Top,
-                        bool mestreDetalhe) {
+static int criaPesquisa(TGeral& g, const QString& classe, QWidget** frm, bool modal, bool Consulta,
+                        int Left, int Top, bool mestreDetalhe) {
     QWidget* w = cria(classe, frm);
     auto* cad = dynamic_cast<TfrmCad_SP*>(w);
     if (!cad) {
         delete w;
         if (frm) *frm = nullptr;
-        throw ivelo::Exception(QStringLiteral("O formulário %1 não é um formulário de cadastro.").arg(classe));
+        throw ivelo::Exception(
+                QStringLiteral("O formulário %1 não é um formulário de cadastro.").arg(classe));
     }
     cad->Secundaria = true;
     cad->Consulta = Consulta;
@@ -130,11 +138,12 @@ static int criaPesquisa(TGeral& g, const QString& classe, QWidget** frm, bool mo
     return -1;
 }
 
-int TGeralFormularios::CriaFormSP(const QString& classe, QWidget** frm, bool modal, bool Consulta, int Left, int Top) {
+int TGeralFormularios::CriaFormSP(const QString& classe, QWidget** frm, bool modal, bool Consulta,
+                                  int Left, int Top) {
     return criaPesquisa(geral(), classe, frm, modal, Consulta, Left, Top, false);
 }
 
-int TGeralFormularios::CriaFormSP_MestreDetalhe(const QString& classe, QWidget** frm, bool modal, bool Consulta, int Left,
-                                                int Top) {
+int TGeralFormularios::CriaFormSP_MestreDetalhe(const QString& classe, QWidget** frm, bool modal,
+                                                bool Consulta, int Left, int Top) {
     return criaPesquisa(geral(), classe, frm, modal, Consulta, Left, Top, true);
 }

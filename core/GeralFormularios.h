@@ -22,10 +22,12 @@ public:
     void MostraFormulario(QWidget* w);
     // A registration form in pick mode (Secundaria, Consulta) at Left, Top:
     // modal (its result) or a normal window (-1). The caller frees it.
-    int CriaFormSP(const QString& classe, QWidget** frm, bool modal, bool Consulta, int Left, int Top);
+    int CriaFormSP(const QString& classe, QWidget** frm, bool modal, bool Consulta, int Left,
+                   int Top);
     // The same for a master-detail registration form, made a normal hidden
     // window before it is placed and shown.
-    int CriaFormSP_MestreDetalhe(const QString& classe, QWidget** frm, bool modal, bool Consulta, int Left, int Top);
+    int CriaFormSP_MestreDetalhe(const QString& classe, QWidget** frm, bool modal, bool Consulta,
+                                 int Left, int Top);
 
     // The main window's MDI area (none before the main window exists).
     QMdiArea* AreaMDI() const;

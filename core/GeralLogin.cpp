@@ -37,22 +37,27 @@ bool TGeralLogin::Fazer_Login(const QString& Login, const QString& Senha) {
 
         // Logins compare without regard to case, as users have always typed them.
         qry.SQL.setText(QStringLiteral(
-            "SELECT U.idPessoa, P.nmPessoa, U.dtInativo, U.dtVencimentoSenha, U.idLoja, U.idUnidade, L.nmLoja, "
-            "U.nmLogin, U.dsSenha, COALESCE(U.idUsuarioCorporativo, 0) AS idUsuarioCorporativo, "
-            "formatarCNPJ(L.cdCNPJ) AS cdCNPJ, ivelo_now() AS DATA, "
-            "(SELECT G.prcDesconto FROM segUsuarioGrupo UG JOIN segGrupo G ON G.idGrupo = UG.idGrupo "
-            "  WHERE UG.idPessoa = U.idPessoa ORDER BY UG.idGrupo LIMIT 1) AS prcDesconto "
-            "FROM segUsuario U "
-            "JOIN tbgPessoa P ON P.idPessoa = U.idPessoa "
-            "JOIN vwLoja L ON L.idLoja = U.idLoja "
-            "WHERE LOWER(U.nmLogin) = LOWER(:nmLogin) "
-            "ORDER BY U.idPessoa"));
+                "SELECT U.idPessoa, P.nmPessoa, U.dtInativo, U.dtVencimentoSenha, U.idLoja, "
+                "U.idUnidade, L.nmLoja, "
+                "U.nmLogin, U.dsSenha, COALESCE(U.idUsuarioCorporativo, 0) AS "
+                "idUsuarioCorporativo, "
+                "formatarCNPJ(L.cdCNPJ) AS cdCNPJ, ivelo_now() AS DATA, "
+                "(SELECT G.prcDesconto FROM segUsuarioGrupo UG JOIN segGrupo G ON G.idGrupo = "
+                "UG.idGrupo "
+                "  WHERE UG.idPessoa = U.idPessoa ORDER BY UG.idGrupo LIMIT 1) AS prcDesconto "
+                "FROM segUsuario U "
+                "JOIN tbgPessoa P ON P.idPessoa = U.idPessoa "
+                "JOIN vwLoja L ON L.idLoja = U.idLoja "
+                "WHERE LOWER(U.nmLogin) = LOWER(:nmLogin) "
+                "ORDER BY U.idPessoa"));
         qry.ParamByName(QStringLiteral("nmLogin")).Value = Login;
         g.AbreConexao(qry);
 
         const QString loginMaiusculo = Login.toUpper();
         if (qry.IsEmpty()) {
-            g.MSG_OK(QStringLiteral("USUÁRIO '") + loginMaiusculo + QStringLiteral("' NÃO CADASTRADO!"), true);
+            g.MSG_OK(QStringLiteral("USUÁRIO '") + loginMaiusculo +
+                             QStringLiteral("' NÃO CADASTRADO!"),
+                     true);
             return false;
         }
         g.idLoja = qry.FieldByName(QStringLiteral("idLoja")).AsInteger();
@@ -61,15 +66,18 @@ bool TGeralLogin::Fazer_Login(const QString& Login, const QString& Senha) {
         g.cdCNPJL = qry.FieldByName(QStringLiteral("cdCNPJ")).AsString().trimmed();
         g.Nome = qry.FieldByName(QStringLiteral("nmPessoa")).AsString().trimmed();
         g.idUsuario = qry.FieldByName(QStringLiteral("idPessoa")).AsInteger();
-        g.idUsuarioCorporativo = qry.FieldByName(QStringLiteral("idUsuarioCorporativo")).AsInteger();
+        g.idUsuarioCorporativo =
+                qry.FieldByName(QStringLiteral("idUsuarioCorporativo")).AsInteger();
         g.dtServidor = qry.FieldByName(QStringLiteral("DATA")).AsDateTime();
         g.prcDesconto = qry.FieldByName(QStringLiteral("prcDesconto")).AsFloat();
 
         const QDateTime dtInativo = qry.FieldByName(QStringLiteral("dtInativo")).AsDateTime();
         if (dtInativo.isValid() && g.DataServidor() >= dtInativo) {
-            g.MSG_OK(QStringLiteral("USUÁRIO '") + loginMaiusculo + QStringLiteral("' DESATIVADO A PARTIR DO DIA ") +
-                         dtInativo.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("\r\r") +
-                         QStringLiteral("Sem premissão para acessar o programa."),
+            g.MSG_OK(QStringLiteral("USUÁRIO '") + loginMaiusculo +
+                             QStringLiteral("' DESATIVADO A PARTIR DO DIA ") +
+                             dtInativo.toString(QStringLiteral("dd/MM/yyyy")) +
+                             QStringLiteral("\r\r") +
+                             QStringLiteral("Sem premissão para acessar o programa."),
                      true);
             return false;
         }
@@ -80,12 +88,14 @@ bool TGeralLogin::Fazer_Login(const QString& Login, const QString& Senha) {
             g.MSG_OK(QStringLiteral("Senha incorreta! Tente novamente."), true);
             return false;
         }
-        const QDateTime dtVencimento = qry.FieldByName(QStringLiteral("dtVencimentoSenha")).AsDateTime();
+        const QDateTime dtVencimento =
+                qry.FieldByName(QStringLiteral("dtVencimentoSenha")).AsDateTime();
         if (r == Senha::Resultado::ConfereLegado) {
             // The old digest is replaced now that the password is known; the expiry stays.
             db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPUsegUsuario2"));
             sp.ParamByName(QStringLiteral("@idPessoa")).Value = g.idUsuario;
-            sp.ParamByName(QStringLiteral("@dtVencimentoSenha")).Value = dtVencimento.isValid() ? QVariant(dtVencimento) : QVariant();
+            sp.ParamByName(QStringLiteral("@dtVencimentoSenha")).Value =
+                    dtVencimento.isValid() ? QVariant(dtVencimento) : QVariant();
             sp.ParamByName(QStringLiteral("@dsSenha")).Value = Senha::GeraDigest(Senha);
             sp.ExecProc();
         }
@@ -95,12 +105,16 @@ bool TGeralLogin::Fazer_Login(const QString& Login, const QString& Senha) {
         // the user chooses a new password now, which replaces it.
         const bool trocaExigida = r == Senha::Resultado::ConfereAmbiguo;
         if (expirou || trocaExigida) {
-            g.MSG_OK(expirou ? QStringLiteral("ATENÇÃO! SUA SENHA EXPIROU!\r\rPara poder acessar o sistema altere a senha.\r\r"
+            g.MSG_OK(expirou ? QStringLiteral("ATENÇÃO! SUA SENHA EXPIROU!\r\rPara poder acessar o "
+                                              "sistema altere a senha.\r\r"
                                               "Esta é apenas uma medida de segurança.")
-                             : QStringLiteral("ATENÇÃO! SUA SENHA PRECISA SER ALTERADA!\r\rPara poder acessar o sistema altere a senha.\r\r"
+                             : QStringLiteral("ATENÇÃO! SUA SENHA PRECISA SER ALTERADA!\r\rPara "
+                                              "poder acessar o sistema altere a senha.\r\r"
                                               "Esta é apenas uma medida de segurança."));
             if (!AlteraSenha()) {
-                g.MSG_OK(QStringLiteral("Como a senha não foi alterada, o acesso ao sistema não será permitido."), true);
+                g.MSG_OK(QStringLiteral("Como a senha não foi alterada, o acesso ao sistema não "
+                                        "será permitido."),
+                         true);
                 EncerraAplicacao();
                 return false;
             }
@@ -116,7 +130,9 @@ bool TGeralLogin::Fazer_Login(const QString& Login, const QString& Senha) {
         g.Logado = true;
         return true;
     } catch (const std::exception& e) {
-        g.MSG_OK(QStringLiteral("ACONTECEU UM ERRO INESPERADO. Mensagem de erro:\r\r") + ivelo::exceptionMessage(e), true);
+        g.MSG_OK(QStringLiteral("ACONTECEU UM ERRO INESPERADO. Mensagem de erro:\r\r") +
+                         ivelo::exceptionMessage(e),
+                 true);
         return false;
     }
 }
@@ -128,10 +144,11 @@ bool TGeralLogin::AlteraSenha() {
 }
 
 bool TGeralLogin::ConfereSenhaUsuario(const QString& Senha) {
-    const QString digest = geral()
-                               .Volte(QStringLiteral("SELECT dsSenha FROM segUsuario WHERE idPessoa = :id"),
-                                      QStringLiteral("dsSenha"), {{QStringLiteral("id"), geral().idUsuario}}, QString())
-                               .toString();
+    const QString digest =
+            geral().Volte(QStringLiteral("SELECT dsSenha FROM segUsuario WHERE idPessoa = :id"),
+                          QStringLiteral("dsSenha"), {{QStringLiteral("id"), geral().idUsuario}},
+                          QString())
+                    .toString();
     return Senha::Verifica(Senha, digest) != Senha::Resultado::NaoConfere;
 }
 
@@ -139,15 +156,21 @@ void TGeralLogin::GravaNovaSenha(const QString& NovaSenha, bool AlteracaoObrigat
     TGeral& g = geral();
     db::Query qry(DM->ADOConnection1);
     QString sql = QStringLiteral("SELECT dtVencimentoSenha");
-    if (AlteracaoObrigatoria) sql += QStringLiteral(", ") + DM->ADOConnection1->dialect().addMonths(DM->ADOConnection1->dialect().today(), QStringLiteral("12")) + QStringLiteral(" AS dtNovoVencimento");
+    if (AlteracaoObrigatoria)
+        sql += QStringLiteral(", ") +
+               DM->ADOConnection1->dialect().addMonths(DM->ADOConnection1->dialect().today(),
+                                                       QStringLiteral("12")) +
+               QStringLiteral(" AS dtNovoVencimento");
     sql += QStringLiteral(" FROM segUsuario WHERE idPessoa = :id");
     qry.SQL.setText(sql);
     qry.ParamByName(QStringLiteral("id")).Value = g.idUsuario;
     g.AbreConexao(qry);
     if (qry.IsEmpty()) throw ivelo::Exception(QStringLiteral("Usuário não encontrado."));
     QVariant vencimento = qry.FieldByName(QStringLiteral("dtVencimentoSenha")).Value();
-    if (AlteracaoObrigatoria) vencimento = qry.FieldByName(QStringLiteral("dtNovoVencimento")).AsDateTime();
-    else if (!vencimento.isNull()) vencimento = qry.FieldByName(QStringLiteral("dtVencimentoSenha")).AsDateTime();
+    if (AlteracaoObrigatoria)
+        vencimento = qry.FieldByName(QStringLiteral("dtNovoVencimento")).AsDateTime();
+    else if (!vencimento.isNull())
+        vencimento = qry.FieldByName(QStringLiteral("dtVencimentoSenha")).AsDateTime();
 
     db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPUsegUsuario2"));
     sp.ParamByName(QStringLiteral("@idPessoa")).Value = g.idUsuario;
@@ -174,7 +197,8 @@ namespace {
 
 const QString LoginAdministrador = QStringLiteral("admin");
 
-QVariant valor(db::Connection& c, const QString& sql, std::initializer_list<std::pair<QString, QVariant>> binds = {}) {
+QVariant valor(db::Connection& c, const QString& sql,
+               std::initializer_list<std::pair<QString, QVariant>> binds = {}) {
     db::Params p;
     for (const auto& [k, v] : binds) p.ParamByName(k).Value = v;
     return c.scalar(sql, p);
@@ -194,17 +218,24 @@ void criaAdministrador(db::Connection& c, database::InstallResult& r) {
     // head-office shop is made so the administrator can log in at all.
     QVariant idLoja = valor(c, QStringLiteral("SELECT MIN(idLoja) FROM tbgLoja"));
     if (idLoja.isNull())
-        idLoja = valor(c, QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja, idTipoLoja) VALUES (1, 'LOJA MATRIZ', 1) "
+        idLoja = valor(c, QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja, idTipoLoja) VALUES "
+                                         "(1, 'LOJA MATRIZ', 1) "
                                          "RETURNING idLoja"));
 
     // Every user holds a job function; the administrator gets one of its own.
-    QVariant idFuncao = valor(c, QStringLiteral("SELECT MIN(idFuncao) FROM tbgFuncao WHERE nmFuncao = 'ADMINISTRADOR'"));
+    QVariant idFuncao = valor(
+            c,
+            QStringLiteral("SELECT MIN(idFuncao) FROM tbgFuncao WHERE nmFuncao = 'ADMINISTRADOR'"));
     if (idFuncao.isNull())
-        idFuncao = valor(c, QStringLiteral("INSERT INTO tbgFuncao (nmFuncao, dsFuncao) "
-                                           "VALUES ('ADMINISTRADOR', 'Administração do sistema') RETURNING idFuncao"));
+        idFuncao = valor(
+                c,
+                QStringLiteral(
+                        "INSERT INTO tbgFuncao (nmFuncao, dsFuncao) "
+                        "VALUES ('ADMINISTRADOR', 'Administração do sistema') RETURNING idFuncao"));
 
-    const QVariant idPessoa = valor(c, QStringLiteral("INSERT INTO tbgPessoa (nmPessoa, flPessoaFisica) "
-                                                      "VALUES ('ADMINISTRADOR', 1) RETURNING idPessoa"));
+    const QVariant idPessoa =
+            valor(c, QStringLiteral("INSERT INTO tbgPessoa (nmPessoa, flPessoaFisica) "
+                                    "VALUES ('ADMINISTRADOR', 1) RETURNING idPessoa"));
     db::Params p;
     p.ParamByName(QStringLiteral("id")).Value = idPessoa;
     c.ExecSQL(QStringLiteral("INSERT INTO tbgPessoaFisica (idPessoa) VALUES (:id)"), p);
@@ -213,29 +244,37 @@ void criaAdministrador(db::Connection& c, database::InstallResult& r) {
     p.ParamByName(QStringLiteral("loja")).Value = idLoja;
     p.ParamByName(QStringLiteral("funcao")).Value = idFuncao;
     // Expired from the start: the first login must choose a new password.
-    c.ExecSQL(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin, dsSenha, dtVencimentoSenha, idLoja, idFuncao) "
+    c.ExecSQL(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin, dsSenha, "
+                             "dtVencimentoSenha, idLoja, idFuncao) "
                              "VALUES (:id, :login, :senha, ") +
-                  c.dialect().dateOnly(c.dialect().now()) + QStringLiteral(", :loja, :funcao)"),
+                      c.dialect().dateOnly(c.dialect().now()) + QStringLiteral(", :loja, :funcao)"),
               p);
     db::Params l;
     l.ParamByName(QStringLiteral("id")).Value = idPessoa;
     l.ParamByName(QStringLiteral("loja")).Value = idLoja;
-    c.ExecSQL(QStringLiteral("INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:id, :loja)"), l);
+    c.ExecSQL(QStringLiteral("INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:id, :loja)"),
+              l);
     // The only user of a new installation answers for its shop.
-    c.ExecSQL(QStringLiteral("UPDATE tbgLoja SET idResponsavel = :id WHERE idLoja = :loja AND idResponsavel IS NULL"), l);
+    c.ExecSQL(QStringLiteral("UPDATE tbgLoja SET idResponsavel = :id WHERE idLoja = :loja AND "
+                             "idResponsavel IS NULL"),
+              l);
 
     // The administrators may give discounts from the first day, up to the
     // documented default; the limit is changed in "Desconto por Grupo".
-    const QVariant idGrupo = valor(c,
-                                   QStringLiteral("INSERT INTO segGrupo (nmGrupo, dsGrupo, prcDesconto) "
-                                                  "VALUES ('ADMINISTRADORES', 'Todas as operações do sistema', :prc) "
-                                                  "RETURNING idGrupo"),
-                                   {{QStringLiteral("prc"), database::venda::LimiteDescontoAdministradores}});
+    const QVariant idGrupo = valor(
+            c,
+            QStringLiteral("INSERT INTO segGrupo (nmGrupo, dsGrupo, prcDesconto) "
+                           "VALUES ('ADMINISTRADORES', 'Todas as operações do sistema', :prc) "
+                           "RETURNING idGrupo"),
+            {{QStringLiteral("prc"), database::venda::LimiteDescontoAdministradores}});
     db::Params g;
     g.ParamByName(QStringLiteral("g")).Value = idGrupo;
     g.ParamByName(QStringLiteral("id")).Value = idPessoa;
-    c.ExecSQL(QStringLiteral("INSERT INTO segOperacaoGrupo (idOperacao, idGrupo) SELECT idOperacao, :g FROM segOperacao"), g);
-    c.ExecSQL(QStringLiteral("INSERT INTO segUsuarioGrupo (idPessoa, idGrupo) VALUES (:id, :g)"), g);
+    c.ExecSQL(QStringLiteral("INSERT INTO segOperacaoGrupo (idOperacao, idGrupo) SELECT "
+                             "idOperacao, :g FROM segOperacao"),
+              g);
+    c.ExecSQL(QStringLiteral("INSERT INTO segUsuarioGrupo (idPessoa, idGrupo) VALUES (:id, :g)"),
+              g);
 
     // Likewise in the laboratory: the administrator belongs to every
     // responsibility centre there is (those of the demo data), so it holds

@@ -4,7 +4,9 @@
 #include <QString>
 
 class TGeral;
-namespace db { class Connection; }
+namespace db {
+class Connection;
+}
 
 class TGeralLogin {
 public:

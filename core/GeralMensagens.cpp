@@ -31,15 +31,19 @@ int TGeralMensagens::MSG_OK(const QString& Texto, bool IconeDeErro) {
 }
 
 int TGeralMensagens::MSG_ERRO(const std::exception& E) {
-    mensagem(QStringLiteral("Erro: ") + ivelo::exceptionClassName(E) + QStringLiteral(".") + QChar(13) + QStringLiteral("Menssagem: ") +
-                 ivelo::exceptionMessage(E),
+    mensagem(QStringLiteral("Erro: ") + ivelo::exceptionClassName(E) + QStringLiteral(".") +
+                     QChar(13) + QStringLiteral("Menssagem: ") + ivelo::exceptionMessage(E),
              MsgIcon::Error, {mrOk});
     return mrOk;
 }
 
-int TGeralMensagens::MSG_OK_CANCELAR(const QString& Texto) { return mensagem(Texto, MsgIcon::Question, {mrOk, mrCancel}); }
+int TGeralMensagens::MSG_OK_CANCELAR(const QString& Texto) {
+    return mensagem(Texto, MsgIcon::Question, {mrOk, mrCancel});
+}
 
-int TGeralMensagens::MSG_SIM_NAO(const QString& Texto) { return mensagem(Texto, MsgIcon::Question, {mrYes, mrNo}); }
+int TGeralMensagens::MSG_SIM_NAO(const QString& Texto) {
+    return mensagem(Texto, MsgIcon::Question, {mrYes, mrNo});
+}
 
 int TGeralMensagens::ShowModal(QDialog& form) { return DialogSeam::showModal(form); }
 

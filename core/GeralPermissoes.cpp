@@ -21,14 +21,16 @@ void TGeralPermissoes::SelecionaOperacoes() {
     q.Close();
     q.Parameters.Clear();
     q.SQL.setText(QStringLiteral(
-        "SELECT O.cdOperacao FROM segUsuario U, segUsuarioGrupo UG, segGrupo G, segOperacaoGrupo OG, segOperacao O "
-        "WHERE UG.idPessoa = U.idPessoa AND UG.idGrupo = G.idGrupo AND OG.idGrupo = G.idGrupo "
-        "AND OG.idOperacao = O.idOperacao AND U.idPessoa = :idUsuario"));
+            "SELECT O.cdOperacao FROM segUsuario U, segUsuarioGrupo UG, segGrupo G, "
+            "segOperacaoGrupo OG, segOperacao O "
+            "WHERE UG.idPessoa = U.idPessoa AND UG.idGrupo = G.idGrupo AND OG.idGrupo = G.idGrupo "
+            "AND OG.idOperacao = O.idOperacao AND U.idPessoa = :idUsuario"));
     q.ParamByName(QStringLiteral("idUsuario")).Value = g.idUsuario;
     g.AbreConexao(q);
     g.Permissoes.Clear();
     g.Negacoes.Clear();
-    for (q.First(); !q.Eof(); q.Next()) g.Permissoes.Add(q.FieldByName(QStringLiteral("cdOperacao")).AsString().trimmed());
+    for (q.First(); !q.Eof(); q.Next())
+        g.Permissoes.Add(q.FieldByName(QStringLiteral("cdOperacao")).AsString().trimmed());
     q.Close();
 }
 
@@ -38,19 +40,22 @@ void TGeralPermissoes::SelecionaOperacoesLaboratorio() {
     db::Query& q = *DM->qryOperacoes;
     q.Close();
     q.Parameters.Clear();
-    q.SQL.setText(QStringLiteral(
-        "SELECT O.idOperacao, O.cdOperacao, O.nmOperacao, O.dsOperacao, OC.idCentroResponsabilidade "
-        "FROM labUsuarioCentro UC "
-        "JOIN labOperacaoCentro OC ON OC.idCentroResponsabilidade = UC.idCentroResponsabilidade "
-        "JOIN labOperacao O ON O.idOperacao = OC.idOperacao "
-        "WHERE UC.idPessoa = :idUsuario"));
+    q.SQL.setText(QStringLiteral("SELECT O.idOperacao, O.cdOperacao, O.nmOperacao, O.dsOperacao, "
+                                 "OC.idCentroResponsabilidade "
+                                 "FROM labUsuarioCentro UC "
+                                 "JOIN labOperacaoCentro OC ON OC.idCentroResponsabilidade = "
+                                 "UC.idCentroResponsabilidade "
+                                 "JOIN labOperacao O ON O.idOperacao = OC.idOperacao "
+                                 "WHERE UC.idPessoa = :idUsuario"));
     q.ParamByName(QStringLiteral("idUsuario")).Value = g.idUsuario;
     g.AbreConexao(q);
     g.CentrosUsuario.Clear();
     g.OperacoesLaboratorio.Clear();
     for (q.First(); !q.Eof(); q.Next()) {
-        g.CentrosUsuario.Add(q.FieldByName(QStringLiteral("idCentroResponsabilidade")).AsString().trimmed());
-        g.OperacoesLaboratorio.Add(q.FieldByName(QStringLiteral("cdOperacao")).AsString().trimmed());
+        g.CentrosUsuario.Add(
+                q.FieldByName(QStringLiteral("idCentroResponsabilidade")).AsString().trimmed());
+        g.OperacoesLaboratorio.Add(
+                q.FieldByName(QStringLiteral("cdOperacao")).AsString().trimmed());
     }
     q.Close();
 }
@@ -75,18 +80,18 @@ void TGeralPermissoes::ListaVisibilidadeLoja() {
     db::Query& q = *DM->qryDados;
     q.Close();
     q.Parameters.Clear();
-    q.SQL.setText(QStringLiteral("SELECT UL.idLoja FROM segUsuarioLoja UL WHERE UL.idPessoa = :idUsuario ORDER BY UL.idLoja"));
+    q.SQL.setText(QStringLiteral("SELECT UL.idLoja FROM segUsuarioLoja UL WHERE UL.idPessoa = "
+                                 ":idUsuario ORDER BY UL.idLoja"));
     q.ParamByName(QStringLiteral("idUsuario")).Value = g.idUsuario;
     g.AbreConexao(q);
     QStringList lojas;
-    for (q.First(); !q.Eof(); q.Next()) lojas << q.FieldByName(QStringLiteral("idLoja")).AsString().trimmed();
+    for (q.First(); !q.Eof(); q.Next())
+        lojas << q.FieldByName(QStringLiteral("idLoja")).AsString().trimmed();
     q.Close();
     g.VisibilidadeLoja = lojas.join(QStringLiteral(", "));
 }
 
-int TGeralPermissoes::Tag(const QObject* o) {
-    return o ? o->property("Tag").toInt() : 0;
-}
+int TGeralPermissoes::Tag(const QObject* o) { return o ? o->property("Tag").toInt() : 0; }
 
 void TGeralPermissoes::setTag(QObject* o, int tag) {
     if (o) o->setProperty("Tag", tag);
@@ -96,7 +101,8 @@ bool TGeralPermissoes::ConexaoDesenvolvimento() const {
 #if defined(IVELO_DEVELOPER_BYPASS) && IVELO_DEVELOPER_BYPASS
     const TGeral& g = geral();
     const QString instancia = BuildSettings::value(BuildSettings::DevelopmentInstance).trimmed();
-    return !instancia.isEmpty() && g.Conexao && g.Conexao->Servidor.contains(instancia, Qt::CaseInsensitive);
+    return !instancia.isEmpty() && g.Conexao &&
+           g.Conexao->Servidor.contains(instancia, Qt::CaseInsensitive);
 #else
     return false;
 #endif
@@ -129,7 +135,9 @@ void collect(QObject* parent, QObject* form, QList<QAction*>& actions, QList<QWi
         if (!w) continue;
         if (qobject_cast<QMdiSubWindow*>(w) || (w != form && qobject_cast<QDialog*>(w))) continue;
         if (isComponent(w)) widgets << w;
-        if (qobject_cast<QTabBar*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w)) continue;
+        if (qobject_cast<QTabBar*>(w) || qobject_cast<QComboBox*>(w) ||
+            qobject_cast<QAbstractSpinBox*>(w))
+            continue;
         collect(w, form, actions, widgets);
     }
 }

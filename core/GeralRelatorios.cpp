@@ -36,12 +36,14 @@ TGeralRelatorios::TGeralRelatorios() {
 }
 
 QString TGeralRelatorios::DiretorioRelatorios() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Relatorios")) + QLatin1Char('/');
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Relatorios")) +
+           QLatin1Char('/');
 }
 
 bool TGeralRelatorios::CarregaRelatorio(const QString& Arquivo, report::Report& Report) {
     QString nome = Arquivo;
-    if (nome.endsWith(QLatin1String(".fr3"), Qt::CaseInsensitive)) nome = nome.left(nome.size() - 4) + QStringLiteral(".ivr");
+    if (nome.endsWith(QLatin1String(".fr3"), Qt::CaseInsensitive))
+        nome = nome.left(nome.size() - 4) + QStringLiteral(".ivr");
     const bool carregou = Report.loadFromFile(DiretorioRelatorios() + nome);
     VariaveisDoUsuario(Report);
     return carregou;
@@ -52,7 +54,8 @@ void TGeralRelatorios::VariaveisDoUsuario(report::Report& Report) {
     // Layout expressions: each value is a quoted text, quotes doubled.
     Report.setVariableExpression(QStringLiteral("CNPJ"), report::quoted(g.cdCNPJL));
     Report.setVariableExpression(QStringLiteral("LOJA"), report::quoted(g.nmLoja));
-    Report.setVariableExpression(QStringLiteral("USUARIO"), report::quoted(g.nmLogin + QStringLiteral(" - ") + g.Nome));
+    Report.setVariableExpression(QStringLiteral("USUARIO"),
+                                 report::quoted(g.nmLogin + QStringLiteral(" - ") + g.Nome));
     // "Impresso em" prints the server's date and time, as every business date.
     TGeral* self = &g;
     Report.setClock([self] { return self->DataServidor(); });

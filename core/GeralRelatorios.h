@@ -4,7 +4,9 @@
 
 class TGeral;
 
-namespace report { class Report; }
+namespace report {
+class Report;
+}
 
 class TGeralRelatorios {
 public:

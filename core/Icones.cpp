@@ -24,7 +24,9 @@ const QString TemaPreferido = QStringLiteral("breeze");
 
 bool temTema(const QStringList& pastas) {
     for (const QString& pasta : pastas)
-        if (QFileInfo::exists(pasta + QLatin1Char('/') + TemaPreferido + QStringLiteral("/index.theme"))) return true;
+        if (QFileInfo::exists(pasta + QLatin1Char('/') + TemaPreferido +
+                              QStringLiteral("/index.theme")))
+            return true;
     return false;
 }
 } // namespace
@@ -79,8 +81,9 @@ void EscolheTema() {
     if (!temTema(pastas)) {
         // A platform without a desktop (offscreen) looks only inside the
         // program: add the system's icon folders.
-        for (const QString& p : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
-                                                          QStandardPaths::LocateDirectory))
+        for (const QString& p :
+             QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                       QStandardPaths::LocateDirectory))
             if (!pastas.contains(p)) pastas << p;
         if (!temTema(pastas)) return;
         QIcon::setThemeSearchPaths(pastas);
@@ -96,7 +99,19 @@ QIcon DoTema(const char* nome, QStyle::StandardPixmap reserva) {
 }
 
 namespace {
-enum class Sinal { Anel, Visto, Relogio, Entrega, Exclamacao, Seta, Pausa, Xis, Lupa, VistoDuplo, Interrogacao };
+enum class Sinal {
+    Anel,
+    Visto,
+    Relogio,
+    Entrega,
+    Exclamacao,
+    Seta,
+    Pausa,
+    Xis,
+    Lupa,
+    VistoDuplo,
+    Interrogacao
+};
 
 struct FiguraStatus {
     QColor cor;
@@ -105,18 +120,18 @@ struct FiguraStatus {
 
 // Indexed by the picture number; the fallback is the last entry.
 const FiguraStatus FigurasStatusOS[] = {
-    {QColor(0x60, 0x7D, 0x8B), Sinal::Anel},        // 0
-    {QColor(0x1E, 0x6F, 0xD9), Sinal::Anel},        // 1 open
-    {QColor(0x2E, 0x9E, 0x44), Sinal::Visto},       // 2 attended
-    {QColor(0xE0, 0x9B, 0x12), Sinal::Relogio},     // 3 pending
-    {QColor(0x7B, 0x3F, 0xB8), Sinal::Entrega},     // 4 to be delivered
-    {QColor(0xE8, 0x6A, 0x10), Sinal::Exclamacao},  // 5 waiting for authorisation
-    {QColor(0x12, 0x9A, 0xA8), Sinal::Seta},        // 6
-    {QColor(0xC6, 0x1F, 0x2C), Sinal::Xis},         // 7 rejected
-    {QColor(0x8D, 0x6E, 0x4C), Sinal::Pausa},       // 8
-    {QColor(0xC2, 0x18, 0x7A), Sinal::Lupa},        // 9
-    {QColor(0x1B, 0x5E, 0x20), Sinal::VistoDuplo},  // 10 concluded
-    {QColor(0xB0, 0xB0, 0xB0), Sinal::Interrogacao} // unknown number
+        {QColor(0x60, 0x7D, 0x8B), Sinal::Anel},        // 0
+        {QColor(0x1E, 0x6F, 0xD9), Sinal::Anel},        // 1 open
+        {QColor(0x2E, 0x9E, 0x44), Sinal::Visto},       // 2 attended
+        {QColor(0xE0, 0x9B, 0x12), Sinal::Relogio},     // 3 pending
+        {QColor(0x7B, 0x3F, 0xB8), Sinal::Entrega},     // 4 to be delivered
+        {QColor(0xE8, 0x6A, 0x10), Sinal::Exclamacao},  // 5 waiting for authorisation
+        {QColor(0x12, 0x9A, 0xA8), Sinal::Seta},        // 6
+        {QColor(0xC6, 0x1F, 0x2C), Sinal::Xis},         // 7 rejected
+        {QColor(0x8D, 0x6E, 0x4C), Sinal::Pausa},       // 8
+        {QColor(0xC2, 0x18, 0x7A), Sinal::Lupa},        // 9
+        {QColor(0x1B, 0x5E, 0x20), Sinal::VistoDuplo},  // 10 concluded
+        {QColor(0xB0, 0xB0, 0xB0), Sinal::Interrogacao} // unknown number
 };
 constexpr int QtFigurasStatusOS = int(std::size(FigurasStatusOS)) - 1;
 
@@ -133,9 +148,7 @@ QPixmap desenhaStatus(const FiguraStatus& f, int lado) {
     g.setPen(traco);
     g.setBrush(Qt::NoBrush);
     switch (f.sinal) {
-    case Sinal::Anel:
-        g.drawEllipse(QPointF(8, 8), 3.2, 3.2);
-        break;
+    case Sinal::Anel: g.drawEllipse(QPointF(8, 8), 3.2, 3.2); break;
     case Sinal::Visto:
         g.drawPolyline(QPolygonF{QPointF(4.2, 8.3), QPointF(7, 11), QPointF(11.8, 5.2)});
         break;

@@ -16,7 +16,8 @@ void TIndicadorEspera::mostra(const QString& oQue, const std::function<void()>& 
     m_cancela = cancela;
     m_cancelado = false;
     if (!m_janela) {
-        auto* d = new QDialog(QApplication::activeWindow(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        auto* d = new QDialog(QApplication::activeWindow(),
+                              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         d->setObjectName(QStringLiteral("frmIndicadorEspera"));
         d->setWindowTitle(TituloPrograma());
         // Input goes only here while the call lasts.

@@ -68,7 +68,8 @@ void IniFile::load() const {
 
 void IniFile::save() {
     QString text;
-    for (const QString& l : m_lines) text += l + (m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n"));
+    for (const QString& l : m_lines)
+        text += l + (m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n"));
     QByteArray data;
     if (m_cp1252) {
         QStringEncoder enc("windows-1252");
@@ -85,13 +86,15 @@ void IniFile::save() {
     QDir().mkpath(QFileInfo(m_path).path());
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
-        throw ivelo::Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(m_path),
-                               QStringLiteral("EIniFileException"));
+        throw ivelo::Exception(
+                QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(m_path),
+                QStringLiteral("EIniFileException"));
 }
 
 static QString headerName(const QString& line) {
     const QString t = line.trimmed();
-    if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) return t.mid(1, t.size() - 2);
+    if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')))
+        return t.mid(1, t.size() - 2);
     return QString();
 }
 

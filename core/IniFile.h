@@ -20,8 +20,12 @@ public:
     bool ReadBool(const QString& section, const QString& key, bool def = false) const;
     // Throws ivelo::Exception when the file cannot be written.
     void WriteString(const QString& section, const QString& key, const QString& value);
-    void WriteInteger(const QString& section, const QString& key, int value) { WriteString(section, key, QString::number(value)); }
-    void WriteBool(const QString& section, const QString& key, bool value) { WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0")); }
+    void WriteInteger(const QString& section, const QString& key, int value) {
+        WriteString(section, key, QString::number(value));
+    }
+    void WriteBool(const QString& section, const QString& key, bool value) {
+        WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+    }
     bool SectionExists(const QString& section) const;
     bool ValueExists(const QString& section, const QString& key) const;
     QStringList ReadSection(const QString& section) const; // keys of the section
@@ -30,7 +34,9 @@ public:
     void DeleteKey(const QString& section, const QString& key);
 
 private:
-    struct Line { QString text; };
+    struct Line {
+        QString text;
+    };
     void load() const;
     void save();
     int findSection(const QString& section) const; // line index of the header, -1

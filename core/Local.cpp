@@ -24,7 +24,8 @@ TLocal::TLocal() {
     dsSistema = QStringLiteral("Sistemas de vendas das Óticas Zorvi");
     CorSistema = QColor(56, 150, 150); // 9868856 as a Windows BGR value
     CorFontesLogin = QColor(0, 0, 0);
-    Copyright = BuildSettings::value(BuildSettings::CopyrightPrefix) + QDate::currentDate().toString(QStringLiteral("yyyy")) +
+    Copyright = BuildSettings::value(BuildSettings::CopyrightPrefix) +
+                QDate::currentDate().toString(QStringLiteral("yyyy")) +
                 BuildSettings::value(BuildSettings::CopyrightOwner);
     // Each part is split on the points, so a part of 10 or more stays whole.
     const QStringList parts = PartesVersao(Versao);

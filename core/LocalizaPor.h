@@ -8,7 +8,7 @@ class QComboBox;
 namespace db {
 class Dialect;
 class Query;
-}
+} // namespace db
 
 // How a search option compares a column with the typed text. The text is
 // always a bound parameter; it never becomes part of the statement.
@@ -27,7 +27,8 @@ public:
     // (":TextoLocaliza") and returns SQL built only from fixed text and that name.
     using CondicaoPropria = std::function<QString(const db::Dialect&, const QString& parametro)>;
 
-    void Adiciona(const QString& Titulo, const QString& Coluna, TipoLocaliza Tipo = TipoLocaliza::Contem);
+    void Adiciona(const QString& Titulo, const QString& Coluna,
+                  TipoLocaliza Tipo = TipoLocaliza::Contem);
     // A condition of its own compares the text as text too (through the
     // dialect's literal helpers).
     void Adiciona(const QString& Titulo, CondicaoPropria condicao);

@@ -35,7 +35,9 @@ QString nomeProduto(int idProduto, const QString& descricao) {
 // A line the stock columns cannot hold is refused by name before anything is written.
 void exigeQuantidade(int idProduto, const QString& descricao, qint64 quantidade) {
     if (quantidade < 0 || quantidade > QuantidadeMaximaLinha)
-        throw db::Recusa(u"A quantidade de %1 (%2) não cabe no estoque."_s.arg(nomeProduto(idProduto, descricao)).arg(quantidade));
+        throw db::Recusa(u"A quantidade de %1 (%2) não cabe no estoque."_s
+                                 .arg(nomeProduto(idProduto, descricao))
+                                 .arg(quantidade));
 }
 
 // Runs a line's write; a database failure names the line's product (and keeps
@@ -49,9 +51,11 @@ void naLinha(int idProduto, const QString& descricao, F&& escreve) {
         if (e.connectionLost()) throw;
         // A refusal raised by the procedures themselves carries no server code.
         if (e.kind() == db::ErrorKind::Constraint && e.nativeCode().isEmpty()) throw;
-        throw db::DbError(e.kind(),
-                          u"O estoque de %1 não pôde ser gravado: "_s.arg(nomeProduto(idProduto, descricao)) + e.Message(),
-                          e.nativeCode());
+        throw db::DbError(
+                e.kind(),
+                u"O estoque de %1 não pôde ser gravado: "_s.arg(nomeProduto(idProduto, descricao)) +
+                        e.Message(),
+                e.nativeCode());
     }
 }
 
@@ -65,13 +69,16 @@ qint64 gravaLinha(db::Connection& conn, int idUsuario, qint64 idMovimento, const
         sp.ParamByName(u"@qtProduto"_s).Value = l.quantidade;
         sp.ParamByName(u"@vlProduto"_s).Value = l.valorUnitario.toVariant();
         const QString codigo = l.cdProdutoFornecedor.trimmed();
-        sp.ParamByName(u"@cdProdutoFornecedor"_s).Value = codigo.isEmpty() ? QVariant() : QVariant(codigo.left(150));
+        sp.ParamByName(u"@cdProdutoFornecedor"_s).Value =
+                codigo.isEmpty() ? QVariant() : QVariant(codigo.left(150));
         sp.ParamByName(u"@idFornecedor"_s).Value = chave(l.idFornecedor);
         sp.ParamByName(pIdUsuario).Value = chave(idUsuario);
         sp.ExecProc();
         id = sp.Chave();
     });
-    if (id <= 0) throw db::Recusa(u"A linha de %1 do movimento não foi gravada."_s.arg(nomeProduto(l.idProduto, l.descricao)));
+    if (id <= 0)
+        throw db::Recusa(u"A linha de %1 do movimento não foi gravada."_s.arg(
+                nomeProduto(l.idProduto, l.descricao)));
     return id;
 }
 
@@ -80,12 +87,15 @@ void exigeProdutos(db::Connection& conn, const QList<Linha>& linhas) {
     QList<qint64> ids;
     for (const Linha& l : linhas) ids << l.idProduto;
     if (ids.isEmpty()) return;
-    const db::ResultSet r = conn.execute(u"SELECT idProduto FROM tbgProduto WHERE idProduto IN "_s + db::Dialect::inList(ids));
+    const db::ResultSet r = conn.execute(u"SELECT idProduto FROM tbgProduto WHERE idProduto IN "_s +
+                                         db::Dialect::inList(ids));
     QSet<qint64> existem;
     for (int i = 0; i < r.rowCount(); ++i) existem.insert(r.cell(i, 0).toLongLong());
     for (const Linha& l : linhas)
         if (!existem.contains(l.idProduto))
-            throw db::Recusa(u"O produto %1 não está cadastrado: a linha não pode ser gravada."_s.arg(nomeProduto(l.idProduto, l.descricao)));
+            throw db::Recusa(
+                    u"O produto %1 não está cadastrado: a linha não pode ser gravada."_s.arg(
+                            nomeProduto(l.idProduto, l.descricao)));
 }
 
 // Whether lines of this movement type change the shop's stock (a supplier
@@ -93,7 +103,9 @@ void exigeProdutos(db::Connection& conn, const QList<Linha>& linhas) {
 bool mexeNoEstoque(db::Connection& conn, int idTipo) {
     db::Params p;
     p.ParamByName(u"t"_s).Value = idTipo;
-    return conn.scalar(u"SELECT tpEstoque FROM estTipoMovimento WHERE idTipoMovimento = :t"_s, p).toString().trimmed() != u"N"_s;
+    return conn.scalar(u"SELECT tpEstoque FROM estTipoMovimento WHERE idTipoMovimento = :t"_s, p)
+                   .toString()
+                   .trimmed() != u"N"_s;
 }
 
 void travaLinhas(db::Connection& conn, const QList<std::pair<int, QList<int>>>& produtosPorLoja) {
@@ -122,7 +134,8 @@ QList<int> produtos(const QList<Entrada>& entradas) {
     return l;
 }
 
-void entra(db::Connection& conn, const QString& procedimento, int idUsuario, int idNota, int idLoja, const Entrada& e) {
+void entra(db::Connection& conn, const QString& procedimento, int idUsuario, int idNota, int idLoja,
+           const Entrada& e) {
     exigeQuantidade(e.idProduto, e.descricao, e.quantidade);
     naLinha(e.idProduto, e.descricao, [&] {
         db::StoredProc sp(&conn, procedimento);
@@ -132,7 +145,8 @@ void entra(db::Connection& conn, const QString& procedimento, int idUsuario, int
         sp.ParamByName(pIdNota).Value = idNota;
         sp.ParamByName(pIdUsuario).Value = idUsuario;
         sp.ExecProc();
-        sp.ExigeChave(u"%1 não entrou no estoque da loja."_s.arg(nomeProduto(e.idProduto, e.descricao)));
+        sp.ExigeChave(
+                u"%1 não entrou no estoque da loja."_s.arg(nomeProduto(e.idProduto, e.descricao)));
     });
 }
 
@@ -167,17 +181,22 @@ QList<Gravado> Grava(db::Connection& conn, int idUsuario, const QList<Movimento>
         sp.ParamByName(pIdUsuario).Value = chave(idUsuario);
         sp.ExecProc();
         Gravado g;
-        g.idMovimento = sp.ExigeChave(u"O movimento de estoque \"%1\" não foi gravado."_s.arg(m.descricao));
-        for (const Linha& l : m.linhas) g.idsLinhas << gravaLinha(conn, idUsuario, g.idMovimento, l);
+        g.idMovimento =
+                sp.ExigeChave(u"O movimento de estoque \"%1\" não foi gravado."_s.arg(m.descricao));
+        for (const Linha& l : m.linhas)
+            g.idsLinhas << gravaLinha(conn, idUsuario, g.idMovimento, l);
         gravados << g;
     }
     tx.Commit();
     return gravados;
 }
 
-Gravado Grava(db::Connection& conn, int idUsuario, const Movimento& movimento) { return Grava(conn, idUsuario, QList<Movimento>{movimento}).first(); }
+Gravado Grava(db::Connection& conn, int idUsuario, const Movimento& movimento) {
+    return Grava(conn, idUsuario, QList<Movimento>{movimento}).first();
+}
 
-QList<qint64> AcrescentaLinhas(db::Connection& conn, int idUsuario, qint64 idMovimento, int idLoja, const QList<Linha>& linhas) {
+QList<qint64> AcrescentaLinhas(db::Connection& conn, int idUsuario, qint64 idMovimento, int idLoja,
+                               const QList<Linha>& linhas) {
     if (idMovimento <= 0) throw db::Recusa(u"O movimento de estoque do documento não existe."_s);
     QList<int> ids;
     for (const Linha& l : linhas) {
@@ -187,7 +206,9 @@ QList<qint64> AcrescentaLinhas(db::Connection& conn, int idUsuario, qint64 idMov
     exigeProdutos(conn, linhas);
     db::Params m;
     m.ParamByName(u"m"_s).Value = idMovimento;
-    const int idTipo = conn.scalar(u"SELECT idTipoMovimento FROM estMovimento WHERE idMovimento = :m"_s, m).toInt();
+    const int idTipo =
+            conn.scalar(u"SELECT idTipoMovimento FROM estMovimento WHERE idMovimento = :m"_s, m)
+                    .toInt();
     QList<qint64> gravadas;
     db::TransactionGuard tx(conn);
     if (mexeNoEstoque(conn, idTipo)) travaLinhas(conn, {{idLoja, ids}});
@@ -196,28 +217,36 @@ QList<qint64> AcrescentaLinhas(db::Connection& conn, int idUsuario, qint64 idMov
     return gravadas;
 }
 
-int DesfazNota(db::Connection& conn, int idUsuario, int idNota) { return desfaz(conn, idUsuario, idNota, 0); }
+int DesfazNota(db::Connection& conn, int idUsuario, int idNota) {
+    return desfaz(conn, idUsuario, idNota, 0);
+}
 
-int DesfazVenda(db::Connection& conn, int idUsuario, int idVenda) { return desfaz(conn, idUsuario, 0, idVenda); }
+int DesfazVenda(db::Connection& conn, int idUsuario, int idVenda) {
+    return desfaz(conn, idUsuario, 0, idVenda);
+}
 
-void ConfirmaEntradaNota(db::Connection& conn, int idUsuario, qint64 idMovimento, int idNota, int idLoja,
-                         const QList<Entrada>& entradas) {
+void ConfirmaEntradaNota(db::Connection& conn, int idUsuario, qint64 idMovimento, int idNota,
+                         int idLoja, const QList<Entrada>& entradas) {
     db::TransactionGuard tx(conn);
     db::StoredProc tipo(&conn, SPUTipo);
     tipo.ParamByName(pIdMovimento).Value = idMovimento;
     tipo.ParamByName(u"@idTipoMovimento"_s).Value = TipoEntradaNota;
     tipo.ParamByName(pIdUsuario).Value = chave(idUsuario);
     tipo.ExecProc();
-    tipo.ExigeChave(u"O movimento da nota não foi encontrado: ela foi alterada depois de aberta."_s);
+    tipo.ExigeChave(
+            u"O movimento da nota não foi encontrado: ela foi alterada depois de aberta."_s);
     travaLinhas(conn, {{idLoja, produtos(entradas)}});
-    for (const Entrada& e : entradas) entra(conn, SPIEntradaRecebimento, idUsuario, idNota, idLoja, e);
+    for (const Entrada& e : entradas)
+        entra(conn, SPIEntradaRecebimento, idUsuario, idNota, idLoja, e);
     tx.Commit();
 }
 
-void EntradaPelaNota(db::Connection& conn, int idUsuario, int idNota, int idLoja, const QList<Entrada>& entradas) {
+void EntradaPelaNota(db::Connection& conn, int idUsuario, int idNota, int idLoja,
+                     const QList<Entrada>& entradas) {
     db::TransactionGuard tx(conn);
     travaLinhas(conn, {{idLoja, produtos(entradas)}});
-    for (const Entrada& e : entradas) entra(conn, SPIEntradaImportacao, idUsuario, idNota, idLoja, e);
+    for (const Entrada& e : entradas)
+        entra(conn, SPIEntradaImportacao, idUsuario, idNota, idLoja, e);
     tx.Commit();
 }
 

@@ -23,12 +23,12 @@
 namespace movimentos {
 
 // Movement types the program writes.
-inline constexpr int TipoEntradaNota = 2;      // a supplier note's goods, confirmed
+inline constexpr int TipoEntradaNota = 2; // a supplier note's goods, confirmed
 inline constexpr int TipoVenda = 3;
-inline constexpr int TipoAcerto = 4;           // the stock set to a counted quantity
+inline constexpr int TipoAcerto = 4; // the stock set to a counted quantity
 inline constexpr int TipoEntradaNFe = 9;
 inline constexpr int TipoSaidaNFe = 11;
-inline constexpr int TipoImportacaoNota = 14;  // a supplier note waiting for its shop's receipt
+inline constexpr int TipoImportacaoNota = 14; // a supplier note waiting for its shop's receipt
 
 // One product line: whole units (the stock counts units) at a unit value
 // kept with the decimals its document gives. `descricao` names the product
@@ -72,7 +72,8 @@ Gravado Grava(db::Connection& conn, int idUsuario, const Movimento& movimento);
 
 // Adds lines to a movement already written (a manual note's, whose header
 // its note procedure writes) by `idUsuario`; returns their keys.
-QList<qint64> AcrescentaLinhas(db::Connection& conn, int idUsuario, qint64 idMovimento, int idLoja, const QList<Linha>& linhas);
+QList<qint64> AcrescentaLinhas(db::Connection& conn, int idUsuario, qint64 idMovimento, int idLoja,
+                               const QList<Linha>& linhas);
 
 // Removes the movements of a supplier note or of a sale with their lines,
 // giving the shop back what the lines took or taking back what they added;
@@ -90,11 +91,12 @@ struct Entrada {
 // The shop confirms a note's receipt: the note's movement becomes a supplier
 // note entry (type 2) and each line's units enter the shop's stock through
 // the note's movement lines.
-void ConfirmaEntradaNota(db::Connection& conn, int idUsuario, qint64 idMovimento, int idNota, int idLoja,
-                         const QList<Entrada>& entradas);
+void ConfirmaEntradaNota(db::Connection& conn, int idUsuario, qint64 idMovimento, int idNota,
+                         int idLoja, const QList<Entrada>& entradas);
 // The goods of a note enter the shop's stock at once (a custom import, a
 // manual note), each through one of the note's movement lines of its product.
-void EntradaPelaNota(db::Connection& conn, int idUsuario, int idNota, int idLoja, const QList<Entrada>& entradas);
+void EntradaPelaNota(db::Connection& conn, int idUsuario, int idNota, int idLoja,
+                     const QList<Entrada>& entradas);
 
 // The largest quantity one line may carry (the stock columns' range).
 inline constexpr qint64 QuantidadeMaximaLinha = 2147483647;

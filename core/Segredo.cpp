@@ -25,13 +25,16 @@ QByteArray chave() {
         throw Erro("A chave de criptografia da instalação (SecretsKey) não está configurada.");
     QByteArray k;
     static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{64}$"));
-    if (hex.match(texto).hasMatch()) k = QByteArray::fromHex(texto.toLatin1());
+    if (hex.match(texto).hasMatch())
+        k = QByteArray::fromHex(texto.toLatin1());
     else {
-        const auto r = QByteArray::fromBase64Encoding(texto.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const auto r = QByteArray::fromBase64Encoding(texto.toLatin1(),
+                                                      QByteArray::AbortOnBase64DecodingErrors);
         if (r) k = *r;
     }
     if (k.size() != crypto_secretbox_KEYBYTES)
-        throw Erro("A chave de criptografia da instalação (SecretsKey) é inválida: são esperados 32 bytes.");
+        throw Erro("A chave de criptografia da instalação (SecretsKey) é inválida: são esperados "
+                   "32 bytes.");
     return k;
 }
 
@@ -51,10 +54,12 @@ QString Fecha(const QString& texto) {
     iniciaSodium();
     const QByteArray k = chave();
     const QByteArray claro = texto.toUtf8();
-    QByteArray caixa(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + claro.size(), Qt::Uninitialized);
+    QByteArray caixa(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + claro.size(),
+                     Qt::Uninitialized);
     auto* nonce = reinterpret_cast<unsigned char*>(caixa.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(claro.constData()),
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+                          reinterpret_cast<const unsigned char*>(claro.constData()),
                           static_cast<unsigned long long>(claro.size()), nonce,
                           reinterpret_cast<const unsigned char*>(k.constData()));
     return Prefixo + QString::fromLatin1(caixa.toBase64());
@@ -80,16 +85,16 @@ QString Abre(const QVariant& selado) {
     const auto* nonce = reinterpret_cast<const unsigned char*>(caixa.constData());
     const qsizetype tamanhoCifra = caixa.size() - qsizetype(crypto_secretbox_NONCEBYTES);
     QByteArray claro(tamanhoCifra - qsizetype(crypto_secretbox_MACBYTES), Qt::Uninitialized);
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(claro.data()), nonce + crypto_secretbox_NONCEBYTES,
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(claro.data()),
+                                   nonce + crypto_secretbox_NONCEBYTES,
                                    static_cast<unsigned long long>(tamanhoCifra), nonce,
                                    reinterpret_cast<const unsigned char*>(k.constData())) != 0)
-        throw Erro("Não foi possível abrir um dado protegido: a chave de criptografia da instalação não confere.");
+        throw Erro("Não foi possível abrir um dado protegido: a chave de criptografia da "
+                   "instalação não confere.");
     return QString::fromUtf8(claro);
 }
 
-QString Mascara(const QString& texto) {
-    return QString(texto.size(), QLatin1Char('*'));
-}
+QString Mascara(const QString& texto) { return QString(texto.size(), QLatin1Char('*')); }
 
 bool GaranteChave() {
     if (!BuildSettings::secret(ChaveConfiguracao).trimmed().isEmpty()) return false;
@@ -100,7 +105,8 @@ bool GaranteChave() {
     QDir().mkpath(QFileInfo(caminho).path());
     if (!QFileInfo::exists(caminho)) {
         QFile f(caminho);
-        if (!f.open(QIODevice::WriteOnly)) throw Erro("Não foi possível criar o arquivo de configuração da instalação.");
+        if (!f.open(QIODevice::WriteOnly))
+            throw Erro("Não foi possível criar o arquivo de configuração da instalação.");
     }
     // Owner-only before the key goes in, so it is never readable by others.
     QFile::setPermissions(caminho, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -11,11 +11,12 @@ bool PossuiOperacaoAgora(int cdOperacao) {
     if (cdOperacao == 0) return true;
     if (Local->idUsuario <= 0) return false;
     const QVariant n = Local->Volte(
-        QStringLiteral("SELECT COUNT(*) AS qt FROM segUsuarioGrupo UG "
-                       "JOIN segOperacaoGrupo OG ON OG.idGrupo = UG.idGrupo "
-                       "JOIN segOperacao O ON O.idOperacao = OG.idOperacao "
-                       "WHERE UG.idPessoa = :u AND O.cdOperacao = :c"),
-        QStringLiteral("qt"), {{QStringLiteral("u"), Local->idUsuario}, {QStringLiteral("c"), cdOperacao}}, 0);
+            QStringLiteral("SELECT COUNT(*) AS qt FROM segUsuarioGrupo UG "
+                           "JOIN segOperacaoGrupo OG ON OG.idGrupo = UG.idGrupo "
+                           "JOIN segOperacao O ON O.idOperacao = OG.idOperacao "
+                           "WHERE UG.idPessoa = :u AND O.cdOperacao = :c"),
+            QStringLiteral("qt"),
+            {{QStringLiteral("u"), Local->idUsuario}, {QStringLiteral("c"), cdOperacao}}, 0);
     return n.toLongLong() > 0 && !Local->Negacoes.contains(QString::number(cdOperacao));
 }
 
@@ -37,10 +38,13 @@ QStringList ordenada(const StringList& l) {
 
 bool AtualizaPermissoes() {
     if (Local->idUsuario <= 0) return false;
-    const QStringList antes[] = {ordenada(Local->Permissoes), ordenada(Local->OperacoesLaboratorio), ordenada(Local->CentrosUsuario)};
+    const QStringList antes[] = {ordenada(Local->Permissoes), ordenada(Local->OperacoesLaboratorio),
+                                 ordenada(Local->CentrosUsuario)};
     Local->SelecionaOperacoes();
     Local->SelecionaOperacoesLaboratorio();
-    const QStringList depois[] = {ordenada(Local->Permissoes), ordenada(Local->OperacoesLaboratorio), ordenada(Local->CentrosUsuario)};
+    const QStringList depois[] = {ordenada(Local->Permissoes),
+                                  ordenada(Local->OperacoesLaboratorio),
+                                  ordenada(Local->CentrosUsuario)};
     if (std::equal(std::begin(antes), std::end(antes), std::begin(depois))) return false;
     Local->DesabilitaOperacoes(Local->JanelaPrincipal);
     emit Aviso().alteradas();

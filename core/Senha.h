@@ -14,9 +14,9 @@ QString MD5Hex(const QString& Texto);
 QString GeraDigest(const QString& senha);
 
 enum class Resultado {
-    NaoConfere,     // wrong password, or no digest stored
-    Confere,        // matches a current digest
-    ConfereLegado,  // matches a digest that must be replaced (MD5, or Argon2id with old limits)
+    NaoConfere,    // wrong password, or no digest stored
+    Confere,       // matches a current digest
+    ConfereLegado, // matches a digest that must be replaced (MD5, or Argon2id with old limits)
     // Matches an old MD5 digest, but the typed password has characters the old
     // digest turned into "?", so other passwords match as well ("Áculos1" for
     // "Óculos1"). Accepted as the old clients did; the digest must not be

@@ -7,11 +7,11 @@
 // for a sale.
 struct NovaSolicitacaoLentes {
     int idVenda = 0;
-    QString cdVenda;     // "Venda"
-    QString comprador;   // "Comprador": the sale's customer
-    QString paciente;    // "Paciente": the payee, else the customer
+    QString cdVenda;   // "Venda"
+    QString comprador; // "Comprador": the sale's customer
+    QString paciente;  // "Paciente": the payee, else the customer
     QDateTime dtConsulta;
-    int idLojaOS = 0;    // the sale's shop
+    int idLojaOS = 0; // the sale's shop
 };
 
 // Implemented by the lens-order form: prepares it for inserting a new order of

@@ -57,12 +57,13 @@ TfrmAlteraSenha::TfrmAlteraSenha(QWidget* parent) : TfrmSimples(parent) {
     barras->addWidget(lblMedio);
     barras->addWidget(lblDificil);
 
-    auto* explica = new QLabel(QStringLiteral("O nível de complexidade da senha pode ser:\n"
-                                              "FÁCIL: quando há somente um tipo de caractere.\n"
-                                              "MÉDIO: quando há dois tipos diferentes de caracteres\n"
-                                              "DIFÍCIL: quando há três tipos diferentes de caracteres\n"
-                                              "A senha pode misturar letras, números e caracteres especiais."),
-                               this);
+    auto* explica = new QLabel(
+            QStringLiteral("O nível de complexidade da senha pode ser:\n"
+                           "FÁCIL: quando há somente um tipo de caractere.\n"
+                           "MÉDIO: quando há dois tipos diferentes de caracteres\n"
+                           "DIFÍCIL: quando há três tipos diferentes de caracteres\n"
+                           "A senha pode misturar letras, números e caracteres especiais."),
+            this);
     explica->setWordWrap(true);
 
     btnOK = new QPushButton(QStringLiteral("Alterar Senha"), this);
@@ -88,8 +89,10 @@ TfrmAlteraSenha::TfrmAlteraSenha(QWidget* parent) : TfrmSimples(parent) {
     lay->addLayout(botoes);
 
     connect(EdtSenhaNova, &QLineEdit::textChanged, this, &TfrmAlteraSenha::EdtSenhaNovaChange);
-    connect(EdtSenhaAtual, &QLineEdit::returnPressed, EdtSenhaNova, qOverload<>(&QWidget::setFocus));
-    connect(EdtSenhaNova, &QLineEdit::returnPressed, EdtSenhaNova2, qOverload<>(&QWidget::setFocus));
+    connect(EdtSenhaAtual, &QLineEdit::returnPressed, EdtSenhaNova,
+            qOverload<>(&QWidget::setFocus));
+    connect(EdtSenhaNova, &QLineEdit::returnPressed, EdtSenhaNova2,
+            qOverload<>(&QWidget::setFocus));
     // Enter in the repetition changes the password instead of moving on.
     EdtSenhaNova2->setProperty("EnterAsTab", false);
     connect(EdtSenhaNova2, &QLineEdit::returnPressed, this, &TfrmAlteraSenha::btnOKClick);
@@ -98,12 +101,15 @@ TfrmAlteraSenha::TfrmAlteraSenha(QWidget* parent) : TfrmSimples(parent) {
     EdtSenhaNovaChange();
 }
 
-int TfrmAlteraSenha::VerificaComplexidade(const QString& Texto) { return Senha::NivelComplexidade(Texto); }
+int TfrmAlteraSenha::VerificaComplexidade(const QString& Texto) {
+    return Senha::NivelComplexidade(Texto);
+}
 
 void TfrmAlteraSenha::FormShow() {
     TfrmSimples::FormShow();
     EdtSenhaAtual->setFocus();
-    lblNome->setText(Local->nmLogin.trimmed().toUpper() + QStringLiteral(" - ") + Local->Nome.trimmed());
+    lblNome->setText(Local->nmLogin.trimmed().toUpper() + QStringLiteral(" - ") +
+                     Local->Nome.trimmed());
     NivelComplexidadeExigido = 1;
     MinCaracteresExigido = 6;
     EdtSenhaNovaChange();
@@ -116,7 +122,8 @@ void TfrmAlteraSenha::EdtSenhaNovaChange() {
     QLabel* labels[] = {lblFacil, lblMedio, lblDificil};
     for (int i = 0; i < 3; ++i) {
         QPalette p = labels[i]->palette();
-        p.setColor(QPalette::Window, NivelComplexidadeDigitado == i + 1 ? cores[i] : QColor(Qt::white));
+        p.setColor(QPalette::Window,
+                   NivelComplexidadeDigitado == i + 1 ? cores[i] : QColor(Qt::white));
         labels[i]->setPalette(p);
     }
 }
@@ -130,24 +137,38 @@ bool TfrmAlteraSenha::recusa(const QString& texto, QLineEdit* foco) {
 void TfrmAlteraSenha::btnOKClick() {
     const QString atual = EdtSenhaAtual->text();
     const QString nova = EdtSenhaNova->text();
-    if (atual.isEmpty()) { recusa(QStringLiteral("Você deve digitar a senha atual!"), EdtSenhaAtual); return; }
-    if (!Local->ConfereSenhaUsuario(atual)) { recusa(QStringLiteral("A senha atual está incorreta!"), EdtSenhaAtual); return; }
-    if (nova.isEmpty()) { recusa(QStringLiteral("Você deve digitar a nova senha!"), EdtSenhaNova); return; }
-    if (nova != EdtSenhaNova2->text()) {
-        recusa(QStringLiteral("As Novas Senhas que foram digitadas estão diferentes!"), EdtSenhaNova);
+    if (atual.isEmpty()) {
+        recusa(QStringLiteral("Você deve digitar a senha atual!"), EdtSenhaAtual);
         return;
     }
-    if (nova == atual) { recusa(QStringLiteral("A Nova Senha não pode ser igual à senha atual."), EdtSenhaNova); return; }
+    if (!Local->ConfereSenhaUsuario(atual)) {
+        recusa(QStringLiteral("A senha atual está incorreta!"), EdtSenhaAtual);
+        return;
+    }
+    if (nova.isEmpty()) {
+        recusa(QStringLiteral("Você deve digitar a nova senha!"), EdtSenhaNova);
+        return;
+    }
+    if (nova != EdtSenhaNova2->text()) {
+        recusa(QStringLiteral("As Novas Senhas que foram digitadas estão diferentes!"),
+               EdtSenhaNova);
+        return;
+    }
+    if (nova == atual) {
+        recusa(QStringLiteral("A Nova Senha não pode ser igual à senha atual."), EdtSenhaNova);
+        return;
+    }
     if (nova.size() < MinCaracteresExigido) {
-        recusa(QStringLiteral("ERRO: A senha deve conter no mínimo ") + QString::number(MinCaracteresExigido) +
-                   QStringLiteral(" caracteres."),
+        recusa(QStringLiteral("ERRO: A senha deve conter no mínimo ") +
+                       QString::number(MinCaracteresExigido) + QStringLiteral(" caracteres."),
                EdtSenhaNova);
         return;
     }
     if (NivelComplexidadeDigitado < NivelComplexidadeExigido) {
-        recusa(QStringLiteral("A senha deve ter no mínimo o nível ") + Senha::NomeNivel(NivelComplexidadeExigido) +
-                   QStringLiteral(" de complexidade. Foi digitada uma senha de nível ") + lblNivel->text() +
-                   QStringLiteral("."),
+        recusa(QStringLiteral("A senha deve ter no mínimo o nível ") +
+                       Senha::NomeNivel(NivelComplexidadeExigido) +
+                       QStringLiteral(" de complexidade. Foi digitada uma senha de nível ") +
+                       lblNivel->text() + QStringLiteral("."),
                EdtSenhaNova);
         return;
     }

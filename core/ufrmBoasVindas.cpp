@@ -21,9 +21,11 @@ TfrmBoasVindas::TfrmBoasVindas(QWidget* parent) : TfrmSimples(parent) {
     redNovidades = new QTextEdit(this);
     redNovidades->setObjectName(QStringLiteral("redNovidades"));
     redNovidades->setReadOnly(true);
-    auto* anteriores = new QLabel(QStringLiteral("Para ver as alterações das versões anteriores, clique no menu \"Ajuda\" e "
-                                                 "depois em \"Sobre...\"."),
-                                  this);
+    auto* anteriores = new QLabel(
+            QStringLiteral(
+                    "Para ver as alterações das versões anteriores, clique no menu \"Ajuda\" e "
+                    "depois em \"Sobre...\"."),
+            this);
     anteriores->setWordWrap(true);
     btnFechar = new QPushButton(QStringLiteral("&Fechar"), this);
     btnFechar->setObjectName(QStringLiteral("btnFechar"));
@@ -63,9 +65,11 @@ void TfrmBoasVindas::FormShow() {
 
 QStringList TfrmBoasVindas::NotasDaVersao() {
     db::Query qry(DM->ADOConnection1);
-    qry.SQL.setText(QStringLiteral("SELECT V.dsVersao FROM segVersaoSistema V JOIN segSistema S ON S.idSistema = V.idSistema "
-                                   "WHERE S.nmSistema = :nmSistema AND V.nnVersao1 = :v1 AND V.nnVersao2 = :v2 "
-                                   "AND V.nnVersao3 = :v3 AND V.nnVersao4 = :v4 ORDER BY V.idVersaoSistema"));
+    qry.SQL.setText(QStringLiteral(
+            "SELECT V.dsVersao FROM segVersaoSistema V JOIN segSistema S ON S.idSistema = "
+            "V.idSistema "
+            "WHERE S.nmSistema = :nmSistema AND V.nnVersao1 = :v1 AND V.nnVersao2 = :v2 "
+            "AND V.nnVersao3 = :v3 AND V.nnVersao4 = :v4 ORDER BY V.idVersaoSistema"));
     qry.ParamByName(QStringLiteral("nmSistema")).Value = Local->nmSistema;
     qry.ParamByName(QStringLiteral("v1")).Value = Local->nnVersao1.toInt();
     qry.ParamByName(QStringLiteral("v2")).Value = Local->nnVersao2.toInt();
@@ -74,12 +78,15 @@ QStringList TfrmBoasVindas::NotasDaVersao() {
     Local->AbreConexao(qry);
     QStringList notas;
     for (qry.First(); !qry.Eof(); qry.Next())
-        if (const QString n = qry.FieldByName(QStringLiteral("dsVersao")).AsString(); !n.trimmed().isEmpty()) notas << n;
+        if (const QString n = qry.FieldByName(QStringLiteral("dsVersao")).AsString();
+            !n.trimmed().isEmpty())
+            notas << n;
     return notas;
 }
 
 void TfrmBoasVindas::done(int r) {
     // The notes of this version are not shown again at login on this machine.
-    Local->Ini->WriteString(Local->nmSistema, QStringLiteral("MensagemUltimaVersao"), Local->Versao);
+    Local->Ini->WriteString(Local->nmSistema, QStringLiteral("MensagemUltimaVersao"),
+                            Local->Versao);
     TfrmSimples::done(r);
 }

@@ -19,7 +19,8 @@
 
 namespace {
 
-QToolButton* botao(QToolBar* bar, const char* nome, const QString& texto, const QString& dica, QStyle::StandardPixmap icone) {
+QToolButton* botao(QToolBar* bar, const char* nome, const QString& texto, const QString& dica,
+                   QStyle::StandardPixmap icone) {
     auto* b = new QToolButton(bar);
     b->setObjectName(QLatin1String(nome));
     b->setText(texto);
@@ -90,15 +91,23 @@ TfrmCad::TfrmCad(QWidget* parent) : TfrmSimples(parent) {
     QFont f = ToolBar1->font();
     f.setBold(true);
     ToolBar1->setFont(f);
-    tbtInclui = botao(ToolBar1, "tbtInclui", QStringLiteral("&Incluir"), QStringLiteral("Inclui um Novo Cadastro"), QStyle::SP_FileIcon);
-    tbtAltera = botao(ToolBar1, "tbtAltera", QStringLiteral("&Alterar"), QStringLiteral("Altera o Cadastro Selecionado"), QStyle::SP_FileDialogDetailedView);
+    tbtInclui = botao(ToolBar1, "tbtInclui", QStringLiteral("&Incluir"),
+                      QStringLiteral("Inclui um Novo Cadastro"), QStyle::SP_FileIcon);
+    tbtAltera = botao(ToolBar1, "tbtAltera", QStringLiteral("&Alterar"),
+                      QStringLiteral("Altera o Cadastro Selecionado"),
+                      QStyle::SP_FileDialogDetailedView);
     tbs2 = ToolBar1->addSeparator();
     tbs2->setObjectName(QStringLiteral("tbs2"));
-    tbtCancela = botao(ToolBar1, "tbtCancela", QStringLiteral("&Cancelar"), QStringLiteral("Cancela a Alteração/Digitação Atual"), QStyle::SP_DialogCancelButton);
-    tbtGrava = botao(ToolBar1, "tbtGrava", QStringLiteral("&Aceitar"), QStringLiteral("Grava a Alteração/Digitação Atual"), QStyle::SP_DialogSaveButton);
+    tbtCancela = botao(ToolBar1, "tbtCancela", QStringLiteral("&Cancelar"),
+                       QStringLiteral("Cancela a Alteração/Digitação Atual"),
+                       QStyle::SP_DialogCancelButton);
+    tbtGrava =
+            botao(ToolBar1, "tbtGrava", QStringLiteral("&Aceitar"),
+                  QStringLiteral("Grava a Alteração/Digitação Atual"), QStyle::SP_DialogSaveButton);
     tbtSeparador = ToolBar1->addSeparator();
     tbtSeparador->setObjectName(QStringLiteral("tbtSeparador"));
-    tbtExclui = botao(ToolBar1, "tbtExclui", QStringLiteral("E&xcluir"), QStringLiteral("Exclui o Cadastro Selecionado"), QStyle::SP_TrashIcon);
+    tbtExclui = botao(ToolBar1, "tbtExclui", QStringLiteral("E&xcluir"),
+                      QStringLiteral("Exclui o Cadastro Selecionado"), QStyle::SP_TrashIcon);
     LayoutPrincipal->addWidget(ToolBar1);
 
     Liga(tbtInclui, &QToolButton::clicked, [this] { tbtIncluiClick(); });
@@ -123,7 +132,8 @@ void TfrmCad::FormShow() {
 void TfrmCad::FormClose(QCloseEvent* e) {
     ACBrEnterTab1->enabled = false;
     if (Op == TOperacao::i || Op == TOperacao::u) {
-        if (Local->MSG_SIM_NAO(QStringLiteral("Se sair agora perderá todas as alterações.") + QStringLiteral("\r\r") +
+        if (Local->MSG_SIM_NAO(QStringLiteral("Se sair agora perderá todas as alterações.") +
+                               QStringLiteral("\r\r") +
                                QStringLiteral("Tem certeza que deseja prosseguir ?")) == mrYes) {
             TfrmSimples::FormClose(e);
             return;
@@ -139,8 +149,10 @@ void TfrmCad::FormClose(QCloseEvent* e) {
 }
 
 bool TfrmCad::Operacao(TOperacao op) {
-    if (op == TOperacao::i || op == TOperacao::u || op == TOperacao::b || op == TOperacao::d) Op = op;
-    for (QToolButton* b : {tbtInclui, tbtAltera, tbtExclui, tbtCancela, tbtGrava}) b->setEnabled(false);
+    if (op == TOperacao::i || op == TOperacao::u || op == TOperacao::b || op == TOperacao::d)
+        Op = op;
+    for (QToolButton* b : {tbtInclui, tbtAltera, tbtExclui, tbtCancela, tbtGrava})
+        b->setEnabled(false);
     switch (op) {
     case TOperacao::b:
     case TOperacao::s:
@@ -148,8 +160,7 @@ bool TfrmCad::Operacao(TOperacao op) {
         tbtAltera->setEnabled(true);
         tbtExclui->setEnabled(true);
         break;
-    case TOperacao::d:
-        break;
+    case TOperacao::d: break;
     case TOperacao::i:
     case TOperacao::u:
     case TOperacao::c:
@@ -161,7 +172,9 @@ bool TfrmCad::Operacao(TOperacao op) {
     return true;
 }
 
-bool TfrmCad::PermiteBotao(const QToolButton* b) const { return Local->PossuiOperacao(TGeral::Tag(b)); }
+bool TfrmCad::PermiteBotao(const QToolButton* b) const {
+    return Local->PossuiOperacao(TGeral::Tag(b));
+}
 
 bool TfrmCad::VerificaPermissao(QToolButton* b, bool& flag, const QString& acao) {
     flag = !PermiteBotao(b);
@@ -193,16 +206,23 @@ void TfrmCad::tbtGravaClick() { Operacao(TOperacao::s); }
 void TfrmCad::Limpa() {
     for (QWidget* w : findChildren<QWidget*>()) {
         if (parteInterna(w)) continue;
-        if (auto* e = qobject_cast<QLineEdit*>(w)) e->clear();
-        else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) m->clear();
-        else if (auto* t = qobject_cast<QTextEdit*>(w)) t->clear();
-        else if (auto* c = qobject_cast<QComboBox*>(w)) c->setCurrentIndex(c->count() > 0 ? 0 : -1);
-        else if (auto* k = qobject_cast<QCheckBox*>(w)) k->setChecked(false);
-        else if (ehGrupoRadio(w)) setItemIndexRadio(w, 0);
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->clear();
+        else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+            m->clear();
+        else if (auto* t = qobject_cast<QTextEdit*>(w))
+            t->clear();
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            c->setCurrentIndex(c->count() > 0 ? 0 : -1);
+        else if (auto* k = qobject_cast<QCheckBox*>(w))
+            k->setChecked(false);
+        else if (ehGrupoRadio(w))
+            setItemIndexRadio(w, 0);
         // Numeric edits reset their typed value through their own Clear, and
         // show it written like the values of a record ("0,00").
         if (w->metaObject()->indexOfMethod("Clear()") >= 0) QMetaObject::invokeMethod(w, "Clear");
-        if (w->metaObject()->indexOfMethod("MostraValor()") >= 0) QMetaObject::invokeMethod(w, "MostraValor");
+        if (w->metaObject()->indexOfMethod("MostraValor()") >= 0)
+            QMetaObject::invokeMethod(w, "MostraValor");
     }
 }
 
@@ -238,8 +258,10 @@ TComponenteForm TfrmCad::AdicionaHistoricoComponente(QWidget* c) {
     h.nmComponente = c->objectName();
     h.flAdicionar = false;
     const bool lineEdit = qobject_cast<QLineEdit*>(c) != nullptr;
-    const bool auditado = !parteInterna(c) && (lineEdit || qobject_cast<QComboBox*>(c) || qobject_cast<QPlainTextEdit*>(c) ||
-                                               qobject_cast<QTextEdit*>(c) || qobject_cast<QCheckBox*>(c) || ehGrupoRadio(c));
+    const bool auditado =
+            !parteInterna(c) &&
+            (lineEdit || qobject_cast<QComboBox*>(c) || qobject_cast<QPlainTextEdit*>(c) ||
+             qobject_cast<QTextEdit*>(c) || qobject_cast<QCheckBox*>(c) || ehGrupoRadio(c));
     if (!auditado) return h;
     h.NomeCampo = c->toolTip().section(QLatin1Char('|'), 0, 0).remove(QLatin1Char('"'));
     h.flHabilitado = c->isEnabled();
@@ -247,12 +269,16 @@ TComponenteForm TfrmCad::AdicionaHistoricoComponente(QWidget* c) {
     if (auto* e = qobject_cast<QLineEdit*>(c)) {
         h.Valor = e->text().trimmed();
         h.flOculto = e->echoMode() != QLineEdit::Normal;
-    }
-    else if (auto* cb = qobject_cast<QComboBox*>(c)) h.Valor = cb->currentText().trimmed();
-    else if (auto* m = qobject_cast<QPlainTextEdit*>(c)) h.Valor = m->toPlainText().trimmed();
-    else if (auto* t = qobject_cast<QTextEdit*>(c)) h.Valor = t->toPlainText().trimmed();
-    else if (auto* k = qobject_cast<QCheckBox*>(c)) h.Valor = k->isChecked() ? QStringLiteral("Marcado") : QStringLiteral("Desmarcado");
-    else h.Valor = textoRadioSelecionado(c);
+    } else if (auto* cb = qobject_cast<QComboBox*>(c))
+        h.Valor = cb->currentText().trimmed();
+    else if (auto* m = qobject_cast<QPlainTextEdit*>(c))
+        h.Valor = m->toPlainText().trimmed();
+    else if (auto* t = qobject_cast<QTextEdit*>(c))
+        h.Valor = t->toPlainText().trimmed();
+    else if (auto* k = qobject_cast<QCheckBox*>(c))
+        h.Valor = k->isChecked() ? QStringLiteral("Marcado") : QStringLiteral("Desmarcado");
+    else
+        h.Valor = textoRadioSelecionado(c);
     return h;
 }
 
@@ -266,7 +292,9 @@ void TfrmCad::GravaInformacoesJanela() {
         }
     } catch (const std::exception& e) {
         Local->MSG_ERRO(e);
-        Local->MSG_OK(QStringLiteral("Verifique se está sendo atribuido o dicionário de mensagens ao mostrar o formulário."), true);
+        Local->MSG_OK(QStringLiteral("Verifique se está sendo atribuido o dicionário de mensagens "
+                                     "ao mostrar o formulário."),
+                      true);
     }
 }
 

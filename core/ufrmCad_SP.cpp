@@ -21,9 +21,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-
 TfrmCad_SP::TfrmCad_SP(QWidget* parent)
-    : TfrmCad(parent), SPI(DM->ADOConnection1, QStringLiteral("SPItipos")), SPU(DM->ADOConnection1, QStringLiteral("SPUtipos")),
+    : TfrmCad(parent),
+      SPI(DM->ADOConnection1, QStringLiteral("SPItipos")),
+      SPU(DM->ADOConnection1, QStringLiteral("SPUtipos")),
       SPD(DM->ADOConnection1, QStringLiteral("SPDtipos")) {
     Position = poMainFormCenter;
     QRY = new db::Query(DM->ADOConnection1, this);
@@ -87,22 +88,25 @@ void TfrmCad_SP::montaTela() {
     new GuardaPaginas(PGC, [this](int nova) { return PGCChanging(nova); });
     connect(PGC, &QTabWidget::currentChanged, this, [this](int i) {
         Evento([this, i] {
-            if (PGC->widget(i) == tbsDados) tbsDadosShow();
-            else if (PGC->widget(i) == tbsLista) tbsListaShow();
+            if (PGC->widget(i) == tbsDados)
+                tbsDadosShow();
+            else if (PGC->widget(i) == tbsLista)
+                tbsListaShow();
         });
     });
     Liga(dbg, &DBGrid::rowActivated, [this] { dbgDblClick(); });
-    connect(dbg, &DBGrid::keyPressed, this, [this](QKeyEvent* e) { Evento([this, e] { dbgKeyDown(e); }); });
+    connect(dbg, &DBGrid::keyPressed, this,
+            [this](QKeyEvent* e) { Evento([this, e] { dbgKeyDown(e); }); });
     // Enter-as-Tab is off while the grid has the focus (Enter picks a row) and
     // back on when the focus leaves it.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
         if (antes == dbg && agora != dbg) ACBrEnterTab1->enabled = true;
     });
     Liga(EdtTextoLocaliza, &QLineEdit::returnPressed, [this] {
-            // Picking, with nothing typed: Enter takes the highlighted row.
-            if (Secundaria && EdtTextoLocaliza->text().isEmpty() && TemRegistros()) return btnOKClick();
-            btnLocalizaClick();
-        });
+        // Picking, with nothing typed: Enter takes the highlighted row.
+        if (Secundaria && EdtTextoLocaliza->text().isEmpty() && TemRegistros()) return btnOKClick();
+        btnLocalizaClick();
+    });
     Liga(BtnLocaliza, &QToolButton::clicked, [this] { btnLocalizaClick(); });
     Liga(btnOK, &QPushButton::clicked, [this] { btnOKClick(); });
 }
@@ -135,8 +139,10 @@ void TfrmCad_SP::AdicionaAbaLinhas(TAbaLinhas* aba) { m_abasLinhas << aba; }
 
 void TfrmCad_SP::PreencheRegistro() {
     if (RetornaDadosAoMudar) RetornaDados();
-    if (Op == TOperacao::i) Limpa();
-    else if (TemRegistros()) SetFields();
+    if (Op == TOperacao::i)
+        Limpa();
+    else if (TemRegistros())
+        SetFields();
     const bool editando = Op == TOperacao::i || Op == TOperacao::u;
     // On an insert the record has no lines yet; with no row, no record is shown.
     const int dono = Op == TOperacao::i || !TemRegistros() ? 0 : ChaveID;
@@ -171,18 +177,24 @@ QString TfrmCad_SP::CondicaoLocaliza() {
     return Localiza.Condicao(cmbLocalizaPor->currentIndex(), EdtTextoLocaliza->text(), *QRY);
 }
 
-QString TfrmCad_SP::LimiteLista() const { return Op == TOperacao::l ? QString() : db::Dialect::limit(LinhasLista); }
+QString TfrmCad_SP::LimiteLista() const {
+    return Op == TOperacao::l ? QString() : db::Dialect::limit(LinhasLista);
+}
 
 bool TfrmCad_SP::ExisteEmOutro(const QString& tabela, const QString& coluna, const QVariant& valor,
                                const QString& colunaChave) const {
-    const QString sql = QStringLiteral("SELECT COUNT(*) AS qt FROM %1 WHERE %2 = :valor AND %3 <> :id").arg(tabela, coluna, colunaChave);
+    const QString sql =
+            QStringLiteral("SELECT COUNT(*) AS qt FROM %1 WHERE %2 = :valor AND %3 <> :id")
+                    .arg(tabela, coluna, colunaChave);
     return Local->Volte(sql, QStringLiteral("qt"),
-                        Binds{{QStringLiteral("valor"), valor}, {QStringLiteral("id"), Op == TOperacao::u ? ChaveID : 0}}, 0)
-               .toInt() > 0;
+                        Binds{{QStringLiteral("valor"), valor},
+                              {QStringLiteral("id"), Op == TOperacao::u ? ChaveID : 0}},
+                        0)
+                   .toInt() > 0;
 }
 
-void TfrmCad_SP::MontaLista(const QString& select, const QString& colunaChave, const QString& ordem, bool PreencherCampos,
-                            const QString& filtro) {
+void TfrmCad_SP::MontaLista(const QString& select, const QString& colunaChave, const QString& ordem,
+                            bool PreencherCampos, const QString& filtro) {
     QRY->Close();
     QRY->SQL.Clear();
     QRY->Parameters.Clear();
@@ -225,7 +237,8 @@ void TfrmCad_SP::FormShow() {
         // database keeps) stay off.
         QList<QWidget*> desligados;
         for (QWidget* w : findChildren<QWidget*>())
-            if (w->testAttribute(Qt::WA_ForceDisabled) && w->property("Tag").toInt() == 0) desligados << w;
+            if (w->testAttribute(Qt::WA_ForceDisabled) && w->property("Tag").toInt() == 0)
+                desligados << w;
         Local->DesabilitaOperacoes(this);
         for (QWidget* w : desligados) w->setEnabled(false);
     }
@@ -250,7 +263,8 @@ void TfrmCad_SP::FormShow() {
             m_modoLocalizar = true;
             QString titulo = windowTitle();
             if (titulo.contains(QStringLiteral("Cadastro de"), Qt::CaseInsensitive)) {
-                const qsizetype p = titulo.indexOf(QStringLiteral("Cadastro de "), 0, Qt::CaseInsensitive);
+                const qsizetype p =
+                        titulo.indexOf(QStringLiteral("Cadastro de "), 0, Qt::CaseInsensitive);
                 if (p >= 0) titulo.replace(p, 12, QStringLiteral("Localizar "));
                 setWindowTitle(titulo);
             }
@@ -272,13 +286,16 @@ void TfrmCad_SP::tbsDadosShow() {
 }
 
 void TfrmCad_SP::MostraAbaDados() {
-    if (PGC->currentWidget() == tbsDados) tbsDadosShow();
-    else PGC->setCurrentWidget(tbsDados);
+    if (PGC->currentWidget() == tbsDados)
+        tbsDadosShow();
+    else
+        PGC->setCurrentWidget(tbsDados);
 }
 
 bool TfrmCad_SP::PGCChanging(int) {
     if (!TemRegistros()) return false;
-    if (PGC->currentWidget() == tbsDados && (Op == TOperacao::i || Op == TOperacao::u)) return false;
+    if (PGC->currentWidget() == tbsDados && (Op == TOperacao::i || Op == TOperacao::u))
+        return false;
     return true;
 }
 
@@ -308,9 +325,21 @@ bool TfrmCad_SP::AutorizaEscrita(TOperacao op) {
     bool* flag = nullptr;
     QString acao;
     switch (op) {
-    case TOperacao::i: botao = tbtInclui; flag = &NaoInclui; acao = QStringLiteral("Incluir"); break;
-    case TOperacao::u: botao = tbtAltera; flag = &NaoAltera; acao = QStringLiteral("Alterar"); break;
-    case TOperacao::d: botao = tbtExclui; flag = &NaoExclui; acao = QStringLiteral("Excluir"); break;
+    case TOperacao::i:
+        botao = tbtInclui;
+        flag = &NaoInclui;
+        acao = QStringLiteral("Incluir");
+        break;
+    case TOperacao::u:
+        botao = tbtAltera;
+        flag = &NaoAltera;
+        acao = QStringLiteral("Alterar");
+        break;
+    case TOperacao::d:
+        botao = tbtExclui;
+        flag = &NaoExclui;
+        acao = QStringLiteral("Excluir");
+        break;
     default: return true;
     }
     // A look-up form writes nothing, whatever its buttons' codes.
@@ -329,17 +358,22 @@ bool TfrmCad_SP::GravaRegistro() {
     bool gravou = false;
     try {
         db::TransactionGuard tx(sp.connection());
-        if (inserindo) SetInsert();
-        else SetUpdate();
+        if (inserindo)
+            SetInsert();
+        else
+            SetUpdate();
         sp.ExecProc();
         if (sp.Recusou()) {
-            m_falhaGravacao = inserindo ? QStringLiteral("Tentativa de Inserir falhou!") : QStringLiteral("Tentativa de Alterar falhou!");
+            m_falhaGravacao = inserindo ? QStringLiteral("Tentativa de Inserir falhou!")
+                                        : QStringLiteral("Tentativa de Alterar falhou!");
         } else {
             if (inserindo) SetKey();
             gravou = GravaDetalhes();
         }
-        if (gravou) tx.Commit();
-        else tx.Rollback();
+        if (gravou)
+            tx.Commit();
+        else
+            tx.Rollback();
     } catch (...) {
         // Rolled back: the key SetKey read belongs to nothing.
         ChaveID = chaveAntes;
@@ -373,14 +407,16 @@ void TfrmCad_SP::tbtGravaClick() {
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        Local->MSG_OK(QStringLiteral("Aconteceu um erro ao tentar gravar: ") + QStringLiteral("\r\r") + ivelo::exceptionMessage(e),
+        Local->MSG_OK(QStringLiteral("Aconteceu um erro ao tentar gravar: ") +
+                              QStringLiteral("\r\r") + ivelo::exceptionMessage(e),
                       true);
     }
 }
 
 bool TfrmCad_SP::ExcluiRegistro() {
     if (!AutorizaEscrita(TOperacao::d)) return false;
-    if (Local->MSG_SIM_NAO(QStringLiteral("Deseja realmente excluir este cadastro?")) != mrYes) return false;
+    if (Local->MSG_SIM_NAO(QStringLiteral("Deseja realmente excluir este cadastro?")) != mrYes)
+        return false;
     try {
         SetDelete();
         SPD.ExecProc();
@@ -421,7 +457,12 @@ void TfrmCad_SP::btnLocalizaClick() {
     // Op is set directly, so the buttons keep their state; it goes back to b
     // even when the query fails.
     Op = TOperacao::l;
-    struct Volta { TfrmCad_SP* f; ~Volta() { if (f->Op == TOperacao::l) f->Op = TOperacao::b; } } volta{this};
+    struct Volta {
+        TfrmCad_SP* f;
+        ~Volta() {
+            if (f->Op == TOperacao::l) f->Op = TOperacao::b;
+        }
+    } volta{this};
     QRY->Close();
     MontaQry(false);
     Local->AbreConexao(*QRY);
@@ -464,8 +505,10 @@ void TfrmCad_SP::dbgKeyDown(QKeyEvent* e) {
 
 void TfrmCad_SP::dbgDblClick() {
     if (!TemRegistros()) return;
-    if (Secundaria) btnOKClick();
-    else PGC->setCurrentWidget(tbsDados);
+    if (Secundaria)
+        btnOKClick();
+    else
+        PGC->setCurrentWidget(tbsDados);
 }
 
 void TfrmCad_SP::btnOKClick() {

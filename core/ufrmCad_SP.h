@@ -58,7 +58,8 @@ public:
     QPushButton* btnOK;
 
     // What the status bar says after a save.
-    static inline const QString MsgRegistroGravado = QStringLiteral("Registro gravado com sucesso!");
+    static inline const QString MsgRegistroGravado =
+            QStringLiteral("Registro gravado com sucesso!");
 
     int ChaveID = 0;
     bool Consulta = false;   // look-up only (set by FormShow from the form's Tag, or preset)
@@ -140,16 +141,17 @@ protected:
     // empty); the row of ChaveID alone while inserting, editing or when
     // PreencherCampos; the chosen search condition while locating; ORDER BY
     // `ordem`; the first LinhasLista rows outside a search.
-    void MontaLista(const QString& select, const QString& colunaChave, const QString& ordem, bool PreencherCampos,
-                    const QString& filtro = {});
+    void MontaLista(const QString& select, const QString& colunaChave, const QString& ordem,
+                    bool PreencherCampos, const QString& filtro = {});
     // The pieces MontaLista is made of, for queries that need their own shape.
     bool FiltraPelaChave(bool PreencherCampos) const;
-    QString CondicaoLocaliza(); // "AND ..." with the typed text bound, or empty
+    QString CondicaoLocaliza();  // "AND ..." with the typed text bound, or empty
     QString LimiteLista() const; // " LIMIT <LinhasLista>", or empty while locating
     // Whether a row of `tabela` other than the one being changed holds `valor`
     // in `coluna` (a duplicate test before saving). Table and columns are
     // names from the code, never from input.
-    bool ExisteEmOutro(const QString& tabela, const QString& coluna, const QVariant& valor, const QString& colunaChave) const;
+    bool ExisteEmOutro(const QString& tabela, const QString& coluna, const QVariant& valor,
+                       const QString& colunaChave) const;
     // How many rows the list shows outside a search.
     int LinhasLista = 100;
 

@@ -24,7 +24,8 @@ void TfrmCad_SPMestreDetalhe::ExibePaginasDetalhe(bool visiveis) {
 }
 
 void TfrmCad_SPMestreDetalhe::HabilitaPaginasFixas(bool habilitadas) {
-    for (int i = 0; i < QtdAbasFixas && i < pgcDados->count(); ++i) pgcDados->widget(i)->setEnabled(habilitadas);
+    for (int i = 0; i < QtdAbasFixas && i < pgcDados->count(); ++i)
+        pgcDados->widget(i)->setEnabled(habilitadas);
 }
 
 void TfrmCad_SPMestreDetalhe::LayoutNavegacao() {
@@ -44,7 +45,8 @@ void TfrmCad_SPMestreDetalhe::CarregaAuxiliares() {
 }
 
 void TfrmCad_SPMestreDetalhe::tbsDadosShow() {
-    if (!(Op == TOperacao::u && pgcDados->currentIndex() < QtdAbasFixas)) pgcDados->setCurrentIndex(0);
+    if (!(Op == TOperacao::u && pgcDados->currentIndex() < QtdAbasFixas))
+        pgcDados->setCurrentIndex(0);
     tbsDados->setEnabled(true);
     const bool editando = Op == TOperacao::i || Op == TOperacao::u;
     ExibePaginasDetalhe(!editando);

@@ -31,7 +31,8 @@ QTreeWidget* lista(QWidget* pai, const char* nome, bool marcavel) {
 } // namespace
 
 TfrmCad_SubDetalhe::TfrmCad_SubDetalhe(QWidget* parent)
-    : TfrmSimples(parent), spInsere(DM->ADOConnection1, QStringLiteral("SPItagsgrupo")),
+    : TfrmSimples(parent),
+      spInsere(DM->ADOConnection1, QStringLiteral("SPItagsgrupo")),
       spExclui(DM->ADOConnection1, QStringLiteral("SPDtagsgrupo")) {
     qryGrupo = new db::Query(DM->ADOConnection1, this);
     qryGrupo->setObjectName(QStringLiteral("qryGrupo"));
@@ -74,7 +75,9 @@ TfrmCad_SubDetalhe::TfrmCad_SubDetalhe(QWidget* parent)
     rodape->addStretch();
     rodape->addWidget(BtnGravar);
     raiz->addLayout(rodape);
-    Label2 = new QLabel(QStringLiteral("OBS: As alterações feitas nesta janela só tem efeito após clicar no botão Gravar."), this);
+    Label2 = new QLabel(QStringLiteral("OBS: As alterações feitas nesta janela só tem efeito após "
+                                       "clicar no botão Gravar."),
+                        this);
     Label2->setObjectName(QStringLiteral("Label2"));
     raiz->addWidget(Label2);
 
@@ -83,10 +86,13 @@ TfrmCad_SubDetalhe::TfrmCad_SubDetalhe(QWidget* parent)
 
     connect(LsvGrupo, &QTreeWidget::currentItemChanged, this, [this] { pintaGrupos(); });
     Liga(LsvGrupo, &QTreeWidget::itemSelectionChanged, [this] { LsvGrupoSelectItem(); });
-    Liga(ChbSomenteSelecionados, &QCheckBox::clicked, [this] { MontaSubDetalhes(ChbSomenteSelecionados->isChecked()); });
+    Liga(ChbSomenteSelecionados, &QCheckBox::clicked,
+         [this] { MontaSubDetalhes(ChbSomenteSelecionados->isChecked()); });
     Liga(ChbMarcaDesmarcaTodos, &QCheckBox::clicked, [this] { ChbMarcaDesmarcaTodosClick(); });
-    connect(lsvDetalhe, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* it, int) { pintaDetalhe(it); });
-    connect(lsvDetalhe->header(), &QHeaderView::sectionClicked, this, [this](int c) { lsvDetalheColumnClick(c); });
+    connect(lsvDetalhe, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem* it, int) { pintaDetalhe(it); });
+    connect(lsvDetalhe->header(), &QHeaderView::sectionClicked, this,
+            [this](int c) { lsvDetalheColumnClick(c); });
     Liga(BtnGravar, &QPushButton::clicked, [this] { BtnGravarClick(); });
 }
 
@@ -104,7 +110,9 @@ void TfrmCad_SubDetalhe::MontaQrySelecionados() {}
 void TfrmCad_SubDetalhe::SetInsert() {}
 void TfrmCad_SubDetalhe::SetDelete() {}
 
-int TfrmCad_SubDetalhe::Chave(const QTreeWidgetItem* item) { return item ? item->data(0, Qt::UserRole).toInt() : 0; }
+int TfrmCad_SubDetalhe::Chave(const QTreeWidgetItem* item) {
+    return item ? item->data(0, Qt::UserRole).toInt() : 0;
+}
 
 int TfrmCad_SubDetalhe::GrupoSelecionado() const {
     const QList<QTreeWidgetItem*> sel = LsvGrupo->selectedItems();
@@ -117,7 +125,8 @@ QTreeWidgetItem* TfrmCad_SubDetalhe::AdicionaGrupo(const QString& caption, int c
     return it;
 }
 
-QTreeWidgetItem* TfrmCad_SubDetalhe::AdicionaDetalhe(const QString& caption, int chave, bool marcado) {
+QTreeWidgetItem* TfrmCad_SubDetalhe::AdicionaDetalhe(const QString& caption, int chave,
+                                                     bool marcado) {
     auto* it = new QTreeWidgetItem(lsvDetalhe, {caption});
     it->setData(0, Qt::UserRole, chave);
     it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
@@ -144,17 +153,19 @@ void TfrmCad_SubDetalhe::LsvGrupoSelectItem() {
 
 void TfrmCad_SubDetalhe::ChbMarcaDesmarcaTodosClick() {
     const Qt::CheckState estado = ChbMarcaDesmarcaTodos->isChecked() ? Qt::Checked : Qt::Unchecked;
-    for (int i = 0; i < lsvDetalhe->topLevelItemCount(); ++i) lsvDetalhe->topLevelItem(i)->setCheckState(0, estado);
+    for (int i = 0; i < lsvDetalhe->topLevelItemCount(); ++i)
+        lsvDetalhe->topLevelItem(i)->setCheckState(0, estado);
 }
 
 void TfrmCad_SubDetalhe::lsvDetalheColumnClick(int coluna) {
     OrdenarPelaColuna = coluna;
     QList<QTreeWidgetItem*> itens;
     while (lsvDetalhe->topLevelItemCount() > 0) itens.append(lsvDetalhe->takeTopLevelItem(0));
-    std::stable_sort(itens.begin(), itens.end(), [coluna](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-        // Column n > 0 is sub-item n-1; a missing one counts as empty text.
-        return a->text(coluna).compare(b->text(coluna), Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(itens.begin(), itens.end(),
+                     [coluna](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+                         // Column n > 0 is sub-item n-1; a missing one counts as empty text.
+                         return a->text(coluna).compare(b->text(coluna), Qt::CaseInsensitive) < 0;
+                     });
     lsvDetalhe->addTopLevelItems(itens);
 }
 

@@ -25,7 +25,7 @@ public:
     QCheckBox* ChbSomenteSelecionados;
     QCheckBox* ChbMarcaDesmarcaTodos;
     QLabel* Label2;
-    QLabel* lblGrupo;   // captions above the two lists, for the derived form to word
+    QLabel* lblGrupo; // captions above the two lists, for the derived form to word
     QLabel* lblDetalhe;
     db::Query* qryGrupo;
     db::Query* qrySubDetalhe;

@@ -16,7 +16,8 @@ const QEvent::Type ReconnectEvent = static_cast<QEvent::Type>(QEvent::User + 300
 TfrmErro::TfrmErro(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(QStringLiteral("frmErro"));
     setWindowTitle(QStringLiteral("Erro"));
-    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint);
     setStyleSheet(QStringLiteral("TfrmErro { background: white; }"));
     setMinimumSize(320, 110);
     Label2 = new QLabel(QStringLiteral("Erro de Conexão"), this);
@@ -67,7 +68,8 @@ void TfrmErro::TentaReconectar() {
             done(mrOk);
             return;
         }
-        Label1->setText(QStringLiteral("Tentando reconectar, Aguarde! (tentativa %1)").arg(Tentativas));
+        Label1->setText(
+                QStringLiteral("Tentando reconectar, Aguarde! (tentativa %1)").arg(Tentativas));
         // Wait without freezing the window, so "Sair" stays clickable.
         QEventLoop wait;
         QTimer::singleShot(pause, &wait, &QEventLoop::quit);
@@ -82,9 +84,16 @@ void TfrmErro::Sair() { done(mrAbort); }
 
 void TfrmErro::keyPressEvent(QKeyEvent* e) {
     const int k = e->key();
-    const bool swallow = k == Qt::Key_Control || k == Qt::Key_Escape || k == Qt::Key_End || k == Qt::Key_F4;
-    if (!flPermiteSair && swallow) { e->accept(); return; }
-    if (flPermiteSair && (k == Qt::Key_Escape || k == Qt::Key_F4)) { done(mrCancel); return; }
+    const bool swallow =
+            k == Qt::Key_Control || k == Qt::Key_Escape || k == Qt::Key_End || k == Qt::Key_F4;
+    if (!flPermiteSair && swallow) {
+        e->accept();
+        return;
+    }
+    if (flPermiteSair && (k == Qt::Key_Escape || k == Qt::Key_F4)) {
+        done(mrCancel);
+        return;
+    }
     TfrmSimples::keyPressEvent(e);
 }
 

@@ -14,8 +14,8 @@ class TfrmErro : public TfrmSimples {
 public:
     explicit TfrmErro(QWidget* parent = nullptr);
 
-    QLabel* Label1;  // the text
-    QLabel* Label2;  // the bold title
+    QLabel* Label1; // the text
+    QLabel* Label2; // the bold title
     QPushButton* btnSair;
     bool flPermiteSair = true;
     bool flTentarReconectar = false;

@@ -55,10 +55,11 @@ TfrmLocaliza::TfrmLocaliza(QWidget* parent) : TfrmSimples(parent) {
 
     Liga(btnBuscar, &QPushButton::clicked, [this] { btnBuscarClick(); });
     Liga(edtBuscarPor, &QLineEdit::returnPressed, [this] {
-            // Nothing typed: Enter takes the highlighted row.
-            if (edtBuscarPor->text().trimmed().isEmpty() && QRY->Active() && !QRY->IsEmpty()) return btnSelecionarClick();
-            btnBuscarClick();
-        });
+        // Nothing typed: Enter takes the highlighted row.
+        if (edtBuscarPor->text().trimmed().isEmpty() && QRY->Active() && !QRY->IsEmpty())
+            return btnSelecionarClick();
+        btnBuscarClick();
+    });
     connect(cmbLocalizaPor, &QComboBox::activated, this, [this] { edtBuscarPor->clear(); });
     Liga(btnSelecionar, &QPushButton::clicked, [this] { btnSelecionarClick(); });
     Liga(dbg, &DBGrid::rowActivated, [this] { btnSelecionarClick(); });

@@ -94,8 +94,10 @@ TfrmLogin::TfrmLogin(QWidget* parent) : TfrmSimples(parent) {
     le->addWidget(lblEntrar);
     aplicaCor(shpEntrar, TGeral::IncColor(Local->CorSistema, 0.2));
     connect(lblEntrar, &TLabelClicavel::clicked, this, &TfrmLogin::Entrar);
-    connect(lblEntrar, &TLabelClicavel::entered, this, [this] { aplicaCor(shpEntrar, TGeral::IncColor(Local->CorSistema, 0.3)); });
-    connect(lblEntrar, &TLabelClicavel::left, this, [this] { aplicaCor(shpEntrar, TGeral::IncColor(Local->CorSistema, 0.2)); });
+    connect(lblEntrar, &TLabelClicavel::entered, this,
+            [this] { aplicaCor(shpEntrar, TGeral::IncColor(Local->CorSistema, 0.3)); });
+    connect(lblEntrar, &TLabelClicavel::left, this,
+            [this] { aplicaCor(shpEntrar, TGeral::IncColor(Local->CorSistema, 0.2)); });
 
     imgLogo = new QLabel(this);
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
@@ -153,22 +155,34 @@ TfrmLogin::TfrmLogin(QWidget* parent) : TfrmSimples(parent) {
     const QString publico = BuildSettings::value(BuildSettings::PublicServerHost);
     if (!prefixo.isEmpty() && !publico.isEmpty() && Local->Servidor.contains(prefixo)) {
         const QString instancia = BuildSettings::value(BuildSettings::InstanceName);
-        ini.WriteString(SecaoSecundaria, QStringLiteral("Servidor"),
-                        publico + (instancia.isEmpty() ? QString() : QLatin1Char('\\') + instancia) + QLatin1Char(',') +
-                            BuildSettings::value(BuildSettings::ServerPort, QStringLiteral("19800")));
+        ini.WriteString(
+                SecaoSecundaria, QStringLiteral("Servidor"),
+                publico + (instancia.isEmpty() ? QString() : QLatin1Char('\\') + instancia) +
+                        QLatin1Char(',') +
+                        BuildSettings::value(BuildSettings::ServerPort, QStringLiteral("19800")));
         ini.WriteString(SecaoSecundaria, QStringLiteral("Database"), QStringLiteral("dbComercial"));
     }
-    const struct { const QString& secao; std::unique_ptr<TConexao>& conexao; } secoes[] = {
-        {SecaoPrincipal, Local->ConexaoPrincipal}, {SecaoTeste, Local->ConexaoDeTeste}, {SecaoSecundaria, Local->ConexaoSecundaria}};
+    const struct {
+        const QString& secao;
+        std::unique_ptr<TConexao>& conexao;
+    } secoes[] = {{SecaoPrincipal, Local->ConexaoPrincipal},
+                  {SecaoTeste, Local->ConexaoDeTeste},
+                  {SecaoSecundaria, Local->ConexaoSecundaria}};
     for (const auto& s : secoes) {
         if (!ini.SectionExists(s.secao)) continue;
         if (!s.conexao) s.conexao = std::make_unique<TConexao>();
         s.conexao->Servidor = ini.ReadString(s.secao, QStringLiteral("Servidor"));
         s.conexao->Database = ini.ReadString(s.secao, QStringLiteral("Database"));
     }
-    if (Local->ConexaoPrincipal) cmbConexao->addItem(QStringLiteral("Principal"), QVariant::fromValue<void*>(Local->ConexaoPrincipal.get()));
-    if (Local->ConexaoDeTeste) cmbConexao->addItem(QStringLiteral("Teste"), QVariant::fromValue<void*>(Local->ConexaoDeTeste.get()));
-    if (Local->ConexaoSecundaria) cmbConexao->addItem(QStringLiteral("Secundaria"), QVariant::fromValue<void*>(Local->ConexaoSecundaria.get()));
+    if (Local->ConexaoPrincipal)
+        cmbConexao->addItem(QStringLiteral("Principal"),
+                            QVariant::fromValue<void*>(Local->ConexaoPrincipal.get()));
+    if (Local->ConexaoDeTeste)
+        cmbConexao->addItem(QStringLiteral("Teste"),
+                            QVariant::fromValue<void*>(Local->ConexaoDeTeste.get()));
+    if (Local->ConexaoSecundaria)
+        cmbConexao->addItem(QStringLiteral("Secundaria"),
+                            QVariant::fromValue<void*>(Local->ConexaoSecundaria.get()));
     lblConexao->setVisible(Local->ConexaoDeTeste != nullptr);
     cmbConexao->setVisible(Local->ConexaoDeTeste != nullptr);
 }
@@ -247,7 +261,9 @@ void TfrmLogin::FormActivate() {
         cmbConexaoChange();
     } else {
         if (!Local->ConexaoPrincipal) {
-            Local->MSG_OK(QStringLiteral("Não foi encontrada nenhuma configuração de conexão.\rEntre em contato com o KOV."), true);
+            Local->MSG_OK(QStringLiteral("Não foi encontrada nenhuma configuração de "
+                                         "conexão.\rEntre em contato com o KOV."),
+                          true);
             encerra();
             return;
         }
@@ -263,7 +279,9 @@ void TfrmLogin::FormActivate() {
             conectado = ConectaServidor(QStringLiteral("Localizando servidor alternativo..."));
         }
         if (!conectado) {
-            Local->MSG_OK(QStringLiteral("ERRO: Não foi possível conectar ao banco de dados.\r\rA aplicação será encerrada!"), true);
+            Local->MSG_OK(QStringLiteral("ERRO: Não foi possível conectar ao banco de dados.\r\rA "
+                                         "aplicação será encerrada!"),
+                          true);
             encerra();
             return;
         }
@@ -277,8 +295,10 @@ void TfrmLogin::FormActivate() {
     if (!L.isEmpty()) edtLogin->setText(L);
     ExibeCamposLogin(true);
     lblMensagens->setText(QStringLiteral("Digite seu login e senha para acessar o sistema."));
-    if (edtLogin->text().isEmpty()) edtLogin->setFocus();
-    else edtSenha->setFocus();
+    if (edtLogin->text().isEmpty())
+        edtLogin->setFocus();
+    else
+        edtSenha->setFocus();
 }
 
 void TfrmLogin::Entrar() {
@@ -324,12 +344,15 @@ bool TfrmLogin::VerificaAtualizacao(bool& obrigatoria) {
     if (!v) return true;
     if (v->flVersaoMinima) {
         obrigatoria = true;
-    } else if (Local->MSG_SIM_NAO(QStringLiteral("Existe uma nova versão deste programa: ") + v->nnVersao +
-                                  QStringLiteral("\r\r") + QStringLiteral("DESEJA ATUALIZAR?")) != mrYes) {
+    } else if (Local->MSG_SIM_NAO(QStringLiteral("Existe uma nova versão deste programa: ") +
+                                  v->nnVersao + QStringLiteral("\r\r") +
+                                  QStringLiteral("DESEJA ATUALIZAR?")) != mrYes) {
         return false;
     }
     const QString url1 = Atualizacao::EnderecoInstalador(v->dsURL, v->versao);
-    const QString url2 = v->dsURLLocal.isEmpty() ? QString() : Atualizacao::EnderecoInstalador(v->dsURLLocal, v->versao);
+    const QString url2 = v->dsURLLocal.isEmpty()
+                                 ? QString()
+                                 : Atualizacao::EnderecoInstalador(v->dsURLLocal, v->versao);
     const QString arquivo = Atualizacao::ArquivoInstalador(QStringLiteral("Vlx"), v->versao);
     if (obrigatoria) {
         lblMensagens->setText(QStringLiteral("Atualização obrigatória encontrada!"));
@@ -348,27 +371,27 @@ bool TfrmLogin::VerificaAtualizacao(bool& obrigatoria) {
             ProgressBar1->hide();
             return;
         }
-        if (ProgressBar1->isHidden() || ProgressBar1->maximum() != static_cast<int>(qMin<qint64>(total, INT_MAX))) {
+        if (ProgressBar1->isHidden() ||
+            ProgressBar1->maximum() != static_cast<int>(qMin<qint64>(total, INT_MAX))) {
             ProgressBar1->setMaximum(static_cast<int>(qMin<qint64>(total, INT_MAX)));
             ProgressBar1->show();
         }
         ProgressBar1->setValue(static_cast<int>(qMin(recebidos, total)));
         lblMensagens->setText(baixando + QStringLiteral("  ") +
-                              regional::formatGrouped(100.0 * static_cast<double>(recebidos) / static_cast<double>(total), 2) +
+                              regional::formatGrouped(100.0 * static_cast<double>(recebidos) /
+                                                              static_cast<double>(total),
+                                                      2) +
                               QLatin1Char('%'));
         lblMensagens->repaint();
     };
     const Atualizacao::Resultado r = Atualizacao::BaixaEInstala(*v, url1, url2, arquivo, progresso);
     switch (r) {
-    case Atualizacao::Resultado::Iniciado:
-        Local->EncerraAplicacao();
-        return false;
-    case Atualizacao::Resultado::ArquivoAusente:
-        lblMensagens->clear();
-        return true;
+    case Atualizacao::Resultado::Iniciado: Local->EncerraAplicacao(); return false;
+    case Atualizacao::Resultado::ArquivoAusente: lblMensagens->clear(); return true;
     default:
-        Local->MSG_OK(Atualizacao::MensagemFalha(r, QStringLiteral("Não foi possível baixar o arquivo de instalação.\r"
-                                                                   "Baixe-o e faça a instalação manualmente.")),
+        Local->MSG_OK(Atualizacao::MensagemFalha(
+                              r, QStringLiteral("Não foi possível baixar o arquivo de instalação.\r"
+                                                "Baixe-o e faça a instalação manualmente.")),
                       true);
         lblMensagens->clear();
         return false;

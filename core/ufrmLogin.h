@@ -35,8 +35,8 @@ public:
     QLabel* imgLogo;
     QProgressBar* ProgressBar1;
 
-    int SRV = -1;          // index of the connection asked for on the command line
-    QString L, S;          // login and password given on the command line
+    int SRV = -1; // index of the connection asked for on the command line
+    QString L, S; // login and password given on the command line
     bool FecharComOK = false;
     int EsperaObrigatoriaMs = 2000; // pause that announces a mandatory update
 

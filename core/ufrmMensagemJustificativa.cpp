@@ -8,7 +8,8 @@
 TfrmMensagemJustificativa::TfrmMensagemJustificativa(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(QStringLiteral("frmMensagemJustificativa"));
     setWindowTitle(QStringLiteral("Motivo"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint);
     setFixedSize(368, 163);
 
     lblTitulo = new QLabel(QStringLiteral("JUSTIFIQUE A DESAUTORIZAÇÃO"), this);
@@ -61,7 +62,8 @@ TfrmMensagemJustificativa::TfrmMensagemJustificativa(QWidget* parent) : TfrmSimp
     setTabOrder(mmoMsg, btnConfirmar);
     mmoMsg->setFocus();
 
-    connect(btnConfirmar, &QPushButton::clicked, this, &TfrmMensagemJustificativa::btnConfirmarClick);
+    connect(btnConfirmar, &QPushButton::clicked, this,
+            &TfrmMensagemJustificativa::btnConfirmarClick);
     connect(Button1, &QPushButton::clicked, this, &TfrmMensagemJustificativa::Button1Click);
 }
 

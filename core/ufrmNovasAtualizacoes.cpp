@@ -56,9 +56,11 @@ void TfrmNovasAtualizacoes::FormShow() {
     flBloqueiaESC = true;
     QStringList linhas = memo->toPlainText().split(QLatin1Char('\n'));
     if (!linhas.isEmpty() && qry) {
-        static const QRegularExpression marca(QStringLiteral("\\[VERSAO\\]"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression marca(QStringLiteral("\\[VERSAO\\]"),
+                                              QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch m = marca.match(linhas[0]);
-        if (m.hasMatch()) linhas[0].replace(m.capturedStart(), m.capturedLength(), qry->nnVersao.trimmed());
+        if (m.hasMatch())
+            linhas[0].replace(m.capturedStart(), m.capturedLength(), qry->nnVersao.trimmed());
         memo->setPlainText(linhas.join(QLatin1Char('\n')));
     }
 }
@@ -68,7 +70,9 @@ void TfrmNovasAtualizacoes::btnAtualizarClick() {
     lblInstalarDepois->setEnabled(false);
     const VersaoDisponivel& v = *qry;
     const QString url1 = Atualizacao::EnderecoInstalador(v.dsURL, v.versao);
-    const QString url2 = v.dsURLLocal.isEmpty() ? QString() : Atualizacao::EnderecoInstalador(v.dsURLLocal, v.versao);
+    const QString url2 = v.dsURLLocal.isEmpty()
+                                 ? QString()
+                                 : Atualizacao::EnderecoInstalador(v.dsURLLocal, v.versao);
     const QString arquivo = Atualizacao::ArquivoInstalador(QStringLiteral("Vlx"), v.versao);
     QCoreApplication::processEvents();
     const auto progresso = [this](qint64 recebidos, qint64 total) {
@@ -85,13 +89,13 @@ void TfrmNovasAtualizacoes::btnAtualizarClick() {
         Local->EncerraAplicacao();
         done(mrCancel);
         return;
-    case Atualizacao::Resultado::ArquivoAusente:
-        done(mrOk);
-        return;
+    case Atualizacao::Resultado::ArquivoAusente: done(mrOk); return;
     default:
-        Local->MSG_OK(Atualizacao::MensagemFalha(r, QStringLiteral("Não foi possível baixar o arquivo de instalação.\r"
-                                                                   "Baixe da internet e faça a instalação manualmente.")),
-                      true);
+        Local->MSG_OK(
+                Atualizacao::MensagemFalha(
+                        r, QStringLiteral("Não foi possível baixar o arquivo de instalação.\r"
+                                          "Baixe da internet e faça a instalação manualmente.")),
+                true);
         done(mrCancel);
         return;
     }

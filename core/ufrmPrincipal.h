@@ -23,8 +23,8 @@ struct BotaoPrincipal {
     const char16_t* texto;
     const char16_t* dica;
     int operacao;
-    const char* formulario; // a drop-down menu's name for the two menu buttons
-    const char* icone;      // its picture in the icon theme
+    const char* formulario;         // a drop-down menu's name for the two menu buttons
+    const char* icone;              // its picture in the icon theme
     QStyle::StandardPixmap reserva; // the style's picture when no theme has it
 };
 // An item of one of the toolbar's drop-down menus.
@@ -83,7 +83,8 @@ public:
     void lblNomeUsuarioClick();
     // Whether the user-name label opens the goals dashboard: only for the one
     // user the setting names, and only while he holds the dashboard's operation.
-    static bool DashboardPeloNome(int idUsuario, const QString& usuarioConfigurado, const QStringList& permissoes);
+    static bool DashboardPeloNome(int idUsuario, const QString& usuarioConfigurado,
+                                  const QStringList& permissoes);
     void VerificaVersaoELembretes();
     // The number shown on the badge: at least two digits, never cut.
     static QString TextoContador(int quantidade);

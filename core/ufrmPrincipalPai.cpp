@@ -49,7 +49,9 @@ bool g_tratando = false;
 TAplicacao::TAplicacao(int& argc, char** argv) : QApplication(argc, argv) {}
 
 void TAplicacao::InstalaTratador(std::function<void(const std::exception&)> t) {
-    tratadorAplicacao() = t ? std::move(t) : std::function<void(const std::exception&)>(&TfrmPrincipalPai::AppException);
+    tratadorAplicacao() =
+            t ? std::move(t)
+              : std::function<void(const std::exception&)>(&TfrmPrincipalPai::AppException);
 }
 
 void TAplicacao::Trata(const std::exception& e) {
@@ -59,8 +61,7 @@ void TAplicacao::Trata(const std::exception& e) {
     g_tratando = true;
     try {
         tratadorAplicacao()(e);
-    } catch (...) {
-    }
+    } catch (...) {}
     g_tratando = false;
 }
 
@@ -87,7 +88,8 @@ void TAreaMDI::paintEvent(QPaintEvent* e) {
     QPainter p(viewport());
     if (!imgPrincipal.isNull()) p.drawPixmap(viewport()->rect(), imgPrincipal);
     if (!Image1.isNull())
-        p.drawPixmap(viewport()->width() - Image1.width() - 24, viewport()->height() - Image1.height() - 24, Image1);
+        p.drawPixmap(viewport()->width() - Image1.width() - 24,
+                     viewport()->height() - Image1.height() - 24, Image1);
 }
 
 // ------------------------------------------------------------ user item
@@ -103,7 +105,8 @@ public:
     }
     QSize sizeHint() const override {
         const QFontMetrics f1(fonte1()), f2(fonte2());
-        return {qMax(f1.horizontalAdvance(linha1()), f2.horizontalAdvance(Local->Nome)) + 28, f1.height() + f2.height() + 12};
+        return {qMax(f1.horizontalAdvance(linha1()), f2.horizontalAdvance(Local->Nome)) + 28,
+                f1.height() + f2.height() + 12};
     }
 
 protected:
@@ -126,7 +129,11 @@ protected:
     void leaveEvent(QEvent*) override { update(); }
 
 private:
-    static QFont fonte1() { QFont f(QStringLiteral("Calibri"), 11); f.setBold(true); return f; }
+    static QFont fonte1() {
+        QFont f(QStringLiteral("Calibri"), 11);
+        f.setBold(true);
+        return f;
+    }
     static QFont fonte2() { return QFont(QStringLiteral("Calibri"), 10); }
     static QString linha1() { return QStringLiteral("Usuário: ") + Local->nmLogin.toUpper(); }
     QAction* m_acao;
@@ -150,16 +157,17 @@ QPixmap logotipo() {
     f.setBold(true);
     g.setFont(f);
     g.setPen(Local ? Local->CorSistema : QColor(56, 150, 150));
-    g.drawText(p.rect(), Qt::AlignRight | Qt::AlignVCenter, Local ? Local->nmSistema : QStringLiteral("IVELO"));
+    g.drawText(p.rect(), Qt::AlignRight | Qt::AlignVCenter,
+               Local ? Local->nmSistema : QStringLiteral("IVELO"));
     return p;
 }
 
 // Colour names of the period's picture rows.
 QColor corDelphi(const QString& nome) {
     static const QHash<QString, QColor> cores = {
-        {QStringLiteral("clblack"), Qt::black}, {QStringLiteral("clwhite"), Qt::white},
-        {QStringLiteral("clred"), Qt::red},     {QStringLiteral("clblue"), Qt::blue},
-        {QStringLiteral("clgray"), Qt::gray},   {QStringLiteral("clnavy"), QColor(0, 0, 128)},
+            {QStringLiteral("clblack"), Qt::black}, {QStringLiteral("clwhite"), Qt::white},
+            {QStringLiteral("clred"), Qt::red},     {QStringLiteral("clblue"), Qt::blue},
+            {QStringLiteral("clgray"), Qt::gray},   {QStringLiteral("clnavy"), QColor(0, 0, 128)},
     };
     return cores.value(nome.trimmed().toLower());
 }
@@ -168,8 +176,9 @@ QColor corDelphi(const QString& nome) {
 // meant only for this run do not.
 QProcessEnvironment ambienteFilho() {
     QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
-    for (const QString& k : {QStringLiteral("IVELO_SMOKE_PASSWORD"), QStringLiteral("IVELO_SMOKE_NEWPASSWORD"),
-                             QStringLiteral("IVELO_ADMINPASSWORD"), QStringLiteral("IVELO_LOGIN")})
+    for (const QString& k :
+         {QStringLiteral("IVELO_SMOKE_PASSWORD"), QStringLiteral("IVELO_SMOKE_NEWPASSWORD"),
+          QStringLiteral("IVELO_ADMINPASSWORD"), QStringLiteral("IVELO_LOGIN")})
         amb.remove(k);
     return amb;
 }
@@ -188,10 +197,14 @@ TfrmPrincipalPai::TfrmPrincipalPai(QWidget* parent) : QMainWindow(parent) {
     mnuPrograma->setObjectName(QStringLiteral("mnuPrograma"));
     FazerLogin = acao(this, "FazerLogin", QStringLiteral("Fazer Login"));
     FazerLogin->setStatusTip(QStringLiteral("Bloqueia o programa, exinbindo a janela de Login"));
-    mniProtocolosConcludosouRejeitados1 = acao(this, "mniProtocolosConcludosouRejeitados1", QStringLiteral("Protocolos Concluídos ou Rejeitados"));
-    mniCadastrodeProtocolo1 = acao(this, "mniCadastrodeProtocolo1", QStringLiteral("Cadastro de Protocolo"));
+    mniProtocolosConcludosouRejeitados1 =
+            acao(this, "mniProtocolosConcludosouRejeitados1",
+                 QStringLiteral("Protocolos Concluídos ou Rejeitados"));
+    mniCadastrodeProtocolo1 =
+            acao(this, "mniCadastrodeProtocolo1", QStringLiteral("Cadastro de Protocolo"));
     ReiniciarProgra2 = acao(this, "ReiniciarProgra2", QStringLiteral("&Reiniciar programa"));
-    InstalarltimaVerso2 = acao(this, "InstalarltimaVerso2", QStringLiteral("&Instalar Última Versão"));
+    InstalarltimaVerso2 =
+            acao(this, "InstalarltimaVerso2", QStringLiteral("&Instalar Última Versão"));
     FecharPrograma = acao(this, "FecharPrograma", QStringLiteral("&Fechar programa"));
     mnuPrograma->addAction(FazerLogin);
     mnuPrograma->addSeparator();
@@ -227,7 +240,8 @@ TfrmPrincipalPai::TfrmPrincipalPai(QWidget* parent) : QMainWindow(parent) {
     FazerLogin1 = item;
     AlteraMinhaSenha1 = acao(this, "AlteraMinhaSenha1", QStringLiteral("Altera Minha Senha"));
     ReiniciarPrograma1 = acao(this, "ReiniciarPrograma1", QStringLiteral("&Reiniciar Programa"));
-    InstalarltimaVerso1 = acao(this, "InstalarltimaVerso1", QStringLiteral("&Instalar Última Versão"));
+    InstalarltimaVerso1 =
+            acao(this, "InstalarltimaVerso1", QStringLiteral("&Instalar Última Versão"));
     FecharPrograma1 = acao(this, "FecharPrograma1", QStringLiteral("&Fechar Programa"));
     popFazerLogin->addAction(FazerLogin1);
     popFazerLogin->addSeparator();
@@ -306,15 +320,18 @@ TfrmPrincipalPai::TfrmPrincipalPai(QWidget* parent) : QMainWindow(parent) {
     // Always in sight, also while the status bar shows a passing word.
     lblAmbienteFiscal = new QLabel(StatusBar1);
     lblAmbienteFiscal->setObjectName(QStringLiteral("lblAmbienteFiscal"));
-    lblAmbienteFiscal->setStyleSheet(QStringLiteral("QLabel { color: white; background: #b00000; font-weight: bold; padding: 0 6px; }"));
-    lblAmbienteFiscal->setToolTip(QStringLiteral("Os documentos fiscais emitidos neste ambiente são de teste e não têm valor fiscal."));
+    lblAmbienteFiscal->setStyleSheet(QStringLiteral(
+            "QLabel { color: white; background: #b00000; font-weight: bold; padding: 0 6px; }"));
+    lblAmbienteFiscal->setToolTip(QStringLiteral(
+            "Os documentos fiscais emitidos neste ambiente são de teste e não têm valor fiscal."));
     StatusBar1->addPermanentWidget(lblAmbienteFiscal);
     AtualizaAmbienteFiscal();
 
     // The keys of the active child window win over the bar's: the bar's
     // letters are handed out again as windows open and close, and once
     // more when Alt is pressed, after the window's own captions settled.
-    connect(MDI, &QMdiArea::subWindowActivated, this, [this] { QTimer::singleShot(0, this, &TfrmPrincipalPai::AtualizaAtalhosMenu); });
+    connect(MDI, &QMdiArea::subWindowActivated, this,
+            [this] { QTimer::singleShot(0, this, &TfrmPrincipalPai::AtualizaAtalhosMenu); });
     qApp->installEventFilter(this);
     auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
     f10->setObjectName(QStringLiteral("atalhoMenu"));
@@ -331,8 +348,10 @@ TfrmPrincipalPai::TfrmPrincipalPai(QWidget* parent) : QMainWindow(parent) {
     connect(AlteraMinhaSenha1, &QAction::triggered, this, [this] { AlterarMinhaSenhaClick(); });
     connect(ReiniciarProgra2, &QAction::triggered, this, [this] { ReiniciarProgramaClick(); });
     connect(ReiniciarPrograma1, &QAction::triggered, this, [this] { ReiniciarProgramaClick(); });
-    connect(InstalarltimaVerso2, &QAction::triggered, this, &TfrmPrincipalPai::InstalarUltimaVersaoClick);
-    connect(InstalarltimaVerso1, &QAction::triggered, this, &TfrmPrincipalPai::InstalarUltimaVersaoClick);
+    connect(InstalarltimaVerso2, &QAction::triggered, this,
+            &TfrmPrincipalPai::InstalarUltimaVersaoClick);
+    connect(InstalarltimaVerso1, &QAction::triggered, this,
+            &TfrmPrincipalPai::InstalarUltimaVersaoClick);
     connect(FecharPrograma, &QAction::triggered, this, &QWidget::close);
     connect(FecharPrograma1, &QAction::triggered, this, &QWidget::close);
     connect(mniProtocolosConcludosouRejeitados1, &QAction::triggered, this,
@@ -353,9 +372,12 @@ TfrmPrincipalPai::TfrmPrincipalPai(QWidget* parent) : QMainWindow(parent) {
         TfrmBoasVindas frm;
         Local->ShowModal(frm);
     });
-    connect(PortalGrupoBrandel1, &QAction::triggered, this, [] { QDesktopServices::openUrl(QUrl(Local->PaginaDeSuporte)); });
-    connect(Sobre1, &QAction::triggered, this, [] { Local->CriaForm(QStringLiteral("TfrmSobre"), nullptr, true); });
-    mniProtocolosConcludosouRejeitados1->setEnabled(FormRegistry::instance().contains(QStringLiteral("TfrmProtocolosConcluidosOuRejeitados")));
+    connect(PortalGrupoBrandel1, &QAction::triggered, this,
+            [] { QDesktopServices::openUrl(QUrl(Local->PaginaDeSuporte)); });
+    connect(Sobre1, &QAction::triggered, this,
+            [] { Local->CriaForm(QStringLiteral("TfrmSobre"), nullptr, true); });
+    mniProtocolosConcludosouRejeitados1->setEnabled(FormRegistry::instance().contains(
+            QStringLiteral("TfrmProtocolosConcluidosOuRejeitados")));
 
     // Every call to an outside service that lasts shows what it awaits and may be stopped.
     IndicadorEspera = std::make_unique<TIndicadorEspera>();
@@ -372,9 +394,12 @@ TfrmPrincipalPai::~TfrmPrincipalPai() {
 TfrmPrincipalPai::LinhaDeComando TfrmPrincipalPai::LeArgumentos(const QStringList& argumentos) {
     LinhaDeComando r;
     for (const QString& a : argumentos) {
-        if (a.startsWith(QLatin1String("Login="))) r.login = a.mid(6);
-        else if (a.startsWith(QLatin1String("Senha="))) r.senha = a.mid(6);
-        else if (a.startsWith(QLatin1String("Servidor="))) r.servidor = a.mid(9);
+        if (a.startsWith(QLatin1String("Login=")))
+            r.login = a.mid(6);
+        else if (a.startsWith(QLatin1String("Senha=")))
+            r.senha = a.mid(6);
+        else if (a.startsWith(QLatin1String("Servidor=")))
+            r.servidor = a.mid(9);
     }
     // An installer hands the login over in the environment, never the password.
     if (r.login.isEmpty()) r.login = qEnvironmentVariable("IVELO_LOGIN");
@@ -414,13 +439,17 @@ void TfrmPrincipalPai::AppException(const std::exception& E) {
         return;
     }
     const auto* db = dynamic_cast<const db::DbError*>(&E);
-    if ((db && db->kind() == db::ErrorKind::Syntax) || msg.contains(QLatin1String("Incorrect syntax")) ||
+    if ((db && db->kind() == db::ErrorKind::Syntax) ||
+        msg.contains(QLatin1String("Incorrect syntax")) ||
         msg.contains(QLatin1String("Invalid column"))) {
-        ExibeTelaErro(QStringLiteral("Erro na Consulta"), QStringLiteral("Entre em contato com o suporte!"), true);
+        ExibeTelaErro(QStringLiteral("Erro na Consulta"),
+                      QStringLiteral("Entre em contato com o suporte!"), true);
         return;
     }
-    if ((db && db->kind() == db::ErrorKind::Constraint) || ivelo::exceptionClassName(E) == QLatin1String("EOleException")) {
-        ExibeTelaErro(QStringLiteral("Chave Externa"), QStringLiteral("Entre em contato com o suporte!"), true);
+    if ((db && db->kind() == db::ErrorKind::Constraint) ||
+        ivelo::exceptionClassName(E) == QLatin1String("EOleException")) {
+        ExibeTelaErro(QStringLiteral("Chave Externa"),
+                      QStringLiteral("Entre em contato com o suporte!"), true);
         return;
     }
     Local->MSG_OK(QStringLiteral("ACONTECEU UM ERRO: \r") + msg, true);
@@ -440,21 +469,25 @@ TfrmPrincipalPai::ImagensLogin TfrmPrincipalPai::LeImagensLogin() {
             if (!Local->ConectaBD(erro)) return imagens;
         }
         db::Query qry(c);
-        qry.SQL.setText(QStringLiteral("SELECT imgLogin, imgPrincipal, cdCorLabels FROM segImagemSistema "
-                                       "WHERE dtInicio <= ") + c->dialect().now() + QStringLiteral(" AND ") +
-                        c->dialect().addDays(QStringLiteral("dtFinal"), 1) + QStringLiteral(" >= ") + c->dialect().now() +
-                        QStringLiteral(" ORDER BY idImagem") + db::Dialect::limit(1));
+        qry.SQL.setText(
+                QStringLiteral("SELECT imgLogin, imgPrincipal, cdCorLabels FROM segImagemSistema "
+                               "WHERE dtInicio <= ") +
+                c->dialect().now() + QStringLiteral(" AND ") +
+                c->dialect().addDays(QStringLiteral("dtFinal"), 1) + QStringLiteral(" >= ") +
+                c->dialect().now() + QStringLiteral(" ORDER BY idImagem") + db::Dialect::limit(1));
         qry.Open();
         if (qry.IsEmpty()) return imagens;
 
         QPixmap login, principal;
-        if (login.loadFromData(qry.FieldByName(QStringLiteral("imgLogin")).Value().toByteArray(), "PNG")) imagens.login = login;
-        if (principal.loadFromData(qry.FieldByName(QStringLiteral("imgPrincipal")).Value().toByteArray(), "PNG"))
+        if (login.loadFromData(qry.FieldByName(QStringLiteral("imgLogin")).Value().toByteArray(),
+                               "PNG"))
+            imagens.login = login;
+        if (principal.loadFromData(
+                    qry.FieldByName(QStringLiteral("imgPrincipal")).Value().toByteArray(), "PNG"))
             imagens.principal = principal;
         const QColor cor = corDelphi(qry.FieldByName(QStringLiteral("cdCorLabels")).AsString());
         if (cor.isValid()) Local->CorFontesLogin = cor;
-    } catch (const db::DbError&) {
-    }
+    } catch (const db::DbError&) {}
     return imagens;
 }
 
@@ -464,8 +497,8 @@ void TfrmPrincipalPai::AplicaImagemPrincipal(const QPixmap& imagem) {
     MDI->viewport()->update();
 }
 
-bool TfrmPrincipalPai::ExecutaLogin(QWidget* parent, const QPixmap& imagem, const QString& login, const QString& senha,
-                                    const QString& servidor) {
+bool TfrmPrincipalPai::ExecutaLogin(QWidget* parent, const QPixmap& imagem, const QString& login,
+                                    const QString& senha, const QString& servidor) {
     TfrmLogin frm(parent);
     if (!imagem.isNull()) frm.setImagemLogin(imagem);
     frm.L = login;
@@ -475,8 +508,9 @@ bool TfrmPrincipalPai::ExecutaLogin(QWidget* parent, const QPixmap& imagem, cons
     return frm.FecharComOK;
 }
 
-std::unique_ptr<TfrmPrincipalPai> TfrmPrincipalPai::Inicia(const QStringList& argumentos,
-                                                         const std::function<std::unique_ptr<TfrmPrincipalPai>()>& cria) {
+std::unique_ptr<TfrmPrincipalPai>
+TfrmPrincipalPai::Inicia(const QStringList& argumentos,
+                         const std::function<std::unique_ptr<TfrmPrincipalPai>()>& cria) {
     TAplicacao::InstalaTratador(&TfrmPrincipalPai::AppException);
     TfrmSimples::setTratadorExcecoes(&TAplicacao::Trata);
     try {
@@ -499,8 +533,6 @@ std::unique_ptr<TfrmPrincipalPai> TfrmPrincipalPai::Inicia(const QStringList& ar
         return nullptr;
     }
 }
-
-
 
 void TfrmPrincipalPai::FazerLoginClick() {
     if (!MDI->subWindowList().isEmpty()) {
@@ -526,7 +558,9 @@ void TfrmPrincipalPai::AposLogin() {
             // A version without release notes has nothing to show: no empty window, no menu item.
             const bool temNotas = !TfrmBoasVindas::NotasDaVersao().isEmpty();
             Novidades2->setVisible(temNotas);
-            if (temNotas && Local->Ini->ReadString(Local->nmSistema, QStringLiteral("MensagemUltimaVersao")) != Local->Versao) {
+            if (temNotas &&
+                Local->Ini->ReadString(Local->nmSistema, QStringLiteral("MensagemUltimaVersao")) !=
+                        Local->Versao) {
                 TfrmBoasVindas novidades;
                 Local->ShowModal(novidades);
             }
@@ -540,11 +574,13 @@ void TfrmPrincipalPai::AposLogin() {
 bool TfrmPrincipalPai::VerificaVersaoMinima() {
     const std::optional<VersaoSistema> minima = Atualizacao::VersaoMinima();
     if (!minima || VersaoSistema::Atual() >= *minima) return false;
-    Local->MSG_OK(QStringLiteral("A versão deste aplicativo é inferior à versão mínima exigida e por isso não pode mais ser "
+    Local->MSG_OK(QStringLiteral("A versão deste aplicativo é inferior à versão mínima exigida e "
+                                 "por isso não pode mais ser "
                                  "utilizada.\r\rPara continuar a acessar o ") +
-                      Local->nmSistema.toUpper() +
-                      QStringLiteral(" você deve atualizá-lo para a versão mais recente.") + QStringLiteral("\r\r") +
-                      QStringLiteral("Este aplicativo será encerrado."),
+                          Local->nmSistema.toUpper() +
+                          QStringLiteral(" você deve atualizá-lo para a versão mais recente.") +
+                          QStringLiteral("\r\r") +
+                          QStringLiteral("Este aplicativo será encerrado."),
                   true);
     Local->ContinuaAposLogin = false;
     Local->EncerraAplicacao();
@@ -556,12 +592,14 @@ void TfrmPrincipalPai::AtualizaRotulosUsuario() {
     lblLoja->setText(Local->nmLoja);
     lblNomeUsuario->setText(Local->Nome);
     Paineis[0]->setText(QStringLiteral("VOQA ") + Local->Versao);
-    Paineis[1]->setText(Local->Servidor.contains(instanciaPrincipal()) ? QStringLiteral("Servidor Principal")
-                                                                       : QStringLiteral("Servidor de Testes"));
+    Paineis[1]->setText(Local->Servidor.contains(instanciaPrincipal())
+                                ? QStringLiteral("Servidor Principal")
+                                : QStringLiteral("Servidor de Testes"));
     Paineis[2]->setText(Local->nmLogin.toUpper());
     Paineis[3]->setText(Local->Nome);
     if (FazerLogin1) {
-        if (auto* w = static_cast<QWidgetAction*>(FazerLogin1)->defaultWidget()) w->updateGeometry();
+        if (auto* w = static_cast<QWidgetAction*>(FazerLogin1)->defaultWidget())
+            w->updateGeometry();
     }
 }
 
@@ -581,8 +619,8 @@ void TfrmPrincipalPai::AlterarMinhaSenhaClick() {
 void TfrmPrincipalPai::ReiniciarProgramaClick() {
     if (Local->MSG_SIM_NAO(QStringLiteral("Deseja reiniciar o aplicativo?")) != mrYes) return;
     // The login goes along; the password is typed again.
-    if (Atualizacao::ExecutaPrograma(QCoreApplication::applicationFilePath(), {QStringLiteral("Login=") + Local->nmLogin},
-                                     ambienteFilho()))
+    if (Atualizacao::ExecutaPrograma(QCoreApplication::applicationFilePath(),
+                                     {QStringLiteral("Login=") + Local->nmLogin}, ambienteFilho()))
         Local->EncerraAplicacao();
     else
         Local->MSG_OK(QStringLiteral("Não foi possível reiniciar o aplicativo."), true);
@@ -591,23 +629,27 @@ void TfrmPrincipalPai::ReiniciarProgramaClick() {
 void TfrmPrincipalPai::InstalarUltimaVersaoClick() {
     const std::optional<VersaoDisponivel> v = Atualizacao::BuscaUltimaVersao();
     if (!v) return;
-    if (Local->MSG_SIM_NAO(QStringLiteral("A versão mais nova deste programa é: ") + v->nnVersao + QStringLiteral("\r\r") +
-                           QStringLiteral("DESEJA ATUALIZAR?")) != mrYes)
+    if (Local->MSG_SIM_NAO(QStringLiteral("A versão mais nova deste programa é: ") + v->nnVersao +
+                           QStringLiteral("\r\r") + QStringLiteral("DESEJA ATUALIZAR?")) != mrYes)
         return;
     const QString url1 = Atualizacao::EnderecoInstalador(v->dsURL, v->versao);
-    const QString url2 = v->dsURLLocal.isEmpty() ? QString() : Atualizacao::EnderecoInstalador(v->dsURLLocal, v->versao);
+    const QString url2 = v->dsURLLocal.isEmpty()
+                                 ? QString()
+                                 : Atualizacao::EnderecoInstalador(v->dsURLLocal, v->versao);
     const QString arquivo = Atualizacao::ArquivoInstalador(QStringLiteral("Ivelo"), v->versao);
-    const Atualizacao::Resultado r = Atualizacao::BaixaEInstala(*v, url1, url2, arquivo, {}, [](const QString& erro) {
-        Local->MSG_OK(QStringLiteral("ERRO: \r\r") + erro, true);
-    });
+    const Atualizacao::Resultado r =
+            Atualizacao::BaixaEInstala(*v, url1, url2, arquivo, {}, [](const QString& erro) {
+                Local->MSG_OK(QStringLiteral("ERRO: \r\r") + erro, true);
+            });
     if (r == Atualizacao::Resultado::Iniciado) {
         Local->EncerraAplicacao();
         close();
         return;
     }
     if (r == Atualizacao::Resultado::ArquivoAusente) return;
-    Local->MSG_OK(Atualizacao::MensagemFalha(r, QStringLiteral("Não foi possível baixar o arquivo de instalação.\r"
-                                                               "Baixe da internet e faça a instalação manualmente.")),
+    Local->MSG_OK(Atualizacao::MensagemFalha(
+                          r, QStringLiteral("Não foi possível baixar o arquivo de instalação.\r"
+                                            "Baixe da internet e faça a instalação manualmente.")),
                   true);
 }
 
@@ -625,13 +667,15 @@ void TfrmPrincipalPai::showEvent(QShowEvent* e) {
     AtualizaAmbienteFiscal();
     setWindowTitle(TituloJanela());
     AtualizaRotulosUsuario();
-    Paineis[1]->setText(Local->Servidor.contains(instanciaPrincipal()) ? QStringLiteral("SERVIDOR PRINCIPAL")
-                                                                       : QStringLiteral("SERVIDOR DE TESTES"));
+    Paineis[1]->setText(Local->Servidor.contains(instanciaPrincipal())
+                                ? QStringLiteral("SERVIDOR PRINCIPAL")
+                                : QStringLiteral("SERVIDOR DE TESTES"));
 }
 
 void TfrmPrincipalPai::changeEvent(QEvent* e) {
     QMainWindow::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !Local->AplicacaoEncerrada()) FormActivate();
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !Local->AplicacaoEncerrada())
+        FormActivate();
 }
 
 void TfrmPrincipalPai::RelePermissoes() {
@@ -656,14 +700,16 @@ void TfrmPrincipalPai::MostraProtocolosConcluidos() {
     if (!FormRegistry::instance().contains(classe)) return;
     std::unique_ptr<QWidget> frm(FormRegistry::instance().create(classe, nullptr));
     int quantidade = 0;
-    if (!QMetaObject::invokeMethod(frm.get(), "MontaProtocolos", Q_RETURN_ARG(int, quantidade))) return;
+    if (!QMetaObject::invokeMethod(frm.get(), "MontaProtocolos", Q_RETURN_ARG(int, quantidade)))
+        return;
     if (quantidade > 0) {
         if (auto* d = qobject_cast<QDialog*>(frm.get())) Local->ShowModal(*d);
     }
 }
 
 void TfrmPrincipalPai::keyPressEvent(QKeyEvent* e) {
-    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier);
+    const Qt::KeyboardModifiers mods =
+            e->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier);
     if (e->key() == Qt::Key_F2 && mods == 0) {
         FazerLoginClick();
         return;
@@ -678,7 +724,8 @@ void TfrmPrincipalPai::keyPressEvent(QKeyEvent* e) {
 }
 
 bool TfrmPrincipalPai::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Alt && isActiveWindow())
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Alt &&
+        isActiveWindow())
         AtualizaAtalhosMenu();
     return QMainWindow::eventFilter(o, e);
 }
@@ -710,7 +757,8 @@ void TfrmPrincipalPai::FechaJanelaAtiva(bool comoEsc) {
 
 QString TfrmPrincipalPai::TituloJanela() const {
     QString titulo = TituloPrograma() + QStringLiteral(" - Versão ") + Local->Versao;
-    if (const QString aviso = AmbienteFiscal::AvisoJanelaPrincipal(); !aviso.isEmpty()) titulo += QStringLiteral(" - ") + aviso;
+    if (const QString aviso = AmbienteFiscal::AvisoJanelaPrincipal(); !aviso.isEmpty())
+        titulo += QStringLiteral(" - ") + aviso;
     return titulo;
 }
 
@@ -747,7 +795,6 @@ void TfrmPrincipalPai::FormClose() {
         try {
             Local->ReestabeleceConexao();
             Local->AtualizaHistoricoAcesso();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
 }

@@ -56,8 +56,9 @@ public:
     // the window only for a user who got in, and the steps that follow a
     // login run on it. Nothing when the program must end (then
     // Local->AplicacaoEncerrada() is true).
-    static std::unique_ptr<TfrmPrincipalPai> Inicia(const QStringList& argumentos,
-                                                   const std::function<std::unique_ptr<TfrmPrincipalPai>()>& cria);
+    static std::unique_ptr<TfrmPrincipalPai>
+    Inicia(const QStringList& argumentos,
+           const std::function<std::unique_ptr<TfrmPrincipalPai>()>& cria);
 
     TAreaMDI* MDI;
     QWidget* Panel1;
@@ -157,8 +158,8 @@ private:
     };
     static LinhaDeComando LeArgumentos(const QStringList& argumentos);
     // The login form; false when the user gave up.
-    static bool ExecutaLogin(QWidget* parent, const QPixmap& imagem, const QString& login, const QString& senha,
-                             const QString& servidor);
+    static bool ExecutaLogin(QWidget* parent, const QPixmap& imagem, const QString& login,
+                             const QString& senha, const QString& servidor);
     void AplicaImagemPrincipal(const QPixmap& imagem);
     // What follows a successful login: minimum version, release notes,
     // permissions, the user's labels.

@@ -24,7 +24,6 @@
 #include <QStyle>
 #include <QHeaderView>
 
-
 namespace {
 
 // An MDI child's frame is never smaller than its form needs (by the user's
@@ -34,7 +33,8 @@ void acompanhaMinimo(QMdiSubWindow* sub) {
     if (QLayout* l = sub->layout()) l->invalidate();
     const QSize minimo = sub->minimumSizeHint().boundedTo(sub->mdiArea()->viewport()->size());
     sub->setMinimumSize(minimo);
-    if (sub->width() < minimo.width() || sub->height() < minimo.height()) sub->resize(sub->size().expandedTo(minimo));
+    if (sub->width() < minimo.width() || sub->height() < minimo.height())
+        sub->resize(sub->size().expandedTo(minimo));
 }
 std::function<void(const std::exception&)>& tratador() {
     static std::function<void(const std::exception&)> f;
@@ -54,7 +54,9 @@ TfrmSimples::TfrmSimples(QWidget* parent) : QDialog(parent) {
 int TfrmSimples::Tag() const { return property("Tag").toInt(); }
 void TfrmSimples::setTag(int tag) { setProperty("Tag", tag); }
 
-void TfrmSimples::setTratadorExcecoes(std::function<void(const std::exception&)> f) { tratador() = std::move(f); }
+void TfrmSimples::setTratadorExcecoes(std::function<void(const std::exception&)> f) {
+    tratador() = std::move(f);
+}
 
 void TfrmSimples::TrataExcecao(const std::exception& e) {
     if (dynamic_cast<const EAbort*>(&e)) return;
@@ -63,8 +65,10 @@ void TfrmSimples::TrataExcecao(const std::exception& e) {
         if (Local) Local->MSG_OK(recusa->Message(), true);
         return;
     }
-    if (tratador()) tratador()(e);
-    else if (Local) Local->MSG_ERRO(e);
+    if (tratador())
+        tratador()(e);
+    else if (Local)
+        Local->MSG_ERRO(e);
 }
 
 void TfrmSimples::Evento(const std::function<void()>& fn) {
@@ -76,7 +80,9 @@ void TfrmSimples::Evento(const std::function<void()>& fn) {
     }
 }
 
-QMdiSubWindow* TfrmSimples::JanelaMDI() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
+QMdiSubWindow* TfrmSimples::JanelaMDI() const {
+    return qobject_cast<QMdiSubWindow*>(parentWidget());
+}
 
 bool TfrmSimples::Fechar() {
     if (QMdiSubWindow* sub = JanelaMDI()) return sub->close();
@@ -94,8 +100,10 @@ void TfrmSimples::setModalResult(int r) {
 
 void TfrmSimples::reject() {
     // Every way out (Esc, the close box, a Cancel button) passes FormClose.
-    if (isVisible()) Fechar();
-    else done(mrCancel);
+    if (isVisible())
+        Fechar();
+    else
+        done(mrCancel);
 }
 
 void TfrmSimples::closeEvent(QCloseEvent* e) {
@@ -213,7 +221,9 @@ void TfrmSimples::ArrumaTela() {
         QHeaderView* h = arvore ? arvore->header() : tabela ? tabela->horizontalHeader() : nullptr;
         if (!h || h->isHidden() || h->count() == 0) continue;
         const int largura = ui::keepColumnsFitted(v);
-        const int quer = qMin(largura + 2 * v->frameWidth() + v->style()->pixelMetric(QStyle::PM_ScrollBarExtent), 960);
+        const int quer = qMin(largura + 2 * v->frameWidth() +
+                                      v->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                              960);
         if (v->isVisibleTo(this)) falta = qMax(falta, quer - v->width());
     }
     // A toolbar keeps its captions whole: the page below gives way instead.
@@ -281,7 +291,8 @@ void TfrmSimples::posicionaJanela() {
     const QRect area = tela ? tela->availableGeometry() : QRect();
     QRect g = frameGeometry();
     // poDefault over the main window was placed by centraNaJanelaPrincipal.
-    const bool colocada = Position == poDesigned || (Position == poDefault && Local && Local->JanelaPrincipal);
+    const bool colocada =
+            Position == poDesigned || (Position == poDefault && Local && Local->JanelaPrincipal);
     if (!colocada) g.moveCenter(dono ? dono->frameGeometry().center() : area.center());
     if (area.isValid()) {
         // Whole on the screen: the title bar first, when the window is taller than the screen.
@@ -304,6 +315,8 @@ void TfrmSimples::centraNaJanelaPrincipal() {
     const int left = principal->width() / 2 - janela->width() / 2;
     int top = (principal->height() - 105) / 2 - janela->height() / 2;
     if (top < 0) top = 0;
-    if (JanelaMDI()) janela->move(left, top);
-    else janela->move(principal->frameGeometry().topLeft() + QPoint(left, top));
+    if (JanelaMDI())
+        janela->move(left, top);
+    else
+        janela->move(principal->frameGeometry().topLeft() + QPoint(left, top));
 }

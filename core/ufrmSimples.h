@@ -10,7 +10,6 @@
 class EnterAsTab;
 class QMdiSubWindow;
 
-
 // The root of almost every form: Enter moves to the next control, Esc closes
 // the form unless blocked, an MDI child frees itself when closed, and a modal
 // one ends with a ModalResult code.
@@ -28,18 +27,21 @@ public:
     //   Liga(chkTodos, &QCheckBox::toggled, [this](bool marcado) { ... });
     // A functor gets the signal's arguments when it takes them.
     template <typename Emissor, typename Sinal, typename F>
-        requires(!std::is_member_function_pointer_v<std::decay_t<F>>)
-    QMetaObject::Connection Liga(const Emissor* emissor, Sinal sinal, F&& tratador) {
-        return connect(emissor, sinal, this, [this, f = std::forward<F>(tratador)](auto&&... args) mutable {
-            Evento([&] {
-                if constexpr (std::is_invocable_v<decltype(f)&, decltype(args)...>) f(args...);
-                else f();
-            });
-        });
+    requires(!std::is_member_function_pointer_v<std::decay_t<F>>) QMetaObject::Connection
+            Liga(const Emissor* emissor, Sinal sinal, F&& tratador) {
+        return connect(emissor, sinal, this,
+                       [this, f = std::forward<F>(tratador)](auto&&... args) mutable {
+                           Evento([&] {
+                               if constexpr (std::is_invocable_v<decltype(f)&, decltype(args)...>)
+                                   f(args...);
+                               else
+                                   f();
+                           });
+                       });
     }
     template <typename Emissor, typename Sinal, typename Form>
-        requires std::is_base_of_v<TfrmSimples, Form>
-    QMetaObject::Connection Liga(const Emissor* emissor, Sinal sinal, void (Form::*metodo)()) {
+    requires std::is_base_of_v<TfrmSimples, Form> QMetaObject::Connection
+    Liga(const Emissor* emissor, Sinal sinal, void (Form::*metodo)()) {
         Form* form = static_cast<Form*>(this);
         return Liga(emissor, sinal, [form, metodo] { (form->*metodo)(); });
     }
@@ -86,7 +88,6 @@ protected:
     virtual void FormKeyDown(QKeyEvent* e);
     // The form is about to close; ignore the event to refuse.
     virtual void FormClose(QCloseEvent* e);
-
 
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;

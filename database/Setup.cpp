@@ -12,12 +12,19 @@
 namespace database {
 
 namespace {
-struct NamedStep { QString name; InstallStep step; };
-std::vector<NamedStep>& steps() { static std::vector<NamedStep> s; return s; }
+struct NamedStep {
+    QString name;
+    InstallStep step;
+};
+std::vector<NamedStep>& steps() {
+    static std::vector<NamedStep> s;
+    return s;
+}
 } // namespace
 
 QStringList attachedSchemas() {
-    return {QStringLiteral("dbCorporativo"), QStringLiteral("dbFolha"), QStringLiteral("dbTUVOR"), QStringLiteral("dbIBPT")};
+    return {QStringLiteral("dbCorporativo"), QStringLiteral("dbFolha"), QStringLiteral("dbTUVOR"),
+            QStringLiteral("dbIBPT")};
 }
 
 db::ConnectionSettings sqliteSettings(const QString& file) {
@@ -33,7 +40,10 @@ db::ConnectionSettings sqliteSettings(const QString& file) {
 
 void addInstallStep(const QString& name, InstallStep step) {
     for (auto& s : steps())
-        if (s.name == name) { s.step = std::move(step); return; }
+        if (s.name == name) {
+            s.step = std::move(step);
+            return;
+        }
     steps().push_back({name, std::move(step)});
 }
 
@@ -47,7 +57,9 @@ static void execSeed(db::Connection& conn, const QDir& dir, QString stmt) {
     for (QRegularExpressionMatch m = arquivo.match(stmt); m.hasMatch(); m = arquivo.match(stmt)) {
         QFile f(dir.filePath(m.captured(1)));
         if (!f.open(QIODevice::ReadOnly))
-            throw db::DbError(db::ErrorKind::Other, QStringLiteral("Arquivo dos dados de demonstração ausente: %1").arg(m.captured(1)));
+            throw db::DbError(db::ErrorKind::Other,
+                              QStringLiteral("Arquivo dos dados de demonstração ausente: %1")
+                                      .arg(m.captured(1)));
         const QString nome = QStringLiteral("arquivo%1").arg(++n);
         params.ParamByName(nome).Value = f.readAll();
         stmt.replace(m.capturedStart(), m.capturedLength(), QLatin1Char(':') + nome);

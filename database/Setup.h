@@ -12,9 +12,9 @@ QStringList attachedSchemas();
 db::ConnectionSettings sqliteSettings(const QString& file);
 
 struct InstallResult {
-    bool fresh = false;          // the database had no schema before
-    QString adminLogin;          // set when an administrator was created
-    QString generatedPassword;   // set only when the password was generated here
+    bool fresh = false;        // the database had no schema before
+    QString adminLogin;        // set when an administrator was created
+    QString generatedPassword; // set only when the password was generated here
 };
 
 // Steps that run once on a fresh database, after the schema and lookup rows

@@ -13,8 +13,10 @@ QString mask(const QString& digits, const QString& pattern) {
     QString out;
     int i = 0;
     for (QChar p : pattern) {
-        if (p == QLatin1Char('9')) out += digits.at(i++);
-        else out += p;
+        if (p == QLatin1Char('9'))
+            out += digits.at(i++);
+        else
+            out += p;
     }
     return out;
 }
@@ -38,19 +40,25 @@ QString formatarCPF(const QString& c) {
 }
 
 QString formatarCelular(const QString& c) {
-    const bool soDigitos = std::all_of(c.cbegin(), c.cend(), [](QChar ch) { return ch >= QLatin1Char('0') && ch <= QLatin1Char('9'); });
+    const bool soDigitos = std::all_of(c.cbegin(), c.cend(), [](QChar ch) {
+        return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+    });
     if (soDigitos && c.size() == 11) return mask(c, QStringLiteral("(99) 99999-9999"));
     if (soDigitos && c.size() == 10) return mask(c, QStringLiteral("(99) 9999-9999"));
     return c;
 }
 
 QString formatarTelefoneFixo(const QString& c) {
-    const bool soDigitos = std::all_of(c.cbegin(), c.cend(), [](QChar ch) { return ch >= QLatin1Char('0') && ch <= QLatin1Char('9'); });
+    const bool soDigitos = std::all_of(c.cbegin(), c.cend(), [](QChar ch) {
+        return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+    });
     return soDigitos && c.size() == 10 ? mask(c, QStringLiteral("(99) 9999-9999")) : c;
 }
 
 QString formatarCEP(const QString& c) {
-    const bool soDigitos = std::all_of(c.cbegin(), c.cend(), [](QChar ch) { return ch >= QLatin1Char('0') && ch <= QLatin1Char('9'); });
+    const bool soDigitos = std::all_of(c.cbegin(), c.cend(), [](QChar ch) {
+        return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+    });
     return soDigitos && c.size() == 8 ? mask(c, QStringLiteral("99999-999")) : c;
 }
 
@@ -58,34 +66,43 @@ void registerSqlFunctions() {
     static std::once_flag once;
     std::call_once(once, [] {
         // PostgreSQL has these as functions created by a migration.
-        db::registerSqliteFunction(QStringLiteral("formatarCNPJ"), 1, [](const QVariantList& a) -> QVariant {
-            if (a.value(0).isNull()) return {};
-            return formatarCNPJ(a.value(0).toString());
-        });
-        db::registerSqliteFunction(QStringLiteral("formatarCPF"), 1, [](const QVariantList& a) -> QVariant {
-            if (a.value(0).isNull()) return {};
-            return formatarCPF(a.value(0).toString());
-        });
-        db::registerSqliteFunction(QStringLiteral("formatarCelular"), 1, [](const QVariantList& a) -> QVariant {
-            if (a.value(0).isNull()) return {};
-            return formatarCelular(a.value(0).toString());
-        });
+        db::registerSqliteFunction(QStringLiteral("formatarCNPJ"), 1,
+                                   [](const QVariantList& a) -> QVariant {
+                                       if (a.value(0).isNull()) return {};
+                                       return formatarCNPJ(a.value(0).toString());
+                                   });
+        db::registerSqliteFunction(QStringLiteral("formatarCPF"), 1,
+                                   [](const QVariantList& a) -> QVariant {
+                                       if (a.value(0).isNull()) return {};
+                                       return formatarCPF(a.value(0).toString());
+                                   });
+        db::registerSqliteFunction(QStringLiteral("formatarCelular"), 1,
+                                   [](const QVariantList& a) -> QVariant {
+                                       if (a.value(0).isNull()) return {};
+                                       return formatarCelular(a.value(0).toString());
+                                   });
         // v x num / den rounded once to the cent, as Currency::mulDiv (and as
         // PostgreSQL's ivelo_mul_div over NUMERIC).
-        db::registerSqliteFunction(QStringLiteral("ivelo_mul_div"), 3, [](const QVariantList& a) -> QVariant {
-            if (a.value(0).isNull() || a.value(1).isNull() || a.value(2).isNull()) return {};
-            const Currency den = Currency::fromVariant(a.value(2));
-            if (den == Currency()) return {};
-            return Currency::fromVariant(a.value(0)).mulDiv(Currency::fromVariant(a.value(1)).raw(), den.raw()).toDouble();
-        });
-        db::registerSqliteFunction(QStringLiteral("formatarTelefoneFixo"), 1, [](const QVariantList& a) -> QVariant {
-            if (a.value(0).isNull()) return {};
-            return formatarTelefoneFixo(a.value(0).toString());
-        });
-        db::registerSqliteFunction(QStringLiteral("formatarCEP"), 1, [](const QVariantList& a) -> QVariant {
-            if (a.value(0).isNull()) return {};
-            return formatarCEP(a.value(0).toString());
-        });
+        db::registerSqliteFunction(
+                QStringLiteral("ivelo_mul_div"), 3, [](const QVariantList& a) -> QVariant {
+                    if (a.value(0).isNull() || a.value(1).isNull() || a.value(2).isNull())
+                        return {};
+                    const Currency den = Currency::fromVariant(a.value(2));
+                    if (den == Currency()) return {};
+                    return Currency::fromVariant(a.value(0))
+                            .mulDiv(Currency::fromVariant(a.value(1)).raw(), den.raw())
+                            .toDouble();
+                });
+        db::registerSqliteFunction(QStringLiteral("formatarTelefoneFixo"), 1,
+                                   [](const QVariantList& a) -> QVariant {
+                                       if (a.value(0).isNull()) return {};
+                                       return formatarTelefoneFixo(a.value(0).toString());
+                                   });
+        db::registerSqliteFunction(QStringLiteral("formatarCEP"), 1,
+                                   [](const QVariantList& a) -> QVariant {
+                                       if (a.value(0).isNull()) return {};
+                                       return formatarCEP(a.value(0).toString());
+                                   });
     });
 }
 

@@ -9,7 +9,9 @@ const QString kChave = QStringLiteral("UsuarioConectado");
 
 void exigeLogin(const QString& nmLogin) {
     if (nmLogin.trimmed().isEmpty())
-        throw db::DbError(db::ErrorKind::Other, QStringLiteral("Alteração sem usuário conectado: nenhum login informado."));
+        throw db::DbError(
+                db::ErrorKind::Other,
+                QStringLiteral("Alteração sem usuário conectado: nenhum login informado."));
 }
 
 // The session's table already names this login: the write it would cost is
@@ -21,7 +23,8 @@ bool jaDefinido(db::Connection& conn, const QString& login) {
 }
 
 void grava(db::Connection& conn, const QString& login) {
-    conn.ExecSQL(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS UsuarioConectado (nmLogin VARCHAR(50))"));
+    conn.ExecSQL(QStringLiteral(
+            "CREATE TEMP TABLE IF NOT EXISTS UsuarioConectado (nmLogin VARCHAR(50))"));
     conn.ExecSQL(QStringLiteral("DELETE FROM UsuarioConectado"));
     db::Params p;
     p.ParamByName(QStringLiteral("l")).Value = login;
@@ -43,7 +46,8 @@ QString UsuarioConectado(db::Connection& conn) {
     return conn.scalar(QStringLiteral("SELECT ivelo_usuario_conectado()")).toString();
 }
 
-qint64 ExecutaAuditado(db::Connection& conn, const QString& nmLogin, const QString& sql, const db::Params& params) {
+qint64 ExecutaAuditado(db::Connection& conn, const QString& nmLogin, const QString& sql,
+                       const db::Params& params) {
     exigeLogin(nmLogin);
     const QString login = nmLogin.left(kTamanhoLogin);
     // One statement is atomic by itself: with the login already in place there

@@ -20,6 +20,7 @@ QString UsuarioConectado(db::Connection& conn);
 // is set in the same transaction as the write (joining the caller's, when one
 // is open), so the audit of that write names who made it. An empty login is
 // refused: no audited change goes unattributed. Returns the rows affected.
-qint64 ExecutaAuditado(db::Connection& conn, const QString& nmLogin, const QString& sql, const db::Params& params = {});
+qint64 ExecutaAuditado(db::Connection& conn, const QString& nmLogin, const QString& sql,
+                       const db::Params& params = {});
 
 } // namespace database

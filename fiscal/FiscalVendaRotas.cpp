@@ -23,8 +23,8 @@ namespace fiscal {
 bool EnderecoDoGateway(const QString& url, const QString& enderecoGateway) {
     const QUrl u(url.trimmed(), QUrl::StrictMode);
     const QUrl g(enderecoGateway.trimmed());
-    return u.isValid() && u.scheme() == QLatin1String("https") && !u.host().isEmpty() && u.userInfo().isEmpty() &&
-           u.host().compare(g.host(), Qt::CaseInsensitive) == 0;
+    return u.isValid() && u.scheme() == QLatin1String("https") && !u.host().isEmpty() &&
+           u.userInfo().isEmpty() && u.host().compare(g.host(), Qt::CaseInsensitive) == 0;
 }
 
 namespace {
@@ -77,11 +77,14 @@ public:
 
     bool ImprimeCupom(int idVenda) override { return manager::TCFe().ImprimirCFe(idVenda); }
 
-    QString UltimoCupomVenda(int idVenda) override { return manager::TCFe().UltimoCupomVenda(idVenda); }
+    QString UltimoCupomVenda(int idVenda) override {
+        return manager::TCFe().UltimoCupomVenda(idVenda);
+    }
 
     bool EnviaCupomEmail(int idVenda, const QString& email) override {
         TfrmAguardando f;
-        return f.Executa([idVenda, email](TfrmAguardando& a) { return a.EnviarEmail(idVenda, email); });
+        return f.Executa(
+                [idVenda, email](TfrmAguardando& a) { return a.EnviarEmail(idVenda, email); });
     }
 
     QString UrlCupomENotas(const QString& dsIDNota, const QString& dsIdEmpresaENotas) override {
@@ -106,7 +109,9 @@ public:
         }
     }
 
-    bool ImprimePdf(const QString& arquivo) override { return report::printPdfFile(arquivo, false); }
+    bool ImprimePdf(const QString& arquivo) override {
+        return report::printPdfFile(arquivo, false);
+    }
 
     bool CancelaCupom(bool eNotas, const Cancelamento& c) override {
         Local->flCancelou = false;

@@ -17,14 +17,16 @@ namespace fiscal {
 QList<LinhaNFCe> NFCeDaVenda(int idVenda) {
     db::Query q(DM->ADOConnection1);
     q.SQL.setText(QStringLiteral(
-        "SELECT V.idVenda, V.cdVenda, N.idNFC, N.cdNFC, N.chNFC, N.cdSerie, COALESCE(S.idSituacaoNFe, 0) AS idSituacao, "
-        "       COALESCE(S.nmSituacaoNFe, 'PENDENTE') AS nmSituacao, L.dsIdEmpresaENotas, N.dsIDNota "
-        "FROM tbgVenda V "
-        "INNER JOIN fisNotaFiscalConsumidor N ON N.idVenda = V.idVenda "
-        "LEFT JOIN fisSituacaoNFe S ON S.idSituacaoNFe = N.idSituacao "
-        "INNER JOIN tbgLoja L ON L.idLoja = V.idLoja "
-        "WHERE V.idVenda = :v "
-        "ORDER BY COALESCE(LENGTH(N.cdNFC), 0) DESC, N.cdNFC DESC, N.idNFC DESC"));
+            "SELECT V.idVenda, V.cdVenda, N.idNFC, N.cdNFC, N.chNFC, N.cdSerie, "
+            "COALESCE(S.idSituacaoNFe, 0) AS idSituacao, "
+            "       COALESCE(S.nmSituacaoNFe, 'PENDENTE') AS nmSituacao, L.dsIdEmpresaENotas, "
+            "N.dsIDNota "
+            "FROM tbgVenda V "
+            "INNER JOIN fisNotaFiscalConsumidor N ON N.idVenda = V.idVenda "
+            "LEFT JOIN fisSituacaoNFe S ON S.idSituacaoNFe = N.idSituacao "
+            "INNER JOIN tbgLoja L ON L.idLoja = V.idLoja "
+            "WHERE V.idVenda = :v "
+            "ORDER BY COALESCE(LENGTH(N.cdNFC), 0) DESC, N.cdNFC DESC, N.idNFC DESC"));
     q.ParamByName(QStringLiteral("v")).Value = idVenda;
     Local->AbreConexao(q);
     QList<LinhaNFCe> linhas;
@@ -45,9 +47,10 @@ QList<LinhaNFCe> NFCeDaVenda(int idVenda) {
 }
 
 bool NFCePendente(int idVenda) {
-    return Local->Volte(QStringLiteral("SELECT COUNT(*) AS qt FROM fisNotaFiscalConsumidor WHERE idVenda = :v AND idSituacao IS NULL"),
+    return Local->Volte(QStringLiteral("SELECT COUNT(*) AS qt FROM fisNotaFiscalConsumidor WHERE "
+                                       "idVenda = :v AND idSituacao IS NULL"),
                         QStringLiteral("qt"), {{QStringLiteral("v"), idVenda}}, 0)
-               .toInt() > 0;
+                   .toInt() > 0;
 }
 
 bool GeraNFCe(int idVenda, int idLoja) {
@@ -63,23 +66,30 @@ bool GeraNFCe(int idVenda, int idLoja) {
 }
 
 bool NFCeSemMovimento(int idVenda) {
-    return Local->Volte(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM fisNotaFiscalConsumidor N WHERE N.idVenda = :v1 AND N.idSituacao = 1) "
-                                       "             AND NOT EXISTS (SELECT 1 FROM estMovimento M WHERE M.idVenda = :v2) THEN 1 ELSE 0 END AS flPendente"),
-                        QStringLiteral("flPendente"), {{QStringLiteral("v1"), idVenda}, {QStringLiteral("v2"), idVenda}}, 0)
-               .toInt() == 1;
+    return Local->Volte(QStringLiteral(
+                                "SELECT CASE WHEN EXISTS (SELECT 1 FROM fisNotaFiscalConsumidor N "
+                                "WHERE N.idVenda = :v1 AND N.idSituacao = 1) "
+                                "             AND NOT EXISTS (SELECT 1 FROM estMovimento M WHERE "
+                                "M.idVenda = :v2) THEN 1 ELSE 0 END AS flPendente"),
+                        QStringLiteral("flPendente"),
+                        {{QStringLiteral("v1"), idVenda}, {QStringLiteral("v2"), idVenda}}, 0)
+                   .toInt() == 1;
 }
 
-TelaNFCe MontaTelaNFCe(TfrmSimples* tela, const QStringList& extras, std::initializer_list<int> larguras,
+TelaNFCe MontaTelaNFCe(TfrmSimples* tela, const QStringList& extras,
+                       std::initializer_list<int> larguras,
                        std::initializer_list<BotaoNFCe> botoes) {
     tela->setWindowTitle(QStringLiteral("SEFAZ - Emissão Fiscal"));
     TelaNFCe t;
-    t.titulo = TituloFiscal(tela, QStringLiteral("EMISSÃO DA NOTA FISCAL DO CONSUMIDOR ELETRÔNICA"));
+    t.titulo =
+            TituloFiscal(tela, QStringLiteral("EMISSÃO DA NOTA FISCAL DO CONSUMIDOR ELETRÔNICA"));
 
     t.lista = new QTreeWidget(tela);
     t.lista->setObjectName(QStringLiteral("lsvEmissoes"));
     t.lista->setRootIsDecorated(false);
     t.lista->setSelectionMode(QAbstractItemView::SingleSelection);
-    t.lista->setHeaderLabels(QStringList{QStringLiteral("Venda"), QStringLiteral("Status"), QStringLiteral("Nº NFCe"), QStringLiteral("Série"),
+    t.lista->setHeaderLabels(QStringList{QStringLiteral("Venda"), QStringLiteral("Status"),
+                                         QStringLiteral("Nº NFCe"), QStringLiteral("Série"),
                                          QStringLiteral("Chave NFCe")} +
                              extras);
     int coluna = 0;
@@ -92,7 +102,8 @@ TelaNFCe MontaTelaNFCe(TfrmSimples* tela, const QStringList& extras, std::initia
         botao->setAutoDefault(false);
         linha->addWidget(botao);
         *b.destino = botao;
-        QObject::connect(botao, &QPushButton::clicked, tela, [tela, clique = b.clique] { tela->Evento(clique); });
+        QObject::connect(botao, &QPushButton::clicked, tela,
+                         [tela, clique = b.clique] { tela->Evento(clique); });
     }
     auto* lay = new QVBoxLayout(tela);
     lay->addWidget(t.titulo);

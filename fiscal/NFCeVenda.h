@@ -41,13 +41,20 @@ bool NFCeSemMovimento(int idVenda);
 // ---- what both NFC-e screens are built of
 
 // The columns both lists open with; a screen may add its own after them.
-enum ColunaNFCe { colNFCeVenda, colNFCeStatus, colNFCeNumero, colNFCeSerie, colNFCeChave, colNFCeProxima };
+enum ColunaNFCe {
+    colNFCeVenda,
+    colNFCeStatus,
+    colNFCeNumero,
+    colNFCeSerie,
+    colNFCeChave,
+    colNFCeProxima
+};
 
 struct BotaoNFCe {
     const char* nome;
     QString texto;
     QPushButton** destino;
-    std::function<void()> clique;   // run as the screen's event
+    std::function<void()> clique; // run as the screen's event
 };
 struct TelaNFCe {
     QLabel* titulo;
@@ -56,7 +63,8 @@ struct TelaNFCe {
 // Lays `tela` out as both screens are: the title, the list of the sale's
 // rows (the shared columns, then `extras`, with their widths) and a row of
 // buttons in the order given, each wired to its click.
-TelaNFCe MontaTelaNFCe(TfrmSimples* tela, const QStringList& extras, std::initializer_list<int> larguras,
+TelaNFCe MontaTelaNFCe(TfrmSimples* tela, const QStringList& extras,
+                       std::initializer_list<int> larguras,
                        std::initializer_list<BotaoNFCe> botoes);
 // A list row with the shared columns: the sale, the situation (with the row's
 // key and situation as data), the number, `serie` as shown, the access key.

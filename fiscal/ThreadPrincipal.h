@@ -14,7 +14,8 @@
 namespace fiscal {
 
 inline bool NaThreadPrincipal() {
-    return !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread();
+    return !QCoreApplication::instance() ||
+           QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
 template <class F>
@@ -24,20 +25,28 @@ auto NaPrincipal(F&& trabalho) -> std::invoke_result_t<F&> {
     std::exception_ptr erro;
     if constexpr (std::is_void_v<R>) {
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [&] {
-                try { trabalho(); } catch (...) { erro = std::current_exception(); }
-            },
-            Qt::BlockingQueuedConnection);
+                QCoreApplication::instance(),
+                [&] {
+                    try {
+                        trabalho();
+                    } catch (...) {
+                        erro = std::current_exception();
+                    }
+                },
+                Qt::BlockingQueuedConnection);
         if (erro) std::rethrow_exception(erro);
     } else {
         std::optional<R> resultado;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [&] {
-                try { resultado.emplace(trabalho()); } catch (...) { erro = std::current_exception(); }
-            },
-            Qt::BlockingQueuedConnection);
+                QCoreApplication::instance(),
+                [&] {
+                    try {
+                        resultado.emplace(trabalho());
+                    } catch (...) {
+                        erro = std::current_exception();
+                    }
+                },
+                Qt::BlockingQueuedConnection);
         if (erro) std::rethrow_exception(erro);
         return std::move(*resultado);
     }

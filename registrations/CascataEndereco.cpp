@@ -18,7 +18,8 @@ TCascataEndereco::TCascataEndereco(db::Query* qry, Controles controles, TextoEst
                                    bool cepAoMontarLogradouro)
     : m_qry(qry), m_c(controles), m_texto(texto), m_cepAoMontar(cepAoMontarLogradouro) {}
 
-void TCascataEndereco::MontaEstadoEm(db::Query* qry, QComboBox* cmb, int idEstado, TextoEstado texto) {
+void TCascataEndereco::MontaEstadoEm(db::Query* qry, QComboBox* cmb, int idEstado,
+                                     TextoEstado texto) {
     QString coluna = QStringLiteral("sgEstado");
     QString ordem = QStringLiteral("nmEstado");
     if (texto == TextoEstado::SiglaNome) {
@@ -29,38 +30,49 @@ void TCascataEndereco::MontaEstadoEm(db::Query* qry, QComboBox* cmb, int idEstad
     }
     qry->Close();
     qry->Parameters.Clear();
-    qry->SQL.setText(QStringLiteral("SELECT idEstado, %1 AS dsEstado FROM tbgEstado ORDER BY %2").arg(coluna, ordem));
+    qry->SQL.setText(QStringLiteral("SELECT idEstado, %1 AS dsEstado FROM tbgEstado ORDER BY %2")
+                             .arg(coluna, ordem));
     Local->AbreConexao(*qry);
-    Local->MontaComboBox(QStringLiteral("- UF -"), QStringLiteral("idEstado"), QStringLiteral("dsEstado"), cmb, qry);
+    Local->MontaComboBox(QStringLiteral("- UF -"), QStringLiteral("idEstado"),
+                         QStringLiteral("dsEstado"), cmb, qry);
     qry->Close();
     TGeral::LocalizaItemComboBox(cmb, idEstado);
 }
 
-void TCascataEndereco::MontaCidadeEm(db::Query* qry, QComboBox* cidade, const QComboBox* estado, int idCidade) {
+void TCascataEndereco::MontaCidadeEm(db::Query* qry, QComboBox* cidade, const QComboBox* estado,
+                                     int idCidade) {
     qry->Close();
     qry->Parameters.Clear();
-    qry->SQL.setText(QStringLiteral("SELECT idCidade, nmCidade FROM tbgCidade WHERE idEstado = :idEstado ORDER BY nmCidade, idCidade"));
+    qry->SQL.setText(QStringLiteral("SELECT idCidade, nmCidade FROM tbgCidade WHERE idEstado = "
+                                    ":idEstado ORDER BY nmCidade, idCidade"));
     qry->ParamByName(QStringLiteral("idEstado")).Value = TGeral::ChaveComboBox(estado);
     Local->AbreConexao(*qry);
-    Local->MontaComboBox(QStringLiteral("- CIDADES -"), QStringLiteral("idCidade"), QStringLiteral("nmCidade"), cidade, qry);
+    Local->MontaComboBox(QStringLiteral("- CIDADES -"), QStringLiteral("idCidade"),
+                         QStringLiteral("nmCidade"), cidade, qry);
     qry->Close();
     TGeral::LocalizaItemComboBox(cidade, idCidade);
 }
 
-void TCascataEndereco::MontaEstado(int idEstado) { MontaEstadoEm(m_qry, m_c.estado, idEstado, m_texto); }
+void TCascataEndereco::MontaEstado(int idEstado) {
+    MontaEstadoEm(m_qry, m_c.estado, idEstado, m_texto);
+}
 
-void TCascataEndereco::MontaCidade(int idCidade) { MontaCidadeEm(m_qry, m_c.cidade, m_c.estado, idCidade); }
+void TCascataEndereco::MontaCidade(int idCidade) {
+    MontaCidadeEm(m_qry, m_c.cidade, m_c.estado, idCidade);
+}
 
 void TCascataEndereco::MontaBairro(int idBairro) {
     m_qry->Close();
     m_qry->Parameters.Clear();
     m_qry->SQL.setText(QStringLiteral("SELECT B.idBairro, B.nmBairro FROM tbgBairro B "
                                       "INNER JOIN tbgCidade C ON C.idCidade = B.idCidade "
-                                      "WHERE C.idEstado = :idEstado AND C.idCidade = :idCidade ORDER BY B.nmBairro, B.idBairro"));
+                                      "WHERE C.idEstado = :idEstado AND C.idCidade = :idCidade "
+                                      "ORDER BY B.nmBairro, B.idBairro"));
     m_qry->ParamByName(QStringLiteral("idEstado")).Value = TGeral::ChaveComboBox(m_c.estado);
     m_qry->ParamByName(QStringLiteral("idCidade")).Value = TGeral::ChaveComboBox(m_c.cidade);
     Local->AbreConexao(*m_qry);
-    Local->MontaComboBox(QStringLiteral("- BAIRROS -"), QStringLiteral("idBairro"), QStringLiteral("nmBairro"), m_c.bairro, m_qry);
+    Local->MontaComboBox(QStringLiteral("- BAIRROS -"), QStringLiteral("idBairro"),
+                         QStringLiteral("nmBairro"), m_c.bairro, m_qry);
     m_qry->Close();
     TGeral::LocalizaItemComboBox(m_c.bairro, idBairro);
 }
@@ -68,12 +80,13 @@ void TCascataEndereco::MontaBairro(int idBairro) {
 void TCascataEndereco::MontaLogradouro(int idLogradouro) {
     m_qry->Close();
     m_qry->Parameters.Clear();
-    m_qry->SQL.setText(QStringLiteral("SELECT L.idLogradouro, L.nmLogradouro, L.cdCEP FROM tbgLogradouro L "
-                                      "INNER JOIN tbgBairro B ON B.idBairro = L.idBairro "
-                                      "INNER JOIN tbgCidade C ON C.idCidade = B.idCidade "
-                                      "INNER JOIN tbgEstado E ON E.idEstado = C.idEstado "
-                                      "WHERE E.idEstado = :idEstado AND C.idCidade = :idCidade AND B.idBairro = :idBairro "
-                                      "ORDER BY L.nmLogradouro, L.idLogradouro"));
+    m_qry->SQL.setText(QStringLiteral(
+            "SELECT L.idLogradouro, L.nmLogradouro, L.cdCEP FROM tbgLogradouro L "
+            "INNER JOIN tbgBairro B ON B.idBairro = L.idBairro "
+            "INNER JOIN tbgCidade C ON C.idCidade = B.idCidade "
+            "INNER JOIN tbgEstado E ON E.idEstado = C.idEstado "
+            "WHERE E.idEstado = :idEstado AND C.idCidade = :idCidade AND B.idBairro = :idBairro "
+            "ORDER BY L.nmLogradouro, L.idLogradouro"));
     m_qry->ParamByName(QStringLiteral("idEstado")).Value = TGeral::ChaveComboBox(m_c.estado);
     m_qry->ParamByName(QStringLiteral("idCidade")).Value = TGeral::ChaveComboBox(m_c.cidade);
     m_qry->ParamByName(QStringLiteral("idBairro")).Value = TGeral::ChaveComboBox(m_c.bairro);
@@ -83,8 +96,8 @@ void TCascataEndereco::MontaLogradouro(int idLogradouro) {
         Logradouro.insert(m_qry->FieldByName(QStringLiteral("idLogradouro")).AsInteger(),
                           m_qry->FieldByName(QStringLiteral("cdCEP")).AsString().trimmed());
     m_qry->First();
-    Local->MontaComboBox(QStringLiteral("- LOGRADOURO -"), QStringLiteral("idLogradouro"), QStringLiteral("nmLogradouro"),
-                         m_c.logradouro, m_qry);
+    Local->MontaComboBox(QStringLiteral("- LOGRADOURO -"), QStringLiteral("idLogradouro"),
+                         QStringLiteral("nmLogradouro"), m_c.logradouro, m_qry);
     m_qry->Close();
     TGeral::LocalizaItemComboBox(m_c.logradouro, idLogradouro);
     if (m_cepAoMontar) MostraCEP();
@@ -163,9 +176,12 @@ void TCascataEndereco::BuscaCEP() {
     m_c.numero->clear();
 }
 
-void TCascataEndereco::Liga(TfrmSimples* form, QToolButton* novoBairro, QToolButton* novoLogradouro, QToolButton* buscaCEP) {
+void TCascataEndereco::Liga(TfrmSimples* form, QToolButton* novoBairro, QToolButton* novoLogradouro,
+                            QToolButton* buscaCEP) {
     auto combo = [this, form](QComboBox* cmb, void (TCascataEndereco::*passo)()) {
-        QObject::connect(cmb, &QComboBox::activated, form, [this, form, passo] { form->Evento([this, passo] { (this->*passo)(); }); });
+        QObject::connect(cmb, &QComboBox::activated, form, [this, form, passo] {
+            form->Evento([this, passo] { (this->*passo)(); });
+        });
     };
     combo(m_c.estado, &TCascataEndereco::EstadoChange);
     combo(m_c.cidade, &TCascataEndereco::CidadeChange);
@@ -173,7 +189,9 @@ void TCascataEndereco::Liga(TfrmSimples* form, QToolButton* novoBairro, QToolBut
     combo(m_c.logradouro, &TCascataEndereco::LogradouroChange);
     auto botao = [this, form](QToolButton* b, void (TCascataEndereco::*passo)()) {
         if (!b) return;
-        QObject::connect(b, &QToolButton::clicked, form, [this, form, passo] { form->Evento([this, passo] { (this->*passo)(); }); });
+        QObject::connect(b, &QToolButton::clicked, form, [this, form, passo] {
+            form->Evento([this, passo] { (this->*passo)(); });
+        });
     };
     // The "+" buttons are for an entry the list lacks: Tab reaches them,
     // Enter goes from field to field.
@@ -184,14 +202,19 @@ void TCascataEndereco::Liga(TfrmSimples* form, QToolButton* novoBairro, QToolBut
     botao(buscaCEP, &TCascataEndereco::BuscaCEP);
 }
 
-std::unique_ptr<TCascataEndereco> TCascataEndereco::Monta(TfrmSimples* form, QWidget* pai, db::Query* qry, const Membros& m,
+std::unique_ptr<TCascataEndereco> TCascataEndereco::Monta(TfrmSimples* form, QWidget* pai,
+                                                          db::Query* qry, const Membros& m,
                                                           const OpcoesGrupo& o) {
     QGroupBox* caixa = MontaGrupo(pai, m, o);
-    auto bloco = std::make_unique<TCascataEndereco>(
-        qry,
-        Controles{.estado = m.estado, .cidade = m.cidade, .bairro = m.bairro, .logradouro = m.logradouro, .cep = m.cep,
-                  .numero = m.numero, .complemento = m.complemento},
-        o.texto, o.cepAoMontarLogradouro);
+    auto bloco = std::make_unique<TCascataEndereco>(qry,
+                                                    Controles{.estado = m.estado,
+                                                              .cidade = m.cidade,
+                                                              .bairro = m.bairro,
+                                                              .logradouro = m.logradouro,
+                                                              .cep = m.cep,
+                                                              .numero = m.numero,
+                                                              .complemento = m.complemento},
+                                                    o.texto, o.cepAoMontarLogradouro);
     bloco->m_caixa = caixa;
     bloco->Liga(form, m.novoBairro, m.novoLogradouro, m.buscaCEP ? *m.buscaCEP : nullptr);
     return bloco;
@@ -208,12 +231,15 @@ QGroupBox* TCascataEndereco::MontaGrupo(QWidget* pai, const Membros& m, const Op
     m.logradouro = NovoCombo(caixa, "cmbLogradouro", QStringLiteral("Logradouro"));
     m.novoLogradouro = NovoBotao(caixa, "SpeedButton2", QStringLiteral("Novo logradouro"));
     // The CEP is the chosen street's: shown, never typed.
-    m.cep = NovoEditMascara(caixa, "medtCEP", QStringLiteral("CEP"), QStringLiteral("!99999\\-999;0;_"));
+    m.cep = NovoEditMascara(caixa, "medtCEP", QStringLiteral("CEP"),
+                            QStringLiteral("!99999\\-999;0;_"));
     m.cep->setReadOnly(true);
     m.cep->setFocusPolicy(Qt::NoFocus);
     QWidget* cep = m.cep;
     if (m.buscaCEP) {
-        *m.buscaCEP = NovoBotao(caixa, "SpeedButton4", QStringLiteral("Buscar endereço na internet"), QStringLiteral("CEP"));
+        *m.buscaCEP =
+                NovoBotao(caixa, "SpeedButton4", QStringLiteral("Buscar endereço na internet"),
+                          QStringLiteral("CEP"));
         cep = ComBotao(m.cep, *m.buscaCEP);
     }
     m.numero = NovoEdit(caixa, "edtNumero", QStringLiteral("Número"), 10);
@@ -227,6 +253,7 @@ QGroupBox* TCascataEndereco::MontaGrupo(QWidget* pai, const Membros& m, const Op
     Celula(e, 1, 3, QStringLiteral("Número*"), m.numero);
     Celula(e, 1, 4, QStringLiteral("Complemento"), m.complemento);
     // The names of city, district and street need the room, not the state or the CEP.
-    for (const auto& [coluna, peso] : {std::pair{0, 2}, {1, 2}, {2, 2}, {3, 1}, {4, 2}}) e->setColumnStretch(coluna, peso);
+    for (const auto& [coluna, peso] : {std::pair{0, 2}, {1, 2}, {2, 2}, {3, 1}, {4, 2}})
+        e->setColumnStretch(coluna, peso);
     return caixa;
 }

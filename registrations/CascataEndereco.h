@@ -22,9 +22,9 @@ class TCascataEndereco {
 public:
     // How the state combo shows a state, and in which order.
     enum class TextoEstado {
-        Sigla,      // "SP", ordered by state name
-        SiglaNome,  // "SP - São Paulo", ordered by UF
-        NomeSigla,  // "São Paulo - SP", ordered by state name
+        Sigla,     // "SP", ordered by state name
+        SiglaNome, // "SP - São Paulo", ordered by UF
+        NomeSigla, // "São Paulo - SP", ordered by state name
     };
     struct Controles {
         QComboBox* estado = nullptr;
@@ -64,13 +64,14 @@ public:
     };
     // Lays the group out inside `pai` (Caixa()) and gives the block that runs
     // it, its combos' changes and buttons' clicks wired as events of `form`.
-    static std::unique_ptr<TCascataEndereco> Monta(TfrmSimples* form, QWidget* pai, db::Query* qry, const Membros& m,
-                                                   const OpcoesGrupo& opcoes);
+    static std::unique_ptr<TCascataEndereco> Monta(TfrmSimples* form, QWidget* pai, db::Query* qry,
+                                                   const Membros& m, const OpcoesGrupo& opcoes);
     QGroupBox* Caixa() const { return m_caixa; }
 
     // `qry` is the form's lookup query, reused by every loader. With
     // `cepAoMontarLogradouro` the street loader shows the selected street's CEP.
-    TCascataEndereco(db::Query* qry, Controles controles, TextoEstado texto, bool cepAoMontarLogradouro);
+    TCascataEndereco(db::Query* qry, Controles controles, TextoEstado texto,
+                     bool cepAoMontarLogradouro);
 
     // Street key -> its trimmed CEP, for the streets listed now.
     QMap<int, QString> Logradouro;
@@ -104,13 +105,15 @@ public:
     // Fills any state combo / the cities of the state selected in `estado`
     // (the birth place of a person uses them too).
     static void MontaEstadoEm(db::Query* qry, QComboBox* cmb, int idEstado, TextoEstado texto);
-    static void MontaCidadeEm(db::Query* qry, QComboBox* cidade, const QComboBox* estado, int idCidade);
+    static void MontaCidadeEm(db::Query* qry, QComboBox* cidade, const QComboBox* estado,
+                              int idCidade);
 
 private:
     static QGroupBox* MontaGrupo(QWidget* pai, const Membros& m, const OpcoesGrupo& o);
     // Runs the combos' changes and the clicks of the buttons given (any may
     // be null) as events of `form`.
-    void Liga(TfrmSimples* form, QToolButton* novoBairro, QToolButton* novoLogradouro, QToolButton* buscaCEP);
+    void Liga(TfrmSimples* form, QToolButton* novoBairro, QToolButton* novoLogradouro,
+              QToolButton* buscaCEP);
 
     QGroupBox* m_caixa = nullptr;
     db::Query* m_qry;

@@ -8,12 +8,15 @@
 namespace {
 
 [[noreturn]] void recusa(const QString& motivo) {
-    throw ivelo::Exception(QStringLiteral("Resposta inválida do serviço de CEP: ") + motivo, QStringLiteral("EXMLDocError"));
+    throw ivelo::Exception(QStringLiteral("Resposta inválida do serviço de CEP: ") + motivo,
+                           QStringLiteral("EXMLDocError"));
 }
 
 } // namespace
 
-QString RespostaCEP::ouND(const QString& texto) { return texto.trimmed().isEmpty() ? ND : texto.trimmed(); }
+QString RespostaCEP::ouND(const QString& texto) {
+    return texto.trimmed().isEmpty() ? ND : texto.trimmed();
+}
 
 RespostaCEP LeRespostaCEP(const QByteArray& xml) {
     RespostaCEP r;
@@ -28,24 +31,31 @@ RespostaCEP LeRespostaCEP(const QByteArray& xml) {
             // Nothing the service sends needs a DTD; one would let the reply
             // declare entities for the parser to expand.
             recusa(QStringLiteral("documento com DTD"));
-        case QXmlStreamReader::EntityReference:
-            recusa(QStringLiteral("entidade não resolvida"));
+        case QXmlStreamReader::EntityReference: recusa(QStringLiteral("entidade não resolvida"));
         case QXmlStreamReader::StartElement:
             ++nivel;
             if (nivel == 1) {
-                if (leitor.name() != QLatin1String("xmlcep")) recusa(QStringLiteral("raiz ") + leitor.name().toString());
+                if (leitor.name() != QLatin1String("xmlcep"))
+                    recusa(QStringLiteral("raiz ") + leitor.name().toString());
                 raiz = true;
             } else if (nivel == 2) {
                 ++filhos;
                 const QString nome = leitor.name().toString();
-                const QString texto = leitor.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+                const QString texto =
+                        leitor.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
                 --nivel; // readElementText consumed the end of the element
-                if (nome == QLatin1String("cep")) r.cep = texto;
-                else if (nome == QLatin1String("logradouro")) r.logradouro = texto;
-                else if (nome == QLatin1String("complemento")) r.complemento = texto;
-                else if (nome == QLatin1String("bairro")) r.bairro = texto;
-                else if (nome == QLatin1String("localidade")) r.localidade = texto;
-                else if (nome == QLatin1String("uf")) r.uf = texto;
+                if (nome == QLatin1String("cep"))
+                    r.cep = texto;
+                else if (nome == QLatin1String("logradouro"))
+                    r.logradouro = texto;
+                else if (nome == QLatin1String("complemento"))
+                    r.complemento = texto;
+                else if (nome == QLatin1String("bairro"))
+                    r.bairro = texto;
+                else if (nome == QLatin1String("localidade"))
+                    r.localidade = texto;
+                else if (nome == QLatin1String("uf"))
+                    r.uf = texto;
                 else if (nome == QLatin1String("ibge")) {
                     bool ok = false;
                     const int codigo = texto.toInt(&ok);
@@ -53,11 +63,8 @@ RespostaCEP LeRespostaCEP(const QByteArray& xml) {
                 }
             }
             break;
-        case QXmlStreamReader::EndElement:
-            --nivel;
-            break;
-        default:
-            break;
+        case QXmlStreamReader::EndElement: --nivel; break;
+        default: break;
         }
     }
     if (leitor.hasError()) recusa(leitor.errorString());
@@ -68,8 +75,10 @@ RespostaCEP LeRespostaCEP(const QByteArray& xml) {
 }
 
 QString EnderecoConsultaCEP(const QString& digitos) {
-    const QString host = BuildSettings::value(BuildSettings::ViaCepHost, QStringLiteral("https://viacep.com.br"));
-    return net::joinUrl(host, QStringLiteral("/ws/") + net::encodePathSegment(digitos) + QStringLiteral("/xml/"));
+    const QString host = BuildSettings::value(BuildSettings::ViaCepHost,
+                                              QStringLiteral("https://viacep.com.br"));
+    return net::joinUrl(host, QStringLiteral("/ws/") + net::encodePathSegment(digitos) +
+                                      QStringLiteral("/xml/"));
 }
 
 RespostaCEP ConsultaCEP(const QString& digitos, const net::Options& opcoes) {
@@ -82,10 +91,12 @@ RespostaCEP ConsultaCEP(const QString& digitos, const net::Options& opcoes) {
 QString FalhaConsultaCEP(const std::exception& e) {
     QString motivo;
     if (const auto* http = dynamic_cast<const net::HttpError*>(&e))
-        motivo = QStringLiteral("o serviço de CEP respondeu com o erro HTTP %1").arg(http->status());
+        motivo =
+                QStringLiteral("o serviço de CEP respondeu com o erro HTTP %1").arg(http->status());
     else
         motivo = ivelo::exceptionMessage(e);
     return QStringLiteral("Não foi possível consultar o CEP: %1.\r\r"
-                          "Para seguir sem a consulta, cadastre o bairro e o logradouro pelos botões \"+\" ao lado de cada campo.")
-        .arg(motivo);
+                          "Para seguir sem a consulta, cadastre o bairro e o logradouro pelos "
+                          "botões \"+\" ao lado de cada campo.")
+            .arg(motivo);
 }

@@ -26,7 +26,8 @@ bool separaCamposCFOP(const QString& linha, QStringList& campos) {
     for (qsizetype i = 0; i < linha.size(); ++i) {
         const QChar ch = linha[i];
         if (entreAspas) {
-            if (ch != QLatin1Char('"')) atual += ch;
+            if (ch != QLatin1Char('"'))
+                atual += ch;
             else if (i + 1 < linha.size() && linha[i + 1] == QLatin1Char('"')) {
                 atual += ch;
                 ++i;
@@ -55,7 +56,8 @@ QString normalizaCodigoCFOP(QString codigo) {
     for (QChar c : codigo)
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) return {};
     const QChar grupo = codigo[0];
-    if (grupo == QLatin1Char('0') || grupo == QLatin1Char('4') || grupo > QLatin1Char('7')) return {};
+    if (grupo == QLatin1Char('0') || grupo == QLatin1Char('4') || grupo > QLatin1Char('7'))
+        return {};
     return codigo;
 }
 
@@ -73,7 +75,9 @@ QList<LinhaCFOP> leLinhasCFOP(const QString& texto, QStringList& erros) {
         const int numero = static_cast<int>(i) + 1;
         if (linhas[i].trimmed().isEmpty()) continue;
         if (const int c = importacao::CaractereInvalido(linhas[i]); c >= 0) {
-            erros << QStringLiteral("Linha %1: %2.").arg(numero).arg(importacao::DescreveCaractereInvalido(c));
+            erros << QStringLiteral("Linha %1: %2.")
+                             .arg(numero)
+                             .arg(importacao::DescreveCaractereInvalido(c));
             primeira = false;
             continue;
         }
@@ -86,35 +90,44 @@ QList<LinhaCFOP> leLinhasCFOP(const QString& texto, QStringList& erros) {
         if (primeira) {
             primeira = false;
             // A header: its first field does not start with a digit.
-            if (primeiroCampo.isEmpty() || primeiroCampo[0] < QLatin1Char('0') || primeiroCampo[0] > QLatin1Char('9')) continue;
+            if (primeiroCampo.isEmpty() || primeiroCampo[0] < QLatin1Char('0') ||
+                primeiroCampo[0] > QLatin1Char('9'))
+                continue;
         }
         const QString codigo = normalizaCodigoCFOP(primeiroCampo);
         if (codigo.isEmpty()) {
-            erros << QStringLiteral("Linha %1: código \"%2\" inválido: o CFOP tem quatro dígitos, o primeiro 1, 2, 3, 5, 6 ou 7.")
-                         .arg(numero)
-                         .arg(primeiroCampo);
+            erros << QStringLiteral("Linha %1: código \"%2\" inválido: o CFOP tem quatro dígitos, "
+                                    "o primeiro 1, 2, 3, 5, 6 ou 7.")
+                             .arg(numero)
+                             .arg(primeiroCampo);
             continue;
         }
         const QString descricao = campos.size() > 1 ? campos[1].trimmed() : QString();
         if (descricao.isEmpty()) {
-            erros << QStringLiteral("Linha %1: falta a descrição do CFOP %2.").arg(numero).arg(codigo);
+            erros << QStringLiteral("Linha %1: falta a descrição do CFOP %2.")
+                             .arg(numero)
+                             .arg(codigo);
             continue;
         }
         if (descricao.size() > TamanhoDescricaoCFOP) {
             erros << QStringLiteral("Linha %1: a descrição do CFOP %2 passa de %3 caracteres.")
-                         .arg(numero)
-                         .arg(codigo)
-                         .arg(TamanhoDescricaoCFOP);
+                             .arg(numero)
+                             .arg(codigo)
+                             .arg(TamanhoDescricaoCFOP);
             continue;
         }
         if (const auto v = vistos.constFind(codigo); v != vistos.constEnd()) {
-            erros << QStringLiteral("Linha %1: o CFOP %2 já está na linha %3.").arg(numero).arg(codigo).arg(*v);
+            erros << QStringLiteral("Linha %1: o CFOP %2 já está na linha %3.")
+                             .arg(numero)
+                             .arg(codigo)
+                             .arg(*v);
             continue;
         }
         vistos.insert(codigo, numero);
         out << LinhaCFOP{numero, codigo, descricao};
     }
-    if (erros.isEmpty() && out.isEmpty()) erros << QStringLiteral("Nenhum CFOP encontrado no arquivo.");
+    if (erros.isEmpty() && out.isEmpty())
+        erros << QStringLiteral("Nenhum CFOP encontrado no arquivo.");
     return out;
 }
 
@@ -138,36 +151,44 @@ TResultadoImportacaoCFOP ImportaCFOP(db::Connection& conn, const QByteArray& con
     // state, 2 and 6 other states, 3 and 7 abroad.
     QHash<int, QVariant> remetentes;
     for (int cd = 1; cd <= 3; ++cd) {
-        const QVariant id = conn.scalar(QStringLiteral("SELECT idRemetenteCFOP FROM fisRemetenteCFOP WHERE cdRemetenteCFOP = :cd"),
-                                        valoresCFOP({{QStringLiteral("cd"), cd}}));
+        const QVariant id = conn.scalar(
+                QStringLiteral(
+                        "SELECT idRemetenteCFOP FROM fisRemetenteCFOP WHERE cdRemetenteCFOP = :cd"),
+                valoresCFOP({{QStringLiteral("cd"), cd}}));
         if (id.isNull()) {
-            r.Erros << QStringLiteral("O tipo de remetente %1 não está cadastrado em fisRemetenteCFOP.").arg(cd);
+            r.Erros << QStringLiteral(
+                               "O tipo de remetente %1 não está cadastrado em fisRemetenteCFOP.")
+                               .arg(cd);
             return r;
         }
         remetentes.insert(cd, id);
     }
     for (const LinhaCFOP& l : linhas) {
         const db::ResultSet atual = conn.execute(
-            QStringLiteral("SELECT idCFOP, dsCFOP FROM fisCFOP WHERE cdCFOP = :cd") + conn.dialect().forUpdate(),
-            valoresCFOP({{QStringLiteral("cd"), l.codigo}}));
+                QStringLiteral("SELECT idCFOP, dsCFOP FROM fisCFOP WHERE cdCFOP = :cd") +
+                        conn.dialect().forUpdate(),
+                valoresCFOP({{QStringLiteral("cd"), l.codigo}}));
         if (atual.rowCount() > 0) {
             if (atual.cell(0, 1).toString().trimmed() == l.descricao) {
                 ++r.Inalterados;
                 continue;
             }
             conn.ExecSQL(QStringLiteral("UPDATE fisCFOP SET dsCFOP = :ds WHERE idCFOP = :id"),
-                         valoresCFOP({{QStringLiteral("ds"), l.descricao}, {QStringLiteral("id"), atual.cell(0, 0)}}));
+                         valoresCFOP({{QStringLiteral("ds"), l.descricao},
+                                      {QStringLiteral("id"), atual.cell(0, 0)}}));
             ++r.Alterados;
             continue;
         }
         const int grupo = l.codigo[0].digitValue();
         const bool entrada = grupo <= 3;
-        conn.ExecSQL(QStringLiteral("INSERT INTO fisCFOP (cdCFOP, dsCFOP, idRemetenteCFOP, flEntrada, flDevolucao, flDesativado) "
-                                    "VALUES (:cd, :ds, :rem, :ent, 0, 0)"),
-                     valoresCFOP({{QStringLiteral("cd"), l.codigo},
-                              {QStringLiteral("ds"), l.descricao},
-                              {QStringLiteral("rem"), remetentes.value(entrada ? grupo : grupo - 4)},
-                              {QStringLiteral("ent"), entrada ? 1 : 0}}));
+        conn.ExecSQL(
+                QStringLiteral("INSERT INTO fisCFOP (cdCFOP, dsCFOP, idRemetenteCFOP, flEntrada, "
+                               "flDevolucao, flDesativado) "
+                               "VALUES (:cd, :ds, :rem, :ent, 0, 0)"),
+                valoresCFOP({{QStringLiteral("cd"), l.codigo},
+                             {QStringLiteral("ds"), l.descricao},
+                             {QStringLiteral("rem"), remetentes.value(entrada ? grupo : grupo - 4)},
+                             {QStringLiteral("ent"), entrada ? 1 : 0}}));
         ++r.Incluidos;
     }
     tx.Commit();
@@ -178,7 +199,8 @@ TResultadoImportacaoCFOP ImportaArquivoCFOP(db::Connection& conn, const QString&
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly)) {
         TResultadoImportacaoCFOP r;
-        r.Erros << QStringLiteral("Não foi possível ler o arquivo \"%1\": %2").arg(caminho, f.errorString());
+        r.Erros << QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
+                           .arg(caminho, f.errorString());
         return r;
     }
     return ImportaCFOP(conn, f.readAll());

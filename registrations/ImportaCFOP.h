@@ -29,7 +29,7 @@ struct TResultadoImportacaoCFOP {
     int Incluidos = 0;
     int Alterados = 0;   // description changed
     int Inalterados = 0; // already as in the file
-    QStringList Erros;   // "Linha N: ..." for each rejected line; nothing was written when not empty
+    QStringList Erros; // "Linha N: ..." for each rejected line; nothing was written when not empty
     bool Sucesso() const { return Erros.isEmpty(); }
 };
 

@@ -12,7 +12,8 @@ constexpr int CamposCliente = 15;
 TCodigos::TCodigos(const QStringList& linhas) : m_linhas(linhas) {
     // One pass over the file: every look-up after it costs the same however
     // long the file and wherever the name stands in it.
-    for (qsizetype i = 0; i < m_linhas.size(); ++i) m_porNome[importacao::Colunas(m_linhas[i], QLatin1Char(';')).aparada(3)].push_back(i);
+    for (qsizetype i = 0; i < m_linhas.size(); ++i)
+        m_porNome[importacao::Colunas(m_linhas[i], QLatin1Char(';')).aparada(3)].push_back(i);
 }
 
 std::optional<qint64> TCodigos::Tira(const QString& nome) {
@@ -25,8 +26,9 @@ std::optional<qint64> TCodigos::Tira(const QString& nome) {
     return importacao::LeInteiro(cd);
 }
 
-TResultado Grava(db::Connection& conn, const QStringList& linhas, TCodigos* codigos, const TParametros& p,
-                 const std::function<void()>& avanca, const std::function<void()>& reconecta) {
+TResultado Grava(db::Connection& conn, const QStringList& linhas, TCodigos* codigos,
+                 const TParametros& p, const std::function<void()>& avanca,
+                 const std::function<void()>& reconecta) {
     TResultado r;
     r.Resumo.lidas = static_cast<int>(linhas.size());
     if (!linhas.isEmpty()) {
@@ -36,9 +38,11 @@ TResultado Grava(db::Connection& conn, const QStringList& linhas, TCodigos* codi
     }
     // The registry may have been nearly empty when the session first checked
     // a person's key against it.
-    db::GrowthStatistics estatisticas(conn, {QStringLiteral("tbgPessoa"), QStringLiteral("tbgPessoaFisica"),
-                                             QStringLiteral("tbgPessoaJuridica"), QStringLiteral("tbgCidade"), QStringLiteral("tbgBairro"),
-                                             QStringLiteral("tbgLogradouro"), QStringLiteral("tbgImportacaoChave")});
+    db::GrowthStatistics estatisticas(
+            conn, {QStringLiteral("tbgPessoa"), QStringLiteral("tbgPessoaFisica"),
+                   QStringLiteral("tbgPessoaJuridica"), QStringLiteral("tbgCidade"),
+                   QStringLiteral("tbgBairro"), QStringLiteral("tbgLogradouro"),
+                   QStringLiteral("tbgImportacaoChave")});
     db::StoredProc sp(&conn, QStringLiteral("SPItbgClliente_IMPORTACAO2"));
     for (qsizetype i = 1; i < linhas.size(); ++i) {
         const QString& linha = linhas[i];
@@ -56,9 +60,10 @@ TResultado Grava(db::Connection& conn, const QStringList& linhas, TCodigos* codi
             motivo = importacao::DescreveCaractereInvalido(invalido);
             ok = false;
         } else if (!ok) {
-            motivo = QStringLiteral("a linha tem %1 campos e o leiaute %2: linha incompleta ou cortada")
-                         .arg(campos.size() - 1)
-                         .arg(CamposCliente);
+            motivo = QStringLiteral(
+                             "a linha tem %1 campos e o leiaute %2: linha incompleta ou cortada")
+                             .arg(campos.size() - 1)
+                             .arg(CamposCliente);
         }
         std::optional<qint64> codigo;
         if (ok && codigos) {
@@ -66,18 +71,25 @@ TResultado Grava(db::Connection& conn, const QStringList& linhas, TCodigos* codi
             ok = codigo.has_value();
         }
         if (ok) {
-            const auto campo = [&campos](int n) { return TGeral::RetornaNulo(QVariant(campos[n - 1].trimmed())); };
+            const auto campo = [&campos](int n) {
+                return TGeral::RetornaNulo(QVariant(campos[n - 1].trimmed()));
+            };
             const bool fisica = campos[2].trimmed() == QLatin1String("F");
             // A CNPJ may carry letters (alphanumeric CNPJs); a CPF is digits.
-            const QString documento = fisica ? TGeral::RetornaNumeros(campos[3]) : TGeral::LimpaCNPJ(campos[3]);
-            const bool documentoValido = fisica ? TGeral::ValidaCPF(documento) : TGeral::ValidaCNPJ(documento);
-            sp.ParamByName(QStringLiteral("@cdPessoa")).Value = p.GeraCodigo || !codigo ? QVariant() : TGeral::RetornaNulo(QVariant(*codigo));
+            const QString documento =
+                    fisica ? TGeral::RetornaNumeros(campos[3]) : TGeral::LimpaCNPJ(campos[3]);
+            const bool documentoValido =
+                    fisica ? TGeral::ValidaCPF(documento) : TGeral::ValidaCNPJ(documento);
+            sp.ParamByName(QStringLiteral("@cdPessoa")).Value =
+                    p.GeraCodigo || !codigo ? QVariant() : TGeral::RetornaNulo(QVariant(*codigo));
             sp.ParamByName(QStringLiteral("@nmRazaoSocial")).Value = campo(1);
             sp.ParamByName(QStringLiteral("@nmFantasia")).Value = campo(2);
             sp.ParamByName(QStringLiteral("@Tipo")).Value = campo(3);
-            sp.ParamByName(QStringLiteral("@cdCPFCNPJ")).Value = documentoValido ? QVariant(documento) : QVariant();
+            sp.ParamByName(QStringLiteral("@cdCPFCNPJ")).Value =
+                    documentoValido ? QVariant(documento) : QVariant();
             sp.ParamByName(QStringLiteral("@cdRG")).Value = TGeral::ApenasNumeros(campos[4]);
-            sp.ParamByName(QStringLiteral("@flMasculino")).Value = campos[5].trimmed() == QLatin1String("M");
+            sp.ParamByName(QStringLiteral("@flMasculino")).Value =
+                    campos[5].trimmed() == QLatin1String("M");
             sp.ParamByName(QStringLiteral("@cdCEP")).Value = campo(7);
             sp.ParamByName(QStringLiteral("@dsLogradouro")).Value = campo(8);
             sp.ParamByName(QStringLiteral("@nnEndereco")).Value = campo(9);
@@ -87,7 +99,8 @@ TResultado Grava(db::Connection& conn, const QStringList& linhas, TCodigos* codi
             sp.ParamByName(QStringLiteral("@sgEstado")).Value = campo(13);
             sp.ParamByName(QStringLiteral("@cdTelefoneC1")).Value = campo(14);
             sp.ParamByName(QStringLiteral("@cdTelefoneC2")).Value = campo(15);
-            sp.ParamByName(QStringLiteral("@dsChaveImportacao")).Value = p.DigestArquivo + QStringLiteral(":") + QString::number(numero);
+            sp.ParamByName(QStringLiteral("@dsChaveImportacao")).Value =
+                    p.DigestArquivo + QStringLiteral(":") + QString::number(numero);
             for (int tentativa = 0;; ++tentativa) {
                 sp.ParamByName(QStringLiteral("@idPessoa")).Value = QVariant();
                 sp.ParamByName(QStringLiteral("@Retorno")).Value = QVariant();
@@ -114,8 +127,10 @@ TResultado Grava(db::Connection& conn, const QStringList& linhas, TCodigos* codi
         } else {
             r.Log << linha;
             r.Motivos << QStringLiteral("Linha %1: %2")
-                             .arg(numero)
-                             .arg(motivo.isEmpty() ? QStringLiteral("código do cliente não encontrado no arquivo 2") : motivo);
+                                 .arg(numero)
+                                 .arg(motivo.isEmpty() ? QStringLiteral("código do cliente não "
+                                                                        "encontrado no arquivo 2")
+                                                       : motivo);
             ++r.Resumo.comErro;
         }
     }

@@ -49,7 +49,8 @@ struct TResultado {
 // Writes every customer of file 1 (`codigos` null when file 2 was not given).
 // `avanca` is told each line done; `reconecta` restores a lost connection,
 // after which the customer is tried once more (a second loss throws).
-TResultado Grava(db::Connection& conn, const QStringList& linhas, TCodigos* codigos, const TParametros& p,
-                 const std::function<void()>& avanca = {}, const std::function<void()>& reconecta = {});
+TResultado Grava(db::Connection& conn, const QStringList& linhas, TCodigos* codigos,
+                 const TParametros& p, const std::function<void()>& avanca = {},
+                 const std::function<void()>& reconecta = {});
 
 } // namespace importaclientes

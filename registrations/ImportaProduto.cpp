@@ -7,9 +7,11 @@
 namespace importaproduto {
 
 const QStringList& Titulos() {
-    static const QStringList t{QStringLiteral("NM_PRO"), QStringLiteral("PR_VND"), QStringLiteral("CD_REF"), QStringLiteral("CD_MAT"),
-                               QStringLiteral("NM_MAT"), QStringLiteral("CD_COR"), QStringLiteral("NM_COR"), QStringLiteral("NM_TAM"),
-                               QStringLiteral("PR_CST"), QStringLiteral("PR_SIT"), QStringLiteral("PR_ORI")};
+    static const QStringList t{
+            QStringLiteral("NM_PRO"), QStringLiteral("PR_VND"), QStringLiteral("CD_REF"),
+            QStringLiteral("CD_MAT"), QStringLiteral("NM_MAT"), QStringLiteral("CD_COR"),
+            QStringLiteral("NM_COR"), QStringLiteral("NM_TAM"), QStringLiteral("PR_CST"),
+            QStringLiteral("PR_SIT"), QStringLiteral("PR_ORI")};
     return t;
 }
 
@@ -27,7 +29,9 @@ std::optional<std::vector<qsizetype>> Cabecalho(const QString& linha, QString* f
     return pos;
 }
 
-bool LinhaDePagina(const QString& linha) { return linha.contains(QStringLiteral("Data:")) && !Cabecalho(linha); }
+bool LinhaDePagina(const QString& linha) {
+    return linha.contains(QStringLiteral("Data:")) && !Cabecalho(linha);
+}
 
 QString Marca(const QString& linha, const std::vector<qsizetype>& posicoes) {
     QString m = linha;
@@ -51,7 +55,9 @@ QStringList Campos(const QString& marcada) {
 
 std::optional<QString> Codigo(const QString& codigo) {
     const QString t = codigo.trimmed();
-    const QString oito = t.size() == 13 ? t.mid(5, 8) : TGeralFormatacao::CompletaString(t, 8, QLatin1Char('0'), false);
+    const QString oito = t.size() == 13
+                                 ? t.mid(5, 8)
+                                 : TGeralFormatacao::CompletaString(t, 8, QLatin1Char('0'), false);
     for (QChar ch : oito)
         if (!ch.isDigit()) return std::nullopt;
     bool ok = false;
@@ -63,8 +69,8 @@ std::optional<QString> Codigo(const QString& codigo) {
 namespace {
 
 // Runs the line's procedure; why it refused the line, empty when it took it.
-QString gravaLinha(db::StoredProc& sp, const QStringList& campos, const QString& codigo, int idGrupo, bool atualiza,
-                   const std::function<void()>& reconecta) {
+QString gravaLinha(db::StoredProc& sp, const QStringList& campos, const QString& codigo,
+                   int idGrupo, bool atualiza, const std::function<void()>& reconecta) {
     sp.Parameters.Clear();
     sp.ParamByName(QStringLiteral("@idProduto")).Value = QVariant();
     sp.ParamByName(QStringLiteral("@cdProduto")).Value = codigo;
@@ -77,21 +83,24 @@ QString gravaLinha(db::StoredProc& sp, const QStringList& campos, const QString&
         const std::optional<qint64> origem = importacao::LeInteiro(campos[11]);
         if (!venda || !custo) return QStringLiteral("preço inválido");
         if (*venda < Currency() || *custo < Currency()) return QStringLiteral("preço negativo");
-        if ((!campos[10].isEmpty() && !situacao) || (!campos[11].isEmpty() && !origem)) return QStringLiteral("código fiscal inválido");
+        if ((!campos[10].isEmpty() && !situacao) || (!campos[11].isEmpty() && !origem))
+            return QStringLiteral("código fiscal inválido");
         sp.ParamByName(QStringLiteral("@dsProduto")).Value = campos[1];
         sp.ParamByName(QStringLiteral("@vlVenda")).Value = venda->toVariant();
         sp.ParamByName(QStringLiteral("@vlCusto")).Value = custo->toVariant();
         sp.ParamByName(QStringLiteral("@idGrupo")).Value = idGrupo;
         sp.ParamByName(QStringLiteral("@Material")).Value = campos[5];
         sp.ParamByName(QStringLiteral("@Origem")).Value = origem ? QVariant(*origem) : QVariant();
-        sp.ParamByName(QStringLiteral("@Situacao")).Value = situacao ? QVariant(*situacao) : QVariant();
+        sp.ParamByName(QStringLiteral("@Situacao")).Value =
+                situacao ? QVariant(*situacao) : QVariant();
     }
     for (int tentativa = 0;; ++tentativa) {
         sp.ParamByName(QStringLiteral("@Retorno")).Value = QVariant();
         try {
             sp.ExecProc();
             if (sp.Chave() > 0) return {};
-            return atualiza ? QStringLiteral("produto não cadastrado") : QStringLiteral("produto já cadastrado");
+            return atualiza ? QStringLiteral("produto não cadastrado")
+                            : QStringLiteral("produto já cadastrado");
         } catch (const std::exception& e) {
             if (!TGeral::ErroNaRede(e)) return ivelo::exceptionMessage(e);
             if (tentativa > 0 || !reconecta) throw;
@@ -102,14 +111,17 @@ QString gravaLinha(db::StoredProc& sp, const QStringList& campos, const QString&
 
 } // namespace
 
-TResultado Grava(db::Connection& conn, const QStringList& linhas, int idGrupo, bool atualiza, qsizetype semFim,
-                 const std::function<void()>& avanca, const std::function<void()>& reconecta) {
+TResultado Grava(db::Connection& conn, const QStringList& linhas, int idGrupo, bool atualiza,
+                 qsizetype semFim, const std::function<void()>& avanca,
+                 const std::function<void()>& reconecta) {
     TResultado r;
     r.Resumo.lidas = static_cast<int>(linhas.size());
     // The catalogue may have been nearly empty when the session first checked
     // a key against it.
-    db::GrowthStatistics estatisticas(conn, {QStringLiteral("tbgProduto"), QStringLiteral("tbgMaterial")});
-    db::StoredProc sp(&conn, atualiza ? QStringLiteral("SPUtbgProduto_IMPORTACAO") : QStringLiteral("SPItbgProduto_IMPORTACAO"));
+    db::GrowthStatistics estatisticas(
+            conn, {QStringLiteral("tbgProduto"), QStringLiteral("tbgMaterial")});
+    db::StoredProc sp(&conn, atualiza ? QStringLiteral("SPUtbgProduto_IMPORTACAO")
+                                      : QStringLiteral("SPItbgProduto_IMPORTACAO"));
     std::optional<std::vector<qsizetype>> posicoes;
     QString cabecalho;
     QStringList rejeitadas;
@@ -136,11 +148,15 @@ TResultado Grava(db::Connection& conn, const QStringList& linhas, int idGrupo, b
         // A line before any header has no columns to be cut at: rejected as it is.
         const QString marcada = posicoes ? Marca(linha, *posicoes) : linha;
         QString motivo;
-        if (!posicoes) motivo = QStringLiteral("linha antes do cabeçalho");
-        else if (const int c = importacao::CaractereInvalido(linha); c >= 0) motivo = importacao::DescreveCaractereInvalido(c);
+        if (!posicoes)
+            motivo = QStringLiteral("linha antes do cabeçalho");
+        else if (const int c = importacao::CaractereInvalido(linha); c >= 0)
+            motivo = importacao::DescreveCaractereInvalido(c);
         // Every line of the report reaches its last column: a shorter one was cut.
         else if (linha.size() <= posicoes->back())
-            motivo = QStringLiteral("a linha termina antes da coluna %1: linha incompleta ou cortada").arg(Titulos().last());
+            motivo = QStringLiteral(
+                             "a linha termina antes da coluna %1: linha incompleta ou cortada")
+                             .arg(Titulos().last());
         // Long enough, but cut inside its last column all the same.
         else if (i == semFim)
             motivo = importacao::DefeitoLinhaSemFim();

@@ -52,7 +52,8 @@ struct TResultado {
 // the line is tried once more (a second loss throws). `semFim` is the index
 // of a last line the file did not end (-1 when it ended them all): it is
 // refused as cut even when it reaches the last column.
-TResultado Grava(db::Connection& conn, const QStringList& linhas, int idGrupo, bool atualiza, qsizetype semFim = -1,
-                 const std::function<void()>& avanca = {}, const std::function<void()>& reconecta = {});
+TResultado Grava(db::Connection& conn, const QStringList& linhas, int idGrupo, bool atualiza,
+                 qsizetype semFim = -1, const std::function<void()>& avanca = {},
+                 const std::function<void()>& reconecta = {});
 
 } // namespace importaproduto

@@ -34,15 +34,17 @@ QString DecodificaTexto(const QByteArray& conteudo, QStringList& erros) {
             Q_UNUSED(comoUtf8);
             if (d.hasError()) {
                 if (primeiraAnsi == 0) primeiraAnsi = static_cast<int>(i) + 1;
-            } else if (std::any_of(l.begin(), l.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+            } else if (std::any_of(l.begin(), l.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
                 emUtf8 << static_cast<int>(i) + 1;
             }
         }
         for (int n : emUtf8)
-            erros << QStringLiteral("Linha %1: texto em UTF-8 num arquivo em Windows-1252 (veja a linha %2); "
+            erros << QStringLiteral("Linha %1: texto em UTF-8 num arquivo em Windows-1252 (veja a "
+                                    "linha %2); "
                                     "salve o arquivo inteiro numa só codificação.")
-                         .arg(n)
-                         .arg(primeiraAnsi);
+                             .arg(n)
+                             .arg(primeiraAnsi);
     }
     if (texto.startsWith(QChar(0xFEFF))) texto.remove(0, 1);
     return texto;
@@ -50,29 +52,37 @@ QString DecodificaTexto(const QByteArray& conteudo, QStringList& erros) {
 
 int CaractereInvalido(const QString& texto) {
     for (QChar c : texto)
-        if (c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter) return c.unicode();
+        if (c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter)
+            return c.unicode();
     return -1;
 }
 
 QString DescreveCaractereInvalido(int codigo) {
     return QStringLiteral("caractere de controle ou inválido (código %1) no texto")
-        .arg(QStringLiteral("U+%1").arg(static_cast<uint>(codigo), 4, 16, QLatin1Char('0')).toUpper());
+            .arg(QStringLiteral("U+%1")
+                         .arg(static_cast<uint>(codigo), 4, 16, QLatin1Char('0'))
+                         .toUpper());
 }
 
 QString DefeitoLinha(const QString& linha, int campos, QChar separador) {
     if (const int c = CaractereInvalido(linha); c >= 0) return DescreveCaractereInvalido(c);
     const qsizetype lidos = linha.count(separador) + 1;
     if (lidos < campos)
-        return QStringLiteral("a linha tem %1 campos e o título %2: linha incompleta ou cortada").arg(lidos).arg(campos);
+        return QStringLiteral("a linha tem %1 campos e o título %2: linha incompleta ou cortada")
+                .arg(lidos)
+                .arg(campos);
     return {};
 }
 
 QString DigestArquivo(const QString& caminho) {
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
-        throw ivelo::Exception(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(caminho, f.errorString()));
+        throw ivelo::Exception(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2")
+                                       .arg(caminho, f.errorString()));
     QCryptographicHash h(QCryptographicHash::Sha256);
-    if (!h.addData(&f)) throw ivelo::Exception(QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(caminho));
+    if (!h.addData(&f))
+        throw ivelo::Exception(
+                QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(caminho));
     return QString::fromLatin1(h.result().toHex());
 }
 
@@ -92,14 +102,16 @@ QStringList DecodificaLinhas(const QByteArray& conteudo, qsizetype* semFim) {
 }
 
 QString DefeitoLinhaSemFim() {
-    return QStringLiteral("a última linha do arquivo termina sem quebra de linha: o arquivo parece cortado no meio dela "
+    return QStringLiteral("a última linha do arquivo termina sem quebra de linha: o arquivo parece "
+                          "cortado no meio dela "
                           "(copie-o de novo)");
 }
 
 QStringList LeLinhas(const QString& caminho, qsizetype* semFim) {
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
-        throw ivelo::Exception(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(caminho, f.errorString()));
+        throw ivelo::Exception(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2")
+                                       .arg(caminho, f.errorString()));
     return DecodificaLinhas(f.readAll(), semFim);
 }
 
@@ -158,7 +170,8 @@ std::optional<QDate> LeData(const QString& texto) {
 }
 
 QString NomeArquivoErros(const QDateTime& servidor, const QString& extensao) {
-    return QStringLiteral("ArquivoErros_") + servidor.toString(QStringLiteral("ddMMyyyyHHmmss")) + extensao;
+    return QStringLiteral("ArquivoErros_") + servidor.toString(QStringLiteral("ddMMyyyyHHmmss")) +
+           extensao;
 }
 
 void GravaLinhas(const QString& caminho, const QStringList& linhas) {
@@ -170,14 +183,17 @@ void GravaLinhas(const QString& caminho, const QStringList& linhas) {
     }
     QFile f(caminho);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        throw ivelo::Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, f.errorString()));
+        throw ivelo::Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                                       .arg(caminho, f.errorString()));
 }
 
-QString OfereceArquivoErros(const QString& arquivoEntrada, const QStringList& linhas, const QString& extensao) {
+QString OfereceArquivoErros(const QString& arquivoEntrada, const QStringList& linhas,
+                            const QString& extensao) {
     if (Local->MSG_SIM_NAO(MsgComErros) != mrYes) return {};
     const QString pastaEntrada = QFileInfo(arquivoEntrada).absolutePath();
     QString pasta = pastaEntrada;
-    if (!Local->SelectDirectory(QStringLiteral("Selecione o diretório:"), pastaEntrada, pasta)) pasta = pastaEntrada;
+    if (!Local->SelectDirectory(QStringLiteral("Selecione o diretório:"), pastaEntrada, pasta))
+        pasta = pastaEntrada;
     const QString caminho = QDir(pasta).filePath(NomeArquivoErros(Local->DataServidor(), extensao));
     GravaLinhas(caminho, linhas);
     return caminho;
@@ -185,11 +201,12 @@ QString OfereceArquivoErros(const QString& arquivoEntrada, const QStringList& li
 
 QString Resumo::texto() const {
     return QStringLiteral("Linhas lidas: %1 | gravadas: %2 | com erro: %3 | ignoradas: %4")
-        .arg(lidas)
-        .arg(gravadas)
-        .arg(comErro)
-        .arg(ignoradas) +
-           (desfeita ? QStringLiteral(" | nada foi gravado: a importação foi desfeita") : QString());
+                   .arg(lidas)
+                   .arg(gravadas)
+                   .arg(comErro)
+                   .arg(ignoradas) +
+           (desfeita ? QStringLiteral(" | nada foi gravado: a importação foi desfeita")
+                     : QString());
 }
 
 } // namespace importacao

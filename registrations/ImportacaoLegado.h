@@ -17,7 +17,8 @@ namespace importacao {
 // names the lines.
 class ArquivoRecusado : public ivelo::Exception {
 public:
-    explicit ArquivoRecusado(const QString& mensagem) : ivelo::Exception(mensagem, QStringLiteral("ArquivoRecusado")) {}
+    explicit ArquivoRecusado(const QString& mensagem)
+        : ivelo::Exception(mensagem, QStringLiteral("ArquivoRecusado")) {}
 };
 
 // A file's text in one encoding for the whole file: UTF-8 (with or without
@@ -91,21 +92,23 @@ void GravaLinhas(const QString& caminho, const QStringList& linhas);
 // asks for the folder (starting at the input file's folder) and writes the
 // error file there; a folder dialog closed without a choice writes it beside
 // the input file. The path written, or empty when the user declined.
-QString OfereceArquivoErros(const QString& arquivoEntrada, const QStringList& linhas, const QString& extensao);
+QString OfereceArquivoErros(const QString& arquivoEntrada, const QStringList& linhas,
+                            const QString& extensao);
 
 // The texts every import shows.
 inline const QString MsgSemErros = QStringLiteral("Importação concluída sem erros!");
 inline const QString MsgComErros =
-    QStringLiteral("Importação concluída com erros.\n\nDeseja salvar o arquivo com os registros que não puderam ser inseridos ?");
+        QStringLiteral("Importação concluída com erros.\n\nDeseja salvar o arquivo com os "
+                       "registros que não puderam ser inseridos ?");
 inline const QString MsgSemArquivo = QStringLiteral("O arquivo de importação não foi informado!");
 inline const QString MsgErroAbertura = QStringLiteral("Erro na abertura do arquivo!");
 
 // What a run did with the file's lines; every line is in exactly one count.
 struct Resumo {
-    int lidas = 0;      // lines of the file
-    int gravadas = 0;   // lines whose data was written
-    int comErro = 0;    // lines rejected (listed in the log)
-    int ignoradas = 0;  // titles, page furniture, blank lines
+    int lidas = 0;         // lines of the file
+    int gravadas = 0;      // lines whose data was written
+    int comErro = 0;       // lines rejected (listed in the log)
+    int ignoradas = 0;     // titles, page furniture, blank lines
     bool desfeita = false; // an all-or-nothing run rolled back: nothing stayed written
     QString texto() const;
 };

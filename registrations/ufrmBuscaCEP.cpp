@@ -11,7 +11,8 @@
 #include <QVBoxLayout>
 
 TfrmBuscaCEP::TfrmBuscaCEP(QWidget* parent)
-    : TfrmSimples(parent), spiLogradouro(DM->ADOConnection1, QStringLiteral("SPItbgLogradouroAPi")) {
+    : TfrmSimples(parent),
+      spiLogradouro(DM->ADOConnection1, QStringLiteral("SPItbgLogradouroAPi")) {
     setObjectName(QStringLiteral("frmBuscaCEP"));
     setWindowTitle(QStringLiteral("Busca CEP"));
     qryDados = new db::Query(DM->ADOConnection1, this);
@@ -99,7 +100,8 @@ void TfrmBuscaCEP::Button1Click() {
     }
     if (!r.encontrado) {
         cdCEP.clear();
-        Local->MSG_OK(QStringLiteral("Nenhum endereço encontrado, verifique o CEP e tente novamente!"));
+        Local->MSG_OK(
+                QStringLiteral("Nenhum endereço encontrado, verifique o CEP e tente novamente!"));
         medtCEP->setFocus();
         return;
     }
@@ -117,14 +119,20 @@ void TfrmBuscaCEP::LocalizaEndereco() {
     const bool comRua = edtLogradouro->text() != RespostaCEP::ND;
     const bool comBairro = edtBairro->text() != RespostaCEP::ND;
     // The texts of the reply are values: they never become part of the statement.
-    QString sql = QStringLiteral("SELECT L.idLogradouro, B.idBairro, C.idCidade, E.idEstado FROM tbgLogradouro L "
-                                 "LEFT JOIN tbgBairro B ON B.idBairro = L.idBairro "
-                                 "LEFT JOIN tbgCidade C ON C.idCidade = B.idCidade "
-                                 "LEFT JOIN tbgEstado E ON E.idEstado = C.idEstado WHERE ") +
-                  d.equalsFolded(QStringLiteral("TRIM(C.nmCidade)"), QStringLiteral("TRIM(:nmCidade)")) +
-                  QStringLiteral(" AND UPPER(E.sgEstado) = UPPER(:sgEstado)");
-    if (comRua) sql += QStringLiteral(" AND ") + d.equalsFolded(QStringLiteral("TRIM(L.nmLogradouro)"), QStringLiteral("TRIM(:nmLogradouro)"));
-    if (comBairro) sql += QStringLiteral(" AND ") + d.equalsFolded(QStringLiteral("TRIM(B.nmBairro)"), QStringLiteral("TRIM(:nmBairro)"));
+    QString sql =
+            QStringLiteral("SELECT L.idLogradouro, B.idBairro, C.idCidade, E.idEstado FROM "
+                           "tbgLogradouro L "
+                           "LEFT JOIN tbgBairro B ON B.idBairro = L.idBairro "
+                           "LEFT JOIN tbgCidade C ON C.idCidade = B.idCidade "
+                           "LEFT JOIN tbgEstado E ON E.idEstado = C.idEstado WHERE ") +
+            d.equalsFolded(QStringLiteral("TRIM(C.nmCidade)"), QStringLiteral("TRIM(:nmCidade)")) +
+            QStringLiteral(" AND UPPER(E.sgEstado) = UPPER(:sgEstado)");
+    if (comRua)
+        sql += QStringLiteral(" AND ") + d.equalsFolded(QStringLiteral("TRIM(L.nmLogradouro)"),
+                                                        QStringLiteral("TRIM(:nmLogradouro)"));
+    if (comBairro)
+        sql += QStringLiteral(" AND ") + d.equalsFolded(QStringLiteral("TRIM(B.nmBairro)"),
+                                                        QStringLiteral("TRIM(:nmBairro)"));
     sql += QStringLiteral(" ORDER BY L.idLogradouro") + db::Dialect::limit(1);
     qryDados->Close();
     qryDados->Parameters.Clear();
@@ -138,31 +146,36 @@ void TfrmBuscaCEP::LocalizaEndereco() {
         idEstado = qryDados->FieldByName(QStringLiteral("idEstado")).AsInteger();
         idCidade = qryDados->FieldByName(QStringLiteral("idCidade")).AsInteger();
         idBairro = comBairro ? qryDados->FieldByName(QStringLiteral("idBairro")).AsInteger() : 0;
-        idLogradouro = comRua ? qryDados->FieldByName(QStringLiteral("idLogradouro")).AsInteger() : 0;
+        idLogradouro =
+                comRua ? qryDados->FieldByName(QStringLiteral("idLogradouro")).AsInteger() : 0;
     }
     qryDados->Close();
 }
 
 void TfrmBuscaCEP::CadastraLogradouro() {
     spiLogradouro.Parameters.Clear();
-    spiLogradouro.ParamByName(QStringLiteral("@idLogradouro")).Direction = db::ParamDirection::Output;
+    spiLogradouro.ParamByName(QStringLiteral("@idLogradouro")).Direction =
+            db::ParamDirection::Output;
     spiLogradouro.ParamByName(QStringLiteral("@nmLogradouro")).Value = edtLogradouro->text();
     spiLogradouro.ParamByName(QStringLiteral("@cdCEP")).Value = ui::maskText(medtCEP).trimmed();
     spiLogradouro.ParamByName(QStringLiteral("@sgEstado")).Value = edtUF->text();
     spiLogradouro.ParamByName(QStringLiteral("@nmCidade")).Value = edtMunicipio->text();
     spiLogradouro.ParamByName(QStringLiteral("@nmBairro")).Value = edtBairro->text();
-    spiLogradouro.ParamByName(QStringLiteral("@dsComplemento")).Direction = db::ParamDirection::Output;
-    spiLogradouro.ParamByName(QStringLiteral("@cdCidade")).Value = cdIBGE > 0 ? QVariant(cdIBGE) : QVariant();
+    spiLogradouro.ParamByName(QStringLiteral("@dsComplemento")).Direction =
+            db::ParamDirection::Output;
+    spiLogradouro.ParamByName(QStringLiteral("@cdCidade")).Value =
+            cdIBGE > 0 ? QVariant(cdIBGE) : QVariant();
     spiLogradouro.ExecProc();
     const int id = spiLogradouro.ParamByName(QStringLiteral("@idLogradouro")).Value.toInt();
     if (id <= 0) throw ivelo::Exception(QStringLiteral("O logradouro não pôde ser cadastrado."));
     idLogradouro = id;
     qryDados->Close();
     qryDados->Parameters.Clear();
-    qryDados->SQL.setText(QStringLiteral("SELECT B.idBairro, C.idCidade, E.idEstado FROM tbgLogradouro L "
-                                         "LEFT JOIN tbgBairro B ON B.idBairro = L.idBairro "
-                                         "LEFT JOIN tbgCidade C ON C.idCidade = B.idCidade "
-                                         "LEFT JOIN tbgEstado E ON E.idEstado = C.idEstado WHERE L.idLogradouro = :id"));
+    qryDados->SQL.setText(QStringLiteral(
+            "SELECT B.idBairro, C.idCidade, E.idEstado FROM tbgLogradouro L "
+            "LEFT JOIN tbgBairro B ON B.idBairro = L.idBairro "
+            "LEFT JOIN tbgCidade C ON C.idCidade = B.idCidade "
+            "LEFT JOIN tbgEstado E ON E.idEstado = C.idEstado WHERE L.idLogradouro = :id"));
     qryDados->ParamByName(QStringLiteral("id")).Value = idLogradouro;
     Local->AbreConexao(*qryDados);
     if (!qryDados->IsEmpty()) {
@@ -180,7 +193,8 @@ void TfrmBuscaCEP::Button2Click() {
     if (idCidade > 0 && cdIBGE > 0 && cdIBGE / 100000 == idEstado) {
         qryDados->Close();
         qryDados->Parameters.Clear();
-        qryDados->SQL.setText(QStringLiteral("UPDATE tbgCidade SET cdCidade = :c WHERE idCidade = :id AND cdCidade IS NULL"));
+        qryDados->SQL.setText(QStringLiteral(
+                "UPDATE tbgCidade SET cdCidade = :c WHERE idCidade = :id AND cdCidade IS NULL"));
         qryDados->ParamByName(QStringLiteral("c")).Value = cdIBGE;
         qryDados->ParamByName(QStringLiteral("id")).Value = idCidade;
         Local->ExecutaComando(*qryDados);

@@ -29,7 +29,7 @@ public:
     db::StoredProc spiLogradouro;
 
     QString cdCEP;
-    int cdIBGE = 0;   // the municipality code the service gave, 0 when none
+    int cdIBGE = 0; // the municipality code the service gave, 0 when none
     int idEstado = 0;
     int idCidade = 0;
     int idBairro = 0;

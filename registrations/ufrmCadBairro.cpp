@@ -37,7 +37,8 @@ TfrmCadBairro::TfrmCadBairro(QWidget* parent) : TfrmCad_SP(parent) {
     form->addRow(QStringLiteral("Estado"), edtNmEstado);
     edtSgEstado = NovoEditLeitura(tbsDados, "edtSgEstado", QStringLiteral("UF"), 2);
     form->addRow(QStringLiteral("UF"), edtSgEstado);
-    lblAviso = NovoAviso(tbsDados, QStringLiteral("(Ao alterar o bairro não é permitido mudar de cidade)"));
+    lblAviso = NovoAviso(tbsDados,
+                         QStringLiteral("(Ao alterar o bairro não é permitido mudar de cidade)"));
     form->addRow(lblAviso);
 
     Liga(bedtCidade, &TButtonedEdit::RightButtonClick, [this] { bedtCidadeRightButtonClick(); });
@@ -45,19 +46,23 @@ TfrmCadBairro::TfrmCadBairro(QWidget* parent) : TfrmCad_SP(parent) {
 }
 
 void TfrmCadBairro::MontaQry(bool PreencherCampos) {
-    MontaLista(QStringLiteral("SELECT B.idBairro, B.nmBairro, B.idCidade, C.nmCidade, E.idEstado, E.nmEstado, E.sgEstado "
+    MontaLista(QStringLiteral("SELECT B.idBairro, B.nmBairro, B.idCidade, C.nmCidade, E.idEstado, "
+                              "E.nmEstado, E.sgEstado "
                               "FROM tbgBairro B "
                               "INNER JOIN tbgCidade C ON C.idCidade = B.idCidade "
                               "INNER JOIN tbgEstado E ON E.idEstado = C.idEstado"),
-               QStringLiteral("B.idBairro"), QStringLiteral("B.nmBairro, C.nmCidade"), PreencherCampos,
+               QStringLiteral("B.idBairro"), QStringLiteral("B.nmBairro, C.nmCidade"),
+               PreencherCampos,
                idCidade != 0 ? QStringLiteral("B.idCidade = :idCidade") : QString());
     if (idCidade != 0) QRY->ParamByName(QStringLiteral("idCidade")).Value = idCidade;
 }
 
 void TfrmCadBairro::SetVisible() {
     dbg->clearColumns();
-    TGeral::AdicionaColuna(QStringLiteral("nmBairro"), QStringLiteral("Bairro"), 250, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("nmCidade"), QStringLiteral("Cidade"), 200, taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmBairro"), QStringLiteral("Bairro"), 250, taLeftJustify,
+                           dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmCidade"), QStringLiteral("Cidade"), 200, taLeftJustify,
+                           dbg, 0);
     TGeral::AdicionaColuna(QStringLiteral("sgEstado"), QStringLiteral("SG"), 40, taCenter, dbg, 0);
 }
 
@@ -75,7 +80,9 @@ void TfrmCadBairro::SetUpdate() {
 
 void TfrmCadBairro::SetDelete() { SPD.ParamByName(QStringLiteral("@idBairro")).Value = ChaveID; }
 
-void TfrmCadBairro::SetKey() { ChaveID = SPI.ParamByName(QStringLiteral("@idBairro")).Value.toInt(); }
+void TfrmCadBairro::SetKey() {
+    ChaveID = SPI.ParamByName(QStringLiteral("@idBairro")).Value.toInt();
+}
 
 void TfrmCadBairro::SetFields() {
     ChaveID = QRY->FieldByName(QStringLiteral("idBairro")).AsInteger();
@@ -121,8 +128,9 @@ void TfrmCadBairro::bedtCidadeRightButtonClick() {
 
 void TfrmCadBairro::MontaCidade(int id) {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT C.idCidade, C.nmCidade, E.nmEstado, E.sgEstado FROM tbgCidade C "
-                                 "INNER JOIN tbgEstado E ON E.idEstado = C.idEstado WHERE C.idCidade = :id"));
+    q.SQL.setText(QStringLiteral(
+            "SELECT C.idCidade, C.nmCidade, E.nmEstado, E.sgEstado FROM tbgCidade C "
+            "INNER JOIN tbgEstado E ON E.idEstado = C.idEstado WHERE C.idCidade = :id"));
     q.ParamByName(QStringLiteral("id")).Value = id;
     Local->AbreConexao(q);
     if (q.IsEmpty()) return;

@@ -32,8 +32,9 @@ TfrmCadCFOP::TfrmCadCFOP(QWidget* parent) : TfrmCad_SP(parent) {
     setWindowTitle(QStringLiteral("Cadastro de CFOP"));
     SPU.setProcedureName(QStringLiteral("SPUfisCFOP"));
     // The user types the code as a pattern: an exact code unless wildcards are typed.
-    Localiza.AdicionaPadrao(QStringLiteral("Código"),
-                            [](const db::Dialect& d, const QString& p) { return d.likeTypedPattern(QStringLiteral("C.cdCFOP"), p); });
+    Localiza.AdicionaPadrao(QStringLiteral("Código"), [](const db::Dialect& d, const QString& p) {
+        return d.likeTypedPattern(QStringLiteral("C.cdCFOP"), p);
+    });
     Localiza.Adiciona(QStringLiteral("Descrição"), QStringLiteral("C.dsCFOP"));
     qryAux = new db::Query(DM->ADOConnection1, this);
     qryAux->setObjectName(QStringLiteral("qryAux"));
@@ -68,7 +69,8 @@ TfrmCadCFOP::TfrmCadCFOP(QWidget* parent) : TfrmCad_SP(parent) {
     mmoDescricao->setMaximumHeight(70);
     grade->addWidget(new QLabel(QStringLiteral("Descrição"), gbxCFOP), 1, 0, Qt::AlignTop);
     grade->addWidget(mmoDescricao, 1, 1);
-    cmbRemetenteCFOP = comboCFOPLargo(gbxCFOP, "cmbRemetenteCFOP", QStringLiteral("Remetente da Mercadoria"));
+    cmbRemetenteCFOP =
+            comboCFOPLargo(gbxCFOP, "cmbRemetenteCFOP", QStringLiteral("Remetente da Mercadoria"));
     grade->addWidget(new QLabel(QStringLiteral("Remetente da Mercadoria"), gbxCFOP), 2, 0);
     grade->addWidget(cmbRemetenteCFOP, 2, 1);
     dados->addWidget(gbxCFOP);
@@ -83,8 +85,10 @@ TfrmCadCFOP::TfrmCadCFOP(QWidget* parent) : TfrmCad_SP(parent) {
     pgcImpostos->addTab(tbsCSTPISCOFINS, QStringLiteral("CST PIS E COFINS"));
     auto* icms = new QFormLayout(tbsCSTICMS);
     icms->setRowWrapPolicy(QFormLayout::WrapAllRows);
-    const QString dest1 = QStringLiteral("Destinatário contribuinte NÃO optante do SIMPLES NACIONAL(PJ)");
-    const QString dest2 = QStringLiteral("Destinatário contribuinte optante do SIMPLES NACIONAL(PJ)");
+    const QString dest1 =
+            QStringLiteral("Destinatário contribuinte NÃO optante do SIMPLES NACIONAL(PJ)");
+    const QString dest2 =
+            QStringLiteral("Destinatário contribuinte optante do SIMPLES NACIONAL(PJ)");
     const QString dest3 = QStringLiteral("Destinatário não contribuinte consumidor (PF)");
     cmbDest1 = comboCFOPLargo(tbsCSTICMS, "cmbDest1", dest1);
     cmbDest2 = comboCFOPLargo(tbsCSTICMS, "cmbDest2", dest2);
@@ -100,37 +104,48 @@ TfrmCadCFOP::TfrmCadCFOP(QWidget* parent) : TfrmCad_SP(parent) {
     pisCofins->addRow(QStringLiteral("COFINS"), cmbCOFINS);
     dados->addWidget(pgcImpostos, 1);
     // Code, description, entry flag and sender are the official table's: shown, never changed.
-    for (QWidget* w : std::initializer_list<QWidget*>{edtCodigo, mmoDescricao, chkEntrada, cmbRemetenteCFOP}) w->setEnabled(false);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{edtCodigo, mmoDescricao, chkEntrada, cmbRemetenteCFOP})
+        w->setEnabled(false);
     resize(820, 540);
 }
 
 void TfrmCadCFOP::MontaQry(bool PreencherCampos) {
-    MontaLista(QStringLiteral("SELECT C.idCFOP, C.cdCFOP, C.dsCFOP, C.flEntrada, C.flDesativado, C.flDevolucao, "
-                              "C.idRemetenteCFOP, C.idCSOSNPJSN, C.idCSOSNPJ, C.idCSOSNPF, C.idCSTPIS, C.idCSTCOFINS "
+    MontaLista(QStringLiteral("SELECT C.idCFOP, C.cdCFOP, C.dsCFOP, C.flEntrada, C.flDesativado, "
+                              "C.flDevolucao, "
+                              "C.idRemetenteCFOP, C.idCSOSNPJSN, C.idCSOSNPJ, C.idCSOSNPF, "
+                              "C.idCSTPIS, C.idCSTCOFINS "
                               "FROM fisCFOP C"),
                QStringLiteral("C.idCFOP"), QStringLiteral("C.cdCFOP"), PreencherCampos,
                chkIncluiDes->isChecked() ? QString() : QStringLiteral("C.flDesativado = 0"));
 }
 
 void TfrmCadCFOP::MontaComboCSOSN(QComboBox* cmb) {
-    MontaComboSQL(qryAux, QStringLiteral("SELECT idCSOSN, cdCSOSN || ' - ' || dsCSOSN AS dsCSOSN FROM fisCSOSN ORDER BY cdCSOSN"),
-                  QStringLiteral("- CSOSN -"), QStringLiteral("idCSOSN"), QStringLiteral("dsCSOSN"), cmb);
+    MontaComboSQL(qryAux,
+                  QStringLiteral("SELECT idCSOSN, cdCSOSN || ' - ' || dsCSOSN AS dsCSOSN FROM "
+                                 "fisCSOSN ORDER BY cdCSOSN"),
+                  QStringLiteral("- CSOSN -"), QStringLiteral("idCSOSN"), QStringLiteral("dsCSOSN"),
+                  cmb);
 }
 
 void TfrmCadCFOP::MontaComboCST(QComboBox* cmb) {
     const bool pis = cmb->objectName().contains(QLatin1String("PIS"));
     const QString imposto = pis ? QStringLiteral("PIS") : QStringLiteral("COFINS");
     const QString codigo = QStringLiteral("cdCST") + imposto;
-    MontaComboSQL(qryAux,
-                  QStringLiteral("SELECT idCST%1 AS id, %2 || ' - ' || dsCST%1 AS ds FROM fisCST%1 ORDER BY %3")
-                      .arg(imposto, codigo, DM->ADOConnection1->dialect().castInt(codigo)),
-                  QStringLiteral("- %1 -").arg(imposto), QStringLiteral("id"), QStringLiteral("ds"), cmb);
+    MontaComboSQL(
+            qryAux,
+            QStringLiteral(
+                    "SELECT idCST%1 AS id, %2 || ' - ' || dsCST%1 AS ds FROM fisCST%1 ORDER BY %3")
+                    .arg(imposto, codigo, DM->ADOConnection1->dialect().castInt(codigo)),
+            QStringLiteral("- %1 -").arg(imposto), QStringLiteral("id"), QStringLiteral("ds"), cmb);
 }
 
 void TfrmCadCFOP::MontaComboRemetente() {
-    MontaComboSQL(qryAux, QStringLiteral("SELECT idRemetenteCFOP, dsRemetenteCFOP FROM fisRemetenteCFOP ORDER BY idRemetenteCFOP"),
-                  QStringLiteral("- REMETENTE -"), QStringLiteral("idRemetenteCFOP"), QStringLiteral("dsRemetenteCFOP"),
-                  cmbRemetenteCFOP);
+    MontaComboSQL(qryAux,
+                  QStringLiteral("SELECT idRemetenteCFOP, dsRemetenteCFOP FROM fisRemetenteCFOP "
+                                 "ORDER BY idRemetenteCFOP"),
+                  QStringLiteral("- REMETENTE -"), QStringLiteral("idRemetenteCFOP"),
+                  QStringLiteral("dsRemetenteCFOP"), cmbRemetenteCFOP);
 }
 
 void TfrmCadCFOP::RetornaDados() {
@@ -152,14 +167,16 @@ void TfrmCadCFOP::SetUpdate() {
     SPU.ParamByName(QStringLiteral("@flEntrada")).Value = chkEntrada->isChecked();
     SPU.ParamByName(QStringLiteral("@flDesativado")).Value = chkDesativado->isChecked();
     SPU.ParamByName(QStringLiteral("@flDevolucao")).Value = chkDevolucao->isChecked();
-    SPU.ParamByName(QStringLiteral("@idRemetenteCFOP")).Value = TGeral::ChaveComboBox(cmbRemetenteCFOP);
+    SPU.ParamByName(QStringLiteral("@idRemetenteCFOP")).Value =
+            TGeral::ChaveComboBox(cmbRemetenteCFOP);
     SPU.ParamByName(QStringLiteral("@idCSOSNPJSN")).Value = TGeral::ChaveComboBox(cmbDest1);
     SPU.ParamByName(QStringLiteral("@idCSOSNPJ")).Value = TGeral::ChaveComboBox(cmbDest2);
     SPU.ParamByName(QStringLiteral("@idCSOSNPF")).Value = TGeral::ChaveComboBox(cmbDest3);
     const int pis = TGeral::ChaveComboBox(cmbPIS);
     const int cofins = TGeral::ChaveComboBox(cmbCOFINS);
     SPU.ParamByName(QStringLiteral("@idCSTPIS")).Value = pis == 0 ? QVariant() : QVariant(pis);
-    SPU.ParamByName(QStringLiteral("@idCSTCOFINS")).Value = cofins == 0 ? QVariant() : QVariant(cofins);
+    SPU.ParamByName(QStringLiteral("@idCSTCOFINS")).Value =
+            cofins == 0 ? QVariant() : QVariant(cofins);
 }
 
 void TfrmCadCFOP::SetFields() {
@@ -170,9 +187,12 @@ void TfrmCadCFOP::SetFields() {
     chkDesativado->setChecked(QRY->FieldByName(QStringLiteral("flDesativado")).AsBoolean());
     chkDevolucao->setChecked(QRY->FieldByName(QStringLiteral("flDevolucao")).AsBoolean());
     MontaComboRemetente();
-    TGeral::LocalizaItemComboBox(cmbRemetenteCFOP, QRY->FieldByName(QStringLiteral("idRemetenteCFOP")).AsInteger());
-    const struct { QComboBox* cmb; const char* campo; } csosn[] = {
-        {cmbDest1, "idCSOSNPJSN"}, {cmbDest2, "idCSOSNPJ"}, {cmbDest3, "idCSOSNPF"}};
+    TGeral::LocalizaItemComboBox(cmbRemetenteCFOP,
+                                 QRY->FieldByName(QStringLiteral("idRemetenteCFOP")).AsInteger());
+    const struct {
+        QComboBox* cmb;
+        const char* campo;
+    } csosn[] = {{cmbDest1, "idCSOSNPJSN"}, {cmbDest2, "idCSOSNPJ"}, {cmbDest3, "idCSOSNPF"}};
     for (const auto& c : csosn) {
         MontaComboCSOSN(c.cmb);
         TGeral::LocalizaItemComboBox(c.cmb, QRY->FieldByName(QLatin1String(c.campo)).AsInteger());
@@ -180,7 +200,8 @@ void TfrmCadCFOP::SetFields() {
     MontaComboCST(cmbPIS);
     TGeral::LocalizaItemComboBox(cmbPIS, QRY->FieldByName(QStringLiteral("idCSTPIS")).AsInteger());
     MontaComboCST(cmbCOFINS);
-    TGeral::LocalizaItemComboBox(cmbCOFINS, QRY->FieldByName(QStringLiteral("idCSTCOFINS")).AsInteger());
+    TGeral::LocalizaItemComboBox(cmbCOFINS,
+                                 QRY->FieldByName(QStringLiteral("idCSTCOFINS")).AsInteger());
 }
 
 void TfrmCadCFOP::Foco() {

@@ -54,7 +54,6 @@ public:
     void MontaComboRemetente();
 
 protected:
-
 private:
     // The code, its description, the entry flag and the sender are shown, never edited.
 };

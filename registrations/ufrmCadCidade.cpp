@@ -33,7 +33,8 @@ TfrmCadCidade::TfrmCadCidade(QWidget* parent) : TfrmCad_SP(parent) {
     form->addRow(QStringLiteral("Estado"), bedtEstado);
     edtSgEstado = NovoEditLeitura(tbsDados, "edtSgEstado", QStringLiteral("UF"), 2);
     form->addRow(QStringLiteral("UF"), edtSgEstado);
-    lblAviso = NovoAviso(tbsDados, QStringLiteral("(Ao alterar a cidade não é permitido mudar de estado)"));
+    lblAviso = NovoAviso(tbsDados,
+                         QStringLiteral("(Ao alterar a cidade não é permitido mudar de estado)"));
     form->addRow(lblAviso);
 
     Liga(bedtEstado, &TButtonedEdit::RightButtonClick, [this] { bedtEstadoRightButtonClick(); });
@@ -48,8 +49,10 @@ void TfrmCadCidade::MontaQry(bool PreencherCampos) {
 
 void TfrmCadCidade::SetVisible() {
     dbg->clearColumns();
-    TGeral::AdicionaColuna(QStringLiteral("nmCidade"), QStringLiteral("Cidade"), 250, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("nmEstado"), QStringLiteral("Estado"), 200, taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmCidade"), QStringLiteral("Cidade"), 250, taLeftJustify,
+                           dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmEstado"), QStringLiteral("Estado"), 200, taLeftJustify,
+                           dbg, 0);
 }
 
 void TfrmCadCidade::SetInsert() {
@@ -66,7 +69,9 @@ void TfrmCadCidade::SetUpdate() {
 
 void TfrmCadCidade::SetDelete() { SPD.ParamByName(QStringLiteral("@idCidade")).Value = ChaveID; }
 
-void TfrmCadCidade::SetKey() { ChaveID = SPI.ParamByName(QStringLiteral("@idCidade")).Value.toInt(); }
+void TfrmCadCidade::SetKey() {
+    ChaveID = SPI.ParamByName(QStringLiteral("@idCidade")).Value.toInt();
+}
 
 void TfrmCadCidade::SetFields() {
     ChaveID = QRY->FieldByName(QStringLiteral("idCidade")).AsInteger();
@@ -105,7 +110,8 @@ void TfrmCadCidade::bedtEstadoRightButtonClick() {
 
 void TfrmCadCidade::MontaEstado(int id) {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT idEstado, nmEstado, sgEstado FROM tbgEstado WHERE idEstado = :id"));
+    q.SQL.setText(QStringLiteral(
+            "SELECT idEstado, nmEstado, sgEstado FROM tbgEstado WHERE idEstado = :id"));
     q.ParamByName(QStringLiteral("id")).Value = id;
     Local->AbreConexao(q);
     if (q.IsEmpty()) return;

@@ -18,7 +18,8 @@ TfrmCadConvenio::TfrmCadConvenio(QWidget* parent) : TfrmCad_SP(parent) {
     SPI.setProcedureName(QStringLiteral("SPItbgConvenio"));
     SPU.setProcedureName(QStringLiteral("SPUtbgConvenio"));
     SPD.setProcedureName(QStringLiteral("SPDtbgConvenio"));
-    Localiza.Adiciona(QStringLiteral("Nome"), QStringLiteral("C.nmConvenio"), TipoLocaliza::IniciaCom);
+    Localiza.Adiciona(QStringLiteral("Nome"), QStringLiteral("C.nmConvenio"),
+                      TipoLocaliza::IniciaCom);
     qryDados = new db::Query(DM->ADOConnection1, this);
     qryDados->setObjectName(QStringLiteral("qryDados"));
 
@@ -28,7 +29,8 @@ TfrmCadConvenio::TfrmCadConvenio(QWidget* parent) : TfrmCad_SP(parent) {
     MaiusculasAoDigitar(edtDescricao);
     medtTel1 = NovoEditMascara(tbsDados, "medtTel1", QStringLiteral("Celular 1"), MascaraCelular);
     medtTel2 = NovoEditMascara(tbsDados, "medtTel2", QStringLiteral("Celular 2"), MascaraCelular);
-    medtTelFixo = NovoEditMascara(tbsDados, "medtTelFixo", QStringLiteral("Telefone Fixo"), MascaraFixo);
+    medtTelFixo =
+            NovoEditMascara(tbsDados, "medtTelFixo", QStringLiteral("Telefone Fixo"), MascaraFixo);
     EdtDsEmail = NovoEdit(tbsDados, "EdtDsEmail", QStringLiteral("Email"), 100);
     edtSite = NovoEdit(tbsDados, "edtSite", QStringLiteral("Site"), 100);
     mmoObservacao = new QPlainTextEdit(tbsDados);
@@ -44,10 +46,13 @@ TfrmCadConvenio::TfrmCadConvenio(QWidget* parent) : TfrmCad_SP(parent) {
     raiz->addLayout(dados);
 
     Endereco = TCascataEndereco::Monta(this, tbsDados, qryDados,
-                                       {cmbEstado, cmbCidade, cmbBairro, cmbLogradouro, medtCEP, edtNumero, edtComplemento,
-                                        SpeedButton1, SpeedButton2, &SpeedButton4},
-                                       {.nomeEstado = "cmbEstado", .nomeCidade = "cmbCidade",
-                                        .rotuloEstado = QStringLiteral("Estado"), .rotuloLogradouro = QStringLiteral("Logradouro*"),
+                                       {cmbEstado, cmbCidade, cmbBairro, cmbLogradouro, medtCEP,
+                                        edtNumero, edtComplemento, SpeedButton1, SpeedButton2,
+                                        &SpeedButton4},
+                                       {.nomeEstado = "cmbEstado",
+                                        .nomeCidade = "cmbCidade",
+                                        .rotuloEstado = QStringLiteral("Estado"),
+                                        .rotuloLogradouro = QStringLiteral("Logradouro*"),
                                         .texto = TCascataEndereco::TextoEstado::NomeSigla});
     raiz->addWidget(Endereco->Caixa());
     Celula(dados, 3, 0, QStringLiteral("Observações"), mmoObservacao, 3);
@@ -64,10 +69,12 @@ void TfrmCadConvenio::MontaQry(bool PreencherCampos) {
     QRY->SQL.Clear();
     QRY->Parameters.Clear();
     QRY->SQL.Add(QStringLiteral(
-        "SELECT C.idConvenio, C.nmConvenio, C.idLogradouro, E.nmLogradouro, E.idEstado, E.nmEstado, E.sgEstado, E.idCidade, "
-        "E.nmCidade, E.nmCidade || ' - ' || E.sgEstado AS Cidade, E.idBairro, C.nnEndereco, C.dsComplemento, C.dsEmail, C.dsSite, "
-        "C.dsObservacao, C.cdTelefoneC1, C.cdTelefoneC2, C.cdTelefoneFixo "
-        "FROM tbgConvenio C INNER JOIN vwEndereco E ON E.idLogradouro = C.idLogradouro"));
+            "SELECT C.idConvenio, C.nmConvenio, C.idLogradouro, E.nmLogradouro, E.idEstado, "
+            "E.nmEstado, E.sgEstado, E.idCidade, "
+            "E.nmCidade, E.nmCidade || ' - ' || E.sgEstado AS Cidade, E.idBairro, C.nnEndereco, "
+            "C.dsComplemento, C.dsEmail, C.dsSite, "
+            "C.dsObservacao, C.cdTelefoneC1, C.cdTelefoneC2, C.cdTelefoneFixo "
+            "FROM tbgConvenio C INNER JOIN vwEndereco E ON E.idLogradouro = C.idLogradouro"));
     QRY->SQL.Add(QStringLiteral("WHERE 1 = 1"));
     if (FiltraPelaChave(PreencherCampos)) {
         QRY->SQL.Add(QStringLiteral("AND C.idConvenio = :ChaveID"));
@@ -82,14 +89,20 @@ void TfrmCadConvenio::RetornaDados() { Endereco->Carrega(0, 0, 0, 0); }
 
 void TfrmCadConvenio::SetVisible() {
     dbg->clearColumns();
-    TGeral::AdicionaColuna(QStringLiteral("nmConvenio"), QStringLiteral("Convênio"), 200, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("dsEmail"), QStringLiteral("Email"), 150, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("dsSite"), QStringLiteral("Site"), 150, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("Cidade"), QStringLiteral("Cidade"), 200, taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmConvenio"), QStringLiteral("Convênio"), 200,
+                           taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("dsEmail"), QStringLiteral("Email"), 150, taLeftJustify,
+                           dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("dsSite"), QStringLiteral("Site"), 150, taLeftJustify,
+                           dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("Cidade"), QStringLiteral("Cidade"), 200, taLeftJustify,
+                           dbg, 0);
 }
 
 void TfrmCadConvenio::parametros(db::StoredProc& sp) {
-    auto p = [&sp](const char* nome) -> QVariant& { return sp.ParamByName(QLatin1String(nome)).Value; };
+    auto p = [&sp](const char* nome) -> QVariant& {
+        return sp.ParamByName(QLatin1String(nome)).Value;
+    };
     auto nulo = [](const QVariant& v) { return TGeral::RetornaNulo(v); };
     p("@nmConvenio") = edtDescricao->text();
     p("@cdTelefoneFixo") = nulo(TextoMascara(medtTelFixo));
@@ -113,9 +126,13 @@ void TfrmCadConvenio::SetUpdate() {
     parametros(SPU);
 }
 
-void TfrmCadConvenio::SetDelete() { SPD.ParamByName(QStringLiteral("@idConvenio")).Value = ChaveID; }
+void TfrmCadConvenio::SetDelete() {
+    SPD.ParamByName(QStringLiteral("@idConvenio")).Value = ChaveID;
+}
 
-void TfrmCadConvenio::SetKey() { ChaveID = SPI.ParamByName(QStringLiteral("@idConvenio")).Value.toInt(); }
+void TfrmCadConvenio::SetKey() {
+    ChaveID = SPI.ParamByName(QStringLiteral("@idConvenio")).Value.toInt();
+}
 
 void TfrmCadConvenio::SetFields() {
     ChaveID = QRY->FieldByName(QStringLiteral("idConvenio")).AsInteger();
@@ -125,7 +142,8 @@ void TfrmCadConvenio::SetFields() {
     medtTel1->setText(QRY->FieldByName(QStringLiteral("cdTelefoneC1")).AsString());
     medtTel2->setText(QRY->FieldByName(QStringLiteral("cdTelefoneC2")).AsString());
     medtTelFixo->setText(QRY->FieldByName(QStringLiteral("cdTelefoneFixo")).AsString());
-    Endereco->Carrega(QRY->FieldByName(QStringLiteral("idEstado")).AsInteger(), QRY->FieldByName(QStringLiteral("idCidade")).AsInteger(),
+    Endereco->Carrega(QRY->FieldByName(QStringLiteral("idEstado")).AsInteger(),
+                      QRY->FieldByName(QStringLiteral("idCidade")).AsInteger(),
                       QRY->FieldByName(QStringLiteral("idBairro")).AsInteger(),
                       QRY->FieldByName(QStringLiteral("idLogradouro")).AsInteger());
     edtNumero->setText(QRY->FieldByName(QStringLiteral("nnEndereco")).AsString());
@@ -158,10 +176,11 @@ void TfrmCadConvenio::tbtGravaClick() {
             if (numero.size() != t.digitos) return RecusaCampo(incorreto, t.caixa);
             algum = true;
         }
-        if (!algum) return RecusaCampo(QStringLiteral("Informe ao menos um telefone para contato!"), medtTel1);
+        if (!algum)
+            return RecusaCampo(QStringLiteral("Informe ao menos um telefone para contato!"),
+                               medtTel1);
         ComponenteVazio(cmbLogradouro);
         ComponenteVazio(edtNumero);
     }
     TfrmCad_SP::tbtGravaClick();
 }
-

@@ -22,7 +22,9 @@ namespace {
 // A rate as the lists show it: decimal comma, no trailing zeros.
 QString textoAliquota(double v) {
     QString t = QString::number(v, 'f', 4);
-    while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.')))) t.chop(1);
+    while (t.contains(QLatin1Char('.')) &&
+           (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.'))))
+        t.chop(1);
     t.replace(QLatin1Char('.'), QLatin1Char(','));
     return t;
 }
@@ -68,13 +70,17 @@ TfrmCadEstado::TfrmCadEstado(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) 
                  QStringLiteral(" || ' - ' || O.dsOrigemMercadoria AS dsOrigem "
                                 "FROM fisAliquotaICMS A "
                                 "INNER JOIN tbgEstado D ON D.idEstado = A.idUFDestino "
-                                "INNER JOIN fisOrigemMercadoria O ON O.idOrigemMercadoria = A.idOrigemMercadoria "
+                                "INNER JOIN fisOrigemMercadoria O ON O.idOrigemMercadoria = "
+                                "A.idOrigemMercadoria "
                                 "WHERE A.idUFOrigem = :idDono "
                                 "ORDER BY D.sgEstado, O.cdOrigemMercadoria");
     c.leCampos = [this](TAbaLinhas::Linha& l) {
-        if (cmbUF->currentIndex() <= 0) return Recusa(QStringLiteral("Informe a UF de destino!"), cmbUF);
-        if (cmbOrigem->currentIndex() <= 0) return Recusa(QStringLiteral("Informe a origem da mercadoria!"), cmbOrigem);
-        if (!(fedtAliqICMS->Valor() > 0)) return Recusa(QStringLiteral("Informe a alíquota do ICMS!"), fedtAliqICMS);
+        if (cmbUF->currentIndex() <= 0)
+            return Recusa(QStringLiteral("Informe a UF de destino!"), cmbUF);
+        if (cmbOrigem->currentIndex() <= 0)
+            return Recusa(QStringLiteral("Informe a origem da mercadoria!"), cmbOrigem);
+        if (!(fedtAliqICMS->Valor() > 0))
+            return Recusa(QStringLiteral("Informe a alíquota do ICMS!"), fedtAliqICMS);
         l.set(QStringLiteral("idUFDestino"), TGeral::ChaveComboBox(cmbUF));
         l.set(QStringLiteral("idOrigemMercadoria"), TGeral::ChaveComboBox(cmbOrigem));
         l.set(QStringLiteral("aliqICMS"), fedtAliqICMS->Valor());
@@ -87,17 +93,23 @@ TfrmCadEstado::TfrmCadEstado(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) 
     };
     c.procInsere = QStringLiteral("SPIfisAliquotaICMS");
     c.parametrosInsere = [](db::StoredProc& sp, int idEstado, const TAbaLinhas::Linha& l) {
-        sp.ParamByName(QStringLiteral("@idAliquotaICMS")).Direction = db::ParamDirection::InputOutput;
+        sp.ParamByName(QStringLiteral("@idAliquotaICMS")).Direction =
+                db::ParamDirection::InputOutput;
         sp.ParamByName(QStringLiteral("@idUFOrigem")).Value = idEstado;
-        sp.ParamByName(QStringLiteral("@idUFDestino")).Value = l.value(QStringLiteral("idUFDestino"));
-        sp.ParamByName(QStringLiteral("@idOrigemMercadoria")).Value = l.value(QStringLiteral("idOrigemMercadoria"));
-        sp.ParamByName(QStringLiteral("@aliqICMS")).Value = TGeral::RetornaNulo(l.value(QStringLiteral("aliqICMS")));
+        sp.ParamByName(QStringLiteral("@idUFDestino")).Value =
+                l.value(QStringLiteral("idUFDestino"));
+        sp.ParamByName(QStringLiteral("@idOrigemMercadoria")).Value =
+                l.value(QStringLiteral("idOrigemMercadoria"));
+        sp.ParamByName(QStringLiteral("@aliqICMS")).Value =
+                TGeral::RetornaNulo(l.value(QStringLiteral("aliqICMS")));
     };
     // One rate per destination and origin of goods: a second one is refused.
-    c.falhaInsere = QStringLiteral("Já existe uma alíquota para esta UF de destino e origem da mercadoria!");
+    c.falhaInsere = QStringLiteral(
+            "Já existe uma alíquota para esta UF de destino e origem da mercadoria!");
     c.procExclui = QStringLiteral("SPDfisAliquotaICMS");
     c.parametrosExclui = [](db::StoredProc& sp, const TAbaLinhas::Linha& l) {
-        sp.ParamByName(QStringLiteral("@idAliquotaICMS")).Value = l.value(QStringLiteral("idAliquotaICMS"));
+        sp.ParamByName(QStringLiteral("@idAliquotaICMS")).Value =
+                l.value(QStringLiteral("idAliquotaICMS"));
     };
     tbsAliquota = new TAbaLinhas(c, this);
     tbsAliquota->setObjectName(QStringLiteral("tbsAliquota"));
@@ -123,15 +135,19 @@ TfrmCadEstado::TfrmCadEstado(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) 
 }
 
 void TfrmCadEstado::MontaQry(bool PreencherCampos) {
-    MontaLista(QStringLiteral("SELECT E.idEstado, E.sgEstado, E.nmEstado, E.aliqICMS FROM tbgEstado E"),
+    MontaLista(QStringLiteral(
+                       "SELECT E.idEstado, E.sgEstado, E.nmEstado, E.aliqICMS FROM tbgEstado E"),
                QStringLiteral("E.idEstado"), QStringLiteral("E.nmEstado"), PreencherCampos);
 }
 
 void TfrmCadEstado::SetVisible() {
     dbg->clearColumns();
-    TGeral::AdicionaColuna(QStringLiteral("sgEstado"), QStringLiteral("SG"), 50, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("nmEstado"), QStringLiteral("Estado"), 150, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("aliqICMS"), QStringLiteral("Aliq. ICMS(%)"), 80, taRightJustify, dbg, 1);
+    TGeral::AdicionaColuna(QStringLiteral("sgEstado"), QStringLiteral("SG"), 50, taLeftJustify, dbg,
+                           0);
+    TGeral::AdicionaColuna(QStringLiteral("nmEstado"), QStringLiteral("Estado"), 150, taLeftJustify,
+                           dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("aliqICMS"), QStringLiteral("Aliq. ICMS(%)"), 80,
+                           taRightJustify, dbg, 1);
 }
 
 void TfrmCadEstado::SetUpdate() {
@@ -151,13 +167,18 @@ void TfrmCadEstado::SetFields() {
 }
 
 void TfrmCadEstado::RetornaDados() {
-    MontaComboSQL(qryDados, QStringLiteral("SELECT idEstado, sgEstado FROM tbgEstado ORDER BY sgEstado"), QStringLiteral("- UF -"),
-                  QStringLiteral("idEstado"), QStringLiteral("sgEstado"), cmbUF);
     MontaComboSQL(qryDados,
-                  QStringLiteral("SELECT idOrigemMercadoria, ") +
-                      DM->ADOConnection1->dialect().castText(QStringLiteral("cdOrigemMercadoria")) +
-                      QStringLiteral(" || ' - ' || dsOrigemMercadoria AS dsOrigem FROM fisOrigemMercadoria ORDER BY dsOrigemMercadoria"),
-                  QStringLiteral("- ORIGEM DA MERCADORIA -"), QStringLiteral("idOrigemMercadoria"), QStringLiteral("dsOrigem"), cmbOrigem);
+                  QStringLiteral("SELECT idEstado, sgEstado FROM tbgEstado ORDER BY sgEstado"),
+                  QStringLiteral("- UF -"), QStringLiteral("idEstado"), QStringLiteral("sgEstado"),
+                  cmbUF);
+    MontaComboSQL(
+            qryDados,
+            QStringLiteral("SELECT idOrigemMercadoria, ") +
+                    DM->ADOConnection1->dialect().castText(QStringLiteral("cdOrigemMercadoria")) +
+                    QStringLiteral(" || ' - ' || dsOrigemMercadoria AS dsOrigem FROM "
+                                   "fisOrigemMercadoria ORDER BY dsOrigemMercadoria"),
+            QStringLiteral("- ORIGEM DA MERCADORIA -"), QStringLiteral("idOrigemMercadoria"),
+            QStringLiteral("dsOrigem"), cmbOrigem);
 }
 
 void TfrmCadEstado::Foco() {
@@ -180,8 +201,11 @@ void TfrmCadEstado::tbtAlteraClick() {
 }
 
 bool TfrmCadEstado::ValidaGravacao() {
-    if (EdtSgEstado->text().trimmed().isEmpty()) return Recusa(QStringLiteral("Informe a Sigla do Estado"), EdtSgEstado, true);
-    if (EdtNmEstado->text().trimmed().isEmpty()) return Recusa(QStringLiteral("Informe o Nome do Estado"), EdtNmEstado, true);
-    if (!(edtICMSEstado->Valor() > 0)) return Recusa(QStringLiteral("Informe a Aliquota do ICMS do Estado"), edtICMSEstado, true);
+    if (EdtSgEstado->text().trimmed().isEmpty())
+        return Recusa(QStringLiteral("Informe a Sigla do Estado"), EdtSgEstado, true);
+    if (EdtNmEstado->text().trimmed().isEmpty())
+        return Recusa(QStringLiteral("Informe o Nome do Estado"), EdtNmEstado, true);
+    if (!(edtICMSEstado->Valor() > 0))
+        return Recusa(QStringLiteral("Informe a Aliquota do ICMS do Estado"), edtICMSEstado, true);
     return true;
 }

@@ -21,7 +21,8 @@ TfrmCadFornecedor::TfrmCadFornecedor(QWidget* parent) : TfrmCad_SP(parent) {
     SPU.setProcedureName(QStringLiteral("SPUestFornecedor"));
     SPD.setProcedureName(QStringLiteral("SPDestFornecedor"));
     LinhasLista = 20;
-    Localiza.Adiciona(QStringLiteral("Código"), QStringLiteral("F.cdFornecedor"), TipoLocaliza::Numero);
+    Localiza.Adiciona(QStringLiteral("Código"), QStringLiteral("F.cdFornecedor"),
+                      TipoLocaliza::Numero);
     Localiza.Adiciona(QStringLiteral("CNPJ"), QStringLiteral("PJ.cdCNPJ"));
     Localiza.Adiciona(QStringLiteral("Nome Fantasia"), QStringLiteral("PJ.nmPessoa"));
     Localiza.Adiciona(QStringLiteral("Razão Social"), QStringLiteral("PJ.nmRazaoSocial"));
@@ -40,8 +41,10 @@ TfrmCadFornecedor::TfrmCadFornecedor(QWidget* parent) : TfrmCad_SP(parent) {
     EdtNmFantasia = new TButtonedEdit(tbsDados);
     EdtNmFantasia->setNome(QStringLiteral("EdtNmFantasia"));
     EdtNmFantasia->setToolTip(QStringLiteral("Nome Fantasia"));
-    const auto leitura = [this](const char* nome, const QString& dica, const QString& mascara = {}) {
-        QLineEdit* e = mascara.isEmpty() ? NovoEdit(tbsDados, nome, dica) : NovoEditMascara(tbsDados, nome, dica, mascara);
+    const auto leitura = [this](const char* nome, const QString& dica,
+                                const QString& mascara = {}) {
+        QLineEdit* e = mascara.isEmpty() ? NovoEdit(tbsDados, nome, dica)
+                                         : NovoEditMascara(tbsDados, nome, dica, mascara);
         e->setReadOnly(true);
         return e;
     };
@@ -55,7 +58,8 @@ TfrmCadFornecedor::TfrmCadFornecedor(QWidget* parent) : TfrmCad_SP(parent) {
     edtIM = leitura("edtIM", QStringLiteral("Inscrição Municipal"));
     cmbCRT = NovoCombo(tbsDados, "cmbCRT", QStringLiteral("CRT"));
     cmbCRT->setEnabled(false);
-    cmbIEDest = NovoCombo(tbsDados, "cmbIEDest", QStringLiteral("Informação da IE do destinatário"));
+    cmbIEDest =
+            NovoCombo(tbsDados, "cmbIEDest", QStringLiteral("Informação da IE do destinatário"));
     cmbIEDest->setEnabled(false);
     Celula(g, 0, 0, QStringLiteral("Código"), iedtCodigo);
     Celula(g, 0, 1, QStringLiteral("Nome Fantasia"), EdtNmFantasia, 2);
@@ -72,13 +76,15 @@ TfrmCadFornecedor::TfrmCadFornecedor(QWidget* parent) : TfrmCad_SP(parent) {
     raiz->addLayout(g);
     raiz->addStretch();
 
-    Liga(EdtNmFantasia, &TButtonedEdit::RightButtonClick, [this] { EdtNmFantasiaRightButtonClick(); });
+    Liga(EdtNmFantasia, &TButtonedEdit::RightButtonClick,
+         [this] { EdtNmFantasiaRightButtonClick(); });
     EdtcdCNPJ->installEventFilter(this);
     resize(820, 440);
 }
 
 bool TfrmCadFornecedor::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == EdtcdCNPJ && event->type() == QEvent::FocusOut) Evento([this] { EdtcdCNPJExit(); });
+    if (watched == EdtcdCNPJ && event->type() == QEvent::FocusOut)
+        Evento([this] { EdtcdCNPJExit(); });
     return TfrmCad_SP::eventFilter(watched, event);
 }
 
@@ -94,13 +100,15 @@ void TfrmCadFornecedor::MontaQry(bool PreencherCampos) {
     QRY->Close();
     QRY->SQL.Clear();
     QRY->Parameters.Clear();
-    QRY->SQL.Add(QStringLiteral(
-        "SELECT F.idPessoa AS idFornecedor, F.cdFornecedor, PJ.idPessoa, PJ.nmPessoa, PJ.cdTelefoneFixo, PJ.cdTelefoneC1, "
-        "PJ.cdTelefoneC2, PJ.dsEmail, PJ.cdCNPJ, PJ.CNPJ, PJ.nmRazaoSocial, PJ.nnEndereco, PJ.dsComplemento, E.cdCEP, "
-        "E.idEstado, E.idCidade, E.idBairro, PJ.idLogradouro, PJ.idCRT, PJ.cdIE, PJ.cdIM, PJ.idIndIEDest "
-        "FROM estFornecedor F "
-        "INNER JOIN vwPessoaJuridica PJ ON PJ.idPessoa = F.idPessoa "
-        "LEFT JOIN vwEndereco E ON E.idLogradouro = PJ.idLogradouro"));
+    QRY->SQL.Add(QStringLiteral("SELECT F.idPessoa AS idFornecedor, F.cdFornecedor, PJ.idPessoa, "
+                                "PJ.nmPessoa, PJ.cdTelefoneFixo, PJ.cdTelefoneC1, "
+                                "PJ.cdTelefoneC2, PJ.dsEmail, PJ.cdCNPJ, PJ.CNPJ, "
+                                "PJ.nmRazaoSocial, PJ.nnEndereco, PJ.dsComplemento, E.cdCEP, "
+                                "E.idEstado, E.idCidade, E.idBairro, PJ.idLogradouro, PJ.idCRT, "
+                                "PJ.cdIE, PJ.cdIM, PJ.idIndIEDest "
+                                "FROM estFornecedor F "
+                                "INNER JOIN vwPessoaJuridica PJ ON PJ.idPessoa = F.idPessoa "
+                                "LEFT JOIN vwEndereco E ON E.idLogradouro = PJ.idLogradouro"));
     QRY->SQL.Add(QStringLiteral("WHERE 1 = 1"));
     if (FiltraPelaChave(PreencherCampos)) {
         QRY->SQL.Add(QStringLiteral("AND F.idPessoa = :ChaveID"));
@@ -113,27 +121,35 @@ void TfrmCadFornecedor::MontaQry(bool PreencherCampos) {
 
 void TfrmCadFornecedor::SetVisible() {
     dbg->clearColumns();
-    TGeral::AdicionaColuna(QStringLiteral("cdFornecedor"), QStringLiteral("Cód"), 30, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("nmRazaoSocial"), QStringLiteral("Razão Social"), 270, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("nmPessoa"), QStringLiteral("Nome Fantasía"), 200, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("CNPJ"), QStringLiteral("CNPJ"), 130, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("cdIE"), QStringLiteral("I.E"), 80, taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("cdFornecedor"), QStringLiteral("Cód"), 30, taLeftJustify,
+                           dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmRazaoSocial"), QStringLiteral("Razão Social"), 270,
+                           taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmPessoa"), QStringLiteral("Nome Fantasía"), 200,
+                           taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("CNPJ"), QStringLiteral("CNPJ"), 130, taLeftJustify, dbg,
+                           0);
+    TGeral::AdicionaColuna(QStringLiteral("cdIE"), QStringLiteral("I.E"), 80, taLeftJustify, dbg,
+                           0);
 }
 
 // --------------------------------------------------------------- loaders
 
-void TfrmCadFornecedor::MontaCRT(int idCRT) { MontaComboCRT(qryDados, cmbCRT, QStringLiteral("- CÓDIGO DE REGIME TRIBUTÁRIO -"), idCRT); }
+void TfrmCadFornecedor::MontaCRT(int idCRT) {
+    MontaComboCRT(qryDados, cmbCRT, QStringLiteral("- CÓDIGO DE REGIME TRIBUTÁRIO -"), idCRT);
+}
 
 void TfrmCadFornecedor::MontaIEDest(int idIndIEDest) {
     const db::Dialect& d = qryDados->connection()->dialect();
     qryDados->Close();
     qryDados->Parameters.Clear();
-    qryDados->SQL.setText(
-        QStringLiteral("SELECT idIndIEDest, %1 || ' - ' || dsIndIEDest AS dsIEDest FROM fisIndIEDest ORDER BY cdIndIEDest")
-            .arg(d.castText(QStringLiteral("cdIndIEDest"))));
+    qryDados->SQL.setText(QStringLiteral("SELECT idIndIEDest, %1 || ' - ' || dsIndIEDest AS "
+                                         "dsIEDest FROM fisIndIEDest ORDER BY cdIndIEDest")
+                                  .arg(d.castText(QStringLiteral("cdIndIEDest"))));
     Local->AbreConexao(*qryDados);
-    Local->MontaComboBox(QStringLiteral("- INDICAÇÃO DA IE DO DESTINATÁRIO -"), QStringLiteral("idIndIEDest"),
-                         QStringLiteral("dsIEDest"), cmbIEDest, qryDados);
+    Local->MontaComboBox(QStringLiteral("- INDICAÇÃO DA IE DO DESTINATÁRIO -"),
+                         QStringLiteral("idIndIEDest"), QStringLiteral("dsIEDest"), cmbIEDest,
+                         qryDados);
     qryDados->Close();
     TGeral::LocalizaItemComboBox(cmbIEDest, idIndIEDest);
 }
@@ -142,22 +158,25 @@ void TfrmCadFornecedor::RetornaDados() {
     MontaCRT(0);
     MontaIEDest(0);
     idPessoa = 0;
-    for (QLineEdit* e : {static_cast<QLineEdit*>(EdtNmFantasia), EdtNmRazaoSocial, EdtcdCNPJ, EdtDsEmail, medtTel1, medtTel2,
-                         medtTelF, edtIE, edtIM})
+    for (QLineEdit* e : {static_cast<QLineEdit*>(EdtNmFantasia), EdtNmRazaoSocial, EdtcdCNPJ,
+                         EdtDsEmail, medtTel1, medtTel2, medtTelF, edtIE, edtIM})
         e->clear();
 }
 
 void TfrmCadFornecedor::CarregaPessoaJuridica(int id) {
     qryDadosPJ->Close();
     qryDadosPJ->Parameters.Clear();
-    qryDadosPJ->SQL.setText(QStringLiteral("SELECT PJ.*, E.cdCEP, E.nmLogradouro, E.nmBairro, E.nmCidade, E.sgEstado "
-                                           "FROM vwPessoaJuridica PJ LEFT JOIN vwEndereco E ON E.idLogradouro = PJ.idLogradouro "
-                                           "WHERE PJ.idPessoa = :id"));
+    qryDadosPJ->SQL.setText(QStringLiteral(
+            "SELECT PJ.*, E.cdCEP, E.nmLogradouro, E.nmBairro, E.nmCidade, E.sgEstado "
+            "FROM vwPessoaJuridica PJ LEFT JOIN vwEndereco E ON E.idLogradouro = PJ.idLogradouro "
+            "WHERE PJ.idPessoa = :id"));
     qryDadosPJ->ParamByName(QStringLiteral("id")).Value = id;
     Local->AbreConexao(*qryDadosPJ);
     RetornaDados();
     if (qryDadosPJ->IsEmpty()) return;
-    auto campo = [this](const char* nome) { return qryDadosPJ->FieldByName(QLatin1String(nome)).AsString().trimmed(); };
+    auto campo = [this](const char* nome) {
+        return qryDadosPJ->FieldByName(QLatin1String(nome)).AsString().trimmed();
+    };
     idPessoa = id;
     EdtNmFantasia->setText(campo("nmPessoa"));
     EdtNmRazaoSocial->setText(campo("nmRazaoSocial"));
@@ -168,8 +187,10 @@ void TfrmCadFornecedor::CarregaPessoaJuridica(int id) {
     medtTel1->setText(campo("cdTelefoneC1"));
     medtTel2->setText(campo("cdTelefoneC2"));
     medtTelF->setText(campo("cdTelefoneFixo"));
-    TGeral::LocalizaItemComboBox(cmbCRT, qryDadosPJ->FieldByName(QStringLiteral("idCRT")).AsInteger());
-    TGeral::LocalizaItemComboBox(cmbIEDest, qryDadosPJ->FieldByName(QStringLiteral("idIndIEDest")).AsInteger());
+    TGeral::LocalizaItemComboBox(cmbCRT,
+                                 qryDadosPJ->FieldByName(QStringLiteral("idCRT")).AsInteger());
+    TGeral::LocalizaItemComboBox(
+            cmbIEDest, qryDadosPJ->FieldByName(QStringLiteral("idIndIEDest")).AsInteger());
 }
 
 // ------------------------------------------------------------------ show
@@ -197,14 +218,16 @@ void TfrmCadFornecedor::EdtNmFantasiaRightButtonClick() {
 void TfrmCadFornecedor::AvisaCNPJExistente(const QString& cnpj) {
     qryDados->Close();
     qryDados->Parameters.Clear();
-    qryDados->SQL.setText(QStringLiteral("SELECT idPessoa FROM tbgPessoaJuridica WHERE cdCNPJ = :cnpj"));
+    qryDados->SQL.setText(
+            QStringLiteral("SELECT idPessoa FROM tbgPessoaJuridica WHERE cdCNPJ = :cnpj"));
     qryDados->ParamByName(QStringLiteral("cnpj")).Value = cnpj;
     Local->AbreConexao(*qryDados);
     const bool existe = !qryDados->IsEmpty();
     qryDados->Close();
     if (existe)
-        Local->MSG_OK(QStringLiteral("ATENÇÃO: ") + QLatin1Char('\r') + QStringLiteral("Este CNPJ já existe no Sistema!") +
-                      QLatin1Char('\r') + QStringLiteral("Evite Duplicidade de Cadastro. "));
+        Local->MSG_OK(QStringLiteral("ATENÇÃO: ") + QLatin1Char('\r') +
+                      QStringLiteral("Este CNPJ já existe no Sistema!") + QLatin1Char('\r') +
+                      QStringLiteral("Evite Duplicidade de Cadastro. "));
 }
 
 void TfrmCadFornecedor::EdtcdCNPJExit() {
@@ -221,10 +244,15 @@ void TfrmCadFornecedor::EdtcdCNPJExit() {
 
 void TfrmCadFornecedor::tbtGravaClick() {
     if (Op == TOperacao::i || Op == TOperacao::u) {
-        if (idPessoa == 0) return RecusaCampo(QStringLiteral("Localize no cadastro de pessoa jurídica!"), EdtNmFantasia);
+        if (idPessoa == 0)
+            return RecusaCampo(QStringLiteral("Localize no cadastro de pessoa jurídica!"),
+                               EdtNmFantasia);
         // The supplier's own row is no duplicate: an existing supplier can be saved again.
-        if (ExisteEmOutro(QStringLiteral("estFornecedor"), QStringLiteral("idPessoa"), idPessoa, QStringLiteral("idPessoa")))
-            return RecusaCampo(QStringLiteral("Já existe um fornecedor associado a este cadastro de pessoa jurídica!"), EdtNmFantasia);
+        if (ExisteEmOutro(QStringLiteral("estFornecedor"), QStringLiteral("idPessoa"), idPessoa,
+                          QStringLiteral("idPessoa")))
+            return RecusaCampo(QStringLiteral("Já existe um fornecedor associado a este cadastro "
+                                              "de pessoa jurídica!"),
+                               EdtNmFantasia);
     }
     TfrmCad_SP::tbtGravaClick();
     // An update that raised never reread the list: the supplier keeps its key.
@@ -246,14 +274,17 @@ void TfrmCadFornecedor::SetInsert() {
 
 void TfrmCadFornecedor::SetUpdate() {
     SPU.ParamByName(QStringLiteral("@idFornecedor")).Value = ChaveID;
-    SPU.ParamByName(QStringLiteral("@cdFornecedor")).Value = TGeral::RetornaNulo(iedtCodigo->Valor());
+    SPU.ParamByName(QStringLiteral("@cdFornecedor")).Value =
+            TGeral::RetornaNulo(iedtCodigo->Valor());
     SPU.ParamByName(QStringLiteral("@idPessoa")).Value = idPessoa;
     // The supplier's key is its legal person's: the list is reread by the new one.
     m_chaveAnterior = ChaveID;
     ChaveID = idPessoa;
 }
 
-void TfrmCadFornecedor::SetDelete() { SPD.ParamByName(QStringLiteral("@idFornecedor")).Value = ChaveID; }
+void TfrmCadFornecedor::SetDelete() {
+    SPD.ParamByName(QStringLiteral("@idFornecedor")).Value = ChaveID;
+}
 
 void TfrmCadFornecedor::SetKey() {
     ChaveID = SPI.ParamByName(QStringLiteral("@idFornecedor")).Value.toInt();

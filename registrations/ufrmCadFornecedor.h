@@ -13,7 +13,7 @@ class TfrmCadFornecedor : public TfrmCad_SP {
 public:
     explicit TfrmCadFornecedor(QWidget* parent = nullptr);
 
-    int idPessoa = 0; // the legal person shown; 0 when none
+    int idPessoa = 0;      // the legal person shown; 0 when none
     db::Query* qryDados;   // lookups and checks
     db::Query* qryDadosPJ; // the legal person
 

@@ -24,8 +24,10 @@ TfrmCadLogradouro::TfrmCadLogradouro(QWidget* parent) : TfrmCad_SP(parent) {
     SPD.setProcedureName(QStringLiteral("SPDtbgLogradouro"));
     LinhasLista = 25;
     Localiza.Adiciona(QStringLiteral("Nome"), QStringLiteral("L.nmLogradouro"));
-    Localiza.Adiciona(QStringLiteral("Bairro"), QStringLiteral("B.nmBairro"), TipoLocaliza::IniciaCom);
-    Localiza.Adiciona(QStringLiteral("Cidade"), QStringLiteral("C.nmCidade"), TipoLocaliza::IniciaCom);
+    Localiza.Adiciona(QStringLiteral("Bairro"), QStringLiteral("B.nmBairro"),
+                      TipoLocaliza::IniciaCom);
+    Localiza.Adiciona(QStringLiteral("Cidade"), QStringLiteral("C.nmCidade"),
+                      TipoLocaliza::IniciaCom);
     // The search mask keeps the hyphen; streets store the 8 digits, so both forms match.
     Localiza.Adiciona(QStringLiteral("CEP"), [](const db::Dialect&, const QString& p) {
         return QStringLiteral("L.cdCEP = %1 OR L.cdCEP = REPLACE(%1, '-', '')").arg(p);
@@ -39,7 +41,8 @@ TfrmCadLogradouro::TfrmCadLogradouro(QWidget* parent) : TfrmCad_SP(parent) {
     auto* form = new QFormLayout(tbsDados);
     edtNmLogradouro = NovoEdit(tbsDados, "edtNmLogradouro", QStringLiteral("Logradouro"), 100);
     form->addRow(QStringLiteral("Logradouro"), edtNmLogradouro);
-    edtCdCEP = NovoEditMascara(tbsDados, "edtCdCEP", QStringLiteral("CEP"), QStringLiteral("!99999\\-999;0;_"));
+    edtCdCEP = NovoEditMascara(tbsDados, "edtCdCEP", QStringLiteral("CEP"),
+                               QStringLiteral("!99999\\-999;0;_"));
     form->addRow(QStringLiteral("CEP"), edtCdCEP);
     bedtBairro = new TButtonedEdit(tbsDados);
     bedtBairro->setNome(QStringLiteral("bedtBairro"));
@@ -59,13 +62,13 @@ void TfrmCadLogradouro::MontaQry(bool PreencherCampos) {
     QRY->Close();
     QRY->SQL.Clear();
     QRY->Parameters.Clear();
-    QRY->SQL.Add(QStringLiteral(
-        "SELECT L.idLogradouro, L.nmLogradouro, L.cdCEP, L.idBairro, B.nmBairro, B.idCidade, C.nmCidade, "
-        "C.idEstado, E.nmEstado, E.sgEstado "
-        "FROM tbgLogradouro L "
-        "LEFT JOIN tbgBairro B ON B.idBairro = L.idBairro "
-        "LEFT JOIN tbgCidade C ON C.idCidade = B.idCidade "
-        "LEFT JOIN tbgEstado E ON E.idEstado = C.idEstado"));
+    QRY->SQL.Add(QStringLiteral("SELECT L.idLogradouro, L.nmLogradouro, L.cdCEP, L.idBairro, "
+                                "B.nmBairro, B.idCidade, C.nmCidade, "
+                                "C.idEstado, E.nmEstado, E.sgEstado "
+                                "FROM tbgLogradouro L "
+                                "LEFT JOIN tbgBairro B ON B.idBairro = L.idBairro "
+                                "LEFT JOIN tbgCidade C ON C.idCidade = B.idCidade "
+                                "LEFT JOIN tbgEstado E ON E.idEstado = C.idEstado"));
     QRY->SQL.Add(QStringLiteral("WHERE 1 = 1"));
     if (idBairro != 0) {
         QRY->SQL.Add(QStringLiteral("AND L.idBairro = :idBairro"));
@@ -87,32 +90,45 @@ void TfrmCadLogradouro::MontaQry(bool PreencherCampos) {
 
 void TfrmCadLogradouro::SetVisible() {
     dbg->clearColumns();
-    TGeral::AdicionaColuna(QStringLiteral("sgEstado"), QStringLiteral("UF"), 20, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("nmCidade"), QStringLiteral("Cidade"), 150, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("nmBairro"), QStringLiteral("Bairro"), 170, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("nmLogradouro"), QStringLiteral("Logradouro"), 170, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("cdCEP"), QStringLiteral("CEP"), 80, taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("sgEstado"), QStringLiteral("UF"), 20, taLeftJustify, dbg,
+                           0);
+    TGeral::AdicionaColuna(QStringLiteral("nmCidade"), QStringLiteral("Cidade"), 150, taLeftJustify,
+                           dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmBairro"), QStringLiteral("Bairro"), 170, taLeftJustify,
+                           dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmLogradouro"), QStringLiteral("Logradouro"), 170,
+                           taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("cdCEP"), QStringLiteral("CEP"), 80, taLeftJustify, dbg,
+                           0);
 }
 
-QString TfrmCadLogradouro::cepDigitado() const { return TGeral::RetornaNumeros(ui::maskText(edtCdCEP)); }
+QString TfrmCadLogradouro::cepDigitado() const {
+    return TGeral::RetornaNumeros(ui::maskText(edtCdCEP));
+}
 
 void TfrmCadLogradouro::SetInsert() {
     SPI.ParamByName(QStringLiteral("@idLogradouro")).Direction = db::ParamDirection::Output;
     SPI.ParamByName(QStringLiteral("@idBairro")).Value = TGeral::RetornaNulo(idBairro);
-    SPI.ParamByName(QStringLiteral("@nmLogradouro")).Value = TGeral::RetornaNulo(edtNmLogradouro->text());
+    SPI.ParamByName(QStringLiteral("@nmLogradouro")).Value =
+            TGeral::RetornaNulo(edtNmLogradouro->text());
     SPI.ParamByName(QStringLiteral("@cdCEP")).Value = TGeral::RetornaNulo(cepDigitado());
 }
 
 void TfrmCadLogradouro::SetUpdate() {
     SPU.ParamByName(QStringLiteral("@idLogradouro")).Value = ChaveID;
     SPU.ParamByName(QStringLiteral("@idBairro")).Value = TGeral::RetornaNulo(idBairro);
-    SPU.ParamByName(QStringLiteral("@nmLogradouro")).Value = TGeral::RetornaNulo(edtNmLogradouro->text());
+    SPU.ParamByName(QStringLiteral("@nmLogradouro")).Value =
+            TGeral::RetornaNulo(edtNmLogradouro->text());
     SPU.ParamByName(QStringLiteral("@cdCEP")).Value = TGeral::RetornaNulo(cepDigitado());
 }
 
-void TfrmCadLogradouro::SetDelete() { SPD.ParamByName(QStringLiteral("@idLogradouro")).Value = ChaveID; }
+void TfrmCadLogradouro::SetDelete() {
+    SPD.ParamByName(QStringLiteral("@idLogradouro")).Value = ChaveID;
+}
 
-void TfrmCadLogradouro::SetKey() { ChaveID = SPI.ParamByName(QStringLiteral("@idLogradouro")).Value.toInt(); }
+void TfrmCadLogradouro::SetKey() {
+    ChaveID = SPI.ParamByName(QStringLiteral("@idLogradouro")).Value.toInt();
+}
 
 void TfrmCadLogradouro::SetFields() {
     ChaveID = QRY->FieldByName(QStringLiteral("idLogradouro")).AsInteger();
@@ -153,10 +169,11 @@ void TfrmCadLogradouro::cmbLocalizaPorChange() {
 
 void TfrmCadLogradouro::MontaBairro(int id) {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT B.idBairro, B.nmBairro, C.idCidade, C.nmCidade, E.nmEstado, E.sgEstado "
-                                 "FROM tbgBairro B "
-                                 "INNER JOIN tbgCidade C ON C.idCidade = B.idCidade "
-                                 "INNER JOIN tbgEstado E ON E.idEstado = C.idEstado WHERE B.idBairro = :id"));
+    q.SQL.setText(QStringLiteral(
+            "SELECT B.idBairro, B.nmBairro, C.idCidade, C.nmCidade, E.nmEstado, E.sgEstado "
+            "FROM tbgBairro B "
+            "INNER JOIN tbgCidade C ON C.idCidade = B.idCidade "
+            "INNER JOIN tbgEstado E ON E.idEstado = C.idEstado WHERE B.idBairro = :id"));
     q.ParamByName(QStringLiteral("id")).Value = id;
     Local->AbreConexao(q);
     if (q.IsEmpty()) return;
@@ -170,12 +187,17 @@ void TfrmCadLogradouro::MontaBairro(int id) {
 bool TfrmCadLogradouro::LogradouroDuplicado() {
     const db::Dialect& d = DM->ADOConnection1->dialect();
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT V.idLogradouro FROM vwEndereco V WHERE ") +
-                  d.equalsFolded(QStringLiteral("TRIM(V.nmLogradouro)"), QStringLiteral("TRIM(:nmLogradouro)")) +
-                  QStringLiteral(" AND ") + d.equalsFolded(QStringLiteral("TRIM(V.nmBairro)"), QStringLiteral("TRIM(:nmBairro)")) +
-                  QStringLiteral(" AND ") + d.equalsFolded(QStringLiteral("TRIM(V.nmCidade)"), QStringLiteral("TRIM(:nmCidade)")) +
-                  QStringLiteral(" AND ") + d.equalsFolded(QStringLiteral("TRIM(V.sgEstado)"), QStringLiteral("TRIM(:sgEstado)")) +
-                  db::Dialect::limit(1));
+    q.SQL.setText(
+            QStringLiteral("SELECT V.idLogradouro FROM vwEndereco V WHERE ") +
+            d.equalsFolded(QStringLiteral("TRIM(V.nmLogradouro)"),
+                           QStringLiteral("TRIM(:nmLogradouro)")) +
+            QStringLiteral(" AND ") +
+            d.equalsFolded(QStringLiteral("TRIM(V.nmBairro)"), QStringLiteral("TRIM(:nmBairro)")) +
+            QStringLiteral(" AND ") +
+            d.equalsFolded(QStringLiteral("TRIM(V.nmCidade)"), QStringLiteral("TRIM(:nmCidade)")) +
+            QStringLiteral(" AND ") +
+            d.equalsFolded(QStringLiteral("TRIM(V.sgEstado)"), QStringLiteral("TRIM(:sgEstado)")) +
+            db::Dialect::limit(1));
     q.ParamByName(QStringLiteral("nmLogradouro")).Value = edtNmLogradouro->text();
     q.ParamByName(QStringLiteral("nmBairro")).Value = bedtBairro->text();
     q.ParamByName(QStringLiteral("nmCidade")).Value = edtCidade->text();
@@ -186,10 +208,12 @@ bool TfrmCadLogradouro::LogradouroDuplicado() {
 
 void TfrmCadLogradouro::tbtGravaClick() {
     if (Op == TOperacao::i && LogradouroDuplicado()) {
-        Local->MSG_OK(QStringLiteral("Não é permitido incluir este logradouro pois já existe um logradouro com este nome no "
+        Local->MSG_OK(QStringLiteral("Não é permitido incluir este logradouro pois já existe um "
+                                     "logradouro com este nome no "
                                      "mesmo bairro da mesma cidade.") +
-                          QStringLiteral("\n\n") +
-                          QStringLiteral("Clique no botão 'Cancela' e depois localize o logradouro desejado ao invés de incluir."),
+                              QStringLiteral("\n\n") +
+                              QStringLiteral("Clique no botão 'Cancela' e depois localize o "
+                                             "logradouro desejado ao invés de incluir."),
                       true);
         TfrmLogradourosSemelhantes semelhantes;
         semelhantes.nmLogradouro = edtNmLogradouro->text().trimmed();
@@ -199,8 +223,8 @@ void TfrmCadLogradouro::tbtGravaClick() {
         semelhantes.sgEstado = edtSgEstado->text();
         semelhantes.idLogradouro = ChaveID;
         semelhantes.VerificaSemelhantes();
-        if (semelhantes.lsvLogradouros->topLevelItemCount() > 0 && Local->ShowModal(semelhantes) == mrYes &&
-            semelhantes.idLogradouro > 0) {
+        if (semelhantes.lsvLogradouros->topLevelItemCount() > 0 &&
+            Local->ShowModal(semelhantes) == mrYes && semelhantes.idLogradouro > 0) {
             UsaLogradouro(semelhantes.idLogradouro);
             return;
         }
@@ -214,8 +238,9 @@ void TfrmCadLogradouro::tbtGravaClick() {
 
 void TfrmCadLogradouro::UsaLogradouro(int id) {
     // The list shows the district of the street taken.
-    const QVariant bairro = Local->Volte(QStringLiteral("SELECT idBairro FROM tbgLogradouro WHERE idLogradouro = :id"),
-                                         QStringLiteral("idBairro"), {{QStringLiteral("id"), id}});
+    const QVariant bairro = Local->Volte(
+            QStringLiteral("SELECT idBairro FROM tbgLogradouro WHERE idLogradouro = :id"),
+            QStringLiteral("idBairro"), {{QStringLiteral("id"), id}});
     if (!bairro.isNull()) MontaBairro(bairro.toInt());
     ChaveID = id;
     Operacao(TOperacao::b);

@@ -60,7 +60,9 @@ TfrmCadLoja::TfrmCadLoja(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) {
     Localiza.Adiciona(QStringLiteral("Coordenador"), QStringLiteral("U.nmUsuario"));
     Localiza.Adiciona(QStringLiteral("Regional"), QStringLiteral("R.nmRegiao"));
     // The CNPJ matches what was typed exactly (an alphanumeric one's letters in upper case).
-    Localiza.Adiciona(QStringLiteral("CNPJ"), [](const db::Dialect&, const QString& p) { return QStringLiteral("L.cdCNPJ = UPPER(%1)").arg(p); });
+    Localiza.Adiciona(QStringLiteral("CNPJ"), [](const db::Dialect&, const QString& p) {
+        return QStringLiteral("L.cdCNPJ = UPPER(%1)").arg(p);
+    });
     qryDados = new db::Query(DM->ADOConnection1, this);
     qryDados->setObjectName(QStringLiteral("qryDados"));
     montaTela();
@@ -96,8 +98,10 @@ void TfrmCadLoja::montaPrincipal() {
     cmbRegiao = NovoCombo(gbDados, "cmbRegiao", QStringLiteral("Região"));
     btnRegiao = NovoBotao(gbDados, "btnRegiao", QStringLiteral("Cadastro de regiões"));
     cmbTipoLoja = NovoCombo(gbDados, "cmbTipoLoja", QStringLiteral("Tipo Loja"));
-    edtQtdDias = NovoCampo<TIntegerEdt>(gbDados, "edtQtdDias", QStringLiteral("Qtd. Dias Lançamento Venda Retroativo"));
-    cbbFilialFinanceira = NovoCombo(gbDados, "cbbFilialFinanceira", QStringLiteral("Filial Financeira"));
+    edtQtdDias = NovoCampo<TIntegerEdt>(gbDados, "edtQtdDias",
+                                        QStringLiteral("Qtd. Dias Lançamento Venda Retroativo"));
+    cbbFilialFinanceira =
+            NovoCombo(gbDados, "cbbFilialFinanceira", QStringLiteral("Filial Financeira"));
     Celula(d, 0, 0, QStringLiteral("Código"), edtCodigoLoja);
     Celula(d, 0, 1, QStringLiteral("Descrição Loja"), edtNomeLoja, 3);
     Celula(d, 0, 4, QStringLiteral("Responsavel"), cmbGerente, 2);
@@ -108,7 +112,8 @@ void TfrmCadLoja::montaPrincipal() {
     Celula(d, 1, 5, QStringLiteral("Filial Financeira"), cbbFilialFinanceira);
     raiz->addWidget(gbDados);
 
-    pnlInformacoes = NovoPainel(tbsPrincipal, "pnlInformacoes", QStringLiteral("INFORMAÇÕES DA LOJA"));
+    pnlInformacoes =
+            NovoPainel(tbsPrincipal, "pnlInformacoes", QStringLiteral("INFORMAÇÕES DA LOJA"));
     chkDesativada = new QCheckBox(QStringLiteral("DESATIVADA"), pnlInformacoes);
     chkDesativada->setObjectName(QStringLiteral("chkDesativada"));
     chkDesativada->setToolTip(QStringLiteral("DESATIVADA"));
@@ -151,9 +156,11 @@ void TfrmCadLoja::montaPrincipal() {
     Celula(pj, 2, 3, QStringLiteral("Inscrição Municipal"), edtIM);
 
     Endereco = TCascataEndereco::Monta(this, GroupBox5, qryDados,
-                                       {cmbEstadoL, cmbCidadeL, cmbBairro, cmbLogradouro, medtCEP, edtNumero, edtComplemento,
-                                        SpeedButton1, SpeedButton2, &SpeedButton4},
-                                       {.rotuloEstado = QStringLiteral("Estado"), .texto = TCascataEndereco::TextoEstado::SiglaNome,
+                                       {cmbEstadoL, cmbCidadeL, cmbBairro, cmbLogradouro, medtCEP,
+                                        edtNumero, edtComplemento, SpeedButton1, SpeedButton2,
+                                        &SpeedButton4},
+                                       {.rotuloEstado = QStringLiteral("Estado"),
+                                        .texto = TCascataEndereco::TextoEstado::SiglaNome,
                                         .cepAoMontarLogradouro = false});
     gbEndereco = Endereco->Caixa();
     pj->addWidget(gbEndereco, 6, 0, 1, 5);
@@ -186,28 +193,34 @@ void TfrmCadLoja::montaParametros() {
     edtRequisicao = NovoEdit(gbCFE, "edtRequisicao", QStringLiteral("Chave de requisição"), 50);
     // Generated at save, never typed.
     edtRequisicao->setEnabled(false);
-    edtChaveAcessoValidador = NovoEdit(gbCFE, "edtChaveAcessoValidador", QStringLiteral("Chave Acesso Validador"), 50);
+    edtChaveAcessoValidador = NovoEdit(gbCFE, "edtChaveAcessoValidador",
+                                       QStringLiteral("Chave Acesso Validador"), 50);
     Celula(c, 0, 0, QStringLiteral("Assinatura da Loja (SignAC)"), mmoSignAC, 3);
     Celula(c, 1, 0, QStringLiteral("Codigo de ativação"), edtAtivacao);
     Celula(c, 1, 1, QStringLiteral("Chave de requisição"), edtRequisicao);
     Celula(c, 1, 2, QStringLiteral("Chave Acesso Validador"), edtChaveAcessoValidador);
     raiz->addWidget(gbCFE);
 
-    pnlParametrosAtendimento = NovoPainel(tbsParametros, "pnlParametrosAtendimento", QStringLiteral("PARÂMETROS ATENDIMENTO"));
+    pnlParametrosAtendimento = NovoPainel(tbsParametros, "pnlParametrosAtendimento",
+                                          QStringLiteral("PARÂMETROS ATENDIMENTO"));
     auto* linha = new QHBoxLayout;
-    gbNumeracao = new QGroupBox(QStringLiteral("Configuração de Númeração"), pnlParametrosAtendimento);
+    gbNumeracao =
+            new QGroupBox(QStringLiteral("Configuração de Númeração"), pnlParametrosAtendimento);
     gbNumeracao->setObjectName(QStringLiteral("gbNumeracao"));
     auto* n = new QGridLayout(gbNumeracao);
     edtSerie = NovoEdit(gbNumeracao, "edtSerie", QStringLiteral("Série:"), 10);
-    iedtUltimaNFe = NovoCampo<TIntegerEdt>(gbNumeracao, "iedtUltimaNFe", QStringLiteral("Última NFe:"));
-    iedtProximaNFe = NovoCampo<TIntegerEdt>(gbNumeracao, "iedtProximaNFe", QStringLiteral("Próxima NFe:"));
+    iedtUltimaNFe =
+            NovoCampo<TIntegerEdt>(gbNumeracao, "iedtUltimaNFe", QStringLiteral("Última NFe:"));
+    iedtProximaNFe =
+            NovoCampo<TIntegerEdt>(gbNumeracao, "iedtProximaNFe", QStringLiteral("Próxima NFe:"));
     iedtProximaNFe->setEnabled(false);
     iedtProximaNFe->setFocusPolicy(Qt::NoFocus);
     Celula(n, 0, 0, QStringLiteral("Série:"), edtSerie);
     Celula(n, 0, 1, QStringLiteral("Última NFe:"), iedtUltimaNFe);
     Celula(n, 0, 2, QStringLiteral("Próxima NFe:"), iedtProximaNFe);
     linha->addWidget(gbNumeracao, 2);
-    rgTipoEmissao = new RadioGroup(QStringLiteral("Sistema Emissão Cumpom Fiscal"), pnlParametrosAtendimento);
+    rgTipoEmissao = new RadioGroup(QStringLiteral("Sistema Emissão Cumpom Fiscal"),
+                                   pnlParametrosAtendimento);
     rgTipoEmissao->setObjectName(QStringLiteral("rgTipoEmissao"));
     rgTipoEmissao->setToolTip(QStringLiteral("Sistema Emissão Cumpom Fiscal"));
     rgTipoEmissao->setItems({QStringLiteral("TecnoSpeed"), QStringLiteral("E-notas")});
@@ -217,7 +230,8 @@ void TfrmCadLoja::montaParametros() {
     gbENotas = new QGroupBox(QStringLiteral("Integração com eNotas"), pnlParametrosAtendimento);
     gbENotas->setObjectName(QStringLiteral("gbENotas"));
     auto* en = new QGridLayout(gbENotas);
-    edtIdEmpresaENotas = NovoEdit(gbENotas, "edtIdEmpresaENotas", QStringLiteral("ID da empresa no cadastro do eNotas:"), 50);
+    edtIdEmpresaENotas = NovoEdit(gbENotas, "edtIdEmpresaENotas",
+                                  QStringLiteral("ID da empresa no cadastro do eNotas:"), 50);
     Celula(en, 0, 0, QStringLiteral("ID da empresa no cadastro do eNotas:"), edtIdEmpresaENotas);
     pnlParametrosAtendimento->layout()->addWidget(gbENotas);
     raiz->addWidget(pnlParametrosAtendimento);
@@ -230,52 +244,69 @@ void TfrmCadLoja::MontaQry(bool PreencherCampos) {
     // The activation code is not among the columns: only its own read, for a
     // holder of the fiscal operation, ever fetches it. Shops without a
     // responsible or a region (those of type 3 among them) are listed too.
-    MontaLista(QStringLiteral(
-        "SELECT L.idLoja, L.cdLoja, L.nmLoja, L.idTipoLoja, L.idResponsavel, L.idRegiao, L.idPessoaJuridica, L.nmFantasia, "
-        "UPPER(L.nmRazaoSocial) AS nmRazaoSocial, L.cdCNPJ, formatarCNPJ(L.cdCNPJ) AS CNPJ, L.flDesativada, "
-        "CASE WHEN L.flDesativada = 0 THEN 'Sim' ELSE 'Não' END AS Status, L.SignAC, L.chAcessoValidador, L.chRequisicao, "
-        "L.cdSerie, L.cdUltimaNFe, L.cdProximaNFe, L.QtdDiasRetroativoVenda, L.flENotas, L.dsIdEmpresaENotas, "
-        "L.idFilialFinanceira, U.nmUsuario, R.nmRegiao "
-        "FROM vwLoja L "
-        "LEFT JOIN vwUsuario U ON U.idUsuario = L.idResponsavel "
-        "LEFT JOIN tbgRegiao R ON L.idRegiao = R.idRegiao"),
+    MontaLista(QStringLiteral("SELECT L.idLoja, L.cdLoja, L.nmLoja, L.idTipoLoja, L.idResponsavel, "
+                              "L.idRegiao, L.idPessoaJuridica, L.nmFantasia, "
+                              "UPPER(L.nmRazaoSocial) AS nmRazaoSocial, L.cdCNPJ, "
+                              "formatarCNPJ(L.cdCNPJ) AS CNPJ, L.flDesativada, "
+                              "CASE WHEN L.flDesativada = 0 THEN 'Sim' ELSE 'Não' END AS Status, "
+                              "L.SignAC, L.chAcessoValidador, L.chRequisicao, "
+                              "L.cdSerie, L.cdUltimaNFe, L.cdProximaNFe, L.QtdDiasRetroativoVenda, "
+                              "L.flENotas, L.dsIdEmpresaENotas, "
+                              "L.idFilialFinanceira, U.nmUsuario, R.nmRegiao "
+                              "FROM vwLoja L "
+                              "LEFT JOIN vwUsuario U ON U.idUsuario = L.idResponsavel "
+                              "LEFT JOIN tbgRegiao R ON L.idRegiao = R.idRegiao"),
                QStringLiteral("L.idLoja"), QStringLiteral("L.nmLoja, L.idLoja"), PreencherCampos);
 }
 
 void TfrmCadLoja::SetVisible() {
     dbg->clearColumns();
-    TGeral::AdicionaColuna(QStringLiteral("cdLoja"), QStringLiteral("Cód"), 30, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("nmLoja"), QStringLiteral("Loja"), 200, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("nmRazaoSocial"), QStringLiteral("Empresa"), 180, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("CNPJ"), QStringLiteral("CNPJ"), 120, taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("cdLoja"), QStringLiteral("Cód"), 30, taLeftJustify, dbg,
+                           0);
+    TGeral::AdicionaColuna(QStringLiteral("nmLoja"), QStringLiteral("Loja"), 200, taLeftJustify,
+                           dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmRazaoSocial"), QStringLiteral("Empresa"), 180,
+                           taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("CNPJ"), QStringLiteral("CNPJ"), 120, taLeftJustify, dbg,
+                           0);
     TGeral::AdicionaColuna(QStringLiteral("Status"), QStringLiteral("Ativa"), 65, taCenter, dbg, 0);
 }
 
 // ----------------------------------------------------------------- lookups
 
 void TfrmCadLoja::MontaGerente(int idUsuario) {
-    MontaComboSQL(qryDados, QStringLiteral("SELECT idUsuario, nmUsuario FROM vwUsuario ORDER BY nmUsuario"), QStringLiteral("- RESPONSÁVEL"),
-               QStringLiteral("idUsuario"), QStringLiteral("nmUsuario"), cmbGerente, idUsuario);
+    MontaComboSQL(qryDados,
+                  QStringLiteral("SELECT idUsuario, nmUsuario FROM vwUsuario ORDER BY nmUsuario"),
+                  QStringLiteral("- RESPONSÁVEL"), QStringLiteral("idUsuario"),
+                  QStringLiteral("nmUsuario"), cmbGerente, idUsuario);
 }
 
 void TfrmCadLoja::MontaRegiao(int idRegiao) {
-    MontaComboSQL(qryDados, QStringLiteral("SELECT idRegiao, nmRegiao FROM tbgRegiao ORDER BY nmRegiao"), QStringLiteral("- REGIÃO"),
-               QStringLiteral("idRegiao"), QStringLiteral("nmRegiao"), cmbRegiao, idRegiao);
+    MontaComboSQL(qryDados,
+                  QStringLiteral("SELECT idRegiao, nmRegiao FROM tbgRegiao ORDER BY nmRegiao"),
+                  QStringLiteral("- REGIÃO"), QStringLiteral("idRegiao"),
+                  QStringLiteral("nmRegiao"), cmbRegiao, idRegiao);
 }
 
 void TfrmCadLoja::MontaTipoLoja(int idTipoLoja) {
-    MontaComboSQL(qryDados, QStringLiteral("SELECT idTipoLoja, nmTipoLoja FROM estTipoLoja ORDER BY idTipoLoja"),
-               QStringLiteral("- TODOS OS TIPOS"), QStringLiteral("idTipoLoja"), QStringLiteral("nmTipoLoja"), cmbTipoLoja,
-               idTipoLoja);
+    MontaComboSQL(
+            qryDados,
+            QStringLiteral("SELECT idTipoLoja, nmTipoLoja FROM estTipoLoja ORDER BY idTipoLoja"),
+            QStringLiteral("- TODOS OS TIPOS"), QStringLiteral("idTipoLoja"),
+            QStringLiteral("nmTipoLoja"), cmbTipoLoja, idTipoLoja);
 }
 
 void TfrmCadLoja::MontaFilialFinanceira(int idFilial) {
-    MontaComboSQL(qryDados, QStringLiteral("SELECT idFilial, nmFilial FROM dbTUVOR.vwFilial WHERE idEmpresa IN (110, 162) ORDER BY nmFilial"),
-               QStringLiteral("- FILIAL FINANCEIRA"), QStringLiteral("idFilial"), QStringLiteral("nmFilial"), cbbFilialFinanceira,
-               idFilial);
+    MontaComboSQL(qryDados,
+                  QStringLiteral("SELECT idFilial, nmFilial FROM dbTUVOR.vwFilial WHERE idEmpresa "
+                                 "IN (110, 162) ORDER BY nmFilial"),
+                  QStringLiteral("- FILIAL FINANCEIRA"), QStringLiteral("idFilial"),
+                  QStringLiteral("nmFilial"), cbbFilialFinanceira, idFilial);
 }
 
-void TfrmCadLoja::MontaCRT(int idCRT) { MontaComboCRT(qryDados, cmbCRT, QStringLiteral("- CÓDIGO DE REGIME TRIBUTÁRIO -"), idCRT); }
+void TfrmCadLoja::MontaCRT(int idCRT) {
+    MontaComboCRT(qryDados, cmbCRT, QStringLiteral("- CÓDIGO DE REGIME TRIBUTÁRIO -"), idCRT);
+}
 
 void TfrmCadLoja::RetornaDados() {
     MontaFilialFinanceira(0);
@@ -288,7 +319,9 @@ void TfrmCadLoja::RetornaDados() {
 
 // ----------------------------------------------------------------- showing
 
-bool TfrmCadLoja::PossuiParametrosFiscais() const { return Local->PossuiOperacao(OperacaoParametrosFiscais); }
+bool TfrmCadLoja::PossuiParametrosFiscais() const {
+    return Local->PossuiOperacao(OperacaoParametrosFiscais);
+}
 
 void TfrmCadLoja::HabilitaParametrosFiscais(bool serieGravada, bool ultimaGravada) {
     const bool permitido = PossuiParametrosFiscais();
@@ -315,15 +348,22 @@ void TfrmCadLoja::HabilitaPessoaJuridica() {
 void TfrmCadLoja::CarregaPessoaJuridica(int idPessoa, bool comoCarregada) {
     qryDados->Close();
     qryDados->Parameters.Clear();
-    qryDados->SQL.setText(QStringLiteral(
-        "SELECT P.nmPessoa, P.nmRazaoSocial, P.cdCPFCNPJ, P.cdIE, P.cdIM, P.cdTelefoneFixo, P.cdTelefoneC1, P.cdTelefoneC2, "
-        "P.dsEmail, P.idCRT, E.idEstado, E.idCidade, E.idBairro, P.idLogradouro, P.nnEndereco, P.dsComplemento "
-        "FROM vwPessoa P LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro WHERE P.idPessoa = :id"));
+    qryDados->SQL.setText(
+            QStringLiteral("SELECT P.nmPessoa, P.nmRazaoSocial, P.cdCPFCNPJ, P.cdIE, P.cdIM, "
+                           "P.cdTelefoneFixo, P.cdTelefoneC1, P.cdTelefoneC2, "
+                           "P.dsEmail, P.idCRT, E.idEstado, E.idCidade, E.idBairro, "
+                           "P.idLogradouro, P.nnEndereco, P.dsComplemento "
+                           "FROM vwPessoa P LEFT JOIN vwEndereco E ON E.idLogradouro = "
+                           "P.idLogradouro WHERE P.idPessoa = :id"));
     qryDados->ParamByName(QStringLiteral("id")).Value = idPessoa;
     Local->AbreConexao(*qryDados);
     // The lookup query is reused by the loaders below: the row is read first.
-    auto campo = [this](const char* nome) { return qryDados->FieldByName(QLatin1String(nome)).AsString(); };
-    auto chave = [this](const char* nome) { return qryDados->FieldByName(QLatin1String(nome)).AsInteger(); };
+    auto campo = [this](const char* nome) {
+        return qryDados->FieldByName(QLatin1String(nome)).AsString();
+    };
+    auto chave = [this](const char* nome) {
+        return qryDados->FieldByName(QLatin1String(nome)).AsInteger();
+    };
     const bool achou = !qryDados->IsEmpty();
     const QString cnpj = achou ? campo("cdCPFCNPJ").trimmed() : QString();
     bedtPessoa->setText(achou ? campo("nmPessoa") : QString());
@@ -378,8 +418,9 @@ void TfrmCadLoja::SetFields() {
     // this installation's key stays stored as it is (see AtivacaoParaGravar).
     m_ativacaoCarregada.clear();
     if (PossuiParametrosFiscais()) {
-        const QVariant selado = Local->Volte(QStringLiteral("SELECT cdAtivacao FROM tbgLoja WHERE idLoja = :id"),
-                                             QStringLiteral("cdAtivacao"), Binds{{QStringLiteral("id"), ChaveID}});
+        const QVariant selado =
+                Local->Volte(QStringLiteral("SELECT cdAtivacao FROM tbgLoja WHERE idLoja = :id"),
+                             QStringLiteral("cdAtivacao"), Binds{{QStringLiteral("id"), ChaveID}});
         if (Segredo::Selado(selado)) {
             try {
                 m_ativacaoCarregada = Segredo::Abre(selado);
@@ -396,10 +437,14 @@ void TfrmCadLoja::SetFields() {
     const bool ultimaGravada = !campo("cdUltimaNFe").IsNull();
     HabilitaParametrosFiscais(serieGravada, ultimaGravada);
     edtSerie->setText(campo("cdSerie").AsString());
-    if (ultimaGravada) iedtUltimaNFe->setValor(campo("cdUltimaNFe").AsInteger());
-    else iedtUltimaNFe->Clear();
-    if (campo("cdProximaNFe").IsNull()) iedtProximaNFe->Clear();
-    else iedtProximaNFe->setValor(campo("cdProximaNFe").AsInteger());
+    if (ultimaGravada)
+        iedtUltimaNFe->setValor(campo("cdUltimaNFe").AsInteger());
+    else
+        iedtUltimaNFe->Clear();
+    if (campo("cdProximaNFe").IsNull())
+        iedtProximaNFe->Clear();
+    else
+        iedtProximaNFe->setValor(campo("cdProximaNFe").AsInteger());
     edtIdEmpresaENotas->setText(campo("dsIdEmpresaENotas").AsString());
 }
 
@@ -433,7 +478,6 @@ void TfrmCadLoja::cmbTipoLojaChange() {
     HabilitaPessoaJuridica();
 }
 
-
 void TfrmCadLoja::btnRegiaoClick() {
     TfrmCadRegiao f;
     f.Secundaria = true;
@@ -465,7 +509,9 @@ QVariant TfrmCadLoja::AtivacaoParaGravar(const QVariant& armazenada) const {
 }
 
 void TfrmCadLoja::parametros(db::StoredProc& sp) {
-    auto p = [&sp](const char* nome) -> QVariant& { return sp.ParamByName(QLatin1String(nome)).Value; };
+    auto p = [&sp](const char* nome) -> QVariant& {
+        return sp.ParamByName(QLatin1String(nome)).Value;
+    };
     auto nulo = [](const QVariant& v) { return TGeral::RetornaNulo(v); };
     p("@cdLoja") = edtCodigoLoja->Valor();
     p("@nmLoja") = edtNomeLoja->text().trimmed();
@@ -500,13 +546,16 @@ void TfrmCadLoja::parametros(db::StoredProc& sp) {
     if (Op == TOperacao::u) {
         qryDados->Close();
         qryDados->Parameters.Clear();
-        qryDados->SQL.setText(QStringLiteral("SELECT SignAC, cdAtivacao, chAcessoValidador, cdSerie, cdUltimaNFe, flENotas "
-                                             "FROM tbgLoja WHERE idLoja = :id"));
+        qryDados->SQL.setText(QStringLiteral(
+                "SELECT SignAC, cdAtivacao, chAcessoValidador, cdSerie, cdUltimaNFe, flENotas "
+                "FROM tbgLoja WHERE idLoja = :id"));
         qryDados->ParamByName(QStringLiteral("id")).Value = ChaveID;
         Local->AbreConexao(*qryDados);
     }
     const bool gravada = Op == TOperacao::u && !qryDados->IsEmpty();
-    auto armazenado = [&](const char* nome) { return gravada ? qryDados->FieldByName(QLatin1String(nome)).Value() : QVariant(); };
+    auto armazenado = [&](const char* nome) {
+        return gravada ? qryDados->FieldByName(QLatin1String(nome)).Value() : QVariant();
+    };
     if (PossuiParametrosFiscais()) {
         p("@SignAC") = nulo(mmoSignAC->toPlainText().left(TamanhoSignAC));
         p("@chAcessoValidador") = nulo(edtChaveAcessoValidador->text());
@@ -514,7 +563,8 @@ void TfrmCadLoja::parametros(db::StoredProc& sp) {
         p("@cdSerie") = nulo(edtSerie->text());
         // The edit shows 0 when nothing was typed; NF-e numbers start at 1, and a
         // 0 stored would fix the numbering for good before anyone set it.
-        p("@cdUltimaNFe") = iedtUltimaNFe->Valor() > 0 ? QVariant(iedtUltimaNFe->Valor()) : QVariant();
+        p("@cdUltimaNFe") =
+                iedtUltimaNFe->Valor() > 0 ? QVariant(iedtUltimaNFe->Valor()) : QVariant();
         p("@flENotas") = rgTipoEmissao->ItemIndex() == 1;
     } else {
         p("@SignAC") = armazenado("SignAC");
@@ -547,46 +597,63 @@ void TfrmCadLoja::SetKey() { ChaveID = SPI.ParamByName(QStringLiteral("@idLoja")
 
 bool TfrmCadLoja::ExisteCNPJ(const QString& cnpj) {
     return Local->Volte(QStringLiteral("SELECT COUNT(*) AS qt FROM tbgLoja L "
-                                       "INNER JOIN tbgPessoaJuridica PJ ON PJ.idPessoa = L.idPessoaJuridica "
+                                       "INNER JOIN tbgPessoaJuridica PJ ON PJ.idPessoa = "
+                                       "L.idPessoaJuridica "
                                        "WHERE PJ.cdCNPJ = :cnpj AND L.idLoja <> :id"),
                         QStringLiteral("qt"),
-                        Binds{{QStringLiteral("cnpj"), cnpj}, {QStringLiteral("id"), Op == TOperacao::u ? ChaveID : 0}}, 0)
-               .toInt() > 0;
+                        Binds{{QStringLiteral("cnpj"), cnpj},
+                              {QStringLiteral("id"), Op == TOperacao::u ? ChaveID : 0}},
+                        0)
+                   .toInt() > 0;
 }
 
 bool TfrmCadLoja::ValidaGravacao() {
     const int codigo = edtCodigoLoja->Valor();
     if (codigo == 0) return Recusa(QStringLiteral("Informe o campo 'Código'!"), edtCodigoLoja);
-    if ((Op == TOperacao::i || codigo != cdLoja) && ExisteEmOutro(QStringLiteral("tbgLoja"), QStringLiteral("cdLoja"), codigo, QStringLiteral("idLoja")))
-        return Recusa(QStringLiteral("Já existe uma loja cadastrada com esse código!"), edtCodigoLoja);
-    if (edtNomeLoja->text().trimmed().isEmpty()) return Recusa(QStringLiteral("Informe o campo 'Nome'!"), edtNomeLoja);
-    if (TGeral::ChaveComboBox(cmbRegiao) == 0) return Recusa(QStringLiteral("Informe o campo 'Região'!"), cmbRegiao);
-    if (TGeral::ChaveComboBox(cmbTipoLoja) == 0) return Recusa(QStringLiteral("Informe o campo 'Tipo Loja'!"), cmbTipoLoja);
+    if ((Op == TOperacao::i || codigo != cdLoja) &&
+        ExisteEmOutro(QStringLiteral("tbgLoja"), QStringLiteral("cdLoja"), codigo,
+                      QStringLiteral("idLoja")))
+        return Recusa(QStringLiteral("Já existe uma loja cadastrada com esse código!"),
+                      edtCodigoLoja);
+    if (edtNomeLoja->text().trimmed().isEmpty())
+        return Recusa(QStringLiteral("Informe o campo 'Nome'!"), edtNomeLoja);
+    if (TGeral::ChaveComboBox(cmbRegiao) == 0)
+        return Recusa(QStringLiteral("Informe o campo 'Região'!"), cmbRegiao);
+    if (TGeral::ChaveComboBox(cmbTipoLoja) == 0)
+        return Recusa(QStringLiteral("Informe o campo 'Tipo Loja'!"), cmbTipoLoja);
     // A shop without a company of its own needs nothing more, not even a request key.
     if (TGeral::ChaveComboBox(cmbTipoLoja) != TipoSemPessoaJuridica) {
-        if (TGeral::ChaveComboBox(cmbGerente) == 0) return Recusa(QStringLiteral("Informe o campo 'Responsável'!"), cmbGerente);
-        if (bedtPessoa->text().trimmed().isEmpty()) return Recusa(QStringLiteral("Informe o campo 'Nome Fantasía'!"), bedtPessoa);
+        if (TGeral::ChaveComboBox(cmbGerente) == 0)
+            return Recusa(QStringLiteral("Informe o campo 'Responsável'!"), cmbGerente);
+        if (bedtPessoa->text().trimmed().isEmpty())
+            return Recusa(QStringLiteral("Informe o campo 'Nome Fantasía'!"), bedtPessoa);
         if (edtRazaoSocial->text().trimmed().isEmpty())
             return Recusa(QStringLiteral("Informe o campo 'Razão Social'!"), edtRazaoSocial);
         const QString cnpj = TextoMascara(medtCNPJ);
         if ((Op == TOperacao::i || cnpj != cdCNPJ) && ExisteCNPJ(cnpj))
             return Recusa(QStringLiteral("Já existe uma loja cadastrada com esse CNPJ!"), medtCNPJ);
-        if (!TGeral::ValidaCNPJ(cnpj)) return Recusa(QStringLiteral("Verifique o CNPJ informado!"), medtCNPJ);
+        if (!TGeral::ValidaCNPJ(cnpj))
+            return Recusa(QStringLiteral("Verifique o CNPJ informado!"), medtCNPJ);
         const QString email = EdtDsEmail->text().trimmed();
         if (!email.isEmpty() && !TGeral::ValidaEmail(email))
             return Recusa(QStringLiteral("O email informado é inválido!"), EdtDsEmail);
-        if (TextoMascara(medtTel1).isEmpty() && TextoMascara(medtTel2).isEmpty() && TextoMascara(medtTelF).isEmpty())
+        if (TextoMascara(medtTel1).isEmpty() && TextoMascara(medtTel2).isEmpty() &&
+            TextoMascara(medtTelF).isEmpty())
             return Recusa(QStringLiteral("Informe ao menos um telefone para contato!"), medtTel1);
-        if (TGeral::ChaveComboBox(cmbCRT) == 0) return Recusa(QStringLiteral("Informe o 'Regime tributário'!"), cmbCRT);
-        if (Endereco->idLogradouro() == 0) return Recusa(QStringLiteral("Informe o Logradouro!"), cmbLogradouro);
-        if (edtNumero->text().trimmed().isEmpty()) return Recusa(QStringLiteral("Informe o número da residência!"), edtNumero);
+        if (TGeral::ChaveComboBox(cmbCRT) == 0)
+            return Recusa(QStringLiteral("Informe o 'Regime tributário'!"), cmbCRT);
+        if (Endereco->idLogradouro() == 0)
+            return Recusa(QStringLiteral("Informe o Logradouro!"), cmbLogradouro);
+        if (edtNumero->text().trimmed().isEmpty())
+            return Recusa(QStringLiteral("Informe o número da residência!"), edtNumero);
         // The signature is asked only of who can type it: anyone else
         // saves the shop with the signature it has.
-        if (PossuiParametrosFiscais() && !chkDesativada->isChecked() && mmoSignAC->toPlainText().trimmed().isEmpty())
+        if (PossuiParametrosFiscais() && !chkDesativada->isChecked() &&
+            mmoSignAC->toPlainText().trimmed().isEmpty())
             return Recusa(QStringLiteral("Informe a chave da loja!"), mmoSignAC);
         if (edtRequisicao->text().trimmed().isEmpty()) edtRequisicao->setText(TGeral::GerarGuid());
-        while (ExisteEmOutro(QStringLiteral("tbgLoja"), QStringLiteral("chRequisicao"), edtRequisicao->text().trimmed(),
-                             QStringLiteral("idLoja")))
+        while (ExisteEmOutro(QStringLiteral("tbgLoja"), QStringLiteral("chRequisicao"),
+                             edtRequisicao->text().trimmed(), QStringLiteral("idLoja")))
             edtRequisicao->setText(TGeral::GerarGuid());
     }
     return true;

@@ -28,14 +28,16 @@ TfrmCadMedico::TfrmCadMedico(QWidget* parent) : TfrmCad_SP(parent) {
     MaiusculasAoDigitar(edtPessoa);
     cmbGenero = NovoCombo(tbsDados, "cmbGenero", QStringLiteral("Sexo"));
     cmbGenero->addItems({QStringLiteral("MASCULINO"), QStringLiteral("FEMININO")});
-    edtCPF = NovoEditMascara(tbsDados, "edtCPF", QStringLiteral("CPF"), QStringLiteral("!999.999.999-99;0;_"));
+    edtCPF = NovoEditMascara(tbsDados, "edtCPF", QStringLiteral("CPF"),
+                             QStringLiteral("!999.999.999-99;0;_"));
     edtCRM = NovoEdit(tbsDados, "edtCRM", QStringLiteral("CRM"), 50);
     SomenteDigitos(edtCRM);
     edtCBOO = NovoEdit(tbsDados, "edtCBOO", QStringLiteral("CBOO"), 50);
     SomenteDigitos(edtCBOO);
     medtTel1 = NovoEditMascara(tbsDados, "medtTel1", QStringLiteral("Telefone 1"), MascaraCelular);
     medtTel2 = NovoEditMascara(tbsDados, "medtTel2", QStringLiteral("Telefone 2"), MascaraCelular);
-    medtTelFixo = NovoEditMascara(tbsDados, "medtTelFixo", QStringLiteral("Telefone Fixo"), MascaraFixo);
+    medtTelFixo =
+            NovoEditMascara(tbsDados, "medtTelFixo", QStringLiteral("Telefone Fixo"), MascaraFixo);
     EdtDsEmail = NovoEdit(tbsDados, "EdtDsEmail", QStringLiteral("Email"), 100);
     Celula(g, 0, 0, QStringLiteral("Nome"), edtPessoa, 3);
     Celula(g, 0, 3, QStringLiteral("Sexo"), cmbGenero);
@@ -52,21 +54,29 @@ TfrmCadMedico::TfrmCadMedico(QWidget* parent) : TfrmCad_SP(parent) {
 }
 
 void TfrmCadMedico::MontaQry(bool PreencherCampos) {
-    MontaLista(QStringLiteral("SELECT M.idMedico, PF.idPessoa, PF.nmPessoa, PF.dsEmail, PF.cdCPF, PF.cdTelefoneC1, PF.cdTelefoneC2, "
-                              "PF.cdTelefoneFixo, PF.flMasculino, M.cdCRM, M.cdCBOO "
-                              "FROM vwPessoaFisica PF INNER JOIN tbgMedico M ON M.idPessoa = PF.idPessoa"),
-               QStringLiteral("M.idMedico"), QStringLiteral("PF.nmPessoa, M.idMedico"), PreencherCampos);
+    MontaLista(QStringLiteral(
+                       "SELECT M.idMedico, PF.idPessoa, PF.nmPessoa, PF.dsEmail, PF.cdCPF, "
+                       "PF.cdTelefoneC1, PF.cdTelefoneC2, "
+                       "PF.cdTelefoneFixo, PF.flMasculino, M.cdCRM, M.cdCBOO "
+                       "FROM vwPessoaFisica PF INNER JOIN tbgMedico M ON M.idPessoa = PF.idPessoa"),
+               QStringLiteral("M.idMedico"), QStringLiteral("PF.nmPessoa, M.idMedico"),
+               PreencherCampos);
 }
 
 void TfrmCadMedico::SetVisible() {
     dbg->clearColumns();
-    TGeral::AdicionaColuna(QStringLiteral("nmPessoa"), QStringLiteral("Nome"), 200, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("cdCRM"), QStringLiteral("CRM"), 100, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("cdCBOO"), QStringLiteral("CBOO"), 100, taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmPessoa"), QStringLiteral("Nome"), 200, taLeftJustify,
+                           dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("cdCRM"), QStringLiteral("CRM"), 100, taLeftJustify, dbg,
+                           0);
+    TGeral::AdicionaColuna(QStringLiteral("cdCBOO"), QStringLiteral("CBOO"), 100, taLeftJustify,
+                           dbg, 0);
 }
 
 void TfrmCadMedico::parametros(db::StoredProc& sp) {
-    auto p = [&sp](const char* nome) -> QVariant& { return sp.ParamByName(QLatin1String(nome)).Value; };
+    auto p = [&sp](const char* nome) -> QVariant& {
+        return sp.ParamByName(QLatin1String(nome)).Value;
+    };
     p("@nmPessoa") = edtPessoa->text().trimmed();
     p("@flMasculino") = cmbGenero->currentIndex() == 0;
     p("@cdCPF") = TGeral::RetornaNulo(TextoMascara(edtCPF));
@@ -123,7 +133,8 @@ bool TfrmCadMedico::Existe(const QString& coluna, const QString& valor) {
     qryPessoa->Close();
     qryPessoa->Parameters.Clear();
     // `coluna` is one of the two fixed names below.
-    qryPessoa->SQL.setText(QStringLiteral("SELECT COUNT(*) AS qt FROM tbgMedico WHERE %1 = :v").arg(coluna));
+    qryPessoa->SQL.setText(
+            QStringLiteral("SELECT COUNT(*) AS qt FROM tbgMedico WHERE %1 = :v").arg(coluna));
     qryPessoa->ParamByName(QStringLiteral("v")).Value = valor;
     if (Op == TOperacao::u) {
         qryPessoa->SQL.Add(QStringLiteral("AND idMedico <> :id"));
@@ -137,17 +148,23 @@ bool TfrmCadMedico::Existe(const QString& coluna, const QString& valor) {
 
 bool TfrmCadMedico::ExisteCRM(const QString& crm) { return Existe(QStringLiteral("cdCRM"), crm); }
 
-bool TfrmCadMedico::ExisteCBOO(const QString& cboo) { return Existe(QStringLiteral("cdCBOO"), cboo); }
+bool TfrmCadMedico::ExisteCBOO(const QString& cboo) {
+    return Existe(QStringLiteral("cdCBOO"), cboo);
+}
 
 void TfrmCadMedico::tbtGravaClick() {
     if (Op == TOperacao::i || Op == TOperacao::u) {
         const QString cpf = TextoMascara(edtCPF);
-        if (!cpf.isEmpty() && !TGeral::ValidaCPF(cpf)) return RecusaCampo(QStringLiteral("CPF inválido!"), edtCPF);
-        if (edtPessoa->text().trimmed().isEmpty()) return RecusaCampo(QStringLiteral("Campo 'Nome' obrigatório!"), edtPessoa);
+        if (!cpf.isEmpty() && !TGeral::ValidaCPF(cpf))
+            return RecusaCampo(QStringLiteral("CPF inválido!"), edtCPF);
+        if (edtPessoa->text().trimmed().isEmpty())
+            return RecusaCampo(QStringLiteral("Campo 'Nome' obrigatório!"), edtPessoa);
         const QString crm = edtCRM->text().trimmed();
         const QString cboo = edtCBOO->text().trimmed();
-        if (crm.isEmpty() && cboo.isEmpty()) return RecusaCampo(QStringLiteral("Informe o CRM ou CBOO do médico(a)!"), edtCRM);
-        const QString duplicado = QStringLiteral("Médico(a) já cadastrado(a), faça uma busca e evite duplicidade!");
+        if (crm.isEmpty() && cboo.isEmpty())
+            return RecusaCampo(QStringLiteral("Informe o CRM ou CBOO do médico(a)!"), edtCRM);
+        const QString duplicado =
+                QStringLiteral("Médico(a) já cadastrado(a), faça uma busca e evite duplicidade!");
         if (!crm.isEmpty() && ExisteCRM(crm)) return RecusaCampo(duplicado, edtCRM);
         if (!cboo.isEmpty() && ExisteCBOO(cboo)) return RecusaCampo(duplicado, edtCBOO);
     }

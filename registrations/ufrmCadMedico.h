@@ -11,7 +11,7 @@ class TfrmCadMedico : public TfrmCad_SP {
 public:
     explicit TfrmCadMedico(QWidget* parent = nullptr);
 
-    int idPessoa = 0; // the prescriber's person
+    int idPessoa = 0;     // the prescriber's person
     db::Query* qryPessoa; // duplicate checks
 
     QLineEdit* edtPessoa;

@@ -38,7 +38,8 @@ void TfrmCadOcupacao::MontaQry(bool PreencherCampos) {
 
 void TfrmCadOcupacao::SetVisible() {
     dbg->clearColumns();
-    TGeral::AdicionaColuna(QStringLiteral("dsProfissao"), QStringLiteral("Ocupação"), 250, taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("dsProfissao"), QStringLiteral("Ocupação"), 250,
+                           taLeftJustify, dbg, 0);
 }
 
 void TfrmCadOcupacao::SetInsert() {
@@ -51,9 +52,13 @@ void TfrmCadOcupacao::SetUpdate() {
     SPU.ParamByName(QStringLiteral("@dsProfissao")).Value = edtOcupacao->text().trimmed();
 }
 
-void TfrmCadOcupacao::SetDelete() { SPD.ParamByName(QStringLiteral("@idProfissao")).Value = ChaveID; }
+void TfrmCadOcupacao::SetDelete() {
+    SPD.ParamByName(QStringLiteral("@idProfissao")).Value = ChaveID;
+}
 
-void TfrmCadOcupacao::SetKey() { ChaveID = SPI.ParamByName(QStringLiteral("@idProfissao")).Value.toInt(); }
+void TfrmCadOcupacao::SetKey() {
+    ChaveID = SPI.ParamByName(QStringLiteral("@idProfissao")).Value.toInt();
+}
 
 void TfrmCadOcupacao::SetFields() {
     ChaveID = QRY->FieldByName(QStringLiteral("idProfissao")).AsInteger();

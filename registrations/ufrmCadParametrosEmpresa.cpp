@@ -50,27 +50,37 @@ TAbaAtribuicao::Config abaLojas() {
     c.titulo = QStringLiteral("Lojas do grupo:");
     c.parametroDono = QStringLiteral("@idParametroEmpresa");
     c.consulta = [](bool todos) {
-        const QString select = QStringLiteral(
-            "SELECT L.idLoja AS chave, L.nmLoja AS coluna1, L.nmRazaoSocial AS coluna2, U.NomeEUsuario AS coluna3, "
-            "PL.idLoja AS flAtribuido FROM vwLoja L LEFT JOIN vwUsuario U ON U.idUsuario = L.idResponsavel ");
+        const QString select =
+                QStringLiteral("SELECT L.idLoja AS chave, L.nmLoja AS coluna1, L.nmRazaoSocial AS "
+                               "coluna2, U.NomeEUsuario AS coluna3, "
+                               "PL.idLoja AS flAtribuido FROM vwLoja L LEFT JOIN vwUsuario U ON "
+                               "U.idUsuario = L.idResponsavel ");
         const QString ordem = QStringLiteral(" ORDER BY L.nmLoja, L.idLoja");
         if (!todos)
-            return select + QStringLiteral("INNER JOIN tbgParametrosEmpresaLoja PL ON PL.idLoja = L.idLoja "
-                                           "AND PL.idParametroEmpresa = :idParametroEmpresa") + ordem;
-        return select + QStringLiteral("LEFT JOIN tbgParametrosEmpresaLoja PL ON PL.idLoja = L.idLoja "
-                                       "AND PL.idParametroEmpresa = :idParametroEmpresa "
-                                       "WHERE L.idLoja NOT IN (SELECT O.idLoja FROM tbgParametrosEmpresaLoja O "
-                                       "WHERE O.idParametroEmpresa <> :idParametroEmpresa)") + ordem;
+            return select +
+                   QStringLiteral("INNER JOIN tbgParametrosEmpresaLoja PL ON PL.idLoja = L.idLoja "
+                                  "AND PL.idParametroEmpresa = :idParametroEmpresa") +
+                   ordem;
+        return select +
+               QStringLiteral(
+                       "LEFT JOIN tbgParametrosEmpresaLoja PL ON PL.idLoja = L.idLoja "
+                       "AND PL.idParametroEmpresa = :idParametroEmpresa "
+                       "WHERE L.idLoja NOT IN (SELECT O.idLoja FROM tbgParametrosEmpresaLoja O "
+                       "WHERE O.idParametroEmpresa <> :idParametroEmpresa)") +
+               ordem;
     };
-    c.consultaAtribuidos =
-        QStringLiteral("SELECT idLoja FROM tbgParametrosEmpresaLoja WHERE idParametroEmpresa = :idParametroEmpresa");
+    c.consultaAtribuidos = QStringLiteral("SELECT idLoja FROM tbgParametrosEmpresaLoja WHERE "
+                                          "idParametroEmpresa = :idParametroEmpresa");
     c.procedimentoExcluiTodos = QStringLiteral("SPDtbgParametrosEmpresaLoja");
     c.procedimentoInsere = QStringLiteral("SPItbgParametrosEmpresaLoja");
     c.parametroChave = QStringLiteral("@idLoja");
-    c.falhaExclui = QStringLiteral("Não foi possível gravar as lojas: este cadastro não existe mais.");
+    c.falhaExclui =
+            QStringLiteral("Não foi possível gravar as lojas: este cadastro não existe mais.");
     c.falhaInsere = [](const QString& loja) {
-        return QStringLiteral("A loja %1 já pertence a outro grupo de parâmetros ou não existe mais. "
-                              "As lojas deste grupo não foram alteradas.").arg(loja);
+        return QStringLiteral(
+                       "A loja %1 já pertence a outro grupo de parâmetros ou não existe mais. "
+                       "As lojas deste grupo não foram alteradas.")
+                .arg(loja);
     };
     return c;
 }
@@ -178,20 +188,27 @@ void TfrmCadParametrosEmpresa::MontaQry(bool PreencherCampos) {
     // The secrets stay out of the list: SetFields reads them on their own,
     // and only for a user who may see them. A set without a company is listed too.
     const QString distinto = Op == TOperacao::l ? QString() : QStringLiteral("DISTINCT ");
-    MontaLista(QStringLiteral("SELECT ") + distinto +
-                   QStringLiteral("PE.idParametrosEmpresa, PJ.idPessoa, PJ.nmPessoa, PJ.nmRazaoSocial, PJ.cdCNPJ, "
-                                  "formatarCNPJ(PJ.cdCNPJ) AS CNPJ, PE.vlJuros, PE.qtDiasJuros, PE.nmGrupo "
-                                  "FROM tbgParametrosEmpresa PE "
-                                  "LEFT JOIN vwPessoaJuridica PJ ON PJ.idPessoa = PE.idPessoaJuridica"),
-               QStringLiteral("PE.idParametrosEmpresa"), QStringLiteral("PJ.nmRazaoSocial, PE.idParametrosEmpresa"),
-               PreencherCampos);
+    MontaLista(
+            QStringLiteral("SELECT ") + distinto +
+                    QStringLiteral(
+                            "PE.idParametrosEmpresa, PJ.idPessoa, PJ.nmPessoa, PJ.nmRazaoSocial, "
+                            "PJ.cdCNPJ, "
+                            "formatarCNPJ(PJ.cdCNPJ) AS CNPJ, PE.vlJuros, PE.qtDiasJuros, "
+                            "PE.nmGrupo "
+                            "FROM tbgParametrosEmpresa PE "
+                            "LEFT JOIN vwPessoaJuridica PJ ON PJ.idPessoa = PE.idPessoaJuridica"),
+            QStringLiteral("PE.idParametrosEmpresa"),
+            QStringLiteral("PJ.nmRazaoSocial, PE.idParametrosEmpresa"), PreencherCampos);
 }
 
 void TfrmCadParametrosEmpresa::SetVisible() {
     dbg->clearColumns();
-    TGeral::AdicionaColuna(QStringLiteral("nmRazaoSocial"), QStringLiteral("Razão Social"), 180, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("nmPessoa"), QStringLiteral("Nome Fantasia"), 180, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("CNPJ"), QStringLiteral("CNPJ"), 150, taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmRazaoSocial"), QStringLiteral("Razão Social"), 180,
+                           taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmPessoa"), QStringLiteral("Nome Fantasia"), 180,
+                           taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("CNPJ"), QStringLiteral("CNPJ"), 150, taLeftJustify, dbg,
+                           0);
 }
 
 // ------------------------------------------------------------- procedures
@@ -203,7 +220,8 @@ void TfrmCadParametrosEmpresa::parametros(db::StoredProc& sp) {
     sp.ParamByName(QStringLiteral("@nmGrupo")).Value = edtGrupo->text().trimmed();
     // Null keeps the stored secrets: what a user who may not see them sends.
     if (m_editaSegredos && Local->PossuiOperacao(OperacaoParametrosFiscais)) {
-        sp.ParamByName(QStringLiteral("@TokenIBPT")).Value = selado(mmoToken->toPlainText().trimmed());
+        sp.ParamByName(QStringLiteral("@TokenIBPT")).Value =
+                selado(mmoToken->toPlainText().trimmed());
         sp.ParamByName(QStringLiteral("@dsSenha")).Value = selado(bedtSenha->text().trimmed());
     } else {
         sp.ParamByName(QStringLiteral("@TokenIBPT")).Value = QVariant();
@@ -230,7 +248,9 @@ void TfrmCadParametrosEmpresa::SetDelete() {
     SPD.ParamByName(QStringLiteral("@idParametrosEmpresa")).Value = ChaveID;
 }
 
-void TfrmCadParametrosEmpresa::SetKey() { ChaveID = SPI.ParamByName(QStringLiteral("@idParametrosEmpresa")).Value.toInt(); }
+void TfrmCadParametrosEmpresa::SetKey() {
+    ChaveID = SPI.ParamByName(QStringLiteral("@idParametrosEmpresa")).Value.toInt();
+}
 
 // ------------------------------------------------------------------ fields
 
@@ -249,7 +269,8 @@ void TfrmCadParametrosEmpresa::SetFields() {
     if (!Local->PossuiOperacao(OperacaoParametrosFiscais)) return;
     qryDados->Close();
     qryDados->Parameters.Clear();
-    qryDados->SQL.setText(QStringLiteral("SELECT TokenIBPT, dsSenha FROM tbgParametrosEmpresa WHERE idParametrosEmpresa = :id"));
+    qryDados->SQL.setText(QStringLiteral(
+            "SELECT TokenIBPT, dsSenha FROM tbgParametrosEmpresa WHERE idParametrosEmpresa = :id"));
     qryDados->ParamByName(QStringLiteral("id")).Value = ChaveID;
     Local->AbreConexao(*qryDados);
     const QVariant token = qryDados->FieldByName(QStringLiteral("TokenIBPT")).Value();
@@ -263,7 +284,9 @@ void TfrmCadParametrosEmpresa::SetFields() {
         bedtSenha->setText(senhaAberta);
     } catch (const Segredo::Erro& e) {
         // Left closed: a save then keeps what is stored instead of clearing it.
-        Local->MSG_OK(QStringLiteral("Não foi possível abrir o token e a senha deste cadastro: ") + QString::fromUtf8(e.what()), true);
+        Local->MSG_OK(QStringLiteral("Não foi possível abrir o token e a senha deste cadastro: ") +
+                              QString::fromUtf8(e.what()),
+                      true);
     }
 }
 
@@ -321,7 +344,8 @@ void TfrmCadParametrosEmpresa::bedtRazaoRightButtonClick() {
     if (Local->ShowModal(f) != mrOk) return;
     if (f.TemRegistros()) {
         edtNmFantasia->setText(f.QRY->FieldByName(QStringLiteral("nmPessoa")).AsString().trimmed());
-        bedtRazao->setText(f.QRY->FieldByName(QStringLiteral("nmRazaoSocial")).AsString().trimmed());
+        bedtRazao->setText(
+                f.QRY->FieldByName(QStringLiteral("nmRazaoSocial")).AsString().trimmed());
         medtCNPJ->setText(f.QRY->FieldByName(QStringLiteral("CNPJ")).AsString().trimmed());
     }
     idPessoaJuridica = Local->Coringa.toInt();

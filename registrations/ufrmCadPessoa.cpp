@@ -18,7 +18,6 @@ bool TfrmCadPessoa::FiltraPessoa(bool PreencherCampos) {
     return FiltraPelaChave(PreencherCampos);
 }
 
-
 void TfrmCadPessoa::btnOKClick() {
     TfrmCad_SP::btnOKClick();
     if (!flCadastroVenda) return;

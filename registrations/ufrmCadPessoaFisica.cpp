@@ -15,7 +15,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-
 TfrmCadPessoaFisica::TfrmCadPessoaFisica(QWidget* parent) : TfrmCadPessoa(parent) {
     setObjectName(QStringLiteral("frmCadPessoaFisica"));
     setWindowTitle(QStringLiteral("Cadastro de Pessoas Física"));
@@ -23,9 +22,13 @@ TfrmCadPessoaFisica::TfrmCadPessoaFisica(QWidget* parent) : TfrmCadPessoa(parent
     SPU.setProcedureName(QStringLiteral("SPUtbgPessoaFisica"));
     SPD.setProcedureName(QStringLiteral("SPDtbgPessoaFisica"));
     LinhasLista = 20;
-    Localiza.Adiciona(QStringLiteral("CPF"), [](const db::Dialect&, const QString& p) { return QStringLiteral("F.cdCPF = ") + p; });
+    Localiza.Adiciona(QStringLiteral("CPF"), [](const db::Dialect&, const QString& p) {
+        return QStringLiteral("F.cdCPF = ") + p;
+    });
     Localiza.Adiciona(QStringLiteral("Nome"), QStringLiteral("P.nmPessoa"));
-    Localiza.Adiciona(QStringLiteral("RG"), [](const db::Dialect&, const QString& p) { return QStringLiteral("F.cdRG = ") + p; });
+    Localiza.Adiciona(QStringLiteral("RG"), [](const db::Dialect&, const QString& p) {
+        return QStringLiteral("F.cdRG = ") + p;
+    });
     // The code is matched whole, as typed: a "%" or "_" the user types is itself.
     Localiza.Adiciona(QStringLiteral("Código"), [](const db::Dialect& d, const QString& p) {
         return d.likeAsTyped(d.castText(QStringLiteral("P.cdPessoa")), p);
@@ -39,7 +42,8 @@ TfrmCadPessoaFisica::TfrmCadPessoaFisica(QWidget* parent) : TfrmCadPessoa(parent
         const int nome = QRY->fieldIndex(QStringLiteral("nmCidade"));
         const int cidade = QRY->fieldIndex(QStringLiteral("Cidade"));
         if (nome < 0 || cidade < 0) return;
-        for (int r = 0; r < QRY->RecordCount(); ++r) QRY->setValue(r, cidade, QRY->value(r, nome).toString().toUpper());
+        for (int r = 0; r < QRY->RecordCount(); ++r)
+            QRY->setValue(r, cidade, QRY->value(r, nome).toString().toUpper());
     });
 
     Liga(cmbEstado, &QComboBox::activated, [this] { cmbEstadoChange(); });
@@ -62,8 +66,10 @@ void TfrmCadPessoaFisica::montaTela() {
     MaiusculasAoDigitar(edtNome);
     edtApelido = NovoEdit(pessoais, "edtApelido", QStringLiteral("Apelido"), 30);
     MaiusculasAoDigitar(edtApelido);
-    medtNascimento = NovoEditMascara(pessoais, "medtNascimento", QStringLiteral("Nascimento"), QStringLiteral("!99/99/9999;1;_"));
-    medtCPF = NovoEditMascara(pessoais, "medtCPF", QStringLiteral("CPF"), QStringLiteral("!999.999.999-99;0;_"));
+    medtNascimento = NovoEditMascara(pessoais, "medtNascimento", QStringLiteral("Nascimento"),
+                                     QStringLiteral("!99/99/9999;1;_"));
+    medtCPF = NovoEditMascara(pessoais, "medtCPF", QStringLiteral("CPF"),
+                              QStringLiteral("!999.999.999-99;0;_"));
     edtRG = NovoEdit(pessoais, "edtRG", QStringLiteral("RG"), 20);
     cmbSexo = NovoCombo(pessoais, "cmbSexo", QStringLiteral("Sexo"));
     cmbSexo->addItems({QStringLiteral("MASCULINO"), QStringLiteral("FEMININO")});
@@ -94,13 +100,17 @@ void TfrmCadPessoaFisica::montaTela() {
     auto* contato = new QGroupBox(QStringLiteral("Contato e Renda"), tbsDados);
     auto* k = new QGridLayout(contato);
     edtEmail = NovoEdit(contato, "edtEmail", QStringLiteral("Email"), 100);
-    medtCelular1 = NovoEditMascara(contato, "medtCelular1", QStringLiteral("Celular 1"), MascaraCelular);
-    medtCelular2 = NovoEditMascara(contato, "medtCelular2", QStringLiteral("Celular 2"), MascaraCelular);
-    medtTelefoneFixo = NovoEditMascara(contato, "medtTelefoneFixo", QStringLiteral("Telefone Fixo"), MascaraFixo);
+    medtCelular1 =
+            NovoEditMascara(contato, "medtCelular1", QStringLiteral("Celular 1"), MascaraCelular);
+    medtCelular2 =
+            NovoEditMascara(contato, "medtCelular2", QStringLiteral("Celular 2"), MascaraCelular);
+    medtTelefoneFixo = NovoEditMascara(contato, "medtTelefoneFixo", QStringLiteral("Telefone Fixo"),
+                                       MascaraFixo);
     edtEmpresa = NovoEdit(contato, "edtEmpresa", QStringLiteral("Empresa"), 100);
     edtEmpresa->setReadOnly(true);
     edtEmpresa->setFocusPolicy(Qt::NoFocus);
-    medtTelefoneComercial = NovoEditMascara(contato, "medtTelefoneComercial", QStringLiteral("Telefone"), MascaraCelular);
+    medtTelefoneComercial = NovoEditMascara(contato, "medtTelefoneComercial",
+                                            QStringLiteral("Telefone"), MascaraCelular);
     fedtRemuneracao = new TFloatEdt(contato);
     fedtRemuneracao->setObjectName(QStringLiteral("fedtRemuneracao"));
     fedtRemuneracao->setToolTip(QStringLiteral("Remuneração"));
@@ -108,7 +118,8 @@ void TfrmCadPessoaFisica::montaTela() {
     lblSPC->setObjectName(QStringLiteral("lblSPC"));
     cmbSPC = NovoCombo(contato, "cmbSPC", QStringLiteral("Negativado no SPC"));
     cmbSPC->addItems({QStringLiteral("NÃO"), QStringLiteral("SIM")});
-    cmbTipoContribuinte = NovoCombo(contato, "cmbTipoContribuinte", QStringLiteral("Contribuinte do ICMS?"));
+    cmbTipoContribuinte =
+            NovoCombo(contato, "cmbTipoContribuinte", QStringLiteral("Contribuinte do ICMS?"));
     Celula(k, 0, 0, QStringLiteral("Email"), edtEmail, 2);
     Celula(k, 0, 2, QStringLiteral("Celular 1"), medtCelular1);
     Celula(k, 0, 3, QStringLiteral("Celular 2"), medtCelular2);
@@ -122,8 +133,9 @@ void TfrmCadPessoaFisica::montaTela() {
     raiz->addWidget(contato);
 
     Endereco = TCascataEndereco::Monta(this, tbsDados, qryDados,
-                                       {cmbEstadoL, cmbCidadeL, cmbBairro, cmbLogradouro, medtCEP, edtNumero, edtComplemento,
-                                        SpeedButton1, SpeedButton2, &SpeedButton4},
+                                       {cmbEstadoL, cmbCidadeL, cmbBairro, cmbLogradouro, medtCEP,
+                                        edtNumero, edtComplemento, SpeedButton1, SpeedButton2,
+                                        &SpeedButton4},
                                        {});
     raiz->addWidget(Endereco->Caixa());
     raiz->addStretch();
@@ -136,18 +148,24 @@ void TfrmCadPessoaFisica::MontaQry(bool PreencherCampos) {
     QRY->SQL.Clear();
     QRY->Parameters.Clear();
     QRY->SQL.Add(QStringLiteral(
-        "SELECT P.idPessoa, P.cdPessoa, P.nmPessoa, F.dsApelido, P.cdTelefoneFixo, P.cdTelefoneC1, P.cdTelefoneC2, "
-        "P.dsEmail, F.dtNascimento, F.cdCPF, formatarCPF(F.cdCPF) AS CPF, F.cdRG, F.flMasculino, F.idEstadoCivil, "
-        "F.idProfissao, F.idCidadeNascimento, CN.idEstado, E.idEstado AS idEstadoLogradouro, "
-        "E.nmEstado AS nmEstadoLogradouro, E.idCidade AS idCidadeLogradouro, E.idBairro, P.idLogradouro, E.nmCidade, "
-        "E.nmCidade AS Cidade, E.nmBairro, E.nmLogradouro, E.sgEstado, E.cdCEP, P.nnEndereco, P.dsComplemento, "
-        "F.flNegativada, F.nmPai, F.nmMae, F.vlRemuneracao, F.nmEmpresa, F.cdTelefoneComercial, "
-        "P.idTipoContribuinteICMS, T.dsTipoContribuinteICMS "
-        "FROM tbgPessoa P "
-        "INNER JOIN tbgPessoaFisica F ON F.idPessoa = P.idPessoa "
-        "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
-        "LEFT JOIN tbgCidade CN ON CN.idCidade = F.idCidadeNascimento "
-        "LEFT JOIN fisTipoContribuinteICMS T ON T.idTipoContribuinteICMS = P.idTipoContribuinteICMS"));
+            "SELECT P.idPessoa, P.cdPessoa, P.nmPessoa, F.dsApelido, P.cdTelefoneFixo, "
+            "P.cdTelefoneC1, P.cdTelefoneC2, "
+            "P.dsEmail, F.dtNascimento, F.cdCPF, formatarCPF(F.cdCPF) AS CPF, F.cdRG, "
+            "F.flMasculino, F.idEstadoCivil, "
+            "F.idProfissao, F.idCidadeNascimento, CN.idEstado, E.idEstado AS idEstadoLogradouro, "
+            "E.nmEstado AS nmEstadoLogradouro, E.idCidade AS idCidadeLogradouro, E.idBairro, "
+            "P.idLogradouro, E.nmCidade, "
+            "E.nmCidade AS Cidade, E.nmBairro, E.nmLogradouro, E.sgEstado, E.cdCEP, P.nnEndereco, "
+            "P.dsComplemento, "
+            "F.flNegativada, F.nmPai, F.nmMae, F.vlRemuneracao, F.nmEmpresa, "
+            "F.cdTelefoneComercial, "
+            "P.idTipoContribuinteICMS, T.dsTipoContribuinteICMS "
+            "FROM tbgPessoa P "
+            "INNER JOIN tbgPessoaFisica F ON F.idPessoa = P.idPessoa "
+            "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
+            "LEFT JOIN tbgCidade CN ON CN.idCidade = F.idCidadeNascimento "
+            "LEFT JOIN fisTipoContribuinteICMS T ON T.idTipoContribuinteICMS = "
+            "P.idTipoContribuinteICMS"));
     QRY->SQL.Add(QStringLiteral("WHERE 1 = 1"));
     if (FiltraPessoa(PreencherCampos)) {
         QRY->SQL.Add(QStringLiteral("AND P.idPessoa = :ChaveID"));
@@ -160,12 +178,16 @@ void TfrmCadPessoaFisica::MontaQry(bool PreencherCampos) {
 
 void TfrmCadPessoaFisica::SetVisible() {
     dbg->clearColumns();
-    TGeral::AdicionaColuna(QStringLiteral("cdPessoa"), QStringLiteral("Código"), 60, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("nmPessoa"), QStringLiteral("Nome"), 230, taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("cdPessoa"), QStringLiteral("Código"), 60, taLeftJustify,
+                           dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmPessoa"), QStringLiteral("Nome"), 230, taLeftJustify,
+                           dbg, 0);
     TGeral::AdicionaColuna(QStringLiteral("CPF"), QStringLiteral("CPF"), 95, taLeftJustify, dbg, 0);
     TGeral::AdicionaColuna(QStringLiteral("cdRG"), QStringLiteral("RG"), 90, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("nmLogradouro"), QStringLiteral("Endereco"), 150, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("nmCidade"), QStringLiteral("Cidade"), 150, taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmLogradouro"), QStringLiteral("Endereco"), 150,
+                           taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmCidade"), QStringLiteral("Cidade"), 150, taLeftJustify,
+                           dbg, 0);
 }
 
 // --------------------------------------------------------------- loaders
@@ -180,25 +202,29 @@ void TfrmCadPessoaFisica::MontaCidade(int idCidade, QComboBox* cmbM, QComboBox* 
 
 void TfrmCadPessoaFisica::MontaBairro(int idBairro) { Endereco->MontaBairro(idBairro); }
 
-void TfrmCadPessoaFisica::MontaLogradouro(int idLogradouro) { Endereco->MontaLogradouro(idLogradouro); }
+void TfrmCadPessoaFisica::MontaLogradouro(int idLogradouro) {
+    Endereco->MontaLogradouro(idLogradouro);
+}
 
 void TfrmCadPessoaFisica::MontaEstadoCivil() {
     qryDados->Close();
     qryDados->Parameters.Clear();
-    qryDados->SQL.setText(QStringLiteral("SELECT idEstadoCivil, dsEstadoCivil FROM tbgEstadoCivil ORDER BY dsEstadoCivil"));
+    qryDados->SQL.setText(QStringLiteral(
+            "SELECT idEstadoCivil, dsEstadoCivil FROM tbgEstadoCivil ORDER BY dsEstadoCivil"));
     Local->AbreConexao(*qryDados);
-    Local->MontaComboBox(QStringLiteral("- ESTADO CIVIL -"), QStringLiteral("idEstadoCivil"), QStringLiteral("dsEstadoCivil"),
-                         cmbEstadoCivil, qryDados);
+    Local->MontaComboBox(QStringLiteral("- ESTADO CIVIL -"), QStringLiteral("idEstadoCivil"),
+                         QStringLiteral("dsEstadoCivil"), cmbEstadoCivil, qryDados);
     qryDados->Close();
 }
 
 void TfrmCadPessoaFisica::MontaProfissao(int idProfissao) {
     qryDados->Close();
     qryDados->Parameters.Clear();
-    qryDados->SQL.setText(QStringLiteral("SELECT idProfissao, dsProfissao FROM tbgProfissao ORDER BY dsProfissao"));
+    qryDados->SQL.setText(QStringLiteral(
+            "SELECT idProfissao, dsProfissao FROM tbgProfissao ORDER BY dsProfissao"));
     Local->AbreConexao(*qryDados);
-    Local->MontaComboBox(QStringLiteral("- PROFISSÕES -"), QStringLiteral("idProfissao"), QStringLiteral("dsProfissao"),
-                         cmbProfissao, qryDados);
+    Local->MontaComboBox(QStringLiteral("- PROFISSÕES -"), QStringLiteral("idProfissao"),
+                         QStringLiteral("dsProfissao"), cmbProfissao, qryDados);
     qryDados->Close();
     TGeral::LocalizaItemComboBox(cmbProfissao, idProfissao);
 }
@@ -206,8 +232,9 @@ void TfrmCadPessoaFisica::MontaProfissao(int idProfissao) {
 void TfrmCadPessoaFisica::MontaTipoContribuinteICMS(int idTipoContribuinte) {
     qryDados->Close();
     qryDados->Parameters.Clear();
-    qryDados->SQL.setText(QStringLiteral("SELECT idTipoContribuinteICMS, dsTipoContribuinteICMS FROM fisTipoContribuinteICMS "
-                                         "ORDER BY idTipoContribuinteICMS"));
+    qryDados->SQL.setText(QStringLiteral(
+            "SELECT idTipoContribuinteICMS, dsTipoContribuinteICMS FROM fisTipoContribuinteICMS "
+            "ORDER BY idTipoContribuinteICMS"));
     Local->AbreConexao(*qryDados);
     Local->MontaComboBox(QStringLiteral("- Nenhum -"), QStringLiteral("idTipoContribuinteICMS"),
                          QStringLiteral("dsTipoContribuinteICMS"), cmbTipoContribuinte, qryDados);
@@ -247,17 +274,26 @@ void TfrmCadPessoaFisica::SetFields() {
     edtPai->setText(QRY->FieldByName(QStringLiteral("nmPai")).AsString());
     edtMae->setText(QRY->FieldByName(QStringLiteral("nmMae")).AsString());
     edtEmpresa->setText(QRY->FieldByName(QStringLiteral("nmEmpresa")).AsString());
-    medtTelefoneComercial->setText(QRY->FieldByName(QStringLiteral("cdTelefoneComercial")).AsString());
-    fedtRemuneracao->setValor(QRY->FieldByName(QStringLiteral("vlRemuneracao")).AsCurrency().toDouble());
+    medtTelefoneComercial->setText(
+            QRY->FieldByName(QStringLiteral("cdTelefoneComercial")).AsString());
+    fedtRemuneracao->setValor(
+            QRY->FieldByName(QStringLiteral("vlRemuneracao")).AsCurrency().toDouble());
     const db::Field nascimento = QRY->FieldByName(QStringLiteral("dtNascimento"));
-    if (nascimento.IsNull()) medtNascimento->clear();
-    else medtNascimento->setText(nascimento.AsDateTime().toString(QStringLiteral("dd/MM/yyyy")));
+    if (nascimento.IsNull())
+        medtNascimento->clear();
+    else
+        medtNascimento->setText(nascimento.AsDateTime().toString(QStringLiteral("dd/MM/yyyy")));
     cmbSexo->setCurrentIndex(QRY->FieldByName(QStringLiteral("flMasculino")).AsBoolean() ? 0 : 1);
     MontaEstado(QRY->FieldByName(QStringLiteral("idEstado")).AsInteger(), cmbEstado);
-    MontaCidade(QRY->FieldByName(QStringLiteral("idCidadeNascimento")).AsInteger(), cmbCidade, cmbEstado);
-    TGeral::LocalizaItemComboBox(cmbEstadoCivil, QRY->FieldByName(QStringLiteral("idEstadoCivil")).AsInteger());
-    TGeral::LocalizaItemComboBox(cmbProfissao, QRY->FieldByName(QStringLiteral("idProfissao")).AsInteger());
-    TGeral::LocalizaItemComboBox(cmbTipoContribuinte, QRY->FieldByName(QStringLiteral("idTipoContribuinteICMS")).AsInteger());
+    MontaCidade(QRY->FieldByName(QStringLiteral("idCidadeNascimento")).AsInteger(), cmbCidade,
+                cmbEstado);
+    TGeral::LocalizaItemComboBox(cmbEstadoCivil,
+                                 QRY->FieldByName(QStringLiteral("idEstadoCivil")).AsInteger());
+    TGeral::LocalizaItemComboBox(cmbProfissao,
+                                 QRY->FieldByName(QStringLiteral("idProfissao")).AsInteger());
+    TGeral::LocalizaItemComboBox(
+            cmbTipoContribuinte,
+            QRY->FieldByName(QStringLiteral("idTipoContribuinteICMS")).AsInteger());
     Endereco->Carrega(QRY->FieldByName(QStringLiteral("idEstadoLogradouro")).AsInteger(),
                       QRY->FieldByName(QStringLiteral("idCidadeLogradouro")).AsInteger(),
                       QRY->FieldByName(QStringLiteral("idBairro")).AsInteger(),
@@ -276,7 +312,9 @@ void TfrmCadPessoaFisica::Foco() {
 // ------------------------------------------------------------------ save
 
 void TfrmCadPessoaFisica::parametros(db::StoredProc& sp) {
-    auto p = [&sp](const char* nome) -> QVariant& { return sp.ParamByName(QLatin1String(nome)).Value; };
+    auto p = [&sp](const char* nome) -> QVariant& {
+        return sp.ParamByName(QLatin1String(nome)).Value;
+    };
     auto nulo = [](const QVariant& v) { return TGeral::RetornaNulo(v); };
     p("@nmPessoa") = edtNome->text().trimmed();
     p("@dsApelido") = nulo(edtApelido->text());
@@ -287,7 +325,9 @@ void TfrmCadPessoaFisica::parametros(db::StoredProc& sp) {
     p("@idEstadoCivil") = nulo(TGeral::ChaveComboBox(cmbEstadoCivil));
     p("@idProfissao") = nulo(TGeral::ChaveComboBox(cmbProfissao));
     p("@idCidadeNascimento") = nulo(TGeral::ChaveComboBox(cmbCidade));
-    p("@dtNascimento") = QDateTime(QDate::fromString(ui::maskText(medtNascimento), QStringLiteral("dd/MM/yyyy")), QTime(0, 0));
+    p("@dtNascimento") =
+            QDateTime(QDate::fromString(ui::maskText(medtNascimento), QStringLiteral("dd/MM/yyyy")),
+                      QTime(0, 0));
     p("@flMasculino") = cmbSexo->currentIndex() == 0;
     p("@cdCPF") = nulo(TextoMascara(medtCPF));
     p("@cdRG") = nulo(edtRG->text());
@@ -305,16 +345,26 @@ void TfrmCadPessoaFisica::parametros(db::StoredProc& sp) {
 
 void TfrmCadPessoaFisica::tbtGravaClick() {
     if (Op == TOperacao::i || Op == TOperacao::u) {
-        if (edtNome->text().trimmed().isEmpty()) return RecusaCampo(QStringLiteral("O campo 'nome' é obrigatório!"), edtNome);
+        if (edtNome->text().trimmed().isEmpty())
+            return RecusaCampo(QStringLiteral("O campo 'nome' é obrigatório!"), edtNome);
         const QString nascimento = ui::maskText(medtNascimento);
         if (!TGeral::ValidaData(nascimento, true))
-            return RecusaCampo(QStringLiteral("A data de Nascimento digitada é inválida!"), medtNascimento, true);
-        const int idade = Local->VerificaIdade(QDate::fromString(nascimento, QStringLiteral("dd/MM/yyyy")));
-        if (idade < 18) return RecusaCampo(QStringLiteral("Idade deve ser superior a 18!"), medtNascimento);
-        if (idade > 122) return RecusaCampo(QStringLiteral("Verifique se a idade é realmente superior a 122 anos!"), medtNascimento);
+            return RecusaCampo(QStringLiteral("A data de Nascimento digitada é inválida!"),
+                               medtNascimento, true);
+        const int idade =
+                Local->VerificaIdade(QDate::fromString(nascimento, QStringLiteral("dd/MM/yyyy")));
+        if (idade < 18)
+            return RecusaCampo(QStringLiteral("Idade deve ser superior a 18!"), medtNascimento);
+        if (idade > 122)
+            return RecusaCampo(
+                    QStringLiteral("Verifique se a idade é realmente superior a 122 anos!"),
+                    medtNascimento);
         const QString cpf = TextoMascara(medtCPF);
-        if (!TGeral::ValidaCPF(cpf)) return RecusaCampo(QStringLiteral("O número do CPF é inválido!"), medtCPF);
-        if (ExisteEmOutro(QStringLiteral("tbgPessoaFisica"), QStringLiteral("cdCPF"), cpf, QStringLiteral("idPessoa"))) return RecusaCampo(QStringLiteral("Este CPF já existe no Sistema!"), medtCPF);
+        if (!TGeral::ValidaCPF(cpf))
+            return RecusaCampo(QStringLiteral("O número do CPF é inválido!"), medtCPF);
+        if (ExisteEmOutro(QStringLiteral("tbgPessoaFisica"), QStringLiteral("cdCPF"), cpf,
+                          QStringLiteral("idPessoa")))
+            return RecusaCampo(QStringLiteral("Este CPF já existe no Sistema!"), medtCPF);
         const QString email = edtEmail->text().trimmed();
         if (!email.isEmpty() && !TGeral::ValidaEmail(email))
             return RecusaCampo(QStringLiteral("O email informado é inválido!"), edtEmail);
@@ -341,5 +391,6 @@ void TfrmCadPessoaFisica::SpeedButton3Click() {
     TfrmCadOcupacao f;
     f.Secundaria = true;
     if (Local->ShowModal(f) != mrOk) return;
-    MontaProfissao(f.TemRegistros() ? f.QRY->FieldByName(QStringLiteral("idProfissao")).AsInteger() : 0);
+    MontaProfissao(f.TemRegistros() ? f.QRY->FieldByName(QStringLiteral("idProfissao")).AsInteger()
+                                    : 0);
 }

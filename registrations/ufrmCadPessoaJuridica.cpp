@@ -55,7 +55,8 @@ void TfrmCadPessoaJuridica::montaTela() {
     edtIM = NovoEdit(empresa, "edtIM", QStringLiteral("Inscrição Municipal"), 20);
     SomenteDigitos(edtIM);
     cmbCRT = NovoCombo(empresa, "cmbCRT", QStringLiteral("CRT"));
-    cmbTipoContribuinte = NovoCombo(empresa, "cmbTipoContribuinte", QStringLiteral("Contribuinte do ICMS?"));
+    cmbTipoContribuinte =
+            NovoCombo(empresa, "cmbTipoContribuinte", QStringLiteral("Contribuinte do ICMS?"));
     Celula(g, 0, 0, QStringLiteral("Código"), edtCodigo);
     Celula(g, 0, 1, QStringLiteral("Nome Fantasia"), EdtNmFantasia, 2);
     Celula(g, 0, 3, QStringLiteral("Razão Social"), EdtNmRazaoSocial, 2);
@@ -78,10 +79,11 @@ void TfrmCadPessoaJuridica::montaTela() {
     Celula(k, 0, 3, QStringLiteral("Email"), EdtDsEmail, 2);
     raiz->addWidget(contato);
 
-    Endereco = TCascataEndereco::Monta(this, tbsDados, qryDados,
-                                       {cmbEstadoL, cmbCidadeL, cmbBairro, cmbLogradouro, medtCEP, edtNumero, edtComplemento,
-                                        SpeedButton1, SpeedButton2, nullptr},
-                                       {.texto = TCascataEndereco::TextoEstado::SiglaNome, .cepAoMontarLogradouro = false});
+    Endereco = TCascataEndereco::Monta(
+            this, tbsDados, qryDados,
+            {cmbEstadoL, cmbCidadeL, cmbBairro, cmbLogradouro, medtCEP, edtNumero, edtComplemento,
+             SpeedButton1, SpeedButton2, nullptr},
+            {.texto = TCascataEndereco::TextoEstado::SiglaNome, .cepAoMontarLogradouro = false});
     raiz->addWidget(Endereco->Caixa());
     raiz->addStretch();
 }
@@ -92,14 +94,17 @@ void TfrmCadPessoaJuridica::MontaQry(bool PreencherCampos) {
     QRY->Close();
     QRY->SQL.Clear();
     QRY->Parameters.Clear();
-    QRY->SQL.Add(QStringLiteral(
-        "SELECT PJ.idPessoa, PJ.cdPessoa, PJ.nmPessoa, PJ.cdTelefoneFixo, PJ.cdTelefoneC1, PJ.cdTelefoneC2, PJ.dsEmail, "
-        "PJ.cdCNPJ, PJ.CNPJ, PJ.nmRazaoSocial, PJ.idCRT, PJ.cdIE, PJ.cdIM, E.idEstado, E.idCidade, E.idBairro, "
-        "PJ.idLogradouro, E.nmCidade, E.nmBairro, E.nmLogradouro, E.cdCEP, PJ.nnEndereco, PJ.dsComplemento, "
-        "PJ.idTipoContribuinteICMS, T.dsTipoContribuinteICMS "
-        "FROM vwPessoaJuridica PJ "
-        "LEFT JOIN vwEndereco E ON E.idLogradouro = PJ.idLogradouro "
-        "LEFT JOIN fisTipoContribuinteICMS T ON T.idTipoContribuinteICMS = PJ.idTipoContribuinteICMS"));
+    QRY->SQL.Add(QStringLiteral("SELECT PJ.idPessoa, PJ.cdPessoa, PJ.nmPessoa, PJ.cdTelefoneFixo, "
+                                "PJ.cdTelefoneC1, PJ.cdTelefoneC2, PJ.dsEmail, "
+                                "PJ.cdCNPJ, PJ.CNPJ, PJ.nmRazaoSocial, PJ.idCRT, PJ.cdIE, PJ.cdIM, "
+                                "E.idEstado, E.idCidade, E.idBairro, "
+                                "PJ.idLogradouro, E.nmCidade, E.nmBairro, E.nmLogradouro, E.cdCEP, "
+                                "PJ.nnEndereco, PJ.dsComplemento, "
+                                "PJ.idTipoContribuinteICMS, T.dsTipoContribuinteICMS "
+                                "FROM vwPessoaJuridica PJ "
+                                "LEFT JOIN vwEndereco E ON E.idLogradouro = PJ.idLogradouro "
+                                "LEFT JOIN fisTipoContribuinteICMS T ON T.idTipoContribuinteICMS = "
+                                "PJ.idTipoContribuinteICMS"));
     QRY->SQL.Add(QStringLiteral("WHERE 1 = 1"));
     if (FiltraPessoa(PreencherCampos)) {
         QRY->SQL.Add(QStringLiteral("AND PJ.idPessoa = :ChaveID"));
@@ -114,26 +119,35 @@ void TfrmCadPessoaJuridica::MontaQry(bool PreencherCampos) {
 
 void TfrmCadPessoaJuridica::SetVisible() {
     dbg->clearColumns();
-    TGeral::AdicionaColuna(QStringLiteral("cdPessoa"), QStringLiteral("Código"), 60, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("nmRazaoSocial"), QStringLiteral("Razão Social"), 250, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("nmPessoa"), QStringLiteral("Pessoa Jurídica"), 200, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("CNPJ"), QStringLiteral("CNPJ"), 140, taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("cdPessoa"), QStringLiteral("Código"), 60, taLeftJustify,
+                           dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmRazaoSocial"), QStringLiteral("Razão Social"), 250,
+                           taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmPessoa"), QStringLiteral("Pessoa Jurídica"), 200,
+                           taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("CNPJ"), QStringLiteral("CNPJ"), 140, taLeftJustify, dbg,
+                           0);
 }
 
 // --------------------------------------------------------------- loaders
 
-void TfrmCadPessoaJuridica::MontaCRT(int idCRT) { MontaComboCRT(qryDados, cmbCRT, QStringLiteral("- REGIME TRIBUTÁRIO -"), idCRT); }
+void TfrmCadPessoaJuridica::MontaCRT(int idCRT) {
+    MontaComboCRT(qryDados, cmbCRT, QStringLiteral("- REGIME TRIBUTÁRIO -"), idCRT);
+}
 
 void TfrmCadPessoaJuridica::MontaEstado(int idEstado) { Endereco->MontaEstado(idEstado); }
 void TfrmCadPessoaJuridica::MontaCidade(int idCidade) { Endereco->MontaCidade(idCidade); }
 void TfrmCadPessoaJuridica::MontaBairro(int idBairro) { Endereco->MontaBairro(idBairro); }
-void TfrmCadPessoaJuridica::MontaLogradouro(int idLogradouro) { Endereco->MontaLogradouro(idLogradouro); }
+void TfrmCadPessoaJuridica::MontaLogradouro(int idLogradouro) {
+    Endereco->MontaLogradouro(idLogradouro);
+}
 
 void TfrmCadPessoaJuridica::MontaTipoContribuinteICMS(int idTipoContribuinte) {
     qryDados->Close();
     qryDados->Parameters.Clear();
-    qryDados->SQL.setText(QStringLiteral("SELECT idTipoContribuinteICMS, dsTipoContribuinteICMS FROM fisTipoContribuinteICMS "
-                                         "ORDER BY idTipoContribuinteICMS"));
+    qryDados->SQL.setText(QStringLiteral(
+            "SELECT idTipoContribuinteICMS, dsTipoContribuinteICMS FROM fisTipoContribuinteICMS "
+            "ORDER BY idTipoContribuinteICMS"));
     Local->AbreConexao(*qryDados);
     Local->MontaComboBox(QStringLiteral("- Nenhum -"), QStringLiteral("idTipoContribuinteICMS"),
                          QStringLiteral("dsTipoContribuinteICMS"), cmbTipoContribuinte, qryDados);
@@ -168,8 +182,10 @@ void TfrmCadPessoaJuridica::SetFields() {
     medtTelF->setText(QRY->FieldByName(QStringLiteral("cdTelefoneFixo")).AsString());
     EdtDsEmail->setText(QRY->FieldByName(QStringLiteral("dsEmail")).AsString());
     MontaCRT(QRY->FieldByName(QStringLiteral("idCRT")).AsInteger());
-    MontaTipoContribuinteICMS(QRY->FieldByName(QStringLiteral("idTipoContribuinteICMS")).AsInteger());
-    Endereco->Carrega(QRY->FieldByName(QStringLiteral("idEstado")).AsInteger(), QRY->FieldByName(QStringLiteral("idCidade")).AsInteger(),
+    MontaTipoContribuinteICMS(
+            QRY->FieldByName(QStringLiteral("idTipoContribuinteICMS")).AsInteger());
+    Endereco->Carrega(QRY->FieldByName(QStringLiteral("idEstado")).AsInteger(),
+                      QRY->FieldByName(QStringLiteral("idCidade")).AsInteger(),
                       QRY->FieldByName(QStringLiteral("idBairro")).AsInteger(),
                       QRY->FieldByName(QStringLiteral("idLogradouro")).AsInteger());
     edtNumero->setText(QRY->FieldByName(QStringLiteral("nnEndereco")).AsString());
@@ -185,7 +201,9 @@ void TfrmCadPessoaJuridica::Foco() {
 // ------------------------------------------------------------------ save
 
 void TfrmCadPessoaJuridica::parametros(db::StoredProc& sp) {
-    auto p = [&sp](const char* nome) -> QVariant& { return sp.ParamByName(QLatin1String(nome)).Value; };
+    auto p = [&sp](const char* nome) -> QVariant& {
+        return sp.ParamByName(QLatin1String(nome)).Value;
+    };
     auto nulo = [](const QVariant& v) { return TGeral::RetornaNulo(v); };
     p("@nmPessoa") = EdtNmFantasia->text().trimmed();
     p("@nmRazaoSocial") = EdtNmRazaoSocial->text().trimmed();
@@ -208,19 +226,24 @@ void TfrmCadPessoaJuridica::tbtGravaClick() {
         if (EdtNmRazaoSocial->text().trimmed().isEmpty())
             return RecusaCampo(QStringLiteral("Verifique campo 'Razão Social'!"), EdtNmRazaoSocial);
         const QString cnpj = TextoMascara(EdtcdCNPJ);
-        if (cnpj.size() != 14 || !TGeral::ValidaCNPJ(cnpj)) return RecusaCampo(QStringLiteral("Verifique o CNPJ informado!"), EdtcdCNPJ);
+        if (cnpj.size() != 14 || !TGeral::ValidaCNPJ(cnpj))
+            return RecusaCampo(QStringLiteral("Verifique o CNPJ informado!"), EdtcdCNPJ);
         const QString email = EdtDsEmail->text().trimmed();
         if (!email.isEmpty() && !TGeral::ValidaEmail(email))
             return RecusaCampo(QStringLiteral("O email informado é inválido!"), EdtDsEmail);
-        if (TextoMascara(medtTel1).isEmpty() && TextoMascara(medtTel2).isEmpty() && TextoMascara(medtTelF).isEmpty())
-            return RecusaCampo(QStringLiteral("Informe ao menos um telefone para contato!"), medtTel1);
-        if (edtIE->text().trimmed().isEmpty()) return RecusaCampo(QStringLiteral("Verifique a 'Inscrição Estadual'!"), edtIE);
+        if (TextoMascara(medtTel1).isEmpty() && TextoMascara(medtTel2).isEmpty() &&
+            TextoMascara(medtTelF).isEmpty())
+            return RecusaCampo(QStringLiteral("Informe ao menos um telefone para contato!"),
+                               medtTel1);
+        if (edtIE->text().trimmed().isEmpty())
+            return RecusaCampo(QStringLiteral("Verifique a 'Inscrição Estadual'!"), edtIE);
         if (Endereco->idLogradouro() > 0 && edtNumero->text().trimmed().isEmpty())
             return RecusaCampo(QStringLiteral("Informe o número da residência!"), edtNumero);
-        if (ExisteEmOutro(QStringLiteral("tbgPessoaJuridica"), QStringLiteral("cdCNPJ"), cnpj, QStringLiteral("idPessoa"))) return RecusaCampo(QStringLiteral("Este CNPJ já existe no Sistema!"), EdtcdCNPJ);
+        if (ExisteEmOutro(QStringLiteral("tbgPessoaJuridica"), QStringLiteral("cdCNPJ"), cnpj,
+                          QStringLiteral("idPessoa")))
+            return RecusaCampo(QStringLiteral("Este CNPJ já existe no Sistema!"), EdtcdCNPJ);
     }
     TfrmCadPessoa::tbtGravaClick();
 }
 
 // ------------------------------------------------------- address cascade
-

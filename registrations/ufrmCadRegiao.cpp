@@ -42,7 +42,8 @@ void TfrmCadRegiao::MontaQry(bool PreencherCampos) {
 
 void TfrmCadRegiao::SetVisible() {
     dbg->clearColumns();
-    TGeral::AdicionaColuna(QStringLiteral("nmRegiao"), QStringLiteral("Região"), 300, taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmRegiao"), QStringLiteral("Região"), 300, taLeftJustify,
+                           dbg, 0);
 }
 
 void TfrmCadRegiao::SetInsert() {
@@ -57,7 +58,9 @@ void TfrmCadRegiao::SetUpdate() {
 
 void TfrmCadRegiao::SetDelete() { SPD.ParamByName(QStringLiteral("@idRegiao")).Value = ChaveID; }
 
-void TfrmCadRegiao::SetKey() { ChaveID = SPI.ParamByName(QStringLiteral("@idRegiao")).Value.toInt(); }
+void TfrmCadRegiao::SetKey() {
+    ChaveID = SPI.ParamByName(QStringLiteral("@idRegiao")).Value.toInt();
+}
 
 void TfrmCadRegiao::SetFields() {
     ChaveID = QRY->FieldByName(QStringLiteral("idRegiao")).AsInteger();

@@ -16,7 +16,8 @@ TfrmCadUnidade::TfrmCadUnidade(QWidget* parent) : TfrmCad_SP(parent) {
     SPD.setProcedureName(QStringLiteral("SPDtbgUnidade"));
     const db::Dialect& d = DM->ADOConnection1->dialect();
     Localiza.Adiciona(QStringLiteral("Nome da Unidade "), QStringLiteral("U.nmUnidade"));
-    Localiza.Adiciona(QStringLiteral("Código da Unidade "), d.castText(QStringLiteral("U.cdUnidade")));
+    Localiza.Adiciona(QStringLiteral("Código da Unidade "),
+                      d.castText(QStringLiteral("U.cdUnidade")));
     Localiza.Adiciona(QStringLiteral("Nome da Loja    "), QStringLiteral("L.nmLoja"));
     Localiza.Adiciona(QStringLiteral("Código da Loja    "), d.castText(QStringLiteral("L.cdLoja")));
     qryLojas = new db::Query(DM->ADOConnection1, this);
@@ -54,7 +55,8 @@ TfrmCadUnidade::TfrmCadUnidade(QWidget* parent) : TfrmCad_SP(parent) {
 }
 
 void TfrmCadUnidade::MontaQry(bool PreencherCampos) {
-    MontaLista(QStringLiteral("SELECT U.idUnidade, U.cdUnidade, U.nmUnidade, L.idLoja, L.cdLoja, L.nmLoja, U.idFilial "
+    MontaLista(QStringLiteral("SELECT U.idUnidade, U.cdUnidade, U.nmUnidade, L.idLoja, L.cdLoja, "
+                              "L.nmLoja, U.idFilial "
                               "FROM tbgUnidade U INNER JOIN tbgLoja L ON L.idLoja = U.idLoja"),
                QStringLiteral("U.idUnidade"), QStringLiteral("U.nmUnidade"), PreencherCampos);
 }
@@ -62,25 +64,31 @@ void TfrmCadUnidade::MontaQry(bool PreencherCampos) {
 void TfrmCadUnidade::RetornaDados() {
     TfrmCad_SP::RetornaDados();
     qryLojas->Close();
-    qryLojas->SQL.setText(QStringLiteral("SELECT L.idLoja, L.nmLoja FROM vwLoja L ORDER BY L.nmLoja"));
+    qryLojas->SQL.setText(
+            QStringLiteral("SELECT L.idLoja, L.nmLoja FROM vwLoja L ORDER BY L.nmLoja"));
     Local->AbreConexao(*qryLojas);
-    Local->MontaComboBox(QStringLiteral("- LOJAS -"), QStringLiteral("idLoja"), QStringLiteral("nmLoja"), cmbLoja, qryLojas);
+    Local->MontaComboBox(QStringLiteral("- LOJAS -"), QStringLiteral("idLoja"),
+                         QStringLiteral("nmLoja"), cmbLoja, qryLojas);
     qryLojas->Close();
     // The branches live in the corporate database.
     qryFiliais->Close();
     qryFiliais->setConnection(DM->Corporativo());
-    qryFiliais->SQL.setText(QStringLiteral(
-        "SELECT idFilial, nmFilial FROM dbCorporativo.tbgFilial WHERE flDesativada = 0 ORDER BY nmFilial"));
+    qryFiliais->SQL.setText(QStringLiteral("SELECT idFilial, nmFilial FROM dbCorporativo.tbgFilial "
+                                           "WHERE flDesativada = 0 ORDER BY nmFilial"));
     Local->AbreConexao(*qryFiliais);
-    Local->MontaComboBox(QStringLiteral("- FILIAIS -"), QStringLiteral("idFilial"), QStringLiteral("nmFilial"), cmbFilial, qryFiliais);
+    Local->MontaComboBox(QStringLiteral("- FILIAIS -"), QStringLiteral("idFilial"),
+                         QStringLiteral("nmFilial"), cmbFilial, qryFiliais);
     qryFiliais->Close();
 }
 
 void TfrmCadUnidade::SetVisible() {
     dbg->clearColumns();
-    TGeral::AdicionaColuna(QStringLiteral("cdUnidade"), QStringLiteral("Código"), 80, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("nmUnidade"), QStringLiteral("Unidade"), 200, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("nmLoja"), QStringLiteral("Loja Matriz"), 200, taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("cdUnidade"), QStringLiteral("Código"), 80, taLeftJustify,
+                           dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmUnidade"), QStringLiteral("Unidade"), 200,
+                           taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmLoja"), QStringLiteral("Loja Matriz"), 200,
+                           taLeftJustify, dbg, 0);
 }
 
 void TfrmCadUnidade::SetInsert() {
@@ -88,14 +96,16 @@ void TfrmCadUnidade::SetInsert() {
     SPI.ParamByName(QStringLiteral("@cdUnidade")).Direction = db::ParamDirection::InputOutput;
     SPI.ParamByName(QStringLiteral("@nmUnidade")).Value = edtUnidade->text().trimmed();
     SPI.ParamByName(QStringLiteral("@idLoja")).Value = TGeral::ChaveComboBox(cmbLoja);
-    SPI.ParamByName(QStringLiteral("@idFilial")).Value = TGeral::RetornaNulo(TGeral::ChaveComboBox(cmbFilial));
+    SPI.ParamByName(QStringLiteral("@idFilial")).Value =
+            TGeral::RetornaNulo(TGeral::ChaveComboBox(cmbFilial));
 }
 
 void TfrmCadUnidade::SetUpdate() {
     SPU.ParamByName(QStringLiteral("@idUnidade")).Value = ChaveID;
     SPU.ParamByName(QStringLiteral("@nmUnidade")).Value = edtUnidade->text().trimmed();
     SPU.ParamByName(QStringLiteral("@idLoja")).Value = TGeral::ChaveComboBox(cmbLoja);
-    SPU.ParamByName(QStringLiteral("@idFilial")).Value = TGeral::RetornaNulo(TGeral::ChaveComboBox(cmbFilial));
+    SPU.ParamByName(QStringLiteral("@idFilial")).Value =
+            TGeral::RetornaNulo(TGeral::ChaveComboBox(cmbFilial));
 }
 
 void TfrmCadUnidade::SetDelete() { SPD.ParamByName(QStringLiteral("@idUnidade")).Value = ChaveID; }
@@ -110,7 +120,8 @@ void TfrmCadUnidade::SetFields() {
     edtCodUnidade->setText(QRY->FieldByName(QStringLiteral("cdUnidade")).AsString());
     edtUnidade->setText(QRY->FieldByName(QStringLiteral("nmUnidade")).AsString().trimmed());
     TGeral::LocalizaItemComboBox(cmbLoja, QRY->FieldByName(QStringLiteral("idLoja")).AsInteger());
-    TGeral::LocalizaItemComboBox(cmbFilial, QRY->FieldByName(QStringLiteral("idFilial")).AsInteger());
+    TGeral::LocalizaItemComboBox(cmbFilial,
+                                 QRY->FieldByName(QStringLiteral("idFilial")).AsInteger());
 }
 
 void TfrmCadUnidade::tbtGravaClick() {

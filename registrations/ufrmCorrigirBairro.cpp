@@ -32,11 +32,13 @@ TfrmCorrigirEndereco::Definicao definicaoBairros() {
 } // namespace
 
 QString TfrmCorrigirBairros::SqlCidades() {
-    return QStringLiteral("SELECT C.idCidade AS id, C.nmCidade || ' - ' || E.sgEstado AS nome FROM tbgCidade C "
-                          "INNER JOIN tbgEstado E ON E.idEstado = C.idEstado ORDER BY C.nmCidade, E.sgEstado");
+    return QStringLiteral(
+            "SELECT C.idCidade AS id, C.nmCidade || ' - ' || E.sgEstado AS nome FROM tbgCidade C "
+            "INNER JOIN tbgEstado E ON E.idEstado = C.idEstado ORDER BY C.nmCidade, E.sgEstado");
 }
 
-TfrmCorrigirBairros::TfrmCorrigirBairros(QWidget* parent) : TfrmCorrigirEndereco(definicaoBairros(), parent) {
+TfrmCorrigirBairros::TfrmCorrigirBairros(QWidget* parent)
+    : TfrmCorrigirEndereco(definicaoBairros(), parent) {
     setObjectName(QStringLiteral("frmCorrigirBairros"));
     lbBairro = lbCandidatos;
     edtBairro = edtCorreto;
@@ -49,10 +51,13 @@ TfrmCorrigirBairros::TfrmCorrigirBairros(QWidget* parent) : TfrmCorrigirEndereco
 int TfrmCorrigirBairros::ChavePai() const { return TGeral::ChaveComboBox(cbbCidade); }
 
 QString TfrmCorrigirBairros::SqlCandidatos() const {
-    return QStringLiteral("SELECT idBairro AS id, nmBairro AS nome FROM tbgBairro WHERE idCidade = :idPai ORDER BY nmBairro");
+    return QStringLiteral("SELECT idBairro AS id, nmBairro AS nome FROM tbgBairro WHERE idCidade = "
+                          ":idPai ORDER BY nmBairro");
 }
 
-void TfrmCorrigirBairros::MontaPais() { MontaCombo(cbbCidade, SqlCidades(), QStringLiteral("--ESCOLHA UMA CIDADE")); }
+void TfrmCorrigirBairros::MontaPais() {
+    MontaCombo(cbbCidade, SqlCidades(), QStringLiteral("--ESCOLHA UMA CIDADE"));
+}
 
 void TfrmCorrigirBairros::cbbCidadeChange() { TrocaPai(); }
 

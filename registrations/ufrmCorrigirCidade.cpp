@@ -31,7 +31,8 @@ TfrmCorrigirEndereco::Definicao definicaoCidades() {
 
 } // namespace
 
-TfrmCorrigirCidades::TfrmCorrigirCidades(QWidget* parent) : TfrmCorrigirEndereco(definicaoCidades(), parent) {
+TfrmCorrigirCidades::TfrmCorrigirCidades(QWidget* parent)
+    : TfrmCorrigirEndereco(definicaoCidades(), parent) {
     setObjectName(QStringLiteral("frmCorrigirCidades"));
     lbCidade = lbCandidatos;
     edtCidade = edtCorreto;
@@ -44,11 +45,14 @@ TfrmCorrigirCidades::TfrmCorrigirCidades(QWidget* parent) : TfrmCorrigirEndereco
 int TfrmCorrigirCidades::ChavePai() const { return TGeral::ChaveComboBox(cbbEstado); }
 
 QString TfrmCorrigirCidades::SqlCandidatos() const {
-    return QStringLiteral("SELECT idCidade AS id, nmCidade AS nome FROM tbgCidade WHERE idEstado = :idPai ORDER BY nmCidade");
+    return QStringLiteral("SELECT idCidade AS id, nmCidade AS nome FROM tbgCidade WHERE idEstado = "
+                          ":idPai ORDER BY nmCidade");
 }
 
 void TfrmCorrigirCidades::MontaPais() {
-    MontaCombo(cbbEstado, QStringLiteral("SELECT idEstado AS id, nmEstado AS nome FROM tbgEstado ORDER BY nmEstado"),
+    MontaCombo(cbbEstado,
+               QStringLiteral(
+                       "SELECT idEstado AS id, nmEstado AS nome FROM tbgEstado ORDER BY nmEstado"),
                QStringLiteral("--ESCOLHA UM ESTADO"));
 }
 

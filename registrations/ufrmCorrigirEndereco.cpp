@@ -19,8 +19,11 @@ namespace {
 } // namespace
 
 TfrmCorrigirEndereco::TfrmCorrigirEndereco(const Definicao& definicao, QWidget* parent)
-    : TfrmSimples(parent), SPI(DM->ADOConnection1, definicao.spi), SPU(DM->ADOConnection1, definicao.spu),
-      SPD(DM->ADOConnection1, definicao.spd), m_def(definicao) {
+    : TfrmSimples(parent),
+      SPI(DM->ADOConnection1, definicao.spi),
+      SPU(DM->ADOConnection1, definicao.spu),
+      SPD(DM->ADOConnection1, definicao.spd),
+      m_def(definicao) {
     setWindowTitle(m_def.caption);
     setTag(m_def.cdOperacao);
     qryDados = new db::Query(DM->ADOConnection1, this);
@@ -92,7 +95,8 @@ void TfrmCorrigirEndereco::FormShow() {
     LimpaListas();
 }
 
-void TfrmCorrigirEndereco::MontaCombo(QComboBox* cmb, const QString& sql, const QString& primeiro, const db::Params& params) {
+void TfrmCorrigirEndereco::MontaCombo(QComboBox* cmb, const QString& sql, const QString& primeiro,
+                                      const db::Params& params) {
     qryDados->Close();
     qryDados->SQL.setText(sql);
     qryDados->Parameters = params;
@@ -159,7 +163,8 @@ bool TfrmCorrigirEndereco::Corrige() {
         SPI.ExecProc();
         const int novo = SPI.ParamByName(m_def.chaveNova).Value.toInt();
         if (SPI.Recusou() || novo <= 0)
-            recusado(QStringLiteral("Não foi possível incluir \"%1\".").arg(edtCorreto->text().trimmed()));
+            recusado(QStringLiteral("Não foi possível incluir \"%1\".")
+                             .arg(edtCorreto->text().trimmed()));
         for (int i = 0; i < lbSelecionadas->count(); ++i) {
             const QListWidgetItem* item = lbSelecionadas->item(i);
             const int antigo = item->data(Qt::UserRole).toInt();
@@ -168,17 +173,20 @@ bool TfrmCorrigirEndereco::Corrige() {
             SPU.ParamByName(m_def.paramAntigo).Value = antigo;
             SPU.ExecProc();
             if (SPU.Recusou())
-                recusado(QStringLiteral("Não foi possível transferir os endereços de \"%1\".").arg(item->text()));
+                recusado(QStringLiteral("Não foi possível transferir os endereços de \"%1\".")
+                                 .arg(item->text()));
             SPD.Parameters.Clear();
             SPD.ParamByName(m_def.chaveExclui).Value = antigo;
             SPD.ExecProc();
-            if (SPD.Recusou()) recusado(QStringLiteral("Não foi possível excluir \"%1\".").arg(item->text()));
+            if (SPD.Recusou())
+                recusado(QStringLiteral("Não foi possível excluir \"%1\".").arg(item->text()));
         }
         tx.Commit();
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        Local->MSG_OK(QStringLiteral("ERRO:") + QStringLiteral("\n") + ivelo::exceptionMessage(e), true);
+        Local->MSG_OK(QStringLiteral("ERRO:") + QStringLiteral("\n") + ivelo::exceptionMessage(e),
+                      true);
         return false;
     }
     Local->MSG_OK(m_def.msgSucesso);

@@ -20,19 +20,19 @@ public:
     // What tells the three windows apart besides their parent choosers.
     struct Definicao {
         QString caption;
-        const char* nomeCandidatos;   // object name of the candidate list
+        const char* nomeCandidatos; // object name of the candidate list
         QString rotuloCandidatos;
         QString rotuloSelecionadas;
-        const char* nomeCorreto;      // object name of the correct-name box
+        const char* nomeCorreto; // object name of the correct-name box
         QString rotuloCorreto;
         QString msgSelecaoVazia;
         QString msgNomeVazio;
         QString msgSucesso;
-        QString spi, spu, spd;        // insert, repoint and delete procedures
-        QString chaveNova;            // key output of the insert
+        QString spi, spu, spd;          // insert, repoint and delete procedures
+        QString chaveNova;              // key output of the insert
         QString paramNovo, paramAntigo; // of the repointing procedure
-        QString chaveExclui;          // of the delete procedure
-        int cdOperacao;               // the operation that allows the merge
+        QString chaveExclui;            // of the delete procedure
+        int cdOperacao;                 // the operation that allows the merge
     };
 
     TfrmCorrigirEndereco(const Definicao& definicao, QWidget* parent = nullptr);
@@ -85,7 +85,8 @@ protected:
     QFormLayout* layCorretos;
 
     // Fills a combo from qryDados (first item `primeiro`, key 0).
-    void MontaCombo(class QComboBox* cmb, const QString& sql, const QString& primeiro, const db::Params& params = {});
+    void MontaCombo(class QComboBox* cmb, const QString& sql, const QString& primeiro,
+                    const db::Params& params = {});
 
 private:
     static void move(QListWidget* de, QListWidget* para);

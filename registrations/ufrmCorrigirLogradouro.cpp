@@ -35,7 +35,8 @@ TfrmCorrigirEndereco::Definicao definicaoLogradouros() {
 
 } // namespace
 
-TfrmCorrigirLogradouro::TfrmCorrigirLogradouro(QWidget* parent) : TfrmCorrigirEndereco(definicaoLogradouros(), parent) {
+TfrmCorrigirLogradouro::TfrmCorrigirLogradouro(QWidget* parent)
+    : TfrmCorrigirEndereco(definicaoLogradouros(), parent) {
     setObjectName(QStringLiteral("frmCorrigirLogradouro"));
     lbLogradouro = lbCandidatos;
     edtLogradouro = edtCorreto;
@@ -57,12 +58,13 @@ TfrmCorrigirLogradouro::TfrmCorrigirLogradouro(QWidget* parent) : TfrmCorrigirEn
 int TfrmCorrigirLogradouro::ChavePai() const { return TGeral::ChaveComboBox(cbbBairro); }
 
 QString TfrmCorrigirLogradouro::SqlCandidatos() const {
-    return QStringLiteral(
-        "SELECT idLogradouro AS id, nmLogradouro AS nome FROM tbgLogradouro WHERE idBairro = :idPai ORDER BY nmLogradouro");
+    return QStringLiteral("SELECT idLogradouro AS id, nmLogradouro AS nome FROM tbgLogradouro "
+                          "WHERE idBairro = :idPai ORDER BY nmLogradouro");
 }
 
 void TfrmCorrigirLogradouro::MontaPais() {
-    MontaCombo(cbbCidade, TfrmCorrigirBairros::SqlCidades(), QStringLiteral("--ESCOLHA UMA CIDADE"));
+    MontaCombo(cbbCidade, TfrmCorrigirBairros::SqlCidades(),
+               QStringLiteral("--ESCOLHA UMA CIDADE"));
     cbbBairro->clear();
 }
 
@@ -70,7 +72,8 @@ void TfrmCorrigirLogradouro::cbbCidadeChange() {
     db::Params p;
     p.ParamByName(QStringLiteral("idCidade")).Value = TGeral::ChaveComboBox(cbbCidade);
     MontaCombo(cbbBairro,
-               QStringLiteral("SELECT idBairro AS id, nmBairro AS nome FROM tbgBairro WHERE idCidade = :idCidade ORDER BY nmBairro"),
+               QStringLiteral("SELECT idBairro AS id, nmBairro AS nome FROM tbgBairro WHERE "
+                              "idCidade = :idCidade ORDER BY nmBairro"),
                QStringLiteral("--ESCOLHA UM BAIRRO"), p);
     LimpaListas();
 }
@@ -82,7 +85,9 @@ void TfrmCorrigirLogradouro::LimpaCorretos() {
     edtCEP->clear();
 }
 
-QString TfrmCorrigirLogradouro::cepDigitado() const { return TGeral::RetornaNumeros(ui::maskText(edtCEP)); }
+QString TfrmCorrigirLogradouro::cepDigitado() const {
+    return TGeral::RetornaNumeros(ui::maskText(edtCEP));
+}
 
 bool TfrmCorrigirLogradouro::ValidaCorretos() {
     const QString cep = cepDigitado();

@@ -16,8 +16,8 @@
 #include <QToolButton>
 
 TfrmImportaClientes::TfrmImportaClientes(QWidget* parent)
-    : TfrmImportacao(QStringLiteral("Arquivo de importção 1 (Relatório CSV)"), QStringLiteral("Comma-separated values (*.csv *.CSV)"),
-                     parent) {
+    : TfrmImportacao(QStringLiteral("Arquivo de importção 1 (Relatório CSV)"),
+                     QStringLiteral("Comma-separated values (*.csv *.CSV)"), parent) {
     setObjectName(QStringLiteral("frmImportaClientes"));
     setWindowTitle(QStringLiteral("Importar Lista de Clientes"));
     beditArquivo2 = new QLineEdit(this);
@@ -35,13 +35,13 @@ TfrmImportaClientes::TfrmImportaClientes(QWidget* parent)
     Opcoes->addRow(QString(), CheckBox1);
 
     Liga(btnArquivo2, &QToolButton::clicked, [this] {
-            InputRequest r;
-            r.kind = InputKind::OpenFile;
-            r.title = windowTitle();
-            r.filter = QStringLiteral("Comma-separated values (*.csv *.CSV)");
-            const std::optional<QString> arquivo = DialogSeam::input(r);
-            if (arquivo && !arquivo->isEmpty()) beditArquivo2->setText(*arquivo);
-        });
+        InputRequest r;
+        r.kind = InputKind::OpenFile;
+        r.title = windowTitle();
+        r.filter = QStringLiteral("Comma-separated values (*.csv *.CSV)");
+        const std::optional<QString> arquivo = DialogSeam::input(r);
+        if (arquivo && !arquivo->isEmpty()) beditArquivo2->setText(*arquivo);
+    });
     Liga(Button1, &QPushButton::clicked, [this] { Button1Click(); });
 }
 
@@ -65,18 +65,21 @@ void TfrmImportaClientes::Button1Click() {
     mmoLog->clear();
     // With the line, the key of a customer the old system identifies by nothing.
     p.DigestArquivo = importacao::DigestArquivo(arquivo);
-    const importaclientes::TResultado r =
-        importaclientes::Grava(*DM->ADOConnection1, linhas, codigos ? &*codigos : nullptr, p, [this] { Avanca(); },
-                               [] { Local->ReestabeleceConexao(); });
+    const importaclientes::TResultado r = importaclientes::Grava(
+            *DM->ADOConnection1, linhas, codigos ? &*codigos : nullptr, p, [this] { Avanca(); },
+            [] { Local->ReestabeleceConexao(); });
     mmoLog->setPlainText(r.Log.join(QLatin1Char('\n')));
     MostraMotivos(r.Motivos);
     if (r.Resumo.comErro == 0 && p.GeraCodigo && r.Resumo.gravadas > 0) {
         // The codes the database gave, newest first.
         const db::ResultSet novos = DM->ADOConnection1->execute(
-            QStringLiteral("SELECT cdPessoa, nmPessoa FROM vwPessoa WHERE cdPessoa IS NOT NULL ORDER BY cdPessoa DESC") +
-            db::Dialect::limit(r.Resumo.gravadas));
+                QStringLiteral("SELECT cdPessoa, nmPessoa FROM vwPessoa WHERE cdPessoa IS NOT NULL "
+                               "ORDER BY cdPessoa DESC") +
+                db::Dialect::limit(r.Resumo.gravadas));
         QStringList texto;
-        for (int k = 0; k < novos.rowCount(); ++k) texto << novos.cell(k, 0).toString() + QStringLiteral(" - ") + novos.cell(k, 1).toString();
+        for (int k = 0; k < novos.rowCount(); ++k)
+            texto << novos.cell(k, 0).toString() + QStringLiteral(" - ") +
+                             novos.cell(k, 1).toString();
         mmoLog->setPlainText(texto.join(QLatin1Char('\n')));
     }
     Conclui(r.Resumo, r.Resumo.comErro > 0 ? r.Log : QStringList(), QStringLiteral(".csv"));

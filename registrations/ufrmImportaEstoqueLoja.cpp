@@ -20,14 +20,16 @@
 #include <QToolButton>
 
 namespace {
-const QString DescricaoMovimentoEstoque = QStringLiteral("Acerto de estoque físico via importação de CSV");
+const QString DescricaoMovimentoEstoque =
+        QStringLiteral("Acerto de estoque físico via importação de CSV");
 const QString MsgConexaoPerdidaEstoque =
-    QStringLiteral("A conexão com o banco de dados caiu durante a importação: nada foi gravado. Importe o arquivo novamente.");
+        QStringLiteral("A conexão com o banco de dados caiu durante a importação: nada foi "
+                       "gravado. Importe o arquivo novamente.");
 } // namespace
 
 TfrmImportaEstoqueLoja::TfrmImportaEstoqueLoja(QWidget* parent)
-    : TfrmImportacao(QStringLiteral("Arquivo de importação 1 (Exportação CSV)"), QStringLiteral("Comma-separated values (*.csv *.CSV)"),
-                     parent) {
+    : TfrmImportacao(QStringLiteral("Arquivo de importação 1 (Exportação CSV)"),
+                     QStringLiteral("Comma-separated values (*.csv *.CSV)"), parent) {
     setObjectName(QStringLiteral("frmImportaEstoqueLoja"));
     setWindowTitle(QStringLiteral("Importar Estoque Loja"));
     cmbLoja = new QComboBox(this);
@@ -64,8 +66,10 @@ std::optional<qint64> TfrmImportaEstoqueLoja::QuantidadeArredondada(const QStrin
     qint64 q = raw / Currency::Scale;
     const qint64 resto = raw % Currency::Scale;
     const qint64 meio = Currency::Scale / 2;
-    if (resto > meio || (resto == meio && q % 2 != 0)) ++q;
-    else if (resto < -meio || (resto == -meio && q % 2 != 0)) --q;
+    if (resto > meio || (resto == meio && q % 2 != 0))
+        ++q;
+    else if (resto < -meio || (resto == -meio && q % 2 != 0))
+        --q;
     return q;
 }
 
@@ -86,14 +90,17 @@ std::optional<QStringList> TfrmImportaEstoqueLoja::Prepara() {
 // The fields a line must have: as many as the title line, and at least the
 // ones the action reads.
 int TfrmImportaEstoqueLoja::CamposDoArquivo(const QStringList& linhas, int lidos) {
-    return qMax(lidos, linhas.isEmpty() ? 0 : static_cast<int>(linhas.first().count(QLatin1Char(';'))) + 1);
+    return qMax(lidos, linhas.isEmpty()
+                               ? 0
+                               : static_cast<int>(linhas.first().count(QLatin1Char(';'))) + 1);
 }
 
 void TfrmImportaEstoqueLoja::Button1Click() {
     const std::optional<QStringList> linhas = Prepara();
     if (!linhas) return;
     const bool incrementa = chkIncrementa->isChecked();
-    const int campos = CamposDoArquivo(*linhas, incrementa ? CampoQuantidadeInteira : CampoQuantidade);
+    const int campos =
+            CamposDoArquivo(*linhas, incrementa ? CampoQuantidadeInteira : CampoQuantidade);
     importacao::Resumo resumo;
     resumo.lidas = static_cast<int>(linhas->size());
     QStringList log, motivos;
@@ -113,8 +120,10 @@ void TfrmImportaEstoqueLoja::Button1Click() {
         // The shop's stock rows are taken in the one order every stock write
         // uses, before any line (a line that fails gives back what it took).
         QStringList codigos;
-        for (qsizetype i = 1; i < linhas->size(); ++i) codigos << importacao::Colunas((*linhas)[i], QLatin1Char(';')).aparada(1);
-        database::estoque::travaEmOrdemPorCodigo(*DM->ADOConnection1, TGeral::ChaveComboBox(cmbLoja), codigos);
+        for (qsizetype i = 1; i < linhas->size(); ++i)
+            codigos << importacao::Colunas((*linhas)[i], QLatin1Char(';')).aparada(1);
+        database::estoque::travaEmOrdemPorCodigo(*DM->ADOConnection1,
+                                                 TGeral::ChaveComboBox(cmbLoja), codigos);
         QVariant idMovimento; // the adjustment movement of the run, written with its first change
         for (qsizetype i = 1; i < linhas->size(); ++i) {
             const QString& linha = (*linhas)[i];
@@ -128,10 +137,15 @@ void TfrmImportaEstoqueLoja::Button1Click() {
             if (motivo.isEmpty() && i == semFim) motivo = importacao::DefeitoLinhaSemFim();
             const importacao::Colunas c(linha, QLatin1Char(';'));
             std::optional<qint64> qt;
-            if (motivo.isEmpty() && !importacao::LeInteiro(c[1])) motivo = QStringLiteral("código \"%1\" não é um número").arg(c.aparada(1));
+            if (motivo.isEmpty() && !importacao::LeInteiro(c[1]))
+                motivo = QStringLiteral("código \"%1\" não é um número").arg(c.aparada(1));
             if (motivo.isEmpty()) {
-                qt = incrementa ? importacao::LeInteiro(c[CampoQuantidadeInteira]) : QuantidadeArredondada(c[CampoQuantidade]);
-                if (!qt) motivo = QStringLiteral("quantidade \"%1\" inválida").arg(c.aparada(incrementa ? CampoQuantidadeInteira : CampoQuantidade));
+                qt = incrementa ? importacao::LeInteiro(c[CampoQuantidadeInteira])
+                                : QuantidadeArredondada(c[CampoQuantidade]);
+                if (!qt)
+                    motivo = QStringLiteral("quantidade \"%1\" inválida")
+                                     .arg(c.aparada(incrementa ? CampoQuantidadeInteira
+                                                               : CampoQuantidade));
             }
             if (motivo.isEmpty()) {
                 SPI.ParamByName(QStringLiteral("@cdProduto")).Value = c.aparada(1);
@@ -217,12 +231,15 @@ void TfrmImportaEstoqueLoja::Button2Click() {
             continue;
         }
         const importacao::Colunas c(linha, QLatin1Char(';'));
-        if (const QString defeito = importacao::DefeitoLinha(linha, campos, QLatin1Char(';')); !defeito.isEmpty()) {
+        if (const QString defeito = importacao::DefeitoLinha(linha, campos, QLatin1Char(';'));
+            !defeito.isEmpty()) {
             motivos << QStringLiteral("Linha %1: %2").arg(numero).arg(defeito);
             continue;
         }
         if (i == semFim) {
-            motivos << QStringLiteral("Linha %1: %2").arg(numero).arg(importacao::DefeitoLinhaSemFim());
+            motivos << QStringLiteral("Linha %1: %2")
+                               .arg(numero)
+                               .arg(importacao::DefeitoLinhaSemFim());
             continue;
         }
         if (!importacao::LeInteiro(c[1]) || c.aparada(2).isEmpty()) {
@@ -231,14 +248,16 @@ void TfrmImportaEstoqueLoja::Button2Click() {
         }
         const std::optional<qint64> qt = importacao::LeInteiro(c[CampoQuantidadeInteira]);
         if (!qt) {
-            motivos << QStringLiteral("Linha %1: a quantidade \"%2\" não é um número inteiro").arg(numero).arg(c.aparada(CampoQuantidadeInteira));
+            motivos << QStringLiteral("Linha %1: a quantidade \"%2\" não é um número inteiro")
+                               .arg(numero)
+                               .arg(c.aparada(CampoQuantidadeInteira));
             continue;
         }
         if (*qt < 0 || *qt > database::estoque::QuantidadeMaxima) {
             motivos << QStringLiteral("Linha %1: a quantidade %2 está fora do aceito (0 a %3)")
-                           .arg(numero)
-                           .arg(*qt)
-                           .arg(database::estoque::QuantidadeMaxima);
+                               .arg(numero)
+                               .arg(*qt)
+                               .arg(database::estoque::QuantidadeMaxima);
             continue;
         }
         validas.append({numero, c.aparada(1), *qt});
@@ -246,13 +265,16 @@ void TfrmImportaEstoqueLoja::Button2Click() {
     if (!motivos.isEmpty()) {
         ProgressBar1->setValue(0);
         MostraMotivos(motivos);
-        TDialogMessage::ShowErrorMessage(motivos.join(QLatin1Char('\n')) + QStringLiteral("\nNenhum movimento foi gerado."));
+        TDialogMessage::ShowErrorMessage(motivos.join(QLatin1Char('\n')) +
+                                         QStringLiteral("\nNenhum movimento foi gerado."));
         return;
     }
     if (validas.isEmpty()) {
         ProgressBar1->setValue(0);
         lblResumo->setText(resumo.texto());
-        Local->MSG_OK(QStringLiteral("Nenhuma linha do arquivo tem produto e quantidade: nenhum movimento foi gerado."), true);
+        Local->MSG_OK(QStringLiteral("Nenhuma linha do arquivo tem produto e quantidade: nenhum "
+                                     "movimento foi gerado."),
+                      true);
         return;
     }
     Avanca(ProgressBar1->maximum() - static_cast<int>(validas.size()));
@@ -265,13 +287,21 @@ void TfrmImportaEstoqueLoja::Button2Click() {
                 db::Params p;
                 p.ParamByName(QStringLiteral("cd")).Value = l.codigo;
                 produtos.insert(l.codigo,
-                                DM->ADOConnection1->scalar(QStringLiteral("SELECT MIN(idProduto) FROM tbgProduto WHERE cdProduto = :cd"), p).toInt());
+                                DM->ADOConnection1
+                                        ->scalar(QStringLiteral("SELECT MIN(idProduto) FROM "
+                                                                "tbgProduto WHERE cdProduto = :cd"),
+                                                 p)
+                                        .toInt());
             }
-            if (produtos.value(l.codigo) <= 0) motivos << QStringLiteral("Linha %1: Produto %2 não cadastrado").arg(l.numero).arg(l.codigo);
+            if (produtos.value(l.codigo) <= 0)
+                motivos << QStringLiteral("Linha %1: Produto %2 não cadastrado")
+                                   .arg(l.numero)
+                                   .arg(l.codigo);
         }
         if (!motivos.isEmpty()) {
             MostraMotivos(motivos);
-            throw ivelo::Exception(motivos.join(QLatin1Char('\n')) + QStringLiteral("\nNenhum movimento foi gerado."));
+            throw ivelo::Exception(motivos.join(QLatin1Char('\n')) +
+                                   QStringLiteral("\nNenhum movimento foi gerado."));
         }
         db::TransactionGuard tx(*DM->ADOConnection1);
         // The same file twice would be a second movement of the same quantities.
@@ -286,8 +316,11 @@ void TfrmImportaEstoqueLoja::Button2Click() {
         mov.descricao = DescricaoMovimentoEstoque;
         mov.idTipo = movimentos::TipoAcerto;
         for (const LinhaMovimento& l : validas)
-            mov.linhas << movimentos::Linha{produtos.value(l.codigo), l.quantidade, {},
-                                            QStringLiteral("%1 (linha %2)").arg(l.codigo).arg(l.numero)};
+            mov.linhas << movimentos::Linha{
+                    produtos.value(l.codigo),
+                    l.quantidade,
+                    {},
+                    QStringLiteral("%1 (linha %2)").arg(l.codigo).arg(l.numero)};
         movimentos::Grava(*DM->ADOConnection1, Local->idUsuario, mov);
         resumo.gravadas = static_cast<int>(validas.size());
         Avanca(static_cast<int>(validas.size()));

@@ -18,7 +18,7 @@ public:
     QComboBox* cmbLoja;
     QToolButton* btnGrupo; // picks the shop in the shop registration
     QCheckBox* chkIncrementa;
-    QPushButton* Button2;  // "Gerar Movimento"
+    QPushButton* Button2; // "Gerar Movimento"
 
     void Button1Click();
     void Button2Click();

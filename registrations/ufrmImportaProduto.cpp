@@ -18,7 +18,8 @@
 #include <QToolButton>
 
 TfrmImportaProduto::TfrmImportaProduto(QWidget* parent)
-    : TfrmImportacao(QStringLiteral("Caminho do Arquivo"), QStringLiteral("Arquivo de texto (*.txt *.TXT)"), parent) {
+    : TfrmImportacao(QStringLiteral("Caminho do Arquivo"),
+                     QStringLiteral("Arquivo de texto (*.txt *.TXT)"), parent) {
     setObjectName(QStringLiteral("frmImportaProduto"));
     setWindowTitle(QStringLiteral("Importar Produto"));
     cmbGrupo = new QComboBox(this);
@@ -35,14 +36,15 @@ TfrmImportaProduto::TfrmImportaProduto(QWidget* parent)
     Opcoes->addRow(QString(), chkAtualizar);
 
     Liga(btnGrupo, &QToolButton::clicked, [this] {
-            QWidget* w = nullptr;
-            const QPoint origem = mapToGlobal(QPoint(25, 25));
-            const int r = Local->CriaFormSP(QStringLiteral("TfrmCadGrupo"), &w, true, false, origem.x(), origem.y());
-            const std::unique_ptr<QWidget> dono(w);
-            if (r != mrOk) return;
-            MontaGrupos();
-            TGeral::LocalizaItemComboBox(cmbGrupo, static_cast<TfrmCad_SP*>(w)->ChaveID);
-        });
+        QWidget* w = nullptr;
+        const QPoint origem = mapToGlobal(QPoint(25, 25));
+        const int r = Local->CriaFormSP(QStringLiteral("TfrmCadGrupo"), &w, true, false, origem.x(),
+                                        origem.y());
+        const std::unique_ptr<QWidget> dono(w);
+        if (r != mrOk) return;
+        MontaGrupos();
+        TGeral::LocalizaItemComboBox(cmbGrupo, static_cast<TfrmCad_SP*>(w)->ChaveID);
+    });
     Liga(Button1, &QPushButton::clicked, [this] { Button1Click(); });
 }
 
@@ -55,7 +57,8 @@ void TfrmImportaProduto::MontaGrupos() {
     db::Query q(DM->ADOConnection1);
     q.SQL.setText(QStringLiteral("SELECT idGrupo, nmGrupo FROM tbgGrupo ORDER BY nmGrupo"));
     Local->AbreConexao(q);
-    Local->MontaComboBox(QStringLiteral("- TODOS OS GRUPOS -"), QStringLiteral("idGrupo"), QStringLiteral("nmGrupo"), cmbGrupo, &q);
+    Local->MontaComboBox(QStringLiteral("- TODOS OS GRUPOS -"), QStringLiteral("idGrupo"),
+                         QStringLiteral("nmGrupo"), cmbGrupo, &q);
 }
 
 void TfrmImportaProduto::Button1Click() {
@@ -71,11 +74,15 @@ void TfrmImportaProduto::Button1Click() {
     const QStringList linhas = AbreArquivo(arquivo, &semFim);
     mmoLog->clear();
     IniciaProgresso(static_cast<int>(linhas.size()));
-    const importaproduto::TResultado r = importaproduto::Grava(*DM->ADOConnection1, linhas, idGrupo, chkAtualizar->isChecked(), semFim,
-                                                               [this] { Avanca(); }, [] { Local->ReestabeleceConexao(); });
+    const importaproduto::TResultado r = importaproduto::Grava(
+            *DM->ADOConnection1, linhas, idGrupo, chkAtualizar->isChecked(), semFim,
+            [this] { Avanca(); }, [] { Local->ReestabeleceConexao(); });
     if (!r.TituloFaltando.isEmpty()) {
         ProgressBar1->setValue(0);
-        Local->MSG_OK(QStringLiteral("O cabeçalho do arquivo não tem a coluna \"%1\": nenhuma linha foi importada.").arg(r.TituloFaltando), true);
+        Local->MSG_OK(QStringLiteral("O cabeçalho do arquivo não tem a coluna \"%1\": nenhuma "
+                                     "linha foi importada.")
+                              .arg(r.TituloFaltando),
+                      true);
         return;
     }
     mmoLog->setPlainText(r.Log.join(QLatin1Char('\n')));

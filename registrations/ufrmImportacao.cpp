@@ -110,28 +110,34 @@ void TfrmImportacao::Avanca(int passos) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TfrmImportacao::Conclui(const importacao::Resumo& r, const QStringList& erros, const QString& extensao) {
+void TfrmImportacao::Conclui(const importacao::Resumo& r, const QStringList& erros,
+                             const QString& extensao) {
     ProgressBar1->setValue(ProgressBar1->maximum());
     lblResumo->setText(r.texto());
-    if (erros.isEmpty()) Local->MSG_OK(importacao::MsgSemErros);
-    else importacao::OfereceArquivoErros(beditArquivo->text().trimmed(), erros, extensao);
+    if (erros.isEmpty())
+        Local->MSG_OK(importacao::MsgSemErros);
+    else
+        importacao::OfereceArquivoErros(beditArquivo->text().trimmed(), erros, extensao);
     ProgressBar1->setValue(0);
 }
 
 void TfrmImportacao::MontaLojas(QComboBox* cmb, bool comCodigo) {
     db::Query q(DM->ADOConnection1);
     q.SQL.setText(comCodigo ? QStringLiteral("SELECT idLoja, CASE WHEN cdLoja IS NULL THEN nmLoja "
-                                            "ELSE CAST(cdLoja AS VARCHAR(10)) || ' - ' || nmLoja END AS nmLoja FROM tbgLoja "
-                                            "ORDER BY 2")
-                           : QStringLiteral("SELECT idLoja, nmLoja FROM tbgLoja ORDER BY nmLoja"));
+                                             "ELSE CAST(cdLoja AS VARCHAR(10)) || ' - ' || nmLoja "
+                                             "END AS nmLoja FROM tbgLoja "
+                                             "ORDER BY 2")
+                            : QStringLiteral("SELECT idLoja, nmLoja FROM tbgLoja ORDER BY nmLoja"));
     Local->AbreConexao(q);
-    Local->MontaComboBox(QStringLiteral("- TODAS AS LOJAS -"), QStringLiteral("idLoja"), QStringLiteral("nmLoja"), cmb, &q);
+    Local->MontaComboBox(QStringLiteral("- TODAS AS LOJAS -"), QStringLiteral("idLoja"),
+                         QStringLiteral("nmLoja"), cmb, &q);
 }
 
 void TfrmImportacao::EscolheLoja(QComboBox* cmb, bool comCodigo) {
     QWidget* w = nullptr;
     const QPoint origem = mapToGlobal(QPoint(25, 25));
-    const int r = Local->CriaFormSP(QStringLiteral("TfrmCadLoja"), &w, true, false, origem.x(), origem.y());
+    const int r = Local->CriaFormSP(QStringLiteral("TfrmCadLoja"), &w, true, false, origem.x(),
+                                    origem.y());
     const std::unique_ptr<QWidget> dono(w);
     if (r != mrOk) return;
     MontaLojas(cmb, comCodigo);
@@ -148,11 +154,14 @@ bool TfrmImportacao::RegistraArquivo(const QString& tipo, const QString& chave) 
     sp.ExecProc();
     if (!sp.Recusou()) return true;
     const QDateTime quando = sp.ParamByName(QStringLiteral("@dtRegistro")).Value.toDateTime();
-    Local->MSG_OK(QStringLiteral("Este arquivo já foi importado em %1: importá-lo de novo lançaria as mesmas quantidades outra vez. "
+    Local->MSG_OK(QStringLiteral("Este arquivo já foi importado em %1: importá-lo de novo lançaria "
+                                 "as mesmas quantidades outra vez. "
                                  "Nada foi gravado.")
-                      .arg(quando.toString(QStringLiteral("dd/MM/yyyy HH:mm"))),
+                          .arg(quando.toString(QStringLiteral("dd/MM/yyyy HH:mm"))),
                   true);
     return false;
 }
 
-void TfrmImportacao::MostraMotivos(const QStringList& motivos) { mmoMotivos->setPlainText(motivos.join(QLatin1Char('\n'))); }
+void TfrmImportacao::MostraMotivos(const QStringList& motivos) {
+    mmoMotivos->setPlainText(motivos.join(QLatin1Char('\n')));
+}

@@ -22,7 +22,7 @@ public:
 
     QLineEdit* beditArquivo;
     QToolButton* btnArquivo;
-    QFormLayout* Opcoes; // the form's own controls
+    QFormLayout* Opcoes;  // the form's own controls
     QPushButton* Button1; // "Confirmar"
     QProgressBar* ProgressBar1;
     QPlainTextEdit* mmoLog;

@@ -8,20 +8,27 @@ namespace competencia {
 namespace {
 
 // A live instalment of the row's document.
-const QString DaLinha = u"F.flExcluida = 0 AND ((S.flVenda = 1 AND F.idVenda = S.id) OR (S.flVenda = 0 AND F.idDuplicata = S.id))"_s;
+const QString DaLinha =
+        u"F.flExcluida = 0 AND ((S.flVenda = 1 AND F.idVenda = S.id) OR (S.flVenda = 0 AND F.idDuplicata = S.id))"_s;
 
 QString sqlCarga() {
-    return u"INSERT INTO dwResultadoCompetencia (cdCompetencia, flVenda, id, idRegiao, idLoja, nmLoja, idUnidade, nmUnidade, "
-           "idStatusAdimplencia, nmStatusAdimplencia, cdCor, nnOrdem, qtAbertas, qtPagas, qtVencidas, qtTotalFaturas, "
+    return u"INSERT INTO dwResultadoCompetencia (cdCompetencia, flVenda, id, idRegiao, idLoja, "
+           u"nmLoja, idUnidade, nmUnidade, "
+           "idStatusAdimplencia, nmStatusAdimplencia, cdCor, nnOrdem, qtAbertas, qtPagas, "
+           "qtVencidas, qtTotalFaturas, "
            "vlFaturasVencidas, vlTotal, dtCalculo) "
-           "SELECT :competencia, S.flVenda, S.id, L.idRegiao, L.idLoja, L.nmLoja, U.idUnidade, U.nmUnidade, "
-           "SA.idStatusAdimplencia, SA.nmStatusAdimplencia, SA.cdCor, SA.nnOrdem, C.qtdAbertas, C.qtdPagas, C.qtdVencidas, "
+           "SELECT :competencia, S.flVenda, S.id, L.idRegiao, L.idLoja, L.nmLoja, U.idUnidade, "
+           "U.nmUnidade, "
+           "SA.idStatusAdimplencia, SA.nmStatusAdimplencia, SA.cdCor, SA.nnOrdem, C.qtdAbertas, "
+           "C.qtdPagas, C.qtdVencidas, "
            "C.qtdAbertas + C.qtdPagas, "
            "COALESCE((SELECT SUM(F.vlFatura) FROM tbgFatura F WHERE "_s +
-           DaLinha + u" AND F.vlPago IS NULL AND F.dtVencimento <= ivelo_now()), 0), "
-                     "COALESCE((SELECT SUM(F.vlFatura) FROM tbgFatura F WHERE "_s +
-           DaLinha + u"), 0), ivelo_now() "
-                     "FROM (SELECT 1 AS flVenda, V.idVenda AS id, V.idLoja, V.idUnidade FROM tbgVenda V WHERE "_s +
+           DaLinha +
+           u" AND F.vlPago IS NULL AND F.dtVencimento <= ivelo_now()), 0), "
+           "COALESCE((SELECT SUM(F.vlFatura) FROM tbgFatura F WHERE "_s +
+           DaLinha +
+           u"), 0), ivelo_now() "
+           "FROM (SELECT 1 AS flVenda, V.idVenda AS id, V.idLoja, V.idUnidade FROM tbgVenda V WHERE "_s +
            TPeriodo::Condicao(u"V.dtVenda"_s) +
            u" UNION ALL SELECT 0, D.idDuplicata, D.idLoja, D.idUnidade FROM finDuplicata D WHERE "_s +
            TPeriodo::Condicao(u"D.dtEmissao"_s) +
@@ -43,7 +50,8 @@ qint64 CarregaCompetencia(db::Connection& conn, const QDate& mes) {
     // Two workstations computing one month at once would both delete and
     // then both insert the month's keys: one waits for the other instead.
     // Readers are not held up. SQLite runs one writer at a time anyway.
-    if (conn.dialect().isPostgres()) conn.ExecSQL(u"LOCK TABLE dwResultadoCompetencia IN SHARE ROW EXCLUSIVE MODE"_s);
+    if (conn.dialect().isPostgres())
+        conn.ExecSQL(u"LOCK TABLE dwResultadoCompetencia IN SHARE ROW EXCLUSIVE MODE"_s);
     db::Params limpa;
     limpa.ParamByName(u"competencia"_s).Value = Texto(inicio);
     conn.ExecSQL(u"DELETE FROM dwResultadoCompetencia WHERE cdCompetencia = :competencia"_s, limpa);

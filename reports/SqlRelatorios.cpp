@@ -18,7 +18,8 @@ QString Idade(const db::Dialect& d, const QString& nascimento) {
     const QString hoje = d.today();
     // The years between the two, less one while this year's birthday is ahead.
     return u"(%1 - %2 - CASE WHEN %3 * 100 + %4 < %5 * 100 + %6 THEN 1 ELSE 0 END)"_s.arg(
-        d.year(hoje), d.year(nascimento), d.month(hoje), d.day(hoje), d.month(nascimento), d.day(nascimento));
+            d.year(hoje), d.year(nascimento), d.month(hoje), d.day(hoje), d.month(nascimento),
+            d.day(nascimento));
 }
 
 QString Telefone(const QString& funcao, const QString& coluna, const QString& ausente) {
@@ -44,8 +45,10 @@ namespace relatorios {
 
 QString InteiroSeDigitos(const db::Dialect& d, const QString& coluna) {
     // Up to 18 digits fit a BIGINT.
-    const QString digitos = d.isPostgres() ? u"%1 ~ '^[0-9]{1,18}$'"_s.arg(coluna)
-                                           : u"(%1 <> '' AND length(%1) <= 18 AND %1 NOT GLOB '*[^0-9]*')"_s.arg(coluna);
+    const QString digitos =
+            d.isPostgres()
+                    ? u"%1 ~ '^[0-9]{1,18}$'"_s.arg(coluna)
+                    : u"(%1 <> '' AND length(%1) <= 18 AND %1 NOT GLOB '*[^0-9]*')"_s.arg(coluna);
     return u"CASE WHEN %1 THEN CAST(%2 AS BIGINT) END"_s.arg(digitos, coluna);
 }
 

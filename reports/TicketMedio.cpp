@@ -10,9 +10,10 @@ QString Competencia(const QDate& mes) { return mes.toString(u"MM/yyyy"_s); }
 
 QString DescricaoCompetencia(const QDate& mes) {
     // Written here so the report does not depend on the locale data installed.
-    static const std::array<QString, 12> nomes{u"JANEIRO"_s, u"FEVEREIRO"_s, u"MARÇO"_s,    u"ABRIL"_s,
-                                               u"MAIO"_s,    u"JUNHO"_s,     u"JULHO"_s,    u"AGOSTO"_s,
-                                               u"SETEMBRO"_s, u"OUTUBRO"_s,  u"NOVEMBRO"_s, u"DEZEMBRO"_s};
+    static const std::array<QString, 12> nomes{u"JANEIRO"_s, u"FEVEREIRO"_s, u"MARÇO"_s,
+                                               u"ABRIL"_s,   u"MAIO"_s,      u"JUNHO"_s,
+                                               u"JULHO"_s,   u"AGOSTO"_s,    u"SETEMBRO"_s,
+                                               u"OUTUBRO"_s, u"NOVEMBRO"_s,  u"DEZEMBRO"_s};
     return nomes.at(static_cast<size_t>(mes.month() - 1)) + u' ' + QString::number(mes.year());
 }
 

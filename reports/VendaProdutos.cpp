@@ -23,7 +23,8 @@ std::vector<Item> distintos(const std::vector<Item>& itens) {
     std::vector<Item> out;
     for (const Item& i : itens) {
         if (i.sexo < 0 || i.idFaixaEtaria == 0) continue;
-        if (vistos.insert({i.idVenda, i.idLoja, i.vlSubTotal.raw(), i.idPessoa}).second) out.push_back(i);
+        if (vistos.insert({i.idVenda, i.idLoja, i.vlSubTotal.raw(), i.idPessoa}).second)
+            out.push_back(i);
     }
     return out;
 }
@@ -48,11 +49,12 @@ std::shared_ptr<report::TableDataSource> ResumoGenero(const std::vector<Item>& i
             ++s.qtF;
         }
     }
-    auto t = std::make_shared<report::TableDataSource>(QStringList{u"idLoja"_s, u"nmLoja"_s, u"vlVendaMasculino"_s, u"vlVendaFeminino"_s,
-                                                                   u"qtVendaMasculino"_s, u"qtVendaFeminino"_s, u"vlVendaTotal"_s,
-                                                                   u"qtdVendaTotal"_s});
+    auto t = std::make_shared<report::TableDataSource>(QStringList{
+            u"idLoja"_s, u"nmLoja"_s, u"vlVendaMasculino"_s, u"vlVendaFeminino"_s,
+            u"qtVendaMasculino"_s, u"qtVendaFeminino"_s, u"vlVendaTotal"_s, u"qtdVendaTotal"_s});
     for (const auto& [chave, s] : lojas)
-        t->appendRow({chave.second, s.nome, s.vlM, s.vlF, s.qtM, s.qtF, s.vlM + s.vlF, s.qtM + s.qtF});
+        t->appendRow(
+                {chave.second, s.nome, s.vlM, s.vlF, s.qtM, s.qtF, s.vlM + s.vlF, s.qtM + s.qtF});
     return t;
 }
 
@@ -76,8 +78,11 @@ std::shared_ptr<report::TableDataSource> ResumoFaixa(const std::vector<Item>& it
     for (const auto& [chave, s] : grupos) {
         const auto& [nome, loja, faixa] = chave;
         std::vector<report::Value> linha{loja, nome, faixa, s.faixa};
-        for (int f = 1; f <= 5; ++f) linha.push_back(f == faixa ? report::Value(s.valor) : report::Value());
-        for (int f = 1; f <= 5; ++f) linha.push_back(f == faixa ? report::Value(static_cast<qint64>(s.vendas.size())) : report::Value());
+        for (int f = 1; f <= 5; ++f)
+            linha.push_back(f == faixa ? report::Value(s.valor) : report::Value());
+        for (int f = 1; f <= 5; ++f)
+            linha.push_back(f == faixa ? report::Value(static_cast<qint64>(s.vendas.size()))
+                                       : report::Value());
         t->appendRow(std::move(linha));
     }
     return t;
@@ -97,8 +102,9 @@ std::shared_ptr<report::TableDataSource> ResumoFaixaGrafico(const std::vector<It
         s.vendas.insert(i.idVenda);
     }
     auto t = std::make_shared<report::TableDataSource>(
-        QStringList{u"idFaixaEtaria"_s, u"dsFaixaEtaria"_s, u"vlVenda"_s, u"qtVendas"_s});
-    for (const auto& [id, s] : faixas) t->appendRow({id, s.faixa, s.valor, static_cast<qint64>(s.vendas.size())});
+            QStringList{u"idFaixaEtaria"_s, u"dsFaixaEtaria"_s, u"vlVenda"_s, u"qtVendas"_s});
+    for (const auto& [id, s] : faixas)
+        t->appendRow({id, s.faixa, s.valor, static_cast<qint64>(s.vendas.size())});
     return t;
 }
 

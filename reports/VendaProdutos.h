@@ -21,7 +21,7 @@ struct Item {
     QString nmLoja;
     int idPessoa = 0;
     Currency vlSubTotal;
-    int sexo = -1;        // 1 male, 0 female, -1 not registered
+    int sexo = -1;         // 1 male, 0 female, -1 not registered
     int idFaixaEtaria = 0; // 0: outside every range
     QString dsFaixaEtaria;
 };

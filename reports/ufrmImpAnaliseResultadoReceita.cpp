@@ -24,22 +24,28 @@ struct FiltrosReceita {
 
 // Methods 143 and 144 and those of the type "99" under their own name,
 // the others under their type's name.
-const QString RotuloReceita = u"CASE WHEN FP.idFormaPagamento IN (143, 144) OR T.cdTipoForma = '99' THEN FP.dsFormaPagamento "
-                       "ELSE UPPER(T.nmTipoForma) END"_s;
+const QString RotuloReceita = u"CASE WHEN FP.idFormaPagamento IN (143, 144) OR T.cdTipoForma = "
+                              u"'99' THEN FP.dsFormaPagamento "
+                              "ELSE UPPER(T.nmTipoForma) END"_s;
 
 // The fee of an instalment's whole plan (its document's live instalments of
 // the same method: one an agreement replaced is no longer part of it) spread
 // evenly over the plan, rounded once to the cent; 0 when the method has no
 // fee for that many instalments.
-const QString ReterReceita = u"COALESCE(ivelo_mul_div(Q.vlTotal, TX.vlTaxa, 100 * Q.qtParcelas), 0)"_s;
+const QString ReterReceita =
+        u"COALESCE(ivelo_mul_div(Q.vlTotal, TX.vlTaxa, 100 * Q.qtParcelas), 0)"_s;
 QString planosReceita(const QString& chave) {
-    return u"LEFT JOIN (SELECT %1, idFormaPagamento, COUNT(*) AS qtParcelas, SUM(vlFatura) AS vlTotal FROM vwFatura "
-           "WHERE %1 IS NOT NULL GROUP BY %1, idFormaPagamento) Q ON Q.%1 = F.%1 AND Q.idFormaPagamento = F.idFormaPagamento "
-           "LEFT JOIN finTaxaFormaPagamento TX ON TX.idFormaPagamento = F.idFormaPagamento AND TX.qtParcelas = Q.qtParcelas "_s.arg(chave);
+    return u"LEFT JOIN (SELECT %1, idFormaPagamento, COUNT(*) AS qtParcelas, SUM(vlFatura) AS "
+           u"vlTotal FROM vwFatura "
+           "WHERE %1 IS NOT NULL GROUP BY %1, idFormaPagamento) Q ON Q.%1 = F.%1 AND "
+           "Q.idFormaPagamento = F.idFormaPagamento "
+           "LEFT JOIN finTaxaFormaPagamento TX ON TX.idFormaPagamento = F.idFormaPagamento AND TX.qtParcelas = Q.qtParcelas "_s
+                   .arg(chave);
 }
 
 QString filtrosReceita(const QString& documento, const FiltrosReceita& f) {
-    return TFiltroRelatorio::CondicaoIn(u"L.idRegiao"_s, f.regioes) + TFiltroRelatorio::CondicaoIn(documento + u".idLoja"_s, f.lojas) +
+    return TFiltroRelatorio::CondicaoIn(u"L.idRegiao"_s, f.regioes) +
+           TFiltroRelatorio::CondicaoIn(documento + u".idLoja"_s, f.lojas) +
            TFiltroRelatorio::CondicaoIn(documento + u".idUnidade"_s, f.unidades) +
            TFiltroRelatorio::CondicaoIn(u"F.idFormaPagamento"_s, f.formas);
 }
@@ -47,33 +53,44 @@ QString filtrosReceita(const QString& documento, const FiltrosReceita& f) {
 // The instalments paid in one period (bound as :<p>Inicio, :<p>FimMaisUm),
 // grouped by store and label. Every store of the chain may be reported.
 QString sqlPeriodoReceita(const QString& p, const FiltrosReceita& f) {
-    const QString colunas = u"SELECT L.nmLoja, "_s + RotuloReceita + u" AS dsFormaPagamento, F.vlFatura, F.vlPago, "_s;
+    const QString colunas = u"SELECT L.nmLoja, "_s + RotuloReceita +
+                            u" AS dsFormaPagamento, F.vlFatura, F.vlPago, "_s;
     const QString tipos = u"JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
                           "JOIN finTipoFormaPagamento T ON T.idTipoForma = FP.idTipoForma "_s;
     // A method paid at once counts when its payment line was recorded. An
     // instalment is tested against the sale's lines of its method, not
     // joined to them, so a sale with two lines of one method counts it once.
-    const QString linhaNoPeriodo = u"EXISTS (SELECT 1 FROM tbgVendaFormaPagamento VP WHERE VP.idVenda = F.idVenda "
-                                   "AND VP.idFormaPagamento = F.idFormaPagamento AND "_s +
-                                   TPeriodo::Condicao(u"VP.dtRegistro"_s, p) + u")"_s;
-    return u"SELECT X.nmLoja, X.dsFormaPagamento, SUM(X.vlFatura) AS vlFatura, SUM(X.vlPago) AS vlPago, "
+    const QString linhaNoPeriodo =
+            u"EXISTS (SELECT 1 FROM tbgVendaFormaPagamento VP WHERE VP.idVenda = F.idVenda "
+            "AND VP.idFormaPagamento = F.idFormaPagamento AND "_s +
+            TPeriodo::Condicao(u"VP.dtRegistro"_s, p) + u")"_s;
+    return u"SELECT X.nmLoja, X.dsFormaPagamento, SUM(X.vlFatura) AS vlFatura, SUM(X.vlPago) AS "
+           u"vlPago, "
            "SUM(X.vlReter) AS vlReter, SUM(X.vlPago - X.vlReter) AS vlSubTotal FROM ("_s +
-           colunas + ReterReceita + u" AS vlReter FROM vwFatura F "
+           colunas + ReterReceita +
+           u" AS vlReter FROM vwFatura F "
            "JOIN finDuplicata D ON D.idDuplicata = F.idDuplicata JOIN tbgLoja L ON L.idLoja = D.idLoja "_s +
-           tipos + planosReceita(u"idDuplicata"_s) + u"WHERE "_s + TPeriodo::Condicao(u"F.dtPago"_s, p) + filtrosReceita(u"D"_s, f) +
-           u" UNION ALL "_s + colunas + ReterReceita + u" AS vlReter FROM vwFatura F "
+           tipos + planosReceita(u"idDuplicata"_s) + u"WHERE "_s +
+           TPeriodo::Condicao(u"F.dtPago"_s, p) + filtrosReceita(u"D"_s, f) + u" UNION ALL "_s +
+           colunas + ReterReceita +
+           u" AS vlReter FROM vwFatura F "
            "JOIN tbgVenda V ON V.idVenda = F.idVenda JOIN tbgLoja L ON L.idLoja = V.idLoja "_s +
-           tipos + planosReceita(u"idVenda"_s) + u"WHERE F.dtPago IS NOT NULL AND ((FP.flParcelamentoAvista = 0 AND "_s +
-           TPeriodo::Condicao(u"F.dtPago"_s, p) + u") OR (FP.flParcelamentoAvista = 1 AND "_s + linhaNoPeriodo + u"))"_s +
-           filtrosReceita(u"V"_s, f) + u") X GROUP BY X.nmLoja, X.dsFormaPagamento"_s;
+           tipos + planosReceita(u"idVenda"_s) +
+           u"WHERE F.dtPago IS NOT NULL AND ((FP.flParcelamentoAvista = 0 AND "_s +
+           TPeriodo::Condicao(u"F.dtPago"_s, p) + u") OR (FP.flParcelamentoAvista = 1 AND "_s +
+           linhaNoPeriodo + u"))"_s + filtrosReceita(u"V"_s, f) +
+           u") X GROUP BY X.nmLoja, X.dsFormaPagamento"_s;
 }
 
 // The two periods side by side: a store and label of one period only has
 // the other's columns NULL.
 QString sqlReceita(const FiltrosReceita& f) {
-    return u"SELECT COALESCE(P1.nmLoja, P2.nmLoja) AS nmLoja, COALESCE(P1.dsFormaPagamento, P2.dsFormaPagamento) AS dsFormaPagamento, "
-           "P1.vlFatura AS vlFaturaP1, P1.vlPago AS vlPagoP1, P1.vlReter AS vlReterP1, P1.vlSubTotal AS vlSubTotalP1, "
-           "P2.vlFatura AS vlFaturaP2, P2.vlPago AS vlPagoP2, P2.vlReter AS vlReterP2, P2.vlSubTotal AS vlSubTotalP2 "
+    return u"SELECT COALESCE(P1.nmLoja, P2.nmLoja) AS nmLoja, COALESCE(P1.dsFormaPagamento, "
+           u"P2.dsFormaPagamento) AS dsFormaPagamento, "
+           "P1.vlFatura AS vlFaturaP1, P1.vlPago AS vlPagoP1, P1.vlReter AS vlReterP1, "
+           "P1.vlSubTotal AS vlSubTotalP1, "
+           "P2.vlFatura AS vlFaturaP2, P2.vlPago AS vlPagoP2, P2.vlReter AS vlReterP2, "
+           "P2.vlSubTotal AS vlSubTotalP2 "
            "FROM ("_s +
            sqlPeriodoReceita(u"p1"_s, f) + u") P1 FULL JOIN ("_s + sqlPeriodoReceita(u"p2"_s, f) +
            u") P2 ON P2.nmLoja = P1.nmLoja AND P2.dsFormaPagamento = P1.dsFormaPagamento "
@@ -93,7 +110,8 @@ std::optional<TPeriodo> lePeriodoReceita(int tipo, const QString& texto) {
 
 } // namespace
 
-TfrmImpAnaliseResultadoReceita::TfrmImpAnaliseResultadoReceita(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpAnaliseResultadoReceita::TfrmImpAnaliseResultadoReceita(QWidget* parent)
+    : TfrmSimples(parent) {
     setObjectName(u"frmImpAnaliseResultadoReceita"_s);
     setWindowTitle(u"Análise de Resultado - Receita"_s);
     // Every store of the chain, in lists that do not depend on each other.
@@ -102,9 +120,10 @@ TfrmImpAnaliseResultadoReceita::TfrmImpAnaliseResultadoReceita(QWidget* parent) 
     Filtro->CriaRegioes(this, u"REGIÃO"_s);
     Filtro->CriaLojas(this);
     Filtro->CriaUnidades(this, QString());
-    clbFormaPagamento = Filtro->CriaLista(this, u"FORMAS DE PAGAMENTO"_s, u"FormaPagamento"_s,
-                                          u"SELECT idFormaPagamento AS id, dsFormaPagamento AS nome FROM finFormaPagamento "
-                                          "ORDER BY dsFormaPagamento"_s);
+    clbFormaPagamento = Filtro->CriaLista(
+            this, u"FORMAS DE PAGAMENTO"_s, u"FormaPagamento"_s,
+            u"SELECT idFormaPagamento AS id, dsFormaPagamento AS nome FROM finFormaPagamento "
+            "ORDER BY dsFormaPagamento"_s);
     clbFormaPagamento->chkTodos->setObjectName(u"chkForma"_s);
     cbbTipo = new QComboBox(this);
     cbbTipo->setObjectName(u"cbbTipo"_s);
@@ -192,22 +211,23 @@ void TfrmImpAnaliseResultadoReceita::MontaRelatorio() {
 void TfrmImpAnaliseResultadoReceita::MontaExcel() {
     Excel = excel::Workbook();
     excel::Worksheet& planilha = Excel.addSheet();
-    TFiltroRelatorio::CabecalhoPlanilha(planilha, 10, u"ANÁLISE RESULTADO "_s + cbbTipo->currentText(),
-                                        {u"P1: "_s + edtPeriodo1->text(), u"P2: "_s + edtPeriodo2->text()});
+    TFiltroRelatorio::CabecalhoPlanilha(
+            planilha, 10, u"ANÁLISE RESULTADO "_s + cbbTipo->currentText(),
+            {u"P1: "_s + edtPeriodo1->text(), u"P2: "_s + edtPeriodo2->text()});
     // Each store's block: the payment method, then the money of each period;
     // the column without a field only keeps the periods apart.
     using report::ColumnKind;
     static const report::Columns Colunas{
-        {u"dsFormaPagamento"_s, u"Forma De Pagamento"_s},
-        {u"vlFaturaP1"_s, u"Total Fatura (P1)"_s, ColumnKind::Money},
-        {u"vlPagoP1"_s, u"Total Pago (P1)"_s, ColumnKind::Money},
-        {u"vlReterP1"_s, u"Total Réter (P1)"_s, ColumnKind::Money},
-        {u"vlSubTotalP1"_s, u"Total Geral (P1)"_s, ColumnKind::Money},
-        {QString(), EspacosReceita},
-        {u"vlFaturaP2"_s, u"Total Fatura (P2)"_s, ColumnKind::Money},
-        {u"vlPagoP2"_s, u"Total Pago (P2)"_s, ColumnKind::Money},
-        {u"vlReterP2"_s, u"Total Réter (P2)"_s, ColumnKind::Money},
-        {u"vlSubTotalP2"_s, u"Total Geral (P2)"_s, ColumnKind::Money}};
+            {u"dsFormaPagamento"_s, u"Forma De Pagamento"_s},
+            {u"vlFaturaP1"_s, u"Total Fatura (P1)"_s, ColumnKind::Money},
+            {u"vlPagoP1"_s, u"Total Pago (P1)"_s, ColumnKind::Money},
+            {u"vlReterP1"_s, u"Total Réter (P1)"_s, ColumnKind::Money},
+            {u"vlSubTotalP1"_s, u"Total Geral (P1)"_s, ColumnKind::Money},
+            {QString(), EspacosReceita},
+            {u"vlFaturaP2"_s, u"Total Fatura (P2)"_s, ColumnKind::Money},
+            {u"vlPagoP2"_s, u"Total Pago (P2)"_s, ColumnKind::Money},
+            {u"vlReterP2"_s, u"Total Réter (P2)"_s, ColumnKind::Money},
+            {u"vlSubTotalP2"_s, u"Total Geral (P2)"_s, ColumnKind::Money}};
     const report::QueryDataSource dados(*qryRelatorio);
     const int colLoja = dados.columnIndex(u"nmLoja"_s);
     int linha = 6;
@@ -224,7 +244,8 @@ void TfrmImpAnaliseResultadoReceita::MontaExcel() {
             t.fontColor = QColor(Qt::white);
             t.fill = Local->CorSistema;
             ++linha;
-            for (int c = 0; c < Colunas.size(); ++c) Local->AddCabecalhoExcel(linha, c + 1, Colunas[c].heading, planilha);
+            for (int c = 0; c < Colunas.size(); ++c)
+                Local->AddCabecalhoExcel(linha, c + 1, Colunas[c].heading, planilha);
             primeira = ++linha;
         }
         for (int c = 0; c < Colunas.size(); ++c) {
@@ -235,11 +256,14 @@ void TfrmImpAnaliseResultadoReceita::MontaExcel() {
             }
             const report::Value v = dados.value(r, dados.columnIndex(coluna.field));
             if (coluna.kind == ColumnKind::Money)
-                Local->AddConteudoExcel(linha, c + 1, (v.isNull() ? Currency() : v.toMoney()).toDouble(), true, planilha);
+                Local->AddConteudoExcel(linha, c + 1,
+                                        (v.isNull() ? Currency() : v.toMoney()).toDouble(), true,
+                                        planilha);
             else
                 TFiltroRelatorio::CelulaPlanilha(planilha, linha, c + 1, coluna, v);
         }
-        const bool fimDoBloco = r + 1 == dados.rowCount() || dados.value(r + 1, colLoja).toText() != loja;
+        const bool fimDoBloco =
+                r + 1 == dados.rowCount() || dados.value(r + 1, colLoja).toText() != loja;
         if (fimDoBloco) {
             const int ultima = linha++;
             Local->AddRodapeExcel(linha, 1, u"TOTAIS"_s, false, false, planilha);
@@ -249,7 +273,9 @@ void TfrmImpAnaliseResultadoReceita::MontaExcel() {
                     continue;
                 }
                 const QChar col(u'A' + (c - 1));
-                Local->AddRodapeExcel(linha, c, u"=SUM(%1%2:%1%3)"_s.arg(col).arg(primeira).arg(ultima), true, true, planilha);
+                Local->AddRodapeExcel(linha, c,
+                                      u"=SUM(%1%2:%1%3)"_s.arg(col).arg(primeira).arg(ultima), true,
+                                      true, planilha);
             }
             linha += 2;
         } else {

@@ -40,7 +40,8 @@ public:
     excel::Workbook Excel;
 
     bool Prepara();
-    void MontaRelatorio(const std::optional<QDate>& inicioVenda, const std::optional<QDate>& fimVenda);
+    void MontaRelatorio(const std::optional<QDate>& inicioVenda,
+                        const std::optional<QDate>& fimVenda);
     void Button1Click();
     void Button2Click();
     void MontaExcel();

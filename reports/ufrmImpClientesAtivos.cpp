@@ -23,32 +23,44 @@ struct FiltrosClientes {
 
 // One selection of the union: the customers of `tabela` (sales or duplicatas)
 // dated in the period named `nome`.
-QString sqlClientes(const QString& tabela, const QString& data, const QString& nome, const FiltrosClientes& f) {
-    return u"SELECT P.idPessoa AS idPessoa, P.cdPessoa, P.Tipo, P.nmPessoa AS nmPessoa, "_s + relatorios::Telefones(u"P"_s, u"N/D"_s) +
-           u" AS Telefones, E.nmLogradouro || ', ' || COALESCE(P.nnEndereco, '') AS nmLogradouro, E.nmBairro, E.nmCidade, "
-           "E.sgEstado, E.nmCidade || ' - ' || E.sgEstado AS CidadeUF, formatarCEP(E.cdCEP) AS cdCEP, "
-           "CASE WHEN P.flPessoaFisica = 1 THEN formatarCPF(P.cdCPFCNPJ) ELSE formatarCNPJ(P.cdCPFCNPJ) END AS cdCPFCNPJ "
+QString sqlClientes(const QString& tabela, const QString& data, const QString& nome,
+                    const FiltrosClientes& f) {
+    return u"SELECT P.idPessoa AS idPessoa, P.cdPessoa, P.Tipo, P.nmPessoa AS nmPessoa, "_s +
+           relatorios::Telefones(u"P"_s, u"N/D"_s) +
+           u" AS Telefones, E.nmLogradouro || ', ' || COALESCE(P.nnEndereco, '') AS nmLogradouro, "
+           u"E.nmBairro, E.nmCidade, "
+           "E.sgEstado, E.nmCidade || ' - ' || E.sgEstado AS CidadeUF, formatarCEP(E.cdCEP) AS "
+           "cdCEP, "
+           "CASE WHEN P.flPessoaFisica = 1 THEN formatarCPF(P.cdCPFCNPJ) ELSE "
+           "formatarCNPJ(P.cdCPFCNPJ) END AS cdCPFCNPJ "
            "FROM "_s +
-           tabela + u" X JOIN tbgLoja L ON L.idLoja = X.idLoja JOIN vwPessoa P ON P.idPessoa = X.idPessoa "
-                    "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro WHERE "_s +
-           TPeriodo::Condicao(u"X."_s + data, nome) + TFiltroRelatorio::CondicaoIn(u"L.idRegiao"_s, f.regioes) +
-           TFiltroRelatorio::CondicaoLojas(u"X.idLoja"_s, f.lojas) + TFiltroRelatorio::CondicaoUnidades(u"X.idUnidade"_s, f.unidades) +
+           tabela +
+           u" X JOIN tbgLoja L ON L.idLoja = X.idLoja JOIN vwPessoa P ON P.idPessoa = X.idPessoa "
+           "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro WHERE "_s +
+           TPeriodo::Condicao(u"X."_s + data, nome) +
+           TFiltroRelatorio::CondicaoIn(u"L.idRegiao"_s, f.regioes) +
+           TFiltroRelatorio::CondicaoLojas(u"X.idLoja"_s, f.lojas) +
+           TFiltroRelatorio::CondicaoUnidades(u"X.idUnidade"_s, f.unidades) +
            TFiltroRelatorio::CondicaoIn(u"E.idCidade"_s, f.cidades);
 }
 
 // No status condition: a cancelled sale was still business in the period.
 QString sqlClientesAtivos(const FiltrosClientes& f) {
     return sqlClientes(u"tbgVenda"_s, u"dtVenda"_s, u"dtv"_s, f) + u" UNION "_s +
-           sqlClientes(u"finDuplicata"_s, u"dtEmissao"_s, u"dtd"_s, f) + u" ORDER BY nmPessoa, idPessoa"_s;
+           sqlClientes(u"finDuplicata"_s, u"dtEmissao"_s, u"dtd"_s, f) +
+           u" ORDER BY nmPessoa, idPessoa"_s;
 }
 
 } // namespace
 
 const report::Columns TfrmImpClientesAtivos::Colunas{
-    {u"nmPessoa"_s, u"Nome / Razão Social"_s, ColumnKind::Text}, {u"cdCPFCNPJ"_s, u"CPF / CNPJ"_s, ColumnKind::Text},
-    {u"Telefones"_s, u"Contatos "_s, ColumnKind::Text},          {u"nmLogradouro"_s, u"Endereço"_s, ColumnKind::Text},
-    {u"nmBairro"_s, u"Bairro"_s, ColumnKind::Text},               {u"CidadeUF"_s, u"Cidade - UF"_s, ColumnKind::Text},
-    {u"cdCEP"_s, u"CEP"_s, ColumnKind::Text}};
+        {u"nmPessoa"_s, u"Nome / Razão Social"_s, ColumnKind::Text},
+        {u"cdCPFCNPJ"_s, u"CPF / CNPJ"_s, ColumnKind::Text},
+        {u"Telefones"_s, u"Contatos "_s, ColumnKind::Text},
+        {u"nmLogradouro"_s, u"Endereço"_s, ColumnKind::Text},
+        {u"nmBairro"_s, u"Bairro"_s, ColumnKind::Text},
+        {u"CidadeUF"_s, u"Cidade - UF"_s, ColumnKind::Text},
+        {u"cdCEP"_s, u"CEP"_s, ColumnKind::Text}};
 
 TfrmImpClientesAtivos::TfrmImpClientesAtivos(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(u"frmImpClientesAtivos"_s);
@@ -60,9 +72,10 @@ TfrmImpClientesAtivos::TfrmImpClientesAtivos(QWidget* parent) : TfrmSimples(pare
     Filtro->CriaRegioes(this);
     Filtro->CriaLojas(this);
     Filtro->CriaUnidades(this, u"- LOJA MATRIZ -"_s);
-    clbCidades = Filtro->CriaLista(this, u"CIDADES"_s, u"Cidades"_s,
-                                   u"SELECT C.idCidade AS id, C.nmCidade || ' - ' || E.sgEstado AS nome FROM tbgCidade C "
-                                   "JOIN tbgEstado E ON E.idEstado = C.idEstado ORDER BY C.nmCidade, E.sgEstado"_s);
+    clbCidades = Filtro->CriaLista(
+            this, u"CIDADES"_s, u"Cidades"_s,
+            u"SELECT C.idCidade AS id, C.nmCidade || ' - ' || E.sgEstado AS nome FROM tbgCidade C "
+            "JOIN tbgEstado E ON E.idEstado = C.idEstado ORDER BY C.nmCidade, E.sgEstado"_s);
     TDefinicaoPeriodo periodo;
     periodo.NomeInicio = u"edtInicio"_s;
     periodo.NomeFim = u"edtFinal"_s;
@@ -107,8 +120,8 @@ bool TfrmImpClientesAtivos::Prepara() {
     const std::optional<TPeriodo> periodo = Filtro->LePeriodo();
     if (!periodo) return false;
     Periodo = *periodo;
-    const FiltrosClientes f{Periodo, Filtro->SelecaoRegioes().Ids, Filtro->LojasDoRelatorio(), Filtro->SelecaoUnidades().Ids,
-                    clbCidades->Selecao().Ids};
+    const FiltrosClientes f{Periodo, Filtro->SelecaoRegioes().Ids, Filtro->LojasDoRelatorio(),
+                            Filtro->SelecaoUnidades().Ids, clbCidades->Selecao().Ids};
     qryRelatorio->Close();
     qryRelatorio->Parameters.Clear();
     qryRelatorio->SQL.setText(sqlClientesAtivos(f));
@@ -126,10 +139,11 @@ bool TfrmImpClientesAtivos::Prepara() {
 
 void TfrmImpClientesAtivos::btnVisualizarClick() {
     if (!Prepara()) return;
-    TFiltroRelatorio::Visualiza(frxReport, u"ClientesAtivos.fr3"_s,
-                                {{u"Lojas"_s, u"Lojas: "_s + Lojas},
-                                 {u"PerIodo"_s, u"PerÍodo: "_s + Periodo.Inicio.toString(u"dd/MM/yyyy"_s) + u" a "_s +
-                                                    Periodo.Fim.toString(u"dd/MM/yyyy"_s)}});
+    TFiltroRelatorio::Visualiza(
+            frxReport, u"ClientesAtivos.fr3"_s,
+            {{u"Lojas"_s, u"Lojas: "_s + Lojas},
+             {u"PerIodo"_s, u"PerÍodo: "_s + Periodo.Inicio.toString(u"dd/MM/yyyy"_s) + u" a "_s +
+                                    Periodo.Fim.toString(u"dd/MM/yyyy"_s)}});
 }
 
 void TfrmImpClientesAtivos::btnExcelClick() {
@@ -143,14 +157,16 @@ void TfrmImpClientesAtivos::MontaExcel() {
     excel::Worksheet& planilha = Excel.addSheet(u"Clientes"_s);
     const int colunas = static_cast<int>(Colunas.size());
     TFiltroRelatorio::CabecalhoPlanilha(planilha, colunas, u"Clientes Ativos"_s,
-                                        {u"Periodo de: "_s + Periodo.Inicio.toString(u"dd/MM/yyyy"_s) + u" até "_s +
-                                             Periodo.Fim.toString(u"dd/MM/yyyy"_s),
+                                        {u"Periodo de: "_s +
+                                                 Periodo.Inicio.toString(u"dd/MM/yyyy"_s) +
+                                                 u" até "_s + Periodo.Fim.toString(u"dd/MM/yyyy"_s),
                                          u"Lojas: "_s + Lojas});
     const report::QueryDataSource dados(*qryRelatorio);
     const int total = TFiltroRelatorio::LinhasPlanilha(planilha, 5, Colunas, dados);
     // Counts the customers with a document: one without is listed, not counted.
     Local->AddRodapeExcel(total, 1, u"TOTAIS"_s, false, false, planilha);
     Local->AddRodapeExcel(total, 2, u"=COUNTA(B6:B%1)"_s.arg(total - 1), false, true, planilha);
-    for (int c = 3; c <= colunas; ++c) Local->AddRodapeExcel(total, c, QString(), false, false, planilha);
+    for (int c = 3; c <= colunas; ++c)
+        Local->AddRodapeExcel(total, c, QString(), false, false, planilha);
     planilha.autoFitColumns();
 }

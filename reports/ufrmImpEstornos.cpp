@@ -19,23 +19,27 @@ namespace {
 // missing side reads as unit 0, so "VENDAS DA LOJA" lets every reversal pass.
 QString sqlEstornos(bool regiao, bool loja, const QList<int>& unidades) {
     QString sql =
-        u"SELECT E.idEstorno, E.dsEstorno, E.dtEstorno, FE.dtPagamento, L.nmLoja, U.NomeEUsuario, "
-        "CASE WHEN E.idVenda IS NOT NULL THEN V.cdVenda ELSE D.cdDuplicata END AS Codigo, "
-        "CASE WHEN E.idVenda IS NOT NULL THEN 'VENDA' ELSE 'DUPLICATA' END AS nmTipo, UE.nmUsuario, F.cdReferencia "
-        "FROM finEstorno E "
-        "LEFT JOIN tbgVenda V ON V.idVenda = E.idVenda LEFT JOIN tbgLoja LV ON LV.idLoja = V.idLoja "
-        "LEFT JOIN finDuplicata D ON D.idDuplicata = E.idDuplicata LEFT JOIN tbgLoja LD ON LD.idLoja = D.idLoja "
-        "JOIN finFaturaEstorno FE ON FE.idEstorno = E.idEstorno "
-        "LEFT JOIN tbgLoja L ON L.idLoja = FE.idLojaPaga "
-        "LEFT JOIN vwUsuario U ON U.idUsuario = FE.idUsuarioBaixa "
-        "LEFT JOIN vwUsuario UE ON UE.idUsuario = E.idUsuario "
-        "JOIN tbgFatura F ON F.idFatura = FE.idFatura WHERE "_s +
-        TPeriodo::Condicao(u"E.dtEstorno"_s);
+            u"SELECT E.idEstorno, E.dsEstorno, E.dtEstorno, FE.dtPagamento, L.nmLoja, "
+            u"U.NomeEUsuario, "
+            "CASE WHEN E.idVenda IS NOT NULL THEN V.cdVenda ELSE D.cdDuplicata END AS Codigo, "
+            "CASE WHEN E.idVenda IS NOT NULL THEN 'VENDA' ELSE 'DUPLICATA' END AS nmTipo, "
+            "UE.nmUsuario, F.cdReferencia "
+            "FROM finEstorno E "
+            "LEFT JOIN tbgVenda V ON V.idVenda = E.idVenda LEFT JOIN tbgLoja LV ON LV.idLoja = "
+            "V.idLoja "
+            "LEFT JOIN finDuplicata D ON D.idDuplicata = E.idDuplicata LEFT JOIN tbgLoja LD ON "
+            "LD.idLoja = D.idLoja "
+            "JOIN finFaturaEstorno FE ON FE.idEstorno = E.idEstorno "
+            "LEFT JOIN tbgLoja L ON L.idLoja = FE.idLojaPaga "
+            "LEFT JOIN vwUsuario U ON U.idUsuario = FE.idUsuarioBaixa "
+            "LEFT JOIN vwUsuario UE ON UE.idUsuario = E.idUsuario "
+            "JOIN tbgFatura F ON F.idFatura = FE.idFatura WHERE "_s +
+            TPeriodo::Condicao(u"E.dtEstorno"_s);
     if (regiao) sql += u" AND (LV.idRegiao = :idRegiao OR LD.idRegiao = :idRegiao)"_s;
     if (loja) sql += u" AND (V.idLoja = :idLoja OR D.idLoja = :idLoja)"_s;
     if (!unidades.isEmpty())
-        sql += u" AND (COALESCE(V.idUnidade, 0) IN "_s + db::Dialect::inList(unidades) + u" OR COALESCE(D.idUnidade, 0) IN "_s +
-               db::Dialect::inList(unidades) + u")"_s;
+        sql += u" AND (COALESCE(V.idUnidade, 0) IN "_s + db::Dialect::inList(unidades) +
+               u" OR COALESCE(D.idUnidade, 0) IN "_s + db::Dialect::inList(unidades) + u")"_s;
     // By the date itself, not by its dd/mm/yyyy text.
     return sql + u" ORDER BY nmTipo, E.dtEstorno, Codigo, F.cdReferencia"_s;
 }
@@ -43,11 +47,15 @@ QString sqlEstornos(bool regiao, bool loja, const QList<int>& unidades) {
 } // namespace
 
 const report::Columns TfrmImpEstornos::Colunas{
-    {u"nmTipo"_s, u"Tipo"_s, ColumnKind::Text},           {u"Codigo"_s, u"Código"_s, ColumnKind::Integer},
-    {u"cdReferencia"_s, u"Parcela"_s, ColumnKind::Text},  {u"dtEstorno"_s, u"Data Estorno"_s, ColumnKind::Date},
-    {u"dsEstorno"_s, u"Motivo"_s, ColumnKind::Text},      {u"nmUsuario"_s, u"Estornado por"_s, ColumnKind::Text},
-    {u"dtPagamento"_s, u"Pagamento"_s, ColumnKind::Date}, {u"nmLoja"_s, u"Loja do Pagamento"_s, ColumnKind::Text},
-    {u"NomeEUsuario"_s, u"Baixado por"_s, ColumnKind::Text}};
+        {u"nmTipo"_s, u"Tipo"_s, ColumnKind::Text},
+        {u"Codigo"_s, u"Código"_s, ColumnKind::Integer},
+        {u"cdReferencia"_s, u"Parcela"_s, ColumnKind::Text},
+        {u"dtEstorno"_s, u"Data Estorno"_s, ColumnKind::Date},
+        {u"dsEstorno"_s, u"Motivo"_s, ColumnKind::Text},
+        {u"nmUsuario"_s, u"Estornado por"_s, ColumnKind::Text},
+        {u"dtPagamento"_s, u"Pagamento"_s, ColumnKind::Date},
+        {u"nmLoja"_s, u"Loja do Pagamento"_s, ColumnKind::Text},
+        {u"NomeEUsuario"_s, u"Baixado por"_s, ColumnKind::Text}};
 
 TfrmImpEstornos::TfrmImpEstornos(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(u"frmImpEstornos"_s);

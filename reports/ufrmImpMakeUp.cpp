@@ -20,43 +20,58 @@ namespace {
 
 // Sales of every status, in the stores the user may see.
 QString sqlMarkUp(const QList<int>& regioes, const QList<int>& lojas, const QList<int>& unidades) {
-    return u"SELECT P.nmGrupo, P.cdProduto, P.dsProduto, P.vlCustoMarkUp, P.vlVenda AS vlTabela, VP.vlVenda, VP.qtProduto, "
+    return u"SELECT P.nmGrupo, P.cdProduto, P.dsProduto, P.vlCustoMarkUp, P.vlVenda AS vlTabela, "
+           u"VP.vlVenda, VP.qtProduto, "
            "COALESCE(VP.vlDesconto, 0) AS vlDesconto, V.idVenda, V.cdVenda, V.dtVenda, L.nmLoja "
            "FROM tbgVendaProduto VP "
            "JOIN vwProduto P ON P.idProdutoLoja = VP.idProdutoLoja "
            "JOIN tbgVenda V ON V.idVenda = VP.idVenda "
            "JOIN vwLojaVisibilidade L ON L.idLoja = V.idLoja AND L.idPessoa = :usuario WHERE "_s +
-           TPeriodo::Condicao(u"V.dtVenda"_s) + TFiltroRelatorio::CondicaoIn(u"L.idRegiao"_s, regioes) +
-           TFiltroRelatorio::CondicaoIn(u"V.idLoja"_s, lojas) + TFiltroRelatorio::CondicaoUnidades(u"V.idUnidade"_s, unidades) +
+           TPeriodo::Condicao(u"V.dtVenda"_s) +
+           TFiltroRelatorio::CondicaoIn(u"L.idRegiao"_s, regioes) +
+           TFiltroRelatorio::CondicaoIn(u"V.idLoja"_s, lojas) +
+           TFiltroRelatorio::CondicaoUnidades(u"V.idUnidade"_s, unidades) +
            u" ORDER BY L.nmLoja, V.cdVenda, VP.idVendaProduto"_s;
 }
 
-const QStringList CamposMarkUp{u"nmGrupo"_s,     u"nmProduto"_s,   u"vlCusto"_s,    u"vlTabela"_s,   u"vlVenda"_s,
-                               u"vlVendaTotal"_s, u"vlVendaReal"_s, u"vlCustoReal"_s, u"vlDesconto"_s, u"qtProduto"_s,
-                               u"cdVenda"_s,     u"dtVenda"_s,     u"nmLoja"_s,     u"mpVenda"_s,    u"mpTabela"_s,
-                               u"TotalVenda"_s,  u"TotalVendaCusto"_s};
+const QStringList CamposMarkUp{
+        u"nmGrupo"_s,      u"nmProduto"_s,      u"vlCusto"_s,     u"vlTabela"_s,   u"vlVenda"_s,
+        u"vlVendaTotal"_s, u"vlVendaReal"_s,    u"vlCustoReal"_s, u"vlDesconto"_s, u"qtProduto"_s,
+        u"cdVenda"_s,      u"dtVenda"_s,        u"nmLoja"_s,      u"mpVenda"_s,    u"mpTabela"_s,
+        u"TotalVenda"_s,   u"TotalVendaCusto"_s};
 
 struct Soma {
     Currency venda, custo;
 };
 
-std::shared_ptr<report::TableDataSource> resumo(const QString& campo, const std::map<QString, Soma>& somas) {
-    auto t = std::make_shared<report::TableDataSource>(QStringList{campo, u"TotalVenda"_s, u"TotalCusto"_s, u"mpTotal"_s});
+std::shared_ptr<report::TableDataSource> resumo(const QString& campo,
+                                                const std::map<QString, Soma>& somas) {
+    auto t = std::make_shared<report::TableDataSource>(
+            QStringList{campo, u"TotalVenda"_s, u"TotalCusto"_s, u"mpTotal"_s});
     for (const auto& [nome, s] : somas)
-        t->appendRow({nome, s.venda, s.custo, markup::Arredondado(s.venda, s.custo.raw() == 0 ? Currency::fromInt(1) : s.custo)});
+        t->appendRow({nome, s.venda, s.custo,
+                      markup::Arredondado(s.venda,
+                                          s.custo.raw() == 0 ? Currency::fromInt(1) : s.custo)});
     return t;
 }
 
 } // namespace
 
 const report::Columns TfrmImpMakeUp::ColunasVendas{
-    {u"nmLoja"_s, u"Loja"_s, ColumnKind::Text},           {u"cdVenda"_s, u"Venda"_s, ColumnKind::Integer},
-    {u"dtVenda"_s, u"Data"_s, ColumnKind::Date},          {u"nmGrupo"_s, u"Grupo"_s, ColumnKind::Text},
-    {u"nmProduto"_s, u"Produto"_s, ColumnKind::Text},     {u"qtProduto"_s, u"Qtd."_s, ColumnKind::Integer},
-    {u"vlCusto"_s, u"Custo"_s, ColumnKind::Money},        {u"vlTabela"_s, u"Tabela"_s, ColumnKind::Money},
-    {u"vlVenda"_s, u"Venda"_s, ColumnKind::Money},        {u"vlDesconto"_s, u"Desconto"_s, ColumnKind::Money},
-    {u"vlVendaReal"_s, u"Venda Real"_s, ColumnKind::Money}, {u"vlCustoReal"_s, u"Custo Real"_s, ColumnKind::Money},
-    {u"mpVenda"_s, u"MarkUp Venda"_s, ColumnKind::Money}, {u"mpTabela"_s, u"MarkUp Tabela"_s, ColumnKind::Money}};
+        {u"nmLoja"_s, u"Loja"_s, ColumnKind::Text},
+        {u"cdVenda"_s, u"Venda"_s, ColumnKind::Integer},
+        {u"dtVenda"_s, u"Data"_s, ColumnKind::Date},
+        {u"nmGrupo"_s, u"Grupo"_s, ColumnKind::Text},
+        {u"nmProduto"_s, u"Produto"_s, ColumnKind::Text},
+        {u"qtProduto"_s, u"Qtd."_s, ColumnKind::Integer},
+        {u"vlCusto"_s, u"Custo"_s, ColumnKind::Money},
+        {u"vlTabela"_s, u"Tabela"_s, ColumnKind::Money},
+        {u"vlVenda"_s, u"Venda"_s, ColumnKind::Money},
+        {u"vlDesconto"_s, u"Desconto"_s, ColumnKind::Money},
+        {u"vlVendaReal"_s, u"Venda Real"_s, ColumnKind::Money},
+        {u"vlCustoReal"_s, u"Custo Real"_s, ColumnKind::Money},
+        {u"mpVenda"_s, u"MarkUp Venda"_s, ColumnKind::Money},
+        {u"mpTabela"_s, u"MarkUp Tabela"_s, ColumnKind::Money}};
 
 TfrmImpMakeUp::TfrmImpMakeUp(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(u"frmImpMakeUp"_s);
@@ -74,7 +89,8 @@ TfrmImpMakeUp::TfrmImpMakeUp(QWidget* parent) : TfrmSimples(parent) {
     edtFinal = datas->edtFim;
     cbbTipo = new QComboBox(this);
     cbbTipo->setObjectName(u"cbbTipo"_s);
-    cbbTipo->addItems({u"--COMPLETO"_s, u"--SOMENTE ANALÍTICO POR VENDA"_s, u"--SOMENTE RESUMOS"_s});
+    cbbTipo->addItems(
+            {u"--COMPLETO"_s, u"--SOMENTE ANALÍTICO POR VENDA"_s, u"--SOMENTE RESUMOS"_s});
     btnGerarResumo = new QPushButton(u"Visualizar"_s, this);
     btnGerarResumo->setObjectName(u"btnGerarResumo"_s);
 
@@ -103,9 +119,11 @@ void TfrmImpMakeUp::FormShow() {
 bool TfrmImpMakeUp::Prepara() {
     const std::optional<TPeriodo> periodo = Filtro->LePeriodo();
     if (!periodo) return false;
-    Competencia = u"Período: "_s + periodo->Inicio.toString(u"dd/MM/yyyy"_s) + u"  a  "_s + periodo->Fim.toString(u"dd/MM/yyyy"_s);
+    Competencia = u"Período: "_s + periodo->Inicio.toString(u"dd/MM/yyyy"_s) + u"  a  "_s +
+                  periodo->Fim.toString(u"dd/MM/yyyy"_s);
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(sqlMarkUp(Filtro->SelecaoRegioes().Ids, Filtro->SelecaoLojas().Ids, Filtro->SelecaoUnidades().Ids));
+    q.SQL.setText(sqlMarkUp(Filtro->SelecaoRegioes().Ids, Filtro->SelecaoLojas().Ids,
+                            Filtro->SelecaoUnidades().Ids));
     q.ParamByName(u"usuario"_s).Value = Local->idUsuario;
     periodo->Vincula(q);
     Local->AbreConexao(q);
@@ -128,7 +146,8 @@ bool TfrmImpMakeUp::Prepara() {
         const Currency real = total - desconto;
         const Currency custoReal = custo * static_cast<int64_t>(quantidade);
         const Currency divisor = markup::Divisor(custo, quantidade);
-        const QString produto = campo(u"cdProduto"_s).AsString() + u" - "_s + campo(u"dsProduto"_s).AsString();
+        const QString produto =
+                campo(u"cdProduto"_s).AsString() + u" - "_s + campo(u"dsProduto"_s).AsString();
         const QString loja = campo(u"nmLoja"_s).AsString();
         const int venda = campo(u"idVenda"_s).AsInteger();
         for (Soma* s : {&porVenda[venda], &porLoja[loja], &porProduto[produto]}) {
@@ -136,9 +155,10 @@ bool TfrmImpMakeUp::Prepara() {
             s->custo += custoReal;
         }
         linhas.push_back({venda,
-                          {campo(u"nmGrupo"_s).AsString(), produto, custo, tabela, preco, total, real, custoReal, desconto,
-                           quantidade, campo(u"cdVenda"_s).AsInteger(), campo(u"dtVenda"_s).AsDate(), loja,
-                           markup::Cortado(real, divisor), markup::Cortado(tabela * static_cast<int64_t>(quantidade), divisor)}});
+                          {campo(u"nmGrupo"_s).AsString(), produto, custo, tabela, preco, total,
+                           real, custoReal, desconto, quantidade, campo(u"cdVenda"_s).AsInteger(),
+                           campo(u"dtVenda"_s).AsDate(), loja, markup::Cortado(real, divisor),
+                           markup::Cortado(tabela * static_cast<int64_t>(quantidade), divisor)}});
     }
     const int modo = cbbTipo->currentIndex();
     Vendas = std::make_shared<report::TableDataSource>(CamposMarkUp);
@@ -149,7 +169,8 @@ bool TfrmImpMakeUp::Prepara() {
             Vendas->appendRow(std::move(l.valores));
         }
     Lojas = resumo(u"nmLoja"_s, modo == SomenteAnalitico ? std::map<QString, Soma>{} : porLoja);
-    Produtos = resumo(u"nmProduto"_s, modo == SomenteAnalitico ? std::map<QString, Soma>{} : porProduto);
+    Produtos = resumo(u"nmProduto"_s,
+                      modo == SomenteAnalitico ? std::map<QString, Soma>{} : porProduto);
     frxReport.setDataset(u"Vendas"_s, Vendas);
     frxReport.setDataset(u"Lojas"_s, Lojas);
     frxReport.setDataset(u"Produtos"_s, Produtos);

@@ -22,41 +22,46 @@ namespace {
 // The three levels: the columns that group each one.
 enum class NivelCompetencia { Unidade, Loja, Resumo };
 
-QString sqlResultado(NivelCompetencia nivel, bool regiao, const QList<int>& lojas, const QList<int>& unidades) {
+QString sqlResultado(NivelCompetencia nivel, bool regiao, const QList<int>& lojas,
+                     const QList<int>& unidades) {
     QString chave = u"D.cdCompetencia, "_s;
     if (nivel != NivelCompetencia::Resumo) chave += u"D.idLoja, D.nmLoja, "_s;
     QString colunas = chave;
     QString grupo = chave;
     if (nivel == NivelCompetencia::Unidade) {
-        colunas += u"COALESCE(D.idUnidade, 0) AS idUnidade, COALESCE(D.nmUnidade, 'LOJA MATRIZ') AS nmUnidade, "_s;
+        colunas +=
+                u"COALESCE(D.idUnidade, 0) AS idUnidade, COALESCE(D.nmUnidade, 'LOJA MATRIZ') AS nmUnidade, "_s;
         grupo += u"COALESCE(D.idUnidade, 0), COALESCE(D.nmUnidade, 'LOJA MATRIZ'), "_s;
     }
     const QString ordem = nivel == NivelCompetencia::Unidade ? u"D.nmLoja, nmUnidade, D.nnOrdem"_s
                           : nivel == NivelCompetencia::Loja  ? u"D.nmLoja, D.nnOrdem"_s
-                                                  : u"D.nnOrdem"_s;
+                                                             : u"D.nnOrdem"_s;
     return u"SELECT "_s + colunas +
-           u"D.nmStatusAdimplencia, D.cdCor, D.nnOrdem, COUNT(D.id) AS qtVendasDuplicatas, SUM(D.qtAbertas) AS qtAbertas, "
-           "SUM(D.qtPagas) AS qtPagas, SUM(D.qtVencidas) AS qtVencidas, SUM(D.qtTotalFaturas) AS qtTotalFaturas, "
+           u"D.nmStatusAdimplencia, D.cdCor, D.nnOrdem, COUNT(D.id) AS qtVendasDuplicatas, "
+           u"SUM(D.qtAbertas) AS qtAbertas, "
+           "SUM(D.qtPagas) AS qtPagas, SUM(D.qtVencidas) AS qtVencidas, SUM(D.qtTotalFaturas) AS "
+           "qtTotalFaturas, "
            "SUM(D.vlFaturasVencidas) AS vlFaturasVencidas, SUM(D.vlTotal) AS vlTotal "
            "FROM dwResultadoCompetencia D WHERE D.cdCompetencia = :competencia"_s +
-           (regiao ? u" AND D.idRegiao = :idRegiao"_s : QString()) + u" AND D.idLoja IN "_s + db::Dialect::inList(lojas) +
-           TFiltroRelatorio::CondicaoUnidades(u"D.idUnidade"_s, unidades) + u" GROUP BY "_s + grupo +
-           u"D.nmStatusAdimplencia, D.cdCor, D.nnOrdem ORDER BY "_s + ordem;
+           (regiao ? u" AND D.idRegiao = :idRegiao"_s : QString()) + u" AND D.idLoja IN "_s +
+           db::Dialect::inList(lojas) +
+           TFiltroRelatorio::CondicaoUnidades(u"D.idUnidade"_s, unidades) + u" GROUP BY "_s +
+           grupo + u"D.nmStatusAdimplencia, D.cdCor, D.nnOrdem ORDER BY "_s + ordem;
 }
 
 } // namespace
 
 const report::Columns TfrmImpResultadoCompetencia::Colunas{
-    {u"nmLoja"_s, u"Loja"_s, ColumnKind::Text},
-    {u"nmUnidade"_s, u"Unidade"_s, ColumnKind::Text},
-    {u"nmStatusAdimplencia"_s, u"Status"_s, ColumnKind::Text},
-    {u"qtVendasDuplicatas"_s, u"Vendas/Duplicatas"_s, ColumnKind::Integer},
-    {u"qtAbertas"_s, u"Abertas"_s, ColumnKind::Integer},
-    {u"qtPagas"_s, u"Pagas"_s, ColumnKind::Integer},
-    {u"qtVencidas"_s, u"Vencidas"_s, ColumnKind::Integer},
-    {u"qtTotalFaturas"_s, u"Parcelas"_s, ColumnKind::Integer},
-    {u"vlFaturasVencidas"_s, u"Valor Vencido"_s, ColumnKind::Money},
-    {u"vlTotal"_s, u"Valor Total"_s, ColumnKind::Money}};
+        {u"nmLoja"_s, u"Loja"_s, ColumnKind::Text},
+        {u"nmUnidade"_s, u"Unidade"_s, ColumnKind::Text},
+        {u"nmStatusAdimplencia"_s, u"Status"_s, ColumnKind::Text},
+        {u"qtVendasDuplicatas"_s, u"Vendas/Duplicatas"_s, ColumnKind::Integer},
+        {u"qtAbertas"_s, u"Abertas"_s, ColumnKind::Integer},
+        {u"qtPagas"_s, u"Pagas"_s, ColumnKind::Integer},
+        {u"qtVencidas"_s, u"Vencidas"_s, ColumnKind::Integer},
+        {u"qtTotalFaturas"_s, u"Parcelas"_s, ColumnKind::Integer},
+        {u"vlFaturasVencidas"_s, u"Valor Vencido"_s, ColumnKind::Money},
+        {u"vlTotal"_s, u"Valor Total"_s, ColumnKind::Money}};
 
 TfrmImpResultadoCompetencia::TfrmImpResultadoCompetencia(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(u"frmImpResultadoCompetencia"_s);
@@ -115,10 +120,12 @@ void TfrmImpResultadoCompetencia::FormShow() {
 // Ordered by the text, month before year, as the list has always been.
 void TfrmImpResultadoCompetencia::montaCompetencias(const QString& escolhida) {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(u"SELECT DISTINCT cdCompetencia FROM dwResultadoCompetencia ORDER BY cdCompetencia"_s);
+    q.SQL.setText(
+            u"SELECT DISTINCT cdCompetencia FROM dwResultadoCompetencia ORDER BY cdCompetencia"_s);
     Local->AbreConexao(q);
     cmbCompetencia->clear();
-    for (q.First(); !q.Eof(); q.Next()) cmbCompetencia->addItem(q.FieldByName(u"cdCompetencia"_s).AsString().trimmed());
+    for (q.First(); !q.Eof(); q.Next())
+        cmbCompetencia->addItem(q.FieldByName(u"cdCompetencia"_s).AsString().trimmed());
     const int i = escolhida.isEmpty() ? 0 : cmbCompetencia->findText(escolhida);
     cmbCompetencia->setCurrentIndex(cmbCompetencia->count() > 0 ? qMax(i, 0) : -1);
 }
@@ -147,7 +154,9 @@ bool TfrmImpResultadoCompetencia::Prepara() {
     const struct {
         db::Query* q;
         NivelCompetencia nivel;
-    } consultas[] = {{qryRelatorio, NivelCompetencia::Unidade}, {qryRelatorioLoja, NivelCompetencia::Loja}, {qryResumo, NivelCompetencia::Resumo}};
+    } consultas[] = {{qryRelatorio, NivelCompetencia::Unidade},
+                     {qryRelatorioLoja, NivelCompetencia::Loja},
+                     {qryResumo, NivelCompetencia::Resumo}};
     for (const auto& c : consultas) {
         c.q->Close();
         c.q->Parameters.Clear();
@@ -170,5 +179,6 @@ bool TfrmImpResultadoCompetencia::Prepara() {
 void TfrmImpResultadoCompetencia::btnVisualizarClick() {
     if (!Prepara()) return;
     // PDF, workbook, CSV and page pictures come from the preview.
-    TFiltroRelatorio::Visualiza(frxReport, u"ResultadoCompetencia.fr3"_s, {{u"Competencia"_s, cmbCompetencia->currentText().trimmed()}});
+    TFiltroRelatorio::Visualiza(frxReport, u"ResultadoCompetencia.fr3"_s,
+                                {{u"Competencia"_s, cmbCompetencia->currentText().trimmed()}});
 }

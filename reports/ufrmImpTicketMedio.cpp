@@ -24,12 +24,14 @@ const QString MascaraMesTicket = u"!99/9999;1;_"_s;
 
 // Every listed store, with what its counted sales of the month add up to
 // (a store without sales gives zeros). The unit mode picks the sales.
-QString sqlTicketLojas(TfrmImpTicketMedio::ModoUnidade modo, const QList<int>& lojas, const QList<int>& unidades) {
+QString sqlTicketLojas(TfrmImpTicketMedio::ModoUnidade modo, const QList<int>& lojas,
+                       const QList<int>& unidades) {
     QString unidade;
     switch (modo) {
     case TfrmImpTicketMedio::ModoUnidade::SoLoja: unidade = u" AND V.idUnidade IS NULL"_s; break;
     case TfrmImpTicketMedio::ModoUnidade::SoUnidades:
-        unidade = u" AND V.idUnidade IS NOT NULL"_s + TFiltroRelatorio::CondicaoIn(u"V.idUnidade"_s, unidades);
+        unidade = u" AND V.idUnidade IS NOT NULL"_s +
+                  TFiltroRelatorio::CondicaoIn(u"V.idUnidade"_s, unidades);
         break;
     case TfrmImpTicketMedio::ModoUnidade::Todas:
         // The store's own sales always count, beside the units ticked.
@@ -40,28 +42,36 @@ QString sqlTicketLojas(TfrmImpTicketMedio::ModoUnidade modo, const QList<int>& l
         }
         break;
     }
-    return u"SELECT L.cdLoja, L.nmLoja, COALESCE(SUM(X.vlFinal), 0) AS vlTotal, COUNT(X.idVenda) AS qtVendas FROM tbgLoja L "
-           "LEFT JOIN (SELECT V.idLoja, V.idVenda, SUM(V.vlFinal) AS vlFinal FROM vwDetalhamentoVenda V "
+    return u"SELECT L.cdLoja, L.nmLoja, COALESCE(SUM(X.vlFinal), 0) AS vlTotal, COUNT(X.idVenda) "
+           u"AS qtVendas FROM tbgLoja L "
+           "LEFT JOIN (SELECT V.idLoja, V.idVenda, SUM(V.vlFinal) AS vlFinal FROM "
+           "vwDetalhamentoVenda V "
            "WHERE V.qtProdutos > 0 AND "_s +
            TPeriodo::Condicao(u"V.dtVenda"_s) + unidade +
-           u" GROUP BY V.idLoja, V.idVenda) X ON X.idLoja = L.idLoja WHERE L.idLoja IN "_s + db::Dialect::inList(lojas) +
-           u" GROUP BY L.cdLoja, L.nmLoja"_s;
+           u" GROUP BY V.idLoja, V.idVenda) X ON X.idLoja = L.idLoja WHERE L.idLoja IN "_s +
+           db::Dialect::inList(lojas) + u" GROUP BY L.cdLoja, L.nmLoja"_s;
 }
 
 // The groups' products of the month per listed store; with groups ticked,
 // only those (the prescription row is group 0).
 QString sqlTicketProduto(const QList<int>& lojas, const QList<int>& grupos) {
-    return u"SELECT L.cdLoja, L.nmLoja, T.flReceituario, T.idGrupo, T.nmGrupo, T.flVendaPar, T.nnOrdem, "
+    return u"SELECT L.cdLoja, L.nmLoja, T.flReceituario, T.idGrupo, T.nmGrupo, T.flVendaPar, "
+           u"T.nnOrdem, "
            "SUM(T.qtProdutos) AS qtProdutos, SUM(T.vlFinal) AS vlFinal FROM tbgLoja L "
-           "JOIN vwTicketVendaProduto T ON T.idLoja = L.idLoja AND T.cdCompetencia = :competencia AND T.qtProdutos > 0 "
+           "JOIN vwTicketVendaProduto T ON T.idLoja = L.idLoja AND T.cdCompetencia = :competencia "
+           "AND T.qtProdutos > 0 "
            "WHERE L.idLoja IN "_s +
            db::Dialect::inList(lojas) + TFiltroRelatorio::CondicaoIn(u"T.idGrupo"_s, grupos) +
            u" GROUP BY L.cdLoja, L.nmLoja, T.flReceituario, T.idGrupo, T.nmGrupo, T.flVendaPar, T.nnOrdem"_s;
 }
 
-const QStringList CamposTicketLojas{u"cdLoja"_s, u"nmLoja"_s, u"cdCompetencia"_s, u"dsCompetencia"_s, u"vlTotal"_s, u"qtVendas"_s, u"vlTicket"_s};
-const QStringList CamposTicketProduto{u"cdLoja"_s,  u"nmLoja"_s,        u"flReceituario"_s, u"idGrupo"_s,    u"nmGrupo"_s, u"nnOrdem"_s,
-                                u"cdCompetencia"_s, u"dsCompetencia"_s, u"qtProdutos"_s, u"vlTotal"_s, u"vlTicket"_s};
+const QStringList CamposTicketLojas{u"cdLoja"_s,        u"nmLoja"_s,  u"cdCompetencia"_s,
+                                    u"dsCompetencia"_s, u"vlTotal"_s, u"qtVendas"_s,
+                                    u"vlTicket"_s};
+const QStringList CamposTicketProduto{u"cdLoja"_s,        u"nmLoja"_s,        u"flReceituario"_s,
+                                      u"idGrupo"_s,       u"nmGrupo"_s,       u"nnOrdem"_s,
+                                      u"cdCompetencia"_s, u"dsCompetencia"_s, u"qtProdutos"_s,
+                                      u"vlTotal"_s,       u"vlTicket"_s};
 
 TPeriodo mesInteiroTicket(const QDate& mes) { return {mes, mes.addMonths(1).addDays(-1)}; }
 
@@ -69,8 +79,10 @@ TPeriodo mesInteiroTicket(const QDate& mes) { return {mes, mes.addMonths(1).addD
 template <class Linha>
 void ordenaTicket(std::vector<Linha>& linhas, int ordem) {
     std::stable_sort(linhas.begin(), linhas.end(), [ordem](const Linha& a, const Linha& b) {
-        if (ordem == TfrmImpTicketMedio::ValorCrescente && a.ticket != b.ticket) return a.ticket < b.ticket;
-        if (ordem == TfrmImpTicketMedio::ValorDecrescente && a.ticket != b.ticket) return b.ticket < a.ticket;
+        if (ordem == TfrmImpTicketMedio::ValorCrescente && a.ticket != b.ticket)
+            return a.ticket < b.ticket;
+        if (ordem == TfrmImpTicketMedio::ValorDecrescente && a.ticket != b.ticket)
+            return b.ticket < a.ticket;
         return a.cdLoja < b.cdLoja;
     });
 }
@@ -78,14 +90,20 @@ void ordenaTicket(std::vector<Linha>& linhas, int ordem) {
 } // namespace
 
 const report::Columns TfrmImpTicketMedio::ColunasLojas{
-    {u"cdLoja"_s, u"Cód."_s, ColumnKind::Integer},    {u"nmLoja"_s, u"Loja"_s, ColumnKind::Text},
-    {u"dsCompetencia"_s, u"Mês"_s, ColumnKind::Text}, {u"qtVendas"_s, u"Vendas"_s, ColumnKind::Integer},
-    {u"vlTotal"_s, u"Total"_s, ColumnKind::Money},    {u"vlTicket"_s, u"Ticket"_s, ColumnKind::Money}};
+        {u"cdLoja"_s, u"Cód."_s, ColumnKind::Integer},
+        {u"nmLoja"_s, u"Loja"_s, ColumnKind::Text},
+        {u"dsCompetencia"_s, u"Mês"_s, ColumnKind::Text},
+        {u"qtVendas"_s, u"Vendas"_s, ColumnKind::Integer},
+        {u"vlTotal"_s, u"Total"_s, ColumnKind::Money},
+        {u"vlTicket"_s, u"Ticket"_s, ColumnKind::Money}};
 
 const report::Columns TfrmImpTicketMedio::ColunasProduto{
-    {u"nmGrupo"_s, u"Grupo"_s, ColumnKind::Text},        {u"cdLoja"_s, u"Cód."_s, ColumnKind::Integer},
-    {u"nmLoja"_s, u"Loja"_s, ColumnKind::Text},          {u"qtProdutos"_s, u"Produtos"_s, ColumnKind::Integer},
-    {u"vlTotal"_s, u"Total"_s, ColumnKind::Money},       {u"vlTicket"_s, u"Ticket"_s, ColumnKind::Money}};
+        {u"nmGrupo"_s, u"Grupo"_s, ColumnKind::Text},
+        {u"cdLoja"_s, u"Cód."_s, ColumnKind::Integer},
+        {u"nmLoja"_s, u"Loja"_s, ColumnKind::Text},
+        {u"qtProdutos"_s, u"Produtos"_s, ColumnKind::Integer},
+        {u"vlTotal"_s, u"Total"_s, ColumnKind::Money},
+        {u"vlTicket"_s, u"Ticket"_s, ColumnKind::Money}};
 
 TfrmImpTicketMedio::TfrmImpTicketMedio(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(u"frmImpTicketMedio"_s);
@@ -97,7 +115,8 @@ TfrmImpTicketMedio::TfrmImpTicketMedio(QWidget* parent) : TfrmSimples(parent) {
     Filtro->CriaUnidades(this, u"- UNIDADE NÃO INFORMADA -"_s);
     // The prescription item comes after the groups, with id 0.
     clbGrupo = Filtro->CriaLista(this, u"GRUPOS"_s, u"Grupo"_s,
-                                 u"SELECT id, nome FROM (SELECT idGrupo AS id, nmGrupo AS nome, 0 AS ordem FROM tbgGrupo "
+                                 u"SELECT id, nome FROM (SELECT idGrupo AS id, nmGrupo AS nome, 0 "
+                                 u"AS ordem FROM tbgGrupo "
                                  "UNION ALL SELECT 0, 'RECEITUÁRIO', 1) G ORDER BY ordem, nome"_s);
     medtIni = new QLineEdit(this);
     medtIni->setObjectName(u"medtIni"_s);
@@ -108,7 +127,8 @@ TfrmImpTicketMedio::TfrmImpTicketMedio(QWidget* parent) : TfrmSimples(parent) {
     cmbOrdem = new QComboBox(this);
     cmbOrdem->setObjectName(u"cmbOrdem"_s);
     cmbOrdem->addItems({u"CÓD. LOJAS"_s, u"VALOR CRESCENTE"_s, u"VALOR DECRESCENTE"_s});
-    chkTicketUnitario = new QCheckBox(u"Exibir o valor do TICKET UNITÁRIO para produtos vendidos em par "_s, this);
+    chkTicketUnitario = new QCheckBox(
+            u"Exibir o valor do TICKET UNITÁRIO para produtos vendidos em par "_s, this);
     chkTicketUnitario->setObjectName(u"chkTicketUnitario"_s);
     Button1 = new QPushButton(u"Visualizar"_s, this);
     Button1->setObjectName(u"Button1"_s);
@@ -147,8 +167,9 @@ void TfrmImpTicketMedio::FormShow() {
     Filtro->Monta();
 }
 
-std::shared_ptr<report::TableDataSource> TfrmImpTicketMedio::MontaLojas(const QDate& mes, ModoUnidade modo, const QList<int>& lojas,
-                                                                        const QList<int>& unidades) const {
+std::shared_ptr<report::TableDataSource>
+TfrmImpTicketMedio::MontaLojas(const QDate& mes, ModoUnidade modo, const QList<int>& lojas,
+                               const QList<int>& unidades) const {
     db::Query q(DM->ADOConnection1);
     q.SQL.setText(sqlTicketLojas(modo, lojas, unidades));
     mesInteiroTicket(mes).Vincula(q);
@@ -164,13 +185,15 @@ std::shared_ptr<report::TableDataSource> TfrmImpTicketMedio::MontaLojas(const QD
     for (q.First(); !q.Eof(); q.Next()) {
         const Currency total = q.FieldByName(u"vlTotal"_s).AsCurrency();
         const qint64 vendas = q.FieldByName(u"qtVendas"_s).AsLargeInt();
-        linhas.push_back({q.FieldByName(u"cdLoja"_s).AsLargeInt(), q.FieldByName(u"nmLoja"_s).AsString(), total, vendas,
+        linhas.push_back({q.FieldByName(u"cdLoja"_s).AsLargeInt(),
+                          q.FieldByName(u"nmLoja"_s).AsString(), total, vendas,
                           ticket::Ticket(total, vendas)});
     }
     ordenaTicket(linhas, cmbOrdem->currentIndex());
     auto t = std::make_shared<report::TableDataSource>(CamposTicketLojas);
     for (const Linha& l : linhas)
-        t->appendRow({l.cdLoja, l.nmLoja, ticket::Competencia(mes), ticket::DescricaoCompetencia(mes), l.total, l.vendas, l.ticket});
+        t->appendRow({l.cdLoja, l.nmLoja, ticket::Competencia(mes),
+                      ticket::DescricaoCompetencia(mes), l.total, l.vendas, l.ticket});
     return t;
 }
 
@@ -199,9 +222,11 @@ void TfrmImpTicketMedio::MontaRelatorio(const QDate& mes, const QList<int>& loja
             total = total * int64_t{2};
             valor = valor * int64_t{2};
         }
-        linhas.push_back({q.FieldByName(u"cdLoja"_s).AsLargeInt(), q.FieldByName(u"nmLoja"_s).AsString(),
-                          q.FieldByName(u"flReceituario"_s).AsInteger(), q.FieldByName(u"idGrupo"_s).AsInteger(),
-                          q.FieldByName(u"nmGrupo"_s).AsString(), q.FieldByName(u"nnOrdem"_s).AsInteger(), produtos, total, valor});
+        linhas.push_back(
+                {q.FieldByName(u"cdLoja"_s).AsLargeInt(), q.FieldByName(u"nmLoja"_s).AsString(),
+                 q.FieldByName(u"flReceituario"_s).AsInteger(),
+                 q.FieldByName(u"idGrupo"_s).AsInteger(), q.FieldByName(u"nmGrupo"_s).AsString(),
+                 q.FieldByName(u"nnOrdem"_s).AsInteger(), produtos, total, valor});
     }
     ordenaTicket(linhas, cmbOrdem->currentIndex());
     std::stable_sort(linhas.begin(), linhas.end(), [](const Linha& a, const Linha& b) {
@@ -210,8 +235,10 @@ void TfrmImpTicketMedio::MontaRelatorio(const QDate& mes, const QList<int>& loja
     });
     TicketProduto = std::make_shared<report::TableDataSource>(CamposTicketProduto);
     for (const Linha& l : linhas)
-        TicketProduto->appendRow({l.cdLoja, l.nmLoja, l.flReceituario, l.idGrupo, l.idGrupo > 0 ? l.nmGrupo : u"RECEITUÁRIO"_s, l.nnOrdem,
-                                  ticket::Competencia(mes), ticket::DescricaoCompetencia(mes), l.produtos, l.total, l.ticket});
+        TicketProduto->appendRow({l.cdLoja, l.nmLoja, l.flReceituario, l.idGrupo,
+                                  l.idGrupo > 0 ? l.nmGrupo : u"RECEITUÁRIO"_s, l.nnOrdem,
+                                  ticket::Competencia(mes), ticket::DescricaoCompetencia(mes),
+                                  l.produtos, l.total, l.ticket});
 }
 
 bool TfrmImpTicketMedio::Prepara() {
@@ -248,8 +275,11 @@ bool TfrmImpTicketMedio::Prepara() {
 void TfrmImpTicketMedio::Button1Click() {
     if (!Prepara()) return;
     // Every ticked store has a row, so there is no empty result.
-    TFiltroRelatorio::Visualiza(frxReport, u"TicketMedio.fr3"_s,
-                                {{u"PERIODO"_s, TicketLojas->value(0, TicketLojas->columnIndex(u"dsCompetencia"_s)).toText()},
-                                 {u"LOJAVISUALIZA"_s, Filtro->LegendaLojas(u"SEM FILTRO POR LOJA"_s)},
-                                 {u"UNIDADESVISUALIZA"_s, Filtro->SelecaoUnidades().Legenda(u"SEM FILTRO POR UNIDADE"_s)}});
+    TFiltroRelatorio::Visualiza(
+            frxReport, u"TicketMedio.fr3"_s,
+            {{u"PERIODO"_s,
+              TicketLojas->value(0, TicketLojas->columnIndex(u"dsCompetencia"_s)).toText()},
+             {u"LOJAVISUALIZA"_s, Filtro->LegendaLojas(u"SEM FILTRO POR LOJA"_s)},
+             {u"UNIDADESVISUALIZA"_s,
+              Filtro->SelecaoUnidades().Legenda(u"SEM FILTRO POR UNIDADE"_s)}});
 }

@@ -33,7 +33,8 @@ public:
 
     static const report::Columns ColunasLojas;
     static const report::Columns ColunasProduto;
-    std::shared_ptr<report::TableDataSource> TicketLojas, TicketUnidade, TicketGeral, TicketComparativo, TicketProduto;
+    std::shared_ptr<report::TableDataSource> TicketLojas, TicketUnidade, TicketGeral,
+            TicketComparativo, TicketProduto;
     report::Report frxReport;
 
     bool Prepara();
@@ -43,7 +44,8 @@ protected:
     void FormShow() override;
 
 private:
-    std::shared_ptr<report::TableDataSource> MontaLojas(const QDate& mes, ModoUnidade modo, const QList<int>& lojas,
+    std::shared_ptr<report::TableDataSource> MontaLojas(const QDate& mes, ModoUnidade modo,
+                                                        const QList<int>& lojas,
                                                         const QList<int>& unidades) const;
     void MontaRelatorio(const QDate& mes, const QList<int>& lojas);
 };

@@ -15,14 +15,16 @@ using report::ColumnKind;
 namespace {
 
 QString sqlCanceladas(const QList<int>& lojas, const QList<int>& unidades) {
-    return u"SELECT V.idVenda, V.cdVenda, V.dtVenda, V.qtProdutos, V.vlFinal, P.nmPessoa, L.idLoja, L.nmLoja, "
+    return u"SELECT V.idVenda, V.cdVenda, V.dtVenda, V.qtProdutos, V.vlFinal, P.nmPessoa, "
+           u"L.idLoja, L.nmLoja, "
            "COALESCE(V.idUnidade, 0) AS idUnidade, COALESCE(U.nmUnidade, 'N/C') AS nmUnidade "
            "FROM vwDetalhamentoVenda V "
            "JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
            "JOIN tbgLoja L ON L.idLoja = V.idLoja "
            "LEFT JOIN tbgUnidade U ON U.idUnidade = V.idUnidade "
            "WHERE V.idStatus IN (3, 4) AND "_s +
-           TPeriodo::Condicao(u"V.dtVenda"_s) + TFiltroRelatorio::CondicaoLojas(u"V.idLoja"_s, lojas) +
+           TPeriodo::Condicao(u"V.dtVenda"_s) +
+           TFiltroRelatorio::CondicaoLojas(u"V.idLoja"_s, lojas) +
            TFiltroRelatorio::CondicaoUnidades(u"V.idUnidade"_s, unidades) +
            u" ORDER BY L.nmLoja, nmUnidade, P.nmPessoa, V.cdVenda"_s;
 }
@@ -30,10 +32,13 @@ QString sqlCanceladas(const QList<int>& lojas, const QList<int>& unidades) {
 } // namespace
 
 const report::Columns TfrmImpVendasCanceladas::Colunas{
-    {u"nmLoja"_s, u"Loja"_s, ColumnKind::Text},         {u"nmUnidade"_s, u"Unidade"_s, ColumnKind::Text},
-    {u"cdVenda"_s, u"Venda"_s, ColumnKind::Integer},     {u"dtVenda"_s, u"Data"_s, ColumnKind::Date},
-    {u"nmPessoa"_s, u"Cliente"_s, ColumnKind::Text},     {u"qtProdutos"_s, u"Qtd. Produtos"_s, ColumnKind::Integer},
-    {u"vlFinal"_s, u"Valor Final"_s, ColumnKind::Money}};
+        {u"nmLoja"_s, u"Loja"_s, ColumnKind::Text},
+        {u"nmUnidade"_s, u"Unidade"_s, ColumnKind::Text},
+        {u"cdVenda"_s, u"Venda"_s, ColumnKind::Integer},
+        {u"dtVenda"_s, u"Data"_s, ColumnKind::Date},
+        {u"nmPessoa"_s, u"Cliente"_s, ColumnKind::Text},
+        {u"qtProdutos"_s, u"Qtd. Produtos"_s, ColumnKind::Integer},
+        {u"vlFinal"_s, u"Valor Final"_s, ColumnKind::Money}};
 
 TfrmImpVendasCanceladas::TfrmImpVendasCanceladas(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(u"frmImpVendasCanceladas"_s);
@@ -75,7 +80,8 @@ bool TfrmImpVendasCanceladas::Prepara() {
     Periodo = *periodo;
     qryRelatorio->Close();
     qryRelatorio->Parameters.Clear();
-    qryRelatorio->SQL.setText(sqlCanceladas(Filtro->LojasDoRelatorio(), Filtro->SelecaoUnidades().Ids));
+    qryRelatorio->SQL.setText(
+            sqlCanceladas(Filtro->LojasDoRelatorio(), Filtro->SelecaoUnidades().Ids));
     Periodo.Vincula(*qryRelatorio);
     Local->AbreConexao(*qryRelatorio);
     if (qryRelatorio->RecordCount() == 0) {
@@ -89,6 +95,7 @@ bool TfrmImpVendasCanceladas::Prepara() {
 
 void TfrmImpVendasCanceladas::btnGerarResumoClick() {
     if (!Prepara()) return;
-    TFiltroRelatorio::Visualiza(frxReport, u"VendasCanceladas.fr3"_s,
-                                {{u"PERIODO"_s, Periodo.Texto()}, {u"LOJAVISUALIZA"_s, cmbLoja->currentText()}});
+    TFiltroRelatorio::Visualiza(
+            frxReport, u"VendasCanceladas.fr3"_s,
+            {{u"PERIODO"_s, Periodo.Texto()}, {u"LOJAVISUALIZA"_s, cmbLoja->currentText()}});
 }

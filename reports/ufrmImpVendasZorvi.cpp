@@ -21,9 +21,11 @@ struct FiltrosZorvi {
 // point), of every status, with its net value, its service orders and the
 // seller's latest career in the payroll database.
 QString sqlVendasZorvi(const FiltrosZorvi& f) {
-    return u"SELECT FI.nmFilial, L.nmLoja, P.nmPessoa, V.dtVenda, V.cdVenda, V.nmFavorecido, V.idVendedorZorvi, "
+    return u"SELECT FI.nmFilial, L.nmLoja, P.nmPessoa, V.dtVenda, V.cdVenda, V.nmFavorecido, "
+           u"V.idVendedorZorvi, "
            "DV.vlTotaProdutos - DV.vlDesconto AS vlLiquido, "
-           "(SELECT COUNT(*) FROM labOS O WHERE O.idVenda = V.idVenda) AS QtdOS, F.nmFuncionario, F.flVenda "
+           "(SELECT COUNT(*) FROM labOS O WHERE O.idVenda = V.idVenda) AS QtdOS, F.nmFuncionario, "
+           "F.flVenda "
            "FROM tbgVenda V "
            "JOIN vwDetalhamentoVenda DV ON DV.idVenda = V.idVenda "
            "JOIN tbgLoja L ON L.idLoja = V.idLoja "
@@ -32,20 +34,27 @@ QString sqlVendasZorvi(const FiltrosZorvi& f) {
            "JOIN tbgUnidade U ON U.idUnidade = V.idUnidade "
            "JOIN dbCorporativo.tbgFilial FI ON FI.idFilial = U.idFilial "
            "WHERE V.idUnidade IS NOT NULL AND "_s +
-           TPeriodo::Condicao(u"V.dtVenda"_s) + TFiltroRelatorio::CondicaoIn(u"L.idRegiao"_s, f.regioes) +
-           TFiltroRelatorio::CondicaoLojas(u"V.idLoja"_s, f.lojas) + TFiltroRelatorio::CondicaoIn(u"V.idUnidade"_s, f.unidades) +
+           TPeriodo::Condicao(u"V.dtVenda"_s) +
+           TFiltroRelatorio::CondicaoIn(u"L.idRegiao"_s, f.regioes) +
+           TFiltroRelatorio::CondicaoLojas(u"V.idLoja"_s, f.lojas) +
+           TFiltroRelatorio::CondicaoIn(u"V.idUnidade"_s, f.unidades) +
            u" ORDER BY FI.nmFilial, V.cdVenda"_s;
 }
 
-const QStringList CamposZorvi{u"nmFilial"_s, u"nmLoja"_s, u"nmPessoa"_s, u"dtVenda"_s, u"cdVenda"_s, u"vlTotal"_s, u"nmFuncionario"_s, u"nmTipo"_s};
+const QStringList CamposZorvi{u"nmFilial"_s, u"nmLoja"_s,  u"nmPessoa"_s,      u"dtVenda"_s,
+                              u"cdVenda"_s,  u"vlTotal"_s, u"nmFuncionario"_s, u"nmTipo"_s};
 
 } // namespace
 
 const report::Columns TfrmImpVendasZorvi::Colunas{
-    {u"nmFilial"_s, u"Agência"_s, ColumnKind::Text},      {u"nmLoja"_s, u"Loja "_s, ColumnKind::Text},
-    {u"nmPessoa"_s, u"Cliente"_s, ColumnKind::Text},      {u"dtVenda"_s, u"dt. Venda"_s, ColumnKind::Text},
-    {u"cdVenda"_s, u"Nº Venda"_s, ColumnKind::Text},      {u"vlTotal"_s, u"Valor"_s, ColumnKind::Money},
-    {u"nmFuncionario"_s, u"Marcado Por"_s, ColumnKind::Text}, {u"nmTipo"_s, u"ADM | COM"_s, ColumnKind::Text}};
+        {u"nmFilial"_s, u"Agência"_s, ColumnKind::Text},
+        {u"nmLoja"_s, u"Loja "_s, ColumnKind::Text},
+        {u"nmPessoa"_s, u"Cliente"_s, ColumnKind::Text},
+        {u"dtVenda"_s, u"dt. Venda"_s, ColumnKind::Text},
+        {u"cdVenda"_s, u"Nº Venda"_s, ColumnKind::Text},
+        {u"vlTotal"_s, u"Valor"_s, ColumnKind::Money},
+        {u"nmFuncionario"_s, u"Marcado Por"_s, ColumnKind::Text},
+        {u"nmTipo"_s, u"ADM | COM"_s, ColumnKind::Text}};
 
 TfrmImpVendasZorvi::TfrmImpVendasZorvi(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(u"frmImpVendasZorvi"_s);
@@ -88,25 +97,31 @@ bool TfrmImpVendasZorvi::Prepara() {
     if (!periodo) return false;
     Periodo = *periodo;
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(sqlVendasZorvi({Filtro->SelecaoRegioes().Ids, Filtro->LojasDoRelatorio(), Filtro->SelecaoUnidades().Ids}));
+    q.SQL.setText(sqlVendasZorvi({Filtro->SelecaoRegioes().Ids, Filtro->LojasDoRelatorio(),
+                                  Filtro->SelecaoUnidades().Ids}));
     Periodo.Vincula(q);
     Local->AbreConexao(q);
     Lista = std::make_shared<report::TableDataSource>(CamposZorvi);
     for (q.First(); !q.Eof(); q.Next()) {
         const auto campo = [&q](const QString& nome) { return q.FieldByName(nome); };
         const bool temVendedor = !campo(u"idVendedorZorvi"_s).IsNull();
-        const QString funcionario = campo(u"nmFuncionario"_s).IsNull() ? u"NÃO DEFINIDO"_s : campo(u"nmFuncionario"_s).AsString();
-        const QString tipo = !temVendedor ? QString() : campo(u"flVenda"_s).AsInteger() == 1 ? u"COM"_s : u"ADM"_s;
+        const QString funcionario = campo(u"nmFuncionario"_s).IsNull()
+                                            ? u"NÃO DEFINIDO"_s
+                                            : campo(u"nmFuncionario"_s).AsString();
+        const QString tipo = !temVendedor                           ? QString()
+                             : campo(u"flVenda"_s).AsInteger() == 1 ? u"COM"_s
+                                                                    : u"ADM"_s;
         const QString favorecido = campo(u"nmFavorecido"_s).AsString();
         const Currency liquido = campo(u"vlLiquido"_s).AsCurrency();
         // A sale made for a beneficiary with more than one service order
         // counts half for each, the two halves adding up to the sale.
-        const bool dividida = campo(u"QtdOS"_s).AsInteger() > 1 && !campo(u"nmFavorecido"_s).IsNull();
+        const bool dividida =
+                campo(u"QtdOS"_s).AsInteger() > 1 && !campo(u"nmFavorecido"_s).IsNull();
         const QList<Currency> partes = dividida ? liquido.split(2) : QList<Currency>{liquido};
         const auto linha = [&](const QString& pessoa, const Currency& valor) {
-            Lista->appendRow({campo(u"nmFilial"_s).AsString(), campo(u"nmLoja"_s).AsString(), pessoa,
-                              campo(u"dtVenda"_s).AsDateTime().toString(u"dd/MM/yyyy"_s), campo(u"cdVenda"_s).AsString(), valor,
-                              funcionario, tipo});
+            Lista->appendRow({campo(u"nmFilial"_s).AsString(), campo(u"nmLoja"_s).AsString(),
+                              pessoa, campo(u"dtVenda"_s).AsDateTime().toString(u"dd/MM/yyyy"_s),
+                              campo(u"cdVenda"_s).AsString(), valor, funcionario, tipo});
         };
         linha(campo(u"nmPessoa"_s).AsString(), partes.value(0));
         if (dividida) linha(favorecido, partes.value(1));
@@ -121,8 +136,9 @@ bool TfrmImpVendasZorvi::Prepara() {
 void TfrmImpVendasZorvi::MontaExcel() {
     Excel = excel::Workbook();
     excel::Worksheet& planilha = Excel.addSheet();
-    TFiltroRelatorio::CabecalhoPlanilha(planilha, static_cast<int>(Colunas.size()), u"VENDAS ZORVI"_s,
-                                        {u"Periodo de: "_s + edtInicio->text() + u" até "_s + edtFinal->text()});
+    TFiltroRelatorio::CabecalhoPlanilha(
+            planilha, static_cast<int>(Colunas.size()), u"VENDAS ZORVI"_s,
+            {u"Periodo de: "_s + edtInicio->text() + u" até "_s + edtFinal->text()});
     TFiltroRelatorio::LinhasPlanilha(planilha, 5, Colunas, *Lista);
     planilha.autoFitColumns();
 }

@@ -17,11 +17,16 @@ namespace {
 // The store chosen is compared with the sale's store while the book shows
 // the order's store: the two may differ, and the book has always done so.
 QString sqlSolicitacoes(const QList<int>& lojas, bool medico) {
-    return u"SELECT O.idOS, O.cdOS, O.dtOS, O.dtConsulta, O.idStatusOS, L.nmLoja, O.nmPaciente, O.idMedico, M.cdCRM, "
-           "M.nmPessoa AS nmMedico, O.idArmacao, A.dsProduto AS dsArmacao, O.idLente, COALESCE(LE.dsProduto, '') AS dsLente, "
-           "O.oelEsferico, O.oelCilindrico, O.oelEixo, O.oelDP, O.odlEsferico, O.odlCilindrico, O.odlEixo, O.odlDP, "
-           "O.oepEsferico, O.oepCilindrico, O.oepEixo, O.oepDP, O.odpEsferico, O.odpCilindrico, O.odpEixo, O.odpDP, "
-           "O.Ponte, O.Adicao, O.AM, O.AH, O.AV, O.DP, O.CO, O.ALT, O.dbloco, O.dsObservacao, O.idUsuario, O.idLoja, "
+    return u"SELECT O.idOS, O.cdOS, O.dtOS, O.dtConsulta, O.idStatusOS, L.nmLoja, O.nmPaciente, "
+           u"O.idMedico, M.cdCRM, "
+           "M.nmPessoa AS nmMedico, O.idArmacao, A.dsProduto AS dsArmacao, O.idLente, "
+           "COALESCE(LE.dsProduto, '') AS dsLente, "
+           "O.oelEsferico, O.oelCilindrico, O.oelEixo, O.oelDP, O.odlEsferico, O.odlCilindrico, "
+           "O.odlEixo, O.odlDP, "
+           "O.oepEsferico, O.oepCilindrico, O.oepEixo, O.oepDP, O.odpEsferico, O.odpCilindrico, "
+           "O.odpEixo, O.odpDP, "
+           "O.Ponte, O.Adicao, O.AM, O.AH, O.AV, O.DP, O.CO, O.ALT, O.dbloco, O.dsObservacao, "
+           "O.idUsuario, O.idLoja, "
            "O.idWorkflowAtividade, O.nnNFE, V.idVenda, V.cdVenda, PF.nmPessoa "
            "FROM labOS O "
            "JOIN vwMedico M ON M.idMedico = O.idMedico "
@@ -32,24 +37,36 @@ QString sqlSolicitacoes(const QList<int>& lojas, bool medico) {
            "JOIN tbgLoja L ON L.idLoja = O.idLoja "
            "WHERE M.cdCRM IS NOT NULL AND "_s +
            TPeriodo::Condicao(u"O.dtOS"_s) + TFiltroRelatorio::CondicaoLojas(u"V.idLoja"_s, lojas) +
-           (medico ? u" AND O.idMedico = :idMedico"_s : QString()) + u" ORDER BY L.idLoja, L.nmLoja, M.nmPessoa, O.cdOS"_s;
+           (medico ? u" AND O.idMedico = :idMedico"_s : QString()) +
+           u" ORDER BY L.idLoja, L.nmLoja, M.nmPessoa, O.cdOS"_s;
 }
 
 } // namespace
 
 const report::Columns TfrmListagemDeDioptrias::Colunas{
-    {u"nmLoja"_s, u"Loja"_s, ColumnKind::Text},           {u"nmMedico"_s, u"Médico"_s, ColumnKind::Text},
-    {u"cdCRM"_s, u"CRM"_s, ColumnKind::Text},              {u"cdOS"_s, u"OS"_s, ColumnKind::Integer},
-    {u"dtOS"_s, u"Data"_s, ColumnKind::Date},              {u"nmPaciente"_s, u"Paciente"_s, ColumnKind::Text},
-    {u"nmPessoa"_s, u"Cliente"_s, ColumnKind::Text},       {u"dsArmacao"_s, u"Armação"_s, ColumnKind::Text},
-    {u"dsLente"_s, u"Lente"_s, ColumnKind::Text},          {u"odlEsferico"_s, u"OD Longe Esf."_s, ColumnKind::Text},
-    {u"odlCilindrico"_s, u"OD Longe Cil."_s, ColumnKind::Text}, {u"odlEixo"_s, u"OD Longe Eixo"_s, ColumnKind::Text},
-    {u"oelEsferico"_s, u"OE Longe Esf."_s, ColumnKind::Text}, {u"oelCilindrico"_s, u"OE Longe Cil."_s, ColumnKind::Text},
-    {u"oelEixo"_s, u"OE Longe Eixo"_s, ColumnKind::Text},  {u"odpEsferico"_s, u"OD Perto Esf."_s, ColumnKind::Text},
-    {u"odpCilindrico"_s, u"OD Perto Cil."_s, ColumnKind::Text}, {u"odpEixo"_s, u"OD Perto Eixo"_s, ColumnKind::Text},
-    {u"oepEsferico"_s, u"OE Perto Esf."_s, ColumnKind::Text}, {u"oepCilindrico"_s, u"OE Perto Cil."_s, ColumnKind::Text},
-    {u"oepEixo"_s, u"OE Perto Eixo"_s, ColumnKind::Text},  {u"Adicao"_s, u"Adição"_s, ColumnKind::Number},
-    {u"DP"_s, u"DP"_s, ColumnKind::Text}};
+        {u"nmLoja"_s, u"Loja"_s, ColumnKind::Text},
+        {u"nmMedico"_s, u"Médico"_s, ColumnKind::Text},
+        {u"cdCRM"_s, u"CRM"_s, ColumnKind::Text},
+        {u"cdOS"_s, u"OS"_s, ColumnKind::Integer},
+        {u"dtOS"_s, u"Data"_s, ColumnKind::Date},
+        {u"nmPaciente"_s, u"Paciente"_s, ColumnKind::Text},
+        {u"nmPessoa"_s, u"Cliente"_s, ColumnKind::Text},
+        {u"dsArmacao"_s, u"Armação"_s, ColumnKind::Text},
+        {u"dsLente"_s, u"Lente"_s, ColumnKind::Text},
+        {u"odlEsferico"_s, u"OD Longe Esf."_s, ColumnKind::Text},
+        {u"odlCilindrico"_s, u"OD Longe Cil."_s, ColumnKind::Text},
+        {u"odlEixo"_s, u"OD Longe Eixo"_s, ColumnKind::Text},
+        {u"oelEsferico"_s, u"OE Longe Esf."_s, ColumnKind::Text},
+        {u"oelCilindrico"_s, u"OE Longe Cil."_s, ColumnKind::Text},
+        {u"oelEixo"_s, u"OE Longe Eixo"_s, ColumnKind::Text},
+        {u"odpEsferico"_s, u"OD Perto Esf."_s, ColumnKind::Text},
+        {u"odpCilindrico"_s, u"OD Perto Cil."_s, ColumnKind::Text},
+        {u"odpEixo"_s, u"OD Perto Eixo"_s, ColumnKind::Text},
+        {u"oepEsferico"_s, u"OE Perto Esf."_s, ColumnKind::Text},
+        {u"oepCilindrico"_s, u"OE Perto Cil."_s, ColumnKind::Text},
+        {u"oepEixo"_s, u"OE Perto Eixo"_s, ColumnKind::Text},
+        {u"Adicao"_s, u"Adição"_s, ColumnKind::Number},
+        {u"DP"_s, u"DP"_s, ColumnKind::Text}};
 
 TfrmListagemDeDioptrias::TfrmListagemDeDioptrias(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(u"frmListagemDeDioptrias"_s);
@@ -119,5 +136,7 @@ void TfrmListagemDeDioptrias::btnVisualizarClick() {
     // Usuario is the report's USUARIO (names are one without regard to case):
     // the book shows the login alone.
     TFiltroRelatorio::Visualiza(frxReport, u"SolicitacaoLentesFiltros.fr3"_s,
-                                {{u"Usuario"_s, Local->nmLogin}, {u"Loja"_s, Local->nmLoja}, {u"CNPJ"_s, Local->cdCNPJL}});
+                                {{u"Usuario"_s, Local->nmLogin},
+                                 {u"Loja"_s, Local->nmLoja},
+                                 {u"CNPJ"_s, Local->cdCNPJL}});
 }

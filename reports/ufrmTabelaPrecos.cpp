@@ -16,18 +16,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString faixa(const QString& minimo, const QString& maximo) { return minimo + u" || ' a ' || "_s + maximo; }
+QString faixa(const QString& minimo, const QString& maximo) {
+    return minimo + u" || ' a ' || "_s + maximo;
+}
 
 QString sqlLentes(const db::Dialect& d) {
     const auto inteiro = [&d](const QString& c) { return d.castText(u"T."_s + c); };
-    const auto decimal = [&d](const QString& c) { return relatorios::TextoDecimal(d, u"T."_s + c, 2); };
+    const auto decimal = [&d](const QString& c) {
+        return relatorios::TextoDecimal(d, u"T."_s + c, 2);
+    };
     return u"SELECT T.idProduto, T.cdProduto, T.dsProduto, T.cdReferencia, T.nmMarca, T.nmGrupo, T.nmFabricante, "_s +
            inteiro(u"nnAbbe"_s) + u" AS nnAbbe, "_s + decimal(u"nnIR"_s) + u" AS nnIR, "_s +
            faixa(inteiro(u"nnDiametroMin"_s), inteiro(u"nnDiametroMax"_s)) + u" AS Diametro, "_s +
            faixa(inteiro(u"nnAlturaMin"_s), inteiro(u"nnAlturaMax"_s)) + u" AS Altura, "_s +
            faixa(decimal(u"nnEsfericoMin"_s), decimal(u"nnEsfericoMax"_s)) + u" AS Esferico, "_s +
-           faixa(decimal(u"nnCilindricoMin"_s), decimal(u"nnCilindricoMax"_s)) + u" AS Cilindrico, "_s +
-           faixa(decimal(u"nnAdicaoMin"_s), decimal(u"nnAdicaoMax"_s)) + u" AS Adicao, T.vlVenda "_s +
+           faixa(decimal(u"nnCilindricoMin"_s), decimal(u"nnCilindricoMax"_s)) +
+           u" AS Cilindrico, "_s + faixa(decimal(u"nnAdicaoMin"_s), decimal(u"nnAdicaoMax"_s)) +
+           u" AS Adicao, T.vlVenda "_s +
            u"FROM vwTabelaProdutos T WHERE T.idGrupo = 2 AND T.idStatus = 1 "_s;
 }
 
@@ -37,13 +42,16 @@ TfrmTabelaPrecos::TfrmTabelaPrecos(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(u"frmTabelaPrecos"_s);
     setWindowTitle(u"Tabela de Preços"_s);
     // The typed text is literal in every option: "%" and "_" match themselves.
-    m_localiza.Adiciona(u"Código "_s, [](const db::Dialect& d, const QString& p) { return d.likeBeginningAsTyped(u"T.cdProduto"_s, p); });
+    m_localiza.Adiciona(u"Código "_s, [](const db::Dialect& d, const QString& p) {
+        return d.likeBeginningAsTyped(u"T.cdProduto"_s, p);
+    });
     m_localiza.Adiciona(u"Nome do Produto"_s, u"T.dsProduto"_s);
     m_localiza.Adiciona(u"Referência"_s, u"T.cdReferencia"_s);
     m_localiza.Adiciona(u"Fabricante"_s, u"T.nmFabricante"_s);
     // EXISTS lists a lens once however many of its suppliers match.
     m_localiza.Adiciona(u"Fornecedor"_s, [](const db::Dialect& d, const QString& p) {
-        return u"EXISTS (SELECT 1 FROM tbgProdutoFornecedor PF JOIN vwFornecedor F ON F.idFornecedor = PF.idFornecedor "
+        return u"EXISTS (SELECT 1 FROM tbgProdutoFornecedor PF JOIN vwFornecedor F ON "
+               u"F.idFornecedor = PF.idFornecedor "
                "WHERE PF.idProduto = T.idProduto AND "_s +
                d.contains(u"F.nmRazaoSocial"_s, p) + u")"_s;
     });
@@ -88,8 +96,9 @@ void TfrmTabelaPrecos::MontaQry(bool PreencherCampos) {
     qry->Close();
     qry->Parameters.Clear();
     const db::Dialect& d = DM->ADOConnection1->dialect();
-    const QString condicao =
-        PreencherCampos ? m_localiza.Condicao(cmbLocalizaPor->currentIndex(), EdtTextoLocaliza->text(), *qry) : QString();
+    const QString condicao = PreencherCampos ? m_localiza.Condicao(cmbLocalizaPor->currentIndex(),
+                                                                   EdtTextoLocaliza->text(), *qry)
+                                             : QString();
     qry->SQL.setText(sqlLentes(d) + condicao + u" ORDER BY T.dsProduto, T.idProduto"_s);
     Local->AbreConexao(*qry);
     dbg->setQuery(qry);

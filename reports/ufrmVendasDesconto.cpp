@@ -34,9 +34,12 @@ namespace {
 QString sqlVendasSemCupom(const db::Dialect& d) {
     const QString numero = relatorios::InteiroSeDigitos(d, u"C.cdCupomFiscal"_s);
     return u"SELECT T.idVenda, T.cdVenda, T.dtVenda, T.nmPessoa, T.ValorVenda, "
-           "COALESCE(VD.prDesconto, 0) AS prDesconto, COALESCE(VD.vlVenda, T.ValorVenda) AS vlVendaFinal, "
-           "CASE WHEN VD.idVenda IS NOT NULL THEN 0 WHEN T.QtdCartao = 0 THEN 1 ELSE 2 END AS nnImagem "
-           "FROM (SELECT V.idVenda, V.cdVenda, V.dtVenda, V.idLoja, L.nmLoja, V.idPessoa, P.nmPessoa, V.idUsuario, "
+           "COALESCE(VD.prDesconto, 0) AS prDesconto, COALESCE(VD.vlVenda, T.ValorVenda) AS "
+           "vlVendaFinal, "
+           "CASE WHEN VD.idVenda IS NOT NULL THEN 0 WHEN T.QtdCartao = 0 THEN 1 ELSE 2 END AS "
+           "nnImagem "
+           "FROM (SELECT V.idVenda, V.cdVenda, V.dtVenda, V.idLoja, L.nmLoja, V.idPessoa, "
+           "P.nmPessoa, V.idUsuario, "
            "UPPER(U.NomeEUsuario) AS nmUsuario, "
            "COALESCE((SELECT C.idStatusCupomFiscal FROM fisCupomFiscal C WHERE C.idVenda = V.idVenda ORDER BY CASE WHEN "_s +
            numero + u" IS NULL THEN 1 ELSE 0 END, "_s + numero +
@@ -44,7 +47,8 @@ QString sqlVendasSemCupom(const db::Dialect& d) {
            "VV.vlTotaProdutos - VV.vlDesconto AS ValorVenda, "
            "(SELECT COUNT(*) FROM tbgVendaFormaPagamento VP "
            " JOIN finFormaPagamento FP ON FP.idFormaPagamento = VP.idFormaPagamento "
-           " JOIN finMaquineta M ON M.idMaquineta = VP.idMaquineta WHERE VP.idVenda = V.idVenda) AS QtdCartao "
+           " JOIN finMaquineta M ON M.idMaquineta = VP.idMaquineta WHERE VP.idVenda = V.idVenda) "
+           "AS QtdCartao "
            "FROM tbgVenda V "
            "JOIN vwDetalhamentoVenda VV ON VV.idVenda = V.idVenda "
            "JOIN vwUsuario U ON U.idUsuario = V.idUsuario "
@@ -107,8 +111,8 @@ TfrmVendasDesconto::TfrmVendasDesconto(QWidget* parent) : TfrmSimples(parent) {
     lsvRegistros->setRootIsDecorated(false);
     lsvRegistros->setSelectionBehavior(QAbstractItemView::SelectRows);
     lsvRegistros->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lsvRegistros->setHeaderLabels({u" "_s, u"Código"_s, u"Data Venda"_s, u"Cliente"_s, u"Sub-Total Origem"_s, u"Sub-Total Final"_s,
-                                   u"Desconto(%)"_s});
+    lsvRegistros->setHeaderLabels({u" "_s, u"Código"_s, u"Data Venda"_s, u"Cliente"_s,
+                                   u"Sub-Total Origem"_s, u"Sub-Total Final"_s, u"Desconto(%)"_s});
     lsvRegistros->header()->setSectionsClickable(true);
     lblTotalOrigem = new QLabel(u"TOTAL:"_s, this);
     lblTotalOrigem->setObjectName(u"lblTotalOrigem"_s);
@@ -138,7 +142,8 @@ TfrmVendasDesconto::TfrmVendasDesconto(QWidget* parent) : TfrmSimples(parent) {
     Liga(iedtCdLoja, &QLineEdit::returnPressed, &TfrmVendasDesconto::iedtCdLojaKeyDown);
     Liga(SpeedButton3, &QToolButton::clicked, &TfrmVendasDesconto::SpeedButton3Click);
     Liga(btnBuscar, &QPushButton::clicked, &TfrmVendasDesconto::btnBuscarClick);
-    Liga(lsvRegistros->header(), &QHeaderView::sectionClicked, [this](int coluna) { lsvRegistrosColumnClick(coluna); });
+    Liga(lsvRegistros->header(), &QHeaderView::sectionClicked,
+         [this](int coluna) { lsvRegistrosColumnClick(coluna); });
     resize(820, 520);
 }
 
@@ -151,7 +156,8 @@ void TfrmVendasDesconto::FormShow() {
 void TfrmVendasDesconto::localizaLoja() {
     lsvRegistros->clear();
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(u"SELECT L.idLoja, L.nmLoja FROM vwLoja L JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja "
+    q.SQL.setText(u"SELECT L.idLoja, L.nmLoja FROM vwLoja L JOIN segUsuarioLoja UL ON UL.idLoja = "
+                  u"L.idLoja "
                   "WHERE L.cdLoja = :cdLoja AND UL.idPessoa = :usuario"_s);
     q.ParamByName(u"cdLoja"_s).Value = iedtCdLoja->Valor();
     q.ParamByName(u"usuario"_s).Value = Local->idUsuario;
@@ -201,16 +207,20 @@ void TfrmVendasDesconto::btnBuscarClick() {
     Local->AbreConexao(q);
     Registros.clear();
     for (q.First(); !q.Eof(); q.Next())
-        Registros.push_back({q.FieldByName(u"idVenda"_s).AsInteger(), q.FieldByName(u"cdVenda"_s).AsLargeInt(),
-                             q.FieldByName(u"dtVenda"_s).AsDateTime(), q.FieldByName(u"nmPessoa"_s).AsString().trimmed(),
-                             q.FieldByName(u"ValorVenda"_s).AsCurrency(), q.FieldByName(u"vlVendaFinal"_s).AsCurrency(),
-                             q.FieldByName(u"prDesconto"_s).AsCurrency(), q.FieldByName(u"nnImagem"_s).AsInteger()});
+        Registros.push_back({q.FieldByName(u"idVenda"_s).AsInteger(),
+                             q.FieldByName(u"cdVenda"_s).AsLargeInt(),
+                             q.FieldByName(u"dtVenda"_s).AsDateTime(),
+                             q.FieldByName(u"nmPessoa"_s).AsString().trimmed(),
+                             q.FieldByName(u"ValorVenda"_s).AsCurrency(),
+                             q.FieldByName(u"vlVendaFinal"_s).AsCurrency(),
+                             q.FieldByName(u"prDesconto"_s).AsCurrency(),
+                             q.FieldByName(u"nnImagem"_s).AsInteger()});
     preencheLista();
 }
 
 void TfrmVendasDesconto::preencheLista() {
-    static const QStyle::StandardPixmap Imagens[] = {QStyle::SP_DialogApplyButton, QStyle::SP_DialogCancelButton,
-                                                     QStyle::SP_DriveFDIcon};
+    static const QStyle::StandardPixmap Imagens[] = {
+            QStyle::SP_DialogApplyButton, QStyle::SP_DialogCancelButton, QStyle::SP_DriveFDIcon};
     lsvRegistros->setSortingEnabled(false);
     lsvRegistros->clear();
     Currency origem, final;
@@ -218,7 +228,8 @@ void TfrmVendasDesconto::preencheLista() {
         auto* item = new ItemVendaDesconto(lsvRegistros);
         item->setText(ColImagem, u" "_s);
         item->setData(ColImagem, Qt::UserRole + 1, r.idVenda);
-        if (r.nnImagem >= 0 && r.nnImagem < 3) item->setIcon(ColImagem, style()->standardIcon(Imagens[r.nnImagem]));
+        if (r.nnImagem >= 0 && r.nnImagem < 3)
+            item->setIcon(ColImagem, style()->standardIcon(Imagens[r.nnImagem]));
         item->setText(ColCodigo, QString::number(r.cdVenda));
         item->setData(ColCodigo, Qt::UserRole, r.cdVenda);
         item->setText(ColData, r.dtVenda.toString(u"dd/MM/yyyy hh:mm"_s));

@@ -1,7 +1,9 @@
 #pragma once
 #include "platform/db/Query.h"
 
-namespace report { class Report; }
+namespace report {
+class Report;
+}
 
 // The sale sheet's data: the sale with its customer and totals (one row of
 // "FichaVenda"), its product lines ("Produtos") and its payment lines

@@ -39,10 +39,12 @@ struct Linha {
 QList<Linha> linhas(db::Connection& conn, int idVenda) {
     db::Query q(&conn);
     q.SQL.setText(QStringLiteral(
-        "SELECT FP.idVendaFormaPagamento, FP.vlParcela, FP.qtParcela, FP.prcDesconto, FP.dtVencimento, FP.vlTaxaMaquineta, "
-        "FP.flGeradoParcela, FP.idFormaPagamento, F.idTipoVenda, F.flBaixaAutomatica "
-        "FROM tbgVendaFormaPagamento FP LEFT JOIN finFormaPagamento F ON F.idFormaPagamento = FP.idFormaPagamento "
-        "WHERE FP.idVenda = :v ORDER BY FP.dtVencimento, FP.idVendaFormaPagamento"));
+            "SELECT FP.idVendaFormaPagamento, FP.vlParcela, FP.qtParcela, FP.prcDesconto, "
+            "FP.dtVencimento, FP.vlTaxaMaquineta, "
+            "FP.flGeradoParcela, FP.idFormaPagamento, F.idTipoVenda, F.flBaixaAutomatica "
+            "FROM tbgVendaFormaPagamento FP LEFT JOIN finFormaPagamento F ON F.idFormaPagamento = "
+            "FP.idFormaPagamento "
+            "WHERE FP.idVenda = :v ORDER BY FP.dtVencimento, FP.idVendaFormaPagamento"));
     q.ParamByName(QStringLiteral("v")).Value = idVenda;
     q.Open();
     QList<Linha> r;
@@ -51,7 +53,8 @@ QList<Linha> linhas(db::Connection& conn, int idVenda) {
         l.id = q.FieldByName(QStringLiteral("idVendaFormaPagamento")).AsInteger();
         l.vlParcela = q.FieldByName(QStringLiteral("vlParcela")).AsCurrency();
         l.qtParcela = q.FieldByName(QStringLiteral("qtParcela")).AsInteger();
-        if (!q.FieldByName(QStringLiteral("prcDesconto")).IsNull() && q.FieldByName(QStringLiteral("prcDesconto")).AsFloat() != 0)
+        if (!q.FieldByName(QStringLiteral("prcDesconto")).IsNull() &&
+            q.FieldByName(QStringLiteral("prcDesconto")).AsFloat() != 0)
             l.prcDesconto = q.FieldByName(QStringLiteral("prcDesconto")).AsFloat();
         l.dtVencimento = q.FieldByName(QStringLiteral("dtVencimento")).AsDate();
         l.vlTaxaMaquineta = q.FieldByName(QStringLiteral("vlTaxaMaquineta")).AsFloat();
@@ -87,48 +90,61 @@ QString renumera(const QString& ref, int total) {
     bool ok = false;
     const int n = ref.left(barra).toInt(&ok);
     if (ok && n > 0) return Referencia(n, total);
-    return ref.left(barra + 1) + Referencia(1, total).mid(Referencia(1, total).indexOf(QLatin1Char('/')) + 1);
+    return ref.left(barra + 1) +
+           Referencia(1, total).mid(Referencia(1, total).indexOf(QLatin1Char('/')) + 1);
 }
 
 } // namespace
 
 QString Referencia(int n, int total) {
     const int largura = qMax(2, static_cast<int>(QString::number(total).size()));
-    return QStringLiteral("%1/%2").arg(n, largura, 10, QLatin1Char('0')).arg(total, largura, 10, QLatin1Char('0'));
+    return QStringLiteral("%1/%2")
+            .arg(n, largura, 10, QLatin1Char('0'))
+            .arg(total, largura, 10, QLatin1Char('0'));
 }
 
 bool TemFaturas(db::Connection& conn, int idVenda) {
-    return conn.execute(QStringLiteral("SELECT 1 FROM tbgFatura WHERE idVenda = :v AND flExcluida = 0") + db::Dialect::limit(1),
+    return conn.execute(QStringLiteral(
+                                "SELECT 1 FROM tbgFatura WHERE idVenda = :v AND flExcluida = 0") +
+                                db::Dialect::limit(1),
                         parametros({{QStringLiteral("v"), idVenda}}))
-               .rowCount() > 0;
+                   .rowCount() > 0;
 }
 
-int GravaFaturas(db::Connection& conn, int idVenda, int idUsuarioVenda, int idLojaVenda, const Atuante& atuante) {
+int GravaFaturas(db::Connection& conn, int idVenda, int idUsuarioVenda, int idLojaVenda,
+                 const Atuante& atuante) {
     db::TransactionGuard tx(conn);
     if (!database::UsuarioPossuiOperacao(conn, atuante.idUsuario, OpGerarFaturas))
         falha(QStringLiteral("Você não tem permissão para gerar faturas."));
-    conn.execute(QStringLiteral("SELECT idVenda FROM tbgVenda WHERE idVenda = :v") + conn.dialect().forUpdate(),
+    conn.execute(QStringLiteral("SELECT idVenda FROM tbgVenda WHERE idVenda = :v") +
+                         conn.dialect().forUpdate(),
                  parametros({{QStringLiteral("v"), idVenda}}));
     const QList<Linha> ls = linhas(conn, idVenda);
     // Nothing left to generate: no mark, no invoicing date, no event.
-    if (std::none_of(ls.cbegin(), ls.cend(), [](const Linha& l) { return !l.gerada && l.qtParcela >= 1; })) return 0;
+    if (std::none_of(ls.cbegin(), ls.cend(),
+                     [](const Linha& l) { return !l.gerada && l.qtParcela >= 1; }))
+        return 0;
     int total = 0;
     int n = 0;
     for (const Linha& l : ls) {
         total += qMax(0, l.qtParcela);
         if (l.gerada) n += qMax(0, l.qtParcela);
     }
-    if (Referencia(total, total).size() > 7) falha(QStringLiteral("A venda tem parcelas demais (%1) para a referência das faturas.").arg(total));
+    if (Referencia(total, total).size() > 7)
+        falha(QStringLiteral("A venda tem parcelas demais (%1) para a referência das faturas.")
+                      .arg(total));
 
     int geradas = 0;
     for (const Linha& l : ls) {
         if (!l.gerada && l.qtParcela >= 1) {
             // The line's total split to the cent: the instalments sum to it exactly.
-            const Currency totalLinha = (l.vlParcela * static_cast<int64_t>(l.qtParcela)).roundedToCents();
+            const Currency totalLinha =
+                    (l.vlParcela * static_cast<int64_t>(l.qtParcela)).roundedToCents();
             if (totalLinha < Currency::fromRaw(100) * static_cast<int64_t>(l.qtParcela))
-                falha(QStringLiteral("A forma de pagamento de %1 não chega a R$ 0,01 por parcela em %2 parcelas.")
-                          .arg(totalLinha.toPlainString())
-                          .arg(l.qtParcela));
+                falha(QStringLiteral("A forma de pagamento de %1 não chega a R$ 0,01 por parcela "
+                                     "em %2 parcelas.")
+                              .arg(totalLinha.toPlainString())
+                              .arg(l.qtParcela));
             const QList<Currency> valores = totalLinha.split(l.qtParcela);
             const bool cartaoOuCrediario = l.idTipoVenda == 2 || l.idTipoVenda == 3;
             for (int k = 0; k < l.qtParcela; ++k) {
@@ -140,30 +156,40 @@ int GravaFaturas(db::Connection& conn, int idVenda, int idUsuarioVenda, int idLo
                 ins.ParamByName(QStringLiteral("@idVendaFormaPagamento")).Value = l.id;
                 ins.ParamByName(QStringLiteral("@idFormaPagamento")).Value = l.idFormaPagamento;
                 ins.ParamByName(QStringLiteral("@cdReferencia")).Value = Referencia(n, total);
-                ins.ParamByName(QStringLiteral("@dtVencimento")).Value = QDateTime(vencimento, QTime(0, 0));
+                ins.ParamByName(QStringLiteral("@dtVencimento")).Value =
+                        QDateTime(vencimento, QTime(0, 0));
                 ins.ParamByName(QStringLiteral("@vlFatura")).Value = valores[k].toVariant();
-                ins.ParamByName(QStringLiteral("@vlFaturaTaxa")).Value = liquido(valores[k], l.vlTaxaMaquineta);
+                ins.ParamByName(QStringLiteral("@vlFaturaTaxa")).Value =
+                        liquido(valores[k], l.vlTaxaMaquineta);
                 ins.ParamByName(QStringLiteral("@prcDesconto")).Value = l.prcDesconto;
                 ins.ParamByName(QStringLiteral("@idLojaLanca")).Value = atuante.idLoja;
-                ins.ParamByName(QStringLiteral("@nmLoginConectado")).Value = atuante.nmLogin.left(20);
+                ins.ParamByName(QStringLiteral("@nmLoginConectado")).Value =
+                        atuante.nmLogin.left(20);
                 ins.ExecProc();
                 const qint64 idFatura = ins.Chave();
                 if (idFatura <= 0)
-                    falha(QStringLiteral("A fatura %1 da venda não pôde ser gravada.").arg(Referencia(n, total)));
+                    falha(QStringLiteral("A fatura %1 da venda não pôde ser gravada.")
+                                  .arg(Referencia(n, total)));
                 if (l.baixaAutomatica) {
                     // Settled through the ledger's posting, which checks the
                     // instalment is still open.
                     db::StoredProc baixa(&conn, QStringLiteral("SPUtbgFatura"));
                     baixa.ParamByName(QStringLiteral("@idFatura")).Value = idFatura;
-                    baixa.ParamByName(QStringLiteral("@idFormaPagamentoBaixa")).Value = l.idFormaPagamento;
-                    baixa.ParamByName(QStringLiteral("@dtPago")).Value = QDateTime(vencimento, QTime(0, 0));
+                    baixa.ParamByName(QStringLiteral("@idFormaPagamentoBaixa")).Value =
+                            l.idFormaPagamento;
+                    baixa.ParamByName(QStringLiteral("@dtPago")).Value =
+                            QDateTime(vencimento, QTime(0, 0));
                     baixa.ParamByName(QStringLiteral("@vlPago")).Value = valores[k].toVariant();
-                    baixa.ParamByName(QStringLiteral("@idUsuario")).Value = cartaoOuCrediario ? atuante.idUsuario : idUsuarioVenda;
-                    baixa.ParamByName(QStringLiteral("@idLojaBaixa")).Value = cartaoOuCrediario ? atuante.idLoja : idLojaVenda;
-                    baixa.ParamByName(QStringLiteral("@nmLoginConectado")).Value = atuante.nmLogin.left(20);
+                    baixa.ParamByName(QStringLiteral("@idUsuario")).Value =
+                            cartaoOuCrediario ? atuante.idUsuario : idUsuarioVenda;
+                    baixa.ParamByName(QStringLiteral("@idLojaBaixa")).Value =
+                            cartaoOuCrediario ? atuante.idLoja : idLojaVenda;
+                    baixa.ParamByName(QStringLiteral("@nmLoginConectado")).Value =
+                            atuante.nmLogin.left(20);
                     baixa.ExecProc();
                     if (!baixa.Sucesso())
-                        falha(QStringLiteral("A fatura %1 da venda não pôde ser baixada.").arg(Referencia(n, total)));
+                        falha(QStringLiteral("A fatura %1 da venda não pôde ser baixada.")
+                                      .arg(Referencia(n, total)));
                 }
                 ++geradas;
             }
@@ -172,30 +198,38 @@ int GravaFaturas(db::Connection& conn, int idVenda, int idUsuarioVenda, int idLo
         marca.ParamByName(QStringLiteral("@idVendaFormaPagamento")).Value = l.id;
         marca.ParamByName(QStringLiteral("@flGeradoParcela")).Value = true;
         marca.ExecProc();
-        if (!marca.Sucesso()) falha(QStringLiteral("A forma de pagamento da venda não pôde ser marcada como gerada."));
+        if (!marca.Sucesso())
+            falha(QStringLiteral(
+                    "A forma de pagamento da venda não pôde ser marcada como gerada."));
     }
 
     if (database::ExecutaAuditado(conn, atuante.nmLogin,
-                                  QStringLiteral("UPDATE tbgVenda SET dtFaturamento = ") + conn.dialect().now() +
-                                      QStringLiteral(" WHERE idVenda = :v"),
+                                  QStringLiteral("UPDATE tbgVenda SET dtFaturamento = ") +
+                                          conn.dialect().now() +
+                                          QStringLiteral(" WHERE idVenda = :v"),
                                   parametros({{QStringLiteral("v"), idVenda}})) != 1)
         falha(QStringLiteral("A venda não foi encontrada."));
     db::Query refs(&conn);
-    refs.SQL.setText(QStringLiteral("SELECT idFatura, cdReferencia FROM tbgFatura WHERE idVenda = :v AND flExcluida = 0 ORDER BY idFatura"));
+    refs.SQL.setText(QStringLiteral("SELECT idFatura, cdReferencia FROM tbgFatura WHERE idVenda = "
+                                    ":v AND flExcluida = 0 ORDER BY idFatura"));
     refs.ParamByName(QStringLiteral("v")).Value = idVenda;
     refs.Open();
     for (; !refs.Eof(); refs.Next()) {
         const QString antiga = refs.FieldByName(QStringLiteral("cdReferencia")).AsString();
         const QString nova = renumera(antiga, total);
         if (nova == antiga) continue;
-        database::ExecutaAuditado(conn, atuante.nmLogin, QStringLiteral("UPDATE tbgFatura SET cdReferencia = :r WHERE idFatura = :f"),
-                                  parametros({{QStringLiteral("r"), nova},
-                                              {QStringLiteral("f"), refs.FieldByName(QStringLiteral("idFatura")).AsInteger()}}));
+        database::ExecutaAuditado(
+                conn, atuante.nmLogin,
+                QStringLiteral("UPDATE tbgFatura SET cdReferencia = :r WHERE idFatura = :f"),
+                parametros({{QStringLiteral("r"), nova},
+                            {QStringLiteral("f"),
+                             refs.FieldByName(QStringLiteral("idFatura")).AsInteger()}}));
     }
 
     db::StoredProc ev(&conn, QStringLiteral("SPItbgEventoVenda"));
     ev.ParamByName(QStringLiteral("@idEventoVenda")).Direction = db::ParamDirection::Output;
-    ev.ParamByName(QStringLiteral("@dsEvento")).Value = QStringLiteral("Faturas geradas com sucesso");
+    ev.ParamByName(QStringLiteral("@dsEvento")).Value =
+            QStringLiteral("Faturas geradas com sucesso");
     ev.ParamByName(QStringLiteral("@idVenda")).Value = idVenda;
     ev.ParamByName(QStringLiteral("@idPessoa")).Value = atuante.idUsuario;
     ev.ParamByName(QStringLiteral("@idTipoEvento")).Value = 5;
@@ -207,8 +241,10 @@ int GravaFaturas(db::Connection& conn, int idVenda, int idUsuarioVenda, int idLo
 
 bool GeraFaturas(int idVenda, int idUsuarioVenda, int idLojaVenda) {
     try {
-        if (GravaFaturas(*DM->ADOConnection1, idVenda, idUsuarioVenda, idLojaVenda, {Local->idUsuario, Local->idLoja, Local->nmLogin}) == 0) {
-            Local->MSG_OK(QStringLiteral("Não há faturas a gerar: todas as formas de pagamento desta venda já foram faturadas."));
+        if (GravaFaturas(*DM->ADOConnection1, idVenda, idUsuarioVenda, idLojaVenda,
+                         {Local->idUsuario, Local->idLoja, Local->nmLogin}) == 0) {
+            Local->MSG_OK(QStringLiteral("Não há faturas a gerar: todas as formas de pagamento "
+                                         "desta venda já foram faturadas."));
             return false;
         }
     } catch (const std::exception& e) {

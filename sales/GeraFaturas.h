@@ -34,7 +34,8 @@ QString Referencia(int n, int total);
 // right to generate, among them), leaving nothing of the run. Returns the
 // number of invoices written; with no line left to generate it writes
 // nothing at all and returns 0.
-int GravaFaturas(db::Connection& conn, int idVenda, int idUsuarioVenda, int idLojaVenda, const Atuante& atuante);
+int GravaFaturas(db::Connection& conn, int idVenda, int idUsuarioVenda, int idLojaVenda,
+                 const Atuante& atuante);
 
 // The same for the logged-in user, showing its own success or error message
 // (or that there was nothing to generate); never raises. True when invoices

@@ -22,7 +22,8 @@ double LimiteDescontoAtual();
 
 // Where the discount limits are set, as the refusals name it.
 inline const QString OndeLimiteDesconto =
-    QStringLiteral("O limite de desconto de cada grupo é definido em \"Segurança\" > \"Grupos\" > \"Desconto por Grupo\".");
+        QStringLiteral("O limite de desconto de cada grupo é definido em \"Segurança\" > "
+                       "\"Grupos\" > \"Desconto por Grupo\".");
 
 // The message of a refusal; empty for none.
 QString Mensagem(RecusaLinha r, Currency valorTabela, double limiteDesconto);

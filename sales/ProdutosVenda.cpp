@@ -13,13 +13,18 @@ namespace vendas {
 
 namespace {
 
-const QString SqlProdutos = u"SELECT VP.idVendaProduto, VP.idProdutoLoja, P.idProduto, P.dsProduto, P.cdProduto, P.cdReferencia, "
-                            "VP.qtProduto, VP.vlVenda, VP.vlDesconto, MA.nmMarca, MO.nmModelo, P.idGrupo, P.vlVenda AS vlTabela, "
-                            "COALESCE(G.flValorTabela, 0) AS flValorTabela "
-                            "FROM tbgVendaProduto VP JOIN estProdutoLoja PL ON PL.idProdutoLoja = VP.idProdutoLoja "
-                            "JOIN tbgProduto P ON P.idProduto = PL.idProduto LEFT JOIN tbgMarca MA ON MA.idMarca = P.idMarca "
-                            "LEFT JOIN tbgModelo MO ON MO.idModelo = P.idModelo LEFT JOIN tbgGrupo G ON G.idGrupo = P.idGrupo "
-                            "WHERE VP.idVenda = :v ORDER BY VP.idVendaProduto"_s;
+const QString SqlProdutos =
+        u"SELECT VP.idVendaProduto, VP.idProdutoLoja, P.idProduto, P.dsProduto, P.cdProduto, "
+        u"P.cdReferencia, "
+        "VP.qtProduto, VP.vlVenda, VP.vlDesconto, MA.nmMarca, MO.nmModelo, P.idGrupo, P.vlVenda AS "
+        "vlTabela, "
+        "COALESCE(G.flValorTabela, 0) AS flValorTabela "
+        "FROM tbgVendaProduto VP JOIN estProdutoLoja PL ON PL.idProdutoLoja = VP.idProdutoLoja "
+        "JOIN tbgProduto P ON P.idProduto = PL.idProduto LEFT JOIN tbgMarca MA ON MA.idMarca = "
+        "P.idMarca "
+        "LEFT JOIN tbgModelo MO ON MO.idModelo = P.idModelo LEFT JOIN tbgGrupo G ON G.idGrupo = "
+        "P.idGrupo "
+        "WHERE VP.idVenda = :v ORDER BY VP.idVendaProduto"_s;
 
 LinhaProduto leLinha(db::Query& q) {
     auto campo = [&q](const char* nome) { return q.FieldByName(QLatin1String(nome)); };
@@ -49,7 +54,8 @@ ProdutosVenda LeProdutos(int idVenda) {
     q.ParamByName(u"v"_s).Value = idVenda;
     Local->AbreConexao(q);
     ProdutosVenda linhas;
-    for (q.First(); !q.Eof(); q.Next()) linhas.insert(q.FieldByName(u"idVendaProduto"_s).AsInteger(), leLinha(q));
+    for (q.First(); !q.Eof(); q.Next())
+        linhas.insert(q.FieldByName(u"idVendaProduto"_s).AsInteger(), leLinha(q));
     return linhas;
 }
 
@@ -68,12 +74,14 @@ Currency Descontos(const ProdutosVenda& linhas) {
 QList<int> NaOrdemDoEstoque(const ProdutosVenda& linhas) {
     QList<int> chaves = linhas.keys();
     std::stable_sort(chaves.begin(), chaves.end(), [&linhas](int a, int b) {
-        return linhas.constFind(a)->produto.idProdutoLoja < linhas.constFind(b)->produto.idProdutoLoja;
+        return linhas.constFind(a)->produto.idProdutoLoja <
+               linhas.constFind(b)->produto.idProdutoLoja;
     });
     return chaves;
 }
 
-void ExcluiProdutos(int idVenda, const ProdutosVenda& linhas, const QString& motivo, bool desativando) {
+void ExcluiProdutos(int idVenda, const ProdutosVenda& linhas, const QString& motivo,
+                    bool desativando) {
     for (int chave : NaOrdemDoEstoque(linhas)) {
         const LinhaProduto& l = *linhas.constFind(chave);
         if (desativando && l.produto.idGrupo == TfrmLocalizaProduto::GrupoLentes) continue;
@@ -83,8 +91,9 @@ void ExcluiProdutos(int idVenda, const ProdutosVenda& linhas, const QString& mot
         sp.ParamByName(u"@qtProduto"_s).Value = l.qtVenda;
         sp.ParamByName(u"@idVenda"_s).Value = idVenda;
         sp.ParamByName(u"@idUsuario"_s).Value = Local->idUsuario;
-        sp.ParamByName(u"@Alteracoes"_s).Value = u"Produto removido: "_s + l.produto.cdProduto + u" | "_s + l.produto.dsProduto + u" ("_s +
-                                                 QString::number(l.qtVenda) + u"). | Motivo: "_s + motivo;
+        sp.ParamByName(u"@Alteracoes"_s).Value =
+                u"Produto removido: "_s + l.produto.cdProduto + u" | "_s + l.produto.dsProduto +
+                u" ("_s + QString::number(l.qtVenda) + u"). | Motivo: "_s + motivo;
         sp.ParamByName(u"@dtRegistro"_s).Value = Local->DataServidor();
         sp.ParamByName(u"@flExcluirMovimento"_s).Value = desativando;
         sp.ExecProc();

@@ -35,6 +35,7 @@ QList<int> NaOrdemDoEstoque(const ProdutosVenda& linhas);
 // its reason in the sale's audit. Deactivating the sale keeps its lenses and
 // takes an issued document's stock movement along. Throws on the first
 // refusal, so the caller's transaction keeps every line.
-void ExcluiProdutos(int idVenda, const ProdutosVenda& linhas, const QString& motivo, bool desativando);
+void ExcluiProdutos(int idVenda, const ProdutosVenda& linhas, const QString& motivo,
+                    bool desativando);
 
 } // namespace vendas

@@ -26,9 +26,13 @@ TSolicitacoesLentesVenda::TSolicitacoesLentesVenda(QWidget* parent) : QWidget(pa
     lsvSolicitacoes = new QTreeWidget(this);
     lsvSolicitacoes->setObjectName(QStringLiteral("lsvSolicitacoes"));
     lsvSolicitacoes->setRootIsDecorated(false);
-    lsvSolicitacoes->setHeaderLabels({QStringLiteral("OS"), QStringLiteral("Status"), QStringLiteral("Dt. Solicitação"),
-                                      QStringLiteral("Paciente"), QStringLiteral("Médico"), QStringLiteral("Loja")});
-    lblLegenda = new QLabel(QStringLiteral("Não Atendida    Atendida    Pendente    Rejeitada    Pendente de Autorização"), this);
+    lsvSolicitacoes->setHeaderLabels({QStringLiteral("OS"), QStringLiteral("Status"),
+                                      QStringLiteral("Dt. Solicitação"), QStringLiteral("Paciente"),
+                                      QStringLiteral("Médico"), QStringLiteral("Loja")});
+    lblLegenda = new QLabel(
+            QStringLiteral(
+                    "Não Atendida    Atendida    Pendente    Rejeitada    Pendente de Autorização"),
+            this);
     lblLegenda->setObjectName(QStringLiteral("lblLegenda"));
 
     auto* topo = new QHBoxLayout;
@@ -40,7 +44,8 @@ TSolicitacoesLentesVenda::TSolicitacoesLentesVenda(QWidget* parent) : QWidget(pa
     lay->addWidget(lsvSolicitacoes, 1);
     lay->addWidget(lblLegenda);
 
-    connect(btnAdicionar, &QPushButton::clicked, this, [this] { executa([this] { btnAdicionarClick(); }); });
+    connect(btnAdicionar, &QPushButton::clicked, this,
+            [this] { executa([this] { btnAdicionarClick(); }); });
     connect(lsvSolicitacoes, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem* item) { executa([this, item] { AbreSolicitacao(item); }); });
 }
@@ -64,35 +69,44 @@ void TSolicitacoesLentesVenda::MontaSolicitacoes() {
     lsvSolicitacoes->clear();
     qrySolicitacoes->Close();
     qrySolicitacoes->Parameters.Clear();
-    qrySolicitacoes->SQL.setText(QStringLiteral(
-        "SELECT OS.idOS, OS.cdOS, OS.dtOS, OS.nmPaciente, OS.idStatusOS, S.nmStatusOS, PM.nmPessoa AS nmMedico, M.cdCRM, L.nmLoja "
-        "FROM labOS OS "
-        "LEFT JOIN labStatusOS S ON S.idStatusOS = OS.idStatusOS "
-        "LEFT JOIN tbgMedico M ON M.idMedico = OS.idMedico "
-        "LEFT JOIN tbgPessoa PM ON PM.idPessoa = M.idPessoa "
-        "LEFT JOIN vwLoja L ON L.idLoja = OS.idLoja "
-        "WHERE OS.idVenda = :v ORDER BY OS.idOS"));
+    qrySolicitacoes->SQL.setText(
+            QStringLiteral("SELECT OS.idOS, OS.cdOS, OS.dtOS, OS.nmPaciente, OS.idStatusOS, "
+                           "S.nmStatusOS, PM.nmPessoa AS nmMedico, M.cdCRM, L.nmLoja "
+                           "FROM labOS OS "
+                           "LEFT JOIN labStatusOS S ON S.idStatusOS = OS.idStatusOS "
+                           "LEFT JOIN tbgMedico M ON M.idMedico = OS.idMedico "
+                           "LEFT JOIN tbgPessoa PM ON PM.idPessoa = M.idPessoa "
+                           "LEFT JOIN vwLoja L ON L.idLoja = OS.idLoja "
+                           "WHERE OS.idVenda = :v ORDER BY OS.idOS"));
     qrySolicitacoes->ParamByName(QStringLiteral("v")).Value = Venda.idVenda;
     Local->AbreConexao(*qrySolicitacoes);
-    auto campo = [this](const char* nome) { return qrySolicitacoes->FieldByName(QLatin1String(nome)); };
+    auto campo = [this](const char* nome) {
+        return qrySolicitacoes->FieldByName(QLatin1String(nome));
+    };
     for (qrySolicitacoes->First(); !qrySolicitacoes->Eof(); qrySolicitacoes->Next()) {
         auto* item = new QTreeWidgetItem(lsvSolicitacoes);
         item->setData(0, Qt::UserRole, campo("idOS").AsInteger());
         item->setData(1, Qt::UserRole, campo("idStatusOS").AsInteger());
         item->setText(0, campo("cdOS").AsString().trimmed());
         item->setText(1, campo("nmStatusOS").AsString().trimmed());
-        item->setText(2, campo("dtOS").IsNull() ? QString() : campo("dtOS").AsDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+        item->setText(2, campo("dtOS").IsNull() ? QString()
+                                                : campo("dtOS").AsDateTime().toString(
+                                                          QStringLiteral("dd/MM/yyyy HH:mm")));
         item->setText(3, campo("nmPaciente").AsString().trimmed());
         const QString medico = campo("nmMedico").AsString().trimmed();
-        item->setText(4, medico.isEmpty() ? QString() : medico + QStringLiteral(" - ") + campo("cdCRM").AsString().trimmed());
+        item->setText(4, medico.isEmpty() ? QString()
+                                          : medico + QStringLiteral(" - ") +
+                                                    campo("cdCRM").AsString().trimmed());
         item->setText(5, campo("nmLoja").AsString().trimmed());
     }
 }
 
 std::unique_ptr<QWidget> TSolicitacoesLentesVenda::formularioLentes() {
-    std::unique_ptr<QWidget> w(FormRegistry::instance().create(QLatin1String(FormularioLentes), window()));
+    std::unique_ptr<QWidget> w(
+            FormRegistry::instance().create(QLatin1String(FormularioLentes), window()));
     if (!qobject_cast<QDialog*>(w.get()) || !dynamic_cast<ISolicitacaoLentes*>(w.get()))
-        throw ivelo::Exception(QStringLiteral("O formulário de solicitação de lentes não pôde ser aberto."));
+        throw ivelo::Exception(
+                QStringLiteral("O formulário de solicitação de lentes não pôde ser aberto."));
     return w;
 }
 
@@ -115,7 +129,8 @@ void TSolicitacoesLentesVenda::btnAdicionarClick() {
 void TSolicitacoesLentesVenda::AbreSolicitacao(QTreeWidgetItem* item) {
     if (!item) return;
     std::unique_ptr<QWidget> w = formularioLentes();
-    dynamic_cast<ISolicitacaoLentes*>(w.get())->IniciaVisualizacao(item->data(0, Qt::UserRole).toInt());
+    dynamic_cast<ISolicitacaoLentes*>(w.get())->IniciaVisualizacao(
+            item->data(0, Qt::UserRole).toInt());
     w->setWindowTitle(QStringLiteral("Solicitação de Lentes"));
     Local->ShowModal(*qobject_cast<QDialog*>(w.get()));
 }

@@ -9,7 +9,9 @@ class QLabel;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // The "Laboratório" page of the sale form: the sale's lens orders, each
 // opened read only with Enter or a double click, and the button that starts a

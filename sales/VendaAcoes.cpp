@@ -35,7 +35,8 @@ void HistoricoFatura(const VendaAtual& venda, int idFatura, QWidget* pai) {
     }
     TfrmHistoricoFatura frm(pai);
     frm.idFatura = idFatura;
-    frm.lblTitulo->setText(QStringLiteral("HISTÓRICO DE FATURA DA VENDA Nº") + venda.cdVenda.trimmed());
+    frm.lblTitulo->setText(QStringLiteral("HISTÓRICO DE FATURA DA VENDA Nº") +
+                           venda.cdVenda.trimmed());
     Local->ShowModal(frm);
 }
 
@@ -57,7 +58,8 @@ void ImprimeFichaVenda(const VendaAtual& venda, QWidget* pai) {
 QString LinkGarantia(const QString& enderecoBase, qint64 idProtocoloEntrega) {
     QString base = enderecoBase.trimmed();
     while (base.endsWith(QLatin1Char('/'))) base.chop(1);
-    return base + QStringLiteral("/Garantia/") + QString::fromLatin1(QByteArray::number(idProtocoloEntrega).toBase64());
+    return base + QStringLiteral("/Garantia/") +
+           QString::fromLatin1(QByteArray::number(idProtocoloEntrega).toBase64());
 }
 
 void GeraLinkGarantia(const VendaAtual& vendaAtual, QWidget* pai) {
@@ -72,17 +74,21 @@ void GeraLinkGarantia(const VendaAtual& vendaAtual, QWidget* pai) {
     try {
         db::TransactionGuard tx(*DM->ADOConnection1);
         db::StoredProc spi(DM->ADOConnection1, QStringLiteral("SPIproProtocoloEntrega_ComVenda"));
-        spi.ParamByName(QStringLiteral("@idProtocoloEntrega")).Direction = db::ParamDirection::Output;
+        spi.ParamByName(QStringLiteral("@idProtocoloEntrega")).Direction =
+                db::ParamDirection::Output;
         spi.ParamByName(QStringLiteral("@idUsuarioCadastro")).Value = Local->idUsuario;
-        spi.ParamByName(QStringLiteral("@dsDescricaoProtocolo")).Value = QStringLiteral("link para garantia  Venda: ") + codigo;
+        spi.ParamByName(QStringLiteral("@dsDescricaoProtocolo")).Value =
+                QStringLiteral("link para garantia  Venda: ") + codigo;
         spi.ParamByName(QStringLiteral("@idUsuarioRecebe")).Value =
-            BuildSettings::value(BuildSettings::WarrantyRecipientUser, QStringLiteral("108068")).toInt();
+                BuildSettings::value(BuildSettings::WarrantyRecipientUser, QStringLiteral("108068"))
+                        .toInt();
         spi.ParamByName(QStringLiteral("@idVenda")).Value = venda;
         spi.ExecProc();
         protocolo = spi.ParamByName(QStringLiteral("@idProtocoloEntrega")).Value.toLongLong();
         if (!spi.Recusou() && protocolo > 0) {
             db::StoredProc spn(DM->ADOConnection1, QStringLiteral("SPIproNotificacao"));
-            spn.ParamByName(QStringLiteral("@idNotificacao")).Direction = db::ParamDirection::Output;
+            spn.ParamByName(QStringLiteral("@idNotificacao")).Direction =
+                    db::ParamDirection::Output;
             spn.ParamByName(QStringLiteral("@idUsuarioNotifica")).Value = Local->idUsuario;
             spn.ParamByName(QStringLiteral("@idTipoNotificacao")).Value = 5;
             spn.ParamByName(QStringLiteral("@idChaveTabela")).Value = protocolo;
@@ -97,9 +103,11 @@ void GeraLinkGarantia(const VendaAtual& vendaAtual, QWidget* pai) {
         Local->MSG_OK(QStringLiteral("Erro ao Gerar o Link"), true);
         return;
     }
-    const QString link = LinkGarantia(BuildSettings::value(BuildSettings::ClientWebAppAddress), protocolo);
+    const QString link =
+            LinkGarantia(BuildSettings::value(BuildSettings::ClientWebAppAddress), protocolo);
     QGuiApplication::clipboard()->setText(link);
-    Local->MSG_OK(QStringLiteral("Link Gerado com Sucesso.\rLink Copiado para Área de Transferência."));
+    Local->MSG_OK(
+            QStringLiteral("Link Gerado com Sucesso.\rLink Copiado para Área de Transferência."));
     TfrmLink f(pai);
     f.edtLink->setText(link);
     Local->ShowModal(f);

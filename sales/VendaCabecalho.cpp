@@ -63,20 +63,27 @@ void TVendaCabecalho::GeraFaturas() {
 namespace vendas {
 
 QString UltimoCupom(int idVenda) {
-    return Local->Volte(u"SELECT cdCupomFiscal FROM fisCupomFiscal WHERE idVenda = :v ORDER BY idCupomFiscal DESC"_s + db::Dialect::limit(1),
-                        u"cdCupomFiscal"_s, Binds{{u"v"_s, idVenda}}, QString())
-        .toString()
-        .trimmed();
+    return Local
+            ->Volte(u"SELECT cdCupomFiscal FROM fisCupomFiscal WHERE idVenda = :v ORDER BY idCupomFiscal DESC"_s +
+                            db::Dialect::limit(1),
+                    u"cdCupomFiscal"_s, Binds{{u"v"_s, idVenda}}, QString())
+            .toString()
+            .trimmed();
 }
 
 int CupomEmitido(int idVenda) {
-    return Local->Volte(u"SELECT idCupomFiscal FROM fisCupomFiscal WHERE idVenda = :v AND idStatusCupomFiscal = 1"_s + db::Dialect::limit(1),
-                        u"idCupomFiscal"_s, Binds{{u"v"_s, idVenda}}, 0)
-        .toInt();
+    return Local
+            ->Volte(u"SELECT idCupomFiscal FROM fisCupomFiscal WHERE idVenda = :v AND idStatusCupomFiscal = 1"_s +
+                            db::Dialect::limit(1),
+                    u"idCupomFiscal"_s, Binds{{u"v"_s, idVenda}}, 0)
+            .toInt();
 }
 
 int LojaGravada(int idVenda) {
-    return Local->Volte(u"SELECT idLoja FROM tbgVenda WHERE idVenda = :v"_s, u"idLoja"_s, Binds{{u"v"_s, idVenda}}, 0).toInt();
+    return Local
+            ->Volte(u"SELECT idLoja FROM tbgVenda WHERE idVenda = :v"_s, u"idLoja"_s,
+                    Binds{{u"v"_s, idVenda}}, 0)
+            .toInt();
 }
 
 bool TemFaturas(int idVenda) { return Faturamento::TemFaturas(*DM->ADOConnection1, idVenda); }

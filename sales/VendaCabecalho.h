@@ -26,7 +26,7 @@ public:
         int idLogradouro = 0; // the customer's street; 0 when none
         QString cdCEP;
         QString cdCPFCNPJ;
-        int idNFe = 0; // the sale's NF-e; 0 when none
+        int idNFe = 0;         // the sale's NF-e; 0 when none
         bool flENotas = false; // the shop issues its coupons through eNotas
         QString nmStatusAdimplencia;
     };

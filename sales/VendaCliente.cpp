@@ -27,11 +27,16 @@ namespace {
 // "Telefone inválido!" and the focus goes back. Each field checks its own value.
 class ChecaTelefone : public QObject {
 public:
-    ChecaTelefone(QLineEdit* campo, int digitos) : QObject(campo), m_campo(campo), m_digitos(digitos) { campo->installEventFilter(this); }
+    ChecaTelefone(QLineEdit* campo, int digitos)
+        : QObject(campo), m_campo(campo), m_digitos(digitos) {
+        campo->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() != QEvent::FocusOut || m_verificando || !m_campo->isEnabled() || m_campo->isReadOnly()) return false;
+        if (e->type() != QEvent::FocusOut || m_verificando || !m_campo->isEnabled() ||
+            m_campo->isReadOnly())
+            return false;
         const QString t = TextoMascara(m_campo);
         if (t.isEmpty() || t.size() == m_digitos) return false;
         m_verificando = true;
@@ -54,15 +59,20 @@ bool recusaCliente(const QString& mensagem, QWidget* controle, bool erro = false
     return false;
 }
 
-const QString SqlPessoa = u"SELECT P.idPessoa, P.flPessoaFisica, P.nmPessoa, P.dsEmail, P.cdTelefoneC1, P.cdTelefoneC2, P.cdTelefoneFixo, "
-                          "P.idLogradouro, P.nnEndereco, P.dsComplemento, E.nmLogradouro, E.nmBairro, E.nmCidade, E.sgEstado, E.cdCEP, "
-                          "PF.cdCPF, PF.cdRG, PF.dtNascimento, PF.flMasculino, PF.dsApelido, PF.nmMae, PF.nmPai, PF.vlRemuneracao, "
-                          "COALESCE(PF.flNegativada, 0) AS flNegativada, N.nmCidade AS nmCidadeNascimento, N.sgEstado AS sgEstadoNascimento, "
+const QString SqlPessoa = u"SELECT P.idPessoa, P.flPessoaFisica, P.nmPessoa, P.dsEmail, "
+                          u"P.cdTelefoneC1, P.cdTelefoneC2, P.cdTelefoneFixo, "
+                          "P.idLogradouro, P.nnEndereco, P.dsComplemento, E.nmLogradouro, "
+                          "E.nmBairro, E.nmCidade, E.sgEstado, E.cdCEP, "
+                          "PF.cdCPF, PF.cdRG, PF.dtNascimento, PF.flMasculino, PF.dsApelido, "
+                          "PF.nmMae, PF.nmPai, PF.vlRemuneracao, "
+                          "COALESCE(PF.flNegativada, 0) AS flNegativada, N.nmCidade AS "
+                          "nmCidadeNascimento, N.sgEstado AS sgEstadoNascimento, "
                           "PR.dsProfissao, EC.dsEstadoCivil, PJ.cdCNPJ, PJ.nmRazaoSocial "
                           "FROM tbgPessoa P "
                           "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
                           "LEFT JOIN tbgPessoaFisica PF ON PF.idPessoa = P.idPessoa "
-                          "LEFT JOIN (SELECT DISTINCT idCidade, nmCidade, sgEstado FROM vwEndereco) N ON N.idCidade = PF.idCidadeNascimento "
+                          "LEFT JOIN (SELECT DISTINCT idCidade, nmCidade, sgEstado FROM "
+                          "vwEndereco) N ON N.idCidade = PF.idCidadeNascimento "
                           "LEFT JOIN tbgProfissao PR ON PR.idProfissao = PF.idProfissao "
                           "LEFT JOIN tbgEstadoCivil EC ON EC.idEstadoCivil = PF.idEstadoCivil "
                           "LEFT JOIN tbgPessoaJuridica PJ ON PJ.idPessoa = P.idPessoa "
@@ -73,12 +83,14 @@ const QString SqlPessoa = u"SELECT P.idPessoa, P.flPessoaFisica, P.nmPessoa, P.d
 namespace vendas {
 void FundoEditavel(QWidget* w, bool editavel) {
     QPalette p = w->palette();
-    p.setColor(QPalette::Base, editavel ? QColor(Qt::white) : QGuiApplication::palette().color(QPalette::Button));
+    p.setColor(QPalette::Base,
+               editavel ? QColor(Qt::white) : QGuiApplication::palette().color(QPalette::Button));
     w->setPalette(p);
 }
 } // namespace vendas
 
-TVendaCliente::TVendaCliente(TfrmSimples& form, QWidget* parent) : QTabWidget(parent), m_form(form) {
+TVendaCliente::TVendaCliente(TfrmSimples& form, QWidget* parent)
+    : QTabWidget(parent), m_form(form) {
     setObjectName(u"pgcCliente"_s);
     auto pagina = [this](const char* nome, const QString& titulo) {
         auto* w = new QWidget;
@@ -102,25 +114,31 @@ TVendaCliente::TVendaCliente(TfrmSimples& form, QWidget* parent) : QTabWidget(pa
 void TVendaCliente::montaCliente() {
     auto* g = new QGridLayout(tbsCliente);
     edtCPF = NovoEditMascara(tbsCliente, "edtCPF", u"CPF"_s, u"!999.999.999-99;0;_"_s);
-    btnLocalizaCPF = NovoBotao(tbsCliente, "btnLocalizaCPF", u"Localizar pessoa física"_s, u"..."_s);
+    btnLocalizaCPF =
+            NovoBotao(tbsCliente, "btnLocalizaCPF", u"Localizar pessoa física"_s, u"..."_s);
     edtRG = NovoEdit(tbsCliente, "edtRG", u"RG"_s, 20);
     edtNome = NovoEdit(tbsCliente, "edtNome", u"Nome"_s, 200);
-    medtNascimento = NovoEditMascara(tbsCliente, "medtNascimento", u"Nascimento"_s, u"!99/99/9999;1;_"_s);
+    medtNascimento =
+            NovoEditMascara(tbsCliente, "medtNascimento", u"Nascimento"_s, u"!99/99/9999;1;_"_s);
     edtSexo = NovoEdit(tbsCliente, "edtSexo", u"Sexo"_s, 10);
     edtEstadoCivil = NovoEdit(tbsCliente, "edtEstadoCivil", u"Estado Civil"_s, 50);
     edtOcupacao = NovoEdit(tbsCliente, "edtOcupacao", u"Ocupação"_s, 100);
     edtNaturalidade = NovoEdit(tbsCliente, "edtNaturalidade", u"Naturalidade / UF"_s, 100);
     medtCelular1 = NovoEditMascara(tbsCliente, "medtCelular1", u"Celular 1"_s, MascaraCelular);
     medtCelular2 = NovoEditMascara(tbsCliente, "medtCelular2", u"Celular 2"_s, MascaraCelular);
-    medtTelefoneFixo = NovoEditMascara(tbsCliente, "medtTelefoneFixo", u"Telefone Fixo"_s, MascaraFixo);
+    medtTelefoneFixo =
+            NovoEditMascara(tbsCliente, "medtTelefoneFixo", u"Telefone Fixo"_s, MascaraFixo);
     edtEmail = NovoEdit(tbsCliente, "edtEmail", u"Email"_s, 100);
     edtApelido = NovoEdit(tbsCliente, "edtApelido", u"Apelido"_s, 30);
     edtPai = NovoEdit(tbsCliente, "edtPai", u"Nome do pai"_s, 100);
     edtMae = NovoEdit(tbsCliente, "edtMae", u"Nome da mãe"_s, 100);
     edtRemuneracao = NovoEdit(tbsCliente, "edtRemuneracao", u"Remuneração"_s, 20);
     edtEmpresa = NovoEdit(tbsCliente, "edtEmpresa", u"Empresa"_s, 100);
-    medtTelefoneEmpresa = NovoEditMascara(tbsCliente, "medtTelefoneEmpresa", u"Telefone"_s, MascaraCelular);
-    lblNegativada = new QLabel(u"*Cliente possui pendências financeiras, contate o setor de fidelização"_s, tbsCliente);
+    medtTelefoneEmpresa =
+            NovoEditMascara(tbsCliente, "medtTelefoneEmpresa", u"Telefone"_s, MascaraCelular);
+    lblNegativada =
+            new QLabel(u"*Cliente possui pendências financeiras, contate o setor de fidelização"_s,
+                       tbsCliente);
     lblNegativada->setObjectName(u"lblNegativada"_s);
     lblNegativada->setStyleSheet(u"color: red; font-weight: bold;"_s);
     lblNegativada->hide();
@@ -149,12 +167,14 @@ void TVendaCliente::montaCliente() {
 void TVendaCliente::montaEmpresa() {
     auto* g = new QGridLayout(tbsEmpresa);
     edtCNPJ = NovoEditMascara(tbsEmpresa, "edtCNPJ", u"CNPJ"_s, TGeral::MascaraCNPJSemPontuacao);
-    btnLocalizaCNPJ = NovoBotao(tbsEmpresa, "btnLocalizaCNPJ", u"Localizar pessoa jurídica"_s, u"..."_s);
+    btnLocalizaCNPJ =
+            NovoBotao(tbsEmpresa, "btnLocalizaCNPJ", u"Localizar pessoa jurídica"_s, u"..."_s);
     edtNomeFantasia = NovoEdit(tbsEmpresa, "edtNomeFantasia", u"Nome Fantasia"_s, 200);
     edtRazaoSocial = NovoEdit(tbsEmpresa, "edtRazaoSocial", u"Razão Social"_s, 150);
     medtCelular1PJ = NovoEditMascara(tbsEmpresa, "medtCelular1PJ", u"Celular 1"_s, MascaraCelular);
     medtCelular2PJ = NovoEditMascara(tbsEmpresa, "medtCelular2PJ", u"Celular 2"_s, MascaraCelular);
-    medtTelefoneFixoPJ = NovoEditMascara(tbsEmpresa, "medtTelefoneFixoPJ", u"Telefone Fixo"_s, MascaraFixo);
+    medtTelefoneFixoPJ =
+            NovoEditMascara(tbsEmpresa, "medtTelefoneFixoPJ", u"Telefone Fixo"_s, MascaraFixo);
     edtEmailPJ = NovoEdit(tbsEmpresa, "edtEmailPJ", u"Email"_s, 100);
     Celula(g, 0, 0, u"CNPJ"_s, ComBotao(edtCNPJ, btnLocalizaCNPJ));
     Celula(g, 0, 1, u"Nome Fantasia"_s, edtNomeFantasia, 2);
@@ -195,15 +215,18 @@ void TVendaCliente::montaAvalistas() {
         a.bedtNome = new TButtonedEdit(a.grupo);
         a.bedtNome->setNome(QLatin1String(nome("bedtAvalista")));
         a.bedtNome->setToolTip(u"Nome do Avalista %1"_s.arg(n));
-        a.edtCPF = NovoEditLeitura(a.grupo, nome("edtCPFAvalista").constData(), u"CPF do Avalista %1"_s.arg(n), 14);
-        a.medtCelular1 =
-            NovoEditMascara(a.grupo, nome("medtCelular1Avalista").constData(), u"Celular 1 do Avalista %1"_s.arg(n), MascaraCelular);
-        a.medtCelular2 =
-            NovoEditMascara(a.grupo, nome("medtCelular2Avalista").constData(), u"Celular 2 do Avalista %1"_s.arg(n), MascaraCelular);
-        a.medtTelefoneFixo =
-            NovoEditMascara(a.grupo, nome("medtTelefoneFixoAvalista").constData(), u"Telefone Fixo do Avalista %1"_s.arg(n), MascaraFixo);
-        a.edtEndereco = NovoEditLeitura(a.grupo, nome("edtEnderecoAvalista").constData(), u"Endereço do Avalista %1"_s.arg(n));
-        a.btnLimpa = NovoBotao(a.grupo, nome("btnLimpaAvalista").constData(), u"Remover o Avalista %1"_s.arg(n), u"X"_s);
+        a.edtCPF = NovoEditLeitura(a.grupo, nome("edtCPFAvalista").constData(),
+                                   u"CPF do Avalista %1"_s.arg(n), 14);
+        a.medtCelular1 = NovoEditMascara(a.grupo, nome("medtCelular1Avalista").constData(),
+                                         u"Celular 1 do Avalista %1"_s.arg(n), MascaraCelular);
+        a.medtCelular2 = NovoEditMascara(a.grupo, nome("medtCelular2Avalista").constData(),
+                                         u"Celular 2 do Avalista %1"_s.arg(n), MascaraCelular);
+        a.medtTelefoneFixo = NovoEditMascara(a.grupo, nome("medtTelefoneFixoAvalista").constData(),
+                                             u"Telefone Fixo do Avalista %1"_s.arg(n), MascaraFixo);
+        a.edtEndereco = NovoEditLeitura(a.grupo, nome("edtEnderecoAvalista").constData(),
+                                        u"Endereço do Avalista %1"_s.arg(n));
+        a.btnLimpa = NovoBotao(a.grupo, nome("btnLimpaAvalista").constData(),
+                               u"Remover o Avalista %1"_s.arg(n), u"X"_s);
         Celula(g, 0, 0, u"Nome*"_s, a.bedtNome, 3);
         g->addWidget(a.btnLimpa, 1, 3);
         Celula(g, 2, 0, u"CPF"_s, a.edtCPF);
@@ -215,7 +238,9 @@ void TVendaCliente::montaAvalistas() {
         linha->addWidget(a.grupo);
     }
     // The first guarantor's fields are display only.
-    for (QLineEdit* e : {Avalista1.medtCelular1, Avalista1.medtCelular2, Avalista1.medtTelefoneFixo}) e->setReadOnly(true);
+    for (QLineEdit* e :
+         {Avalista1.medtCelular1, Avalista1.medtCelular2, Avalista1.medtTelefoneFixo})
+        e->setReadOnly(true);
 }
 
 void TVendaCliente::liga() {
@@ -224,7 +249,8 @@ void TVendaCliente::liga() {
     m_form.Liga(btnLocalizaCPF, &QToolButton::clicked, [this] { AbreCadastroPessoa(true); });
     m_form.Liga(btnLocalizaCNPJ, &QToolButton::clicked, [this] { AbreCadastroPessoa(false); });
     for (int n : {1, 2}) {
-        m_form.Liga(avalista(n).bedtNome, &TButtonedEdit::RightButtonClick, [this, n] { LocalizaAvalista(n); });
+        m_form.Liga(avalista(n).bedtNome, &TButtonedEdit::RightButtonClick,
+                    [this, n] { LocalizaAvalista(n); });
         m_form.Liga(avalista(n).btnLimpa, &QToolButton::clicked, [this, n] { LimpaAvalista(n); });
     }
     LigaChecagemTelefones();
@@ -232,10 +258,11 @@ void TVendaCliente::liga() {
 
 // The phone checks: each field checks its own value (a mobile has 11 digits, a fixed line 10).
 void TVendaCliente::LigaChecagemTelefones() {
-    for (QLineEdit* e : {medtCelular1, medtCelular2, medtTelefoneEmpresa, Avalista1.medtCelular1, Avalista1.medtCelular2,
-                         Avalista2.medtCelular1, Avalista2.medtCelular2})
+    for (QLineEdit* e : {medtCelular1, medtCelular2, medtTelefoneEmpresa, Avalista1.medtCelular1,
+                         Avalista1.medtCelular2, Avalista2.medtCelular1, Avalista2.medtCelular2})
         new ChecaTelefone(e, 11);
-    for (QLineEdit* e : {medtTelefoneFixo, Avalista1.medtTelefoneFixo, Avalista2.medtTelefoneFixo}) new ChecaTelefone(e, 10);
+    for (QLineEdit* e : {medtTelefoneFixo, Avalista1.medtTelefoneFixo, Avalista2.medtTelefoneFixo})
+        new ChecaTelefone(e, 10);
 }
 
 // ------------------------------------------------------------ customer type
@@ -274,17 +301,43 @@ void TVendaCliente::MostraNegativada(bool negativada) {
     lblNegativada->setVisible(negativada);
 }
 
-QString TVendaCliente::Email(bool pessoaFisica) const { return (pessoaFisica ? edtEmail : edtEmailPJ)->text().trimmed(); }
+QString TVendaCliente::Email(bool pessoaFisica) const {
+    return (pessoaFisica ? edtEmail : edtEmailPJ)->text().trimmed();
+}
 
 // ------------------------------------------------------------ finding people
 
 void TVendaCliente::LimpaCamposPessoa() {
     idPessoa = 0;
     idLogradouro = 0;
-    for (QLineEdit* e : {edtRG, edtNome, medtNascimento, edtSexo, edtEstadoCivil, edtOcupacao, edtNaturalidade, medtCelular1,
-                         medtCelular2, medtTelefoneFixo, edtEmail, edtApelido, edtPai, edtMae, edtEmpresa, medtTelefoneEmpresa,
-                         edtNomeFantasia, edtRazaoSocial, medtCelular1PJ, medtCelular2PJ, medtTelefoneFixoPJ, edtEmailPJ,
-                         edtLogradouro, edtNumero, edtComplemento, edtBairro, edtMunicipio, edtCEP})
+    for (QLineEdit* e : {edtRG,
+                         edtNome,
+                         medtNascimento,
+                         edtSexo,
+                         edtEstadoCivil,
+                         edtOcupacao,
+                         edtNaturalidade,
+                         medtCelular1,
+                         medtCelular2,
+                         medtTelefoneFixo,
+                         edtEmail,
+                         edtApelido,
+                         edtPai,
+                         edtMae,
+                         edtEmpresa,
+                         medtTelefoneEmpresa,
+                         edtNomeFantasia,
+                         edtRazaoSocial,
+                         medtCelular1PJ,
+                         medtCelular2PJ,
+                         medtTelefoneFixoPJ,
+                         edtEmailPJ,
+                         edtLogradouro,
+                         edtNumero,
+                         edtComplemento,
+                         edtBairro,
+                         edtMunicipio,
+                         edtCEP})
         e->clear();
     edtRemuneracao->setText(regional::formatGrouped(0, 2));
 }
@@ -294,10 +347,12 @@ void TVendaCliente::BuscaCPF() {
     const QString cpf = TextoMascara(edtCPF);
     if (cpf.size() != 11 || !TGeral::ValidaCPF(cpf)) return;
     LimpaCamposPessoa();
-    const QVariant id = Local->Volte(u"SELECT MIN(idPessoa) AS idPessoa FROM tbgPessoaFisica WHERE cdCPF = :cpf"_s, u"idPessoa"_s,
-                                     Binds{{u"cpf"_s, cpf}});
+    const QVariant id = Local->Volte(
+            u"SELECT MIN(idPessoa) AS idPessoa FROM tbgPessoaFisica WHERE cdCPF = :cpf"_s,
+            u"idPessoa"_s, Binds{{u"cpf"_s, cpf}});
     if (id.isNull()) {
-        Local->MSG_OK(u"Cliente Não Identificado pelo CPF. Localize o na tela a seguir Ou realize um novo Cadastro!"_s);
+        Local->MSG_OK(
+                u"Cliente Não Identificado pelo CPF. Localize o na tela a seguir Ou realize um novo Cadastro!"_s);
         AbreCadastroPessoa(true);
         return;
     }
@@ -309,10 +364,12 @@ void TVendaCliente::BuscaCNPJ() {
     const QString cnpj = TextoMascara(edtCNPJ);
     if (cnpj.size() != 14 || !TGeral::ValidaCNPJ(cnpj)) return;
     LimpaCamposPessoa();
-    const QVariant id = Local->Volte(u"SELECT MIN(idPessoa) AS idPessoa FROM tbgPessoaJuridica WHERE cdCNPJ = :cnpj"_s, u"idPessoa"_s,
-                                     Binds{{u"cnpj"_s, cnpj}});
+    const QVariant id = Local->Volte(
+            u"SELECT MIN(idPessoa) AS idPessoa FROM tbgPessoaJuridica WHERE cdCNPJ = :cnpj"_s,
+            u"idPessoa"_s, Binds{{u"cnpj"_s, cnpj}});
     if (id.isNull()) {
-        Local->MSG_OK(u"Cliente Não Identificado pelo CNPJ. Localize o na tela a seguir Ou realize um novo Cadastro!"_s);
+        Local->MSG_OK(
+                u"Cliente Não Identificado pelo CNPJ. Localize o na tela a seguir Ou realize um novo Cadastro!"_s);
         AbreCadastroPessoa(false);
         return;
     }
@@ -322,7 +379,8 @@ void TVendaCliente::BuscaCNPJ() {
 void TVendaCliente::AbreCadastroPessoa(bool fisica) {
     // Not modal: the registration hands the chosen person back to every open
     // sale window through IVendaPessoa and closes itself.
-    TfrmCadPessoa* f = fisica ? static_cast<TfrmCadPessoa*>(new TfrmCadPessoaFisica) : static_cast<TfrmCadPessoa*>(new TfrmCadPessoaJuridica);
+    TfrmCadPessoa* f = fisica ? static_cast<TfrmCadPessoa*>(new TfrmCadPessoaFisica)
+                              : static_cast<TfrmCadPessoa*>(new TfrmCadPessoaJuridica);
     f->Secundaria = true;
     f->flCadastroVenda = true;
     if (idPessoa > 0) {
@@ -345,7 +403,10 @@ void TVendaCliente::MontaDadosPessoa(int idPessoaChave) {
             mostra(edtNome, texto("nmPessoa"));
             mostra(edtCPF, texto("cdCPF"));
             mostra(edtRG, texto("cdRG"));
-            medtNascimento->setText(campo("dtNascimento").IsNull() ? QString() : campo("dtNascimento").AsDateTime().toString(u"dd/MM/yyyy"_s));
+            medtNascimento->setText(
+                    campo("dtNascimento").IsNull()
+                            ? QString()
+                            : campo("dtNascimento").AsDateTime().toString(u"dd/MM/yyyy"_s));
             edtSexo->setText(campo("flMasculino").AsBoolean() ? u"MASCULINO"_s : u"FEMININO"_s);
             mostra(edtApelido, texto("dsApelido"));
             mostra(edtMae, texto("nmMae"));
@@ -354,11 +415,14 @@ void TVendaCliente::MontaDadosPessoa(int idPessoaChave) {
             mostra(medtCelular1, texto("cdTelefoneC1"));
             mostra(medtCelular2, texto("cdTelefoneC2"));
             mostra(medtTelefoneFixo, texto("cdTelefoneFixo"));
-            edtNaturalidade->setText(texto("nmCidadeNascimento").isEmpty() ? QString()
-                                                                           : texto("nmCidadeNascimento") + u" / "_s + texto("sgEstadoNascimento"));
+            edtNaturalidade->setText(texto("nmCidadeNascimento").isEmpty()
+                                             ? QString()
+                                             : texto("nmCidadeNascimento") + u" / "_s +
+                                                       texto("sgEstadoNascimento"));
             mostra(edtEstadoCivil, texto("dsEstadoCivil"));
             mostra(edtOcupacao, texto("dsProfissao"));
-            edtRemuneracao->setText(regional::formatGrouped(campo("vlRemuneracao").AsCurrency().toDouble(), 2));
+            edtRemuneracao->setText(
+                    regional::formatGrouped(campo("vlRemuneracao").AsCurrency().toDouble(), 2));
         } else {
             flNegativada = false;
             mostra(edtCNPJ, texto("cdCNPJ"));
@@ -369,7 +433,9 @@ void TVendaCliente::MontaDadosPessoa(int idPessoaChave) {
             mostra(medtCelular2PJ, texto("cdTelefoneC2"));
             mostra(medtTelefoneFixoPJ, texto("cdTelefoneFixo"));
         }
-        edtMunicipio->setText(texto("nmCidade").isEmpty() ? QString() : texto("nmCidade") + u" / "_s + texto("sgEstado"));
+        edtMunicipio->setText(texto("nmCidade").isEmpty()
+                                      ? QString()
+                                      : texto("nmCidade") + u" / "_s + texto("sgEstado"));
         mostra(edtBairro, texto("nmBairro"));
         mostra(edtLogradouro, texto("nmLogradouro"));
         mostra(edtCEP, texto("cdCEP"));
@@ -388,26 +454,34 @@ bool TVendaCliente::VerificaCamposPF() {
         edtCPF->clear();
         return recusaCliente(u"CPF inválido!"_s, edtCPF);
     }
-    if (edtNome->text().trimmed().isEmpty()) return recusaCliente(u"Campo 'Nome' obrigatório!"_s, edtNome);
-    if (!TGeral::ValidaData(medtNascimento->text(), true)) return recusaCliente(u"Campo 'Nascimento' obrigatório!"_s, medtNascimento);
+    if (edtNome->text().trimmed().isEmpty())
+        return recusaCliente(u"Campo 'Nome' obrigatório!"_s, edtNome);
+    if (!TGeral::ValidaData(medtNascimento->text(), true))
+        return recusaCliente(u"Campo 'Nascimento' obrigatório!"_s, medtNascimento);
     QDateTime nascimento;
     regional::parseDateTime(medtNascimento->text(), nascimento);
     const int idade = Local->VerificaIdade(nascimento.date());
     if (idade <= 17) return recusaCliente(u"Idade deve ser superior a 18!"_s, medtNascimento);
-    if (idade >= 123) return recusaCliente(u"Verifique se a idade é realmente superior a 122 anos!"_s, medtNascimento);
-    if (TextoMascara(medtCelular1).isEmpty() && TextoMascara(medtCelular2).isEmpty() && TextoMascara(medtTelefoneFixo).isEmpty())
+    if (idade >= 123)
+        return recusaCliente(u"Verifique se a idade é realmente superior a 122 anos!"_s,
+                             medtNascimento);
+    if (TextoMascara(medtCelular1).isEmpty() && TextoMascara(medtCelular2).isEmpty() &&
+        TextoMascara(medtTelefoneFixo).isEmpty())
         return recusaCliente(u"Informe ao menos um telefone para contato!"_s, medtCelular1);
     return true;
 }
 
 bool TVendaCliente::VerificaCamposPJ() {
-    if (edtNomeFantasia->text().trimmed().isEmpty()) return recusaCliente(u"Campo 'Nome Fantasía' obrigatório!"_s, edtCNPJ);
-    if (edtRazaoSocial->text().trimmed().isEmpty()) return recusaCliente(u"Campo 'Razão Social' obrigatório!"_s, edtCNPJ);
+    if (edtNomeFantasia->text().trimmed().isEmpty())
+        return recusaCliente(u"Campo 'Nome Fantasía' obrigatório!"_s, edtCNPJ);
+    if (edtRazaoSocial->text().trimmed().isEmpty())
+        return recusaCliente(u"Campo 'Razão Social' obrigatório!"_s, edtCNPJ);
     if (!TGeral::ValidaCNPJ(TextoMascara(edtCNPJ))) {
         edtCNPJ->clear();
         return recusaCliente(u"Campo 'CNPJ' obrigatório!"_s, edtCNPJ);
     }
-    if (TextoMascara(medtCelular1PJ).isEmpty() && TextoMascara(medtCelular2PJ).isEmpty() && TextoMascara(medtTelefoneFixoPJ).isEmpty())
+    if (TextoMascara(medtCelular1PJ).isEmpty() && TextoMascara(medtCelular2PJ).isEmpty() &&
+        TextoMascara(medtTelefoneFixoPJ).isEmpty())
         return recusaCliente(u"Informe ao menos um telefone para contato!"_s, edtCNPJ);
     return true;
 }
@@ -416,14 +490,16 @@ bool TVendaCliente::Valida(bool pessoaFisica) {
     if (!(pessoaFisica ? VerificaCamposPF() : VerificaCamposPJ())) return false;
     if (idPessoa <= 0) return recusaCliente(u"Informe a Pessoa!"_s, edtLogradouro);
     if (idLogradouro <= 0) return recusaCliente(u"Informe o Logradouro!"_s, edtLogradouro);
-    if (edtNumero->text().trimmed().isEmpty()) return recusaCliente(u"Informe o número da residência!"_s, edtNumero);
+    if (edtNumero->text().trimmed().isEmpty())
+        return recusaCliente(u"Informe o número da residência!"_s, edtNumero);
     return true;
 }
 
 // -------------------------------------------------------------- guarantors
 
-void TVendaCliente::MostraAvalista(Avalista& a, const QString& nome, const QString& cpf, const QString& c1, const QString& c2,
-                                   const QString& fixo, const QString& endereco) {
+void TVendaCliente::MostraAvalista(Avalista& a, const QString& nome, const QString& cpf,
+                                   const QString& c1, const QString& c2, const QString& fixo,
+                                   const QString& endereco) {
     a.bedtNome->setText(nome.trimmed());
     a.edtCPF->setText(cpf.trimmed());
     a.medtCelular1->setText(c1.trimmed());
@@ -444,8 +520,11 @@ void TVendaCliente::MontaAvalistas(int idVenda, int avalista1, int avalista2) {
     if (q.IsEmpty()) return;
     for (int n : {1, 2}) {
         if ((n == 1 ? avalista1 : avalista2) <= 0) continue;
-        auto c = [&](const QString& nome) { return q.FieldByName(nome + QString::number(n)).AsString(); };
-        MostraAvalista(avalista(n), c(u"nmAvalista"_s), c(u"cdCPFAvalista"_s), c(u"cdTelefoneC1Avalista"_s), c(u"cdTelefoneC2Avalista"_s),
+        auto c = [&](const QString& nome) {
+            return q.FieldByName(nome + QString::number(n)).AsString();
+        };
+        MostraAvalista(avalista(n), c(u"nmAvalista"_s), c(u"cdCPFAvalista"_s),
+                       c(u"cdTelefoneC1Avalista"_s), c(u"cdTelefoneC2Avalista"_s),
                        c(u"cdTelefoneFixoAvalista"_s), c(u"EnderecoAvalista"_s));
     }
 }
@@ -456,14 +535,19 @@ void TVendaCliente::LocalizaAvalista(int numero) {
     f.Secundaria = true;
     f.OcultarBarraSuperior();
     if (Local->ShowModal(f) != mrOk || !f.QRY->Active() || f.QRY->IsEmpty()) return;
-    auto c = [&f](const char* nome) { return f.QRY->FieldByName(QLatin1String(nome)).AsString().trimmed(); };
+    auto c = [&f](const char* nome) {
+        return f.QRY->FieldByName(QLatin1String(nome)).AsString().trimmed();
+    };
     (numero == 1 ? idAvalista1 : idAvalista2) = f.QRY->FieldByName(u"idPessoa"_s).AsInteger();
-    MostraAvalista(avalista(numero), c("nmPessoa"), c("cdCPF"), c("cdTelefoneC1"), c("cdTelefoneC2"), c("cdTelefoneFixo"),
-                   c("nmLogradouro") + u", "_s + c("nnEndereco") + u" | "_s + c("nmCidade") + u"-"_s + c("sgEstado"));
+    MostraAvalista(avalista(numero), c("nmPessoa"), c("cdCPF"), c("cdTelefoneC1"),
+                   c("cdTelefoneC2"), c("cdTelefoneFixo"),
+                   c("nmLogradouro") + u", "_s + c("nnEndereco") + u" | "_s + c("nmCidade") +
+                           u"-"_s + c("sgEstado"));
 }
 
 void TVendaCliente::LimpaAvalista(int numero) {
-    if (Local->MSG_SIM_NAO(u"Tem certeza que deseja remover os dados do Avalista ?"_s) != mrYes) return;
+    if (Local->MSG_SIM_NAO(u"Tem certeza que deseja remover os dados do Avalista ?"_s) != mrYes)
+        return;
     (numero == 1 ? idAvalista1 : idAvalista2) = 0;
     MostraAvalista(avalista(numero), {}, {}, {}, {}, {}, {});
 }

@@ -115,8 +115,8 @@ private:
     bool VerificaCamposPF();
     bool VerificaCamposPJ();
     Avalista& avalista(int numero) { return numero == 1 ? Avalista1 : Avalista2; }
-    void MostraAvalista(Avalista& a, const QString& nome, const QString& cpf, const QString& c1, const QString& c2,
-                        const QString& fixo, const QString& endereco);
+    void MostraAvalista(Avalista& a, const QString& nome, const QString& cpf, const QString& c1,
+                        const QString& c2, const QString& fixo, const QString& endereco);
 
     TfrmSimples& m_form;
 };

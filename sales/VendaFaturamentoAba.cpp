@@ -32,7 +32,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum ColunaFatura { colReferencia, colVencimento, colValor, colForma, colNossoNumero, colPagamento, colPago, colUsuario, colLojaBaixa };
+enum ColunaFatura {
+    colReferencia,
+    colVencimento,
+    colValor,
+    colForma,
+    colNossoNumero,
+    colPagamento,
+    colPago,
+    colUsuario,
+    colLojaBaixa
+};
 
 const QString MsgNaoFaturar = u"Você não pode faturar essa venda!"_s;
 const QString MsgSemEndereco = u"Endereço não informado!"_s;
@@ -40,21 +50,26 @@ const QString MsgTemNFe = u"Foi Gerado uma Nota Fiscal Para Essa Venda!"_s;
 const QString MsgSemFaturas = u"Impossível continuar!\r\rAs faturas ainda não foram lançadas!"_s;
 const QString MsgSemCupom = u"O Cupom Fiscal para essa venda ainda não foi emitido!"_s;
 
-const QString SqlFaturas = u"SELECT F.idVenda, F.idFatura, F.cdReferencia, F.vlFatura, F.dtVencimento, F.dtPago, F.vlPago, FP.idTipoVenda, "
-                           "F.idFormaPagamento, CASE WHEN F.vlPago = 0 THEN 'DISPENSADA' ELSE FP.dsFormaPagamento END AS dsFormaPagamento, "
-                           "U.NomeEUsuario, L.nmLoja, UB.idBoleto, B.nnNossoNumero, BA.nmBanco "
-                           "FROM tbgFatura F "
-                           "LEFT JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
-                           "LEFT JOIN vwUltimoBoleto UB ON UB.idFatura = F.idFatura "
-                           "LEFT JOIN finBoleto B ON B.idBoleto = UB.idBoleto "
-                           "LEFT JOIN finBanco BA ON BA.idBanco = B.idBanco "
-                           "LEFT JOIN vwUsuario U ON U.idUsuario = F.idUsuario "
-                           "LEFT JOIN tbgLoja L ON L.idLoja = F.idLojaBaixa "
-                           "WHERE F.idVenda = :v AND F.flExcluida = 0 ORDER BY F.dtVencimento, F.idFatura"_s;
+const QString SqlFaturas =
+        u"SELECT F.idVenda, F.idFatura, F.cdReferencia, F.vlFatura, F.dtVencimento, F.dtPago, "
+        u"F.vlPago, FP.idTipoVenda, "
+        "F.idFormaPagamento, CASE WHEN F.vlPago = 0 THEN 'DISPENSADA' ELSE FP.dsFormaPagamento END "
+        "AS dsFormaPagamento, "
+        "U.NomeEUsuario, L.nmLoja, UB.idBoleto, B.nnNossoNumero, BA.nmBanco "
+        "FROM tbgFatura F "
+        "LEFT JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
+        "LEFT JOIN vwUltimoBoleto UB ON UB.idFatura = F.idFatura "
+        "LEFT JOIN finBoleto B ON B.idBoleto = UB.idBoleto "
+        "LEFT JOIN finBanco BA ON BA.idBanco = B.idBanco "
+        "LEFT JOIN vwUsuario U ON U.idUsuario = F.idUsuario "
+        "LEFT JOIN tbgLoja L ON L.idLoja = F.idLojaBaixa "
+        "WHERE F.idVenda = :v AND F.flExcluida = 0 ORDER BY F.dtVencimento, F.idFatura"_s;
 
 // The shop's setting that lets the fiscal-manager route issue NFC-e.
 bool lojaEmiteNFCeManager(int idLoja) {
-    return Local->Volte(u"SELECT flNFCeManager FROM tbgLoja WHERE idLoja = :l"_s, u"flNFCeManager"_s, Binds{{u"l"_s, idLoja}}, 0).toInt() != 0;
+    return Local->Volte(u"SELECT flNFCeManager FROM tbgLoja WHERE idLoja = :l"_s,
+                        u"flNFCeManager"_s, Binds{{u"l"_s, idLoja}}, 0)
+                   .toInt() != 0;
 }
 
 // Tells the user and answers true: a refusal.
@@ -65,23 +80,26 @@ bool recusaFiscal(const QString& mensagem, bool erro) {
 
 // The gateway id the coupon writer stored with the coupon.
 QString idNotaENotas(int idCupomFiscal) {
-    return Local->Volte(u"SELECT dsIDNota FROM fisCupomFiscal WHERE idCupomFiscal = :c"_s, u"dsIDNota"_s, Binds{{u"c"_s, idCupomFiscal}},
-                        QString())
-        .toString()
-        .trimmed();
+    return Local
+            ->Volte(u"SELECT dsIDNota FROM fisCupomFiscal WHERE idCupomFiscal = :c"_s,
+                    u"dsIDNota"_s, Binds{{u"c"_s, idCupomFiscal}}, QString())
+            .toString()
+            .trimmed();
 }
 
 } // namespace
 
-TVendaFaturamentoAba::TVendaFaturamentoAba(TVendaCabecalho& venda, QWidget* parent) : QWidget(parent), m_venda(venda) {
+TVendaFaturamentoAba::TVendaFaturamentoAba(TVendaCabecalho& venda, QWidget* parent)
+    : QWidget(parent), m_venda(venda) {
     setObjectName(u"tbsFaturamento"_s);
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(montaBarra());
     lsvFaturas = new QTreeWidget(this);
     lsvFaturas->setObjectName(u"lsvFaturas"_s);
     lsvFaturas->setRootIsDecorated(false);
-    lsvFaturas->setHeaderLabels({u"Referência"_s, u"Vencimento"_s, u"Vl. Fatura"_s, u"Forma de Pagamento"_s, u"Nosso Número"_s,
-                                 u"Pagamento"_s, u"Vl. Pago"_s, u"Usuário"_s, u"Loja da Baixa"_s});
+    lsvFaturas->setHeaderLabels({u"Referência"_s, u"Vencimento"_s, u"Vl. Fatura"_s,
+                                 u"Forma de Pagamento"_s, u"Nosso Número"_s, u"Pagamento"_s,
+                                 u"Vl. Pago"_s, u"Usuário"_s, u"Loja da Baixa"_s});
     lay->addWidget(lsvFaturas, 1);
     mniGerarMovimentos = new QAction(u"Gerar Movimentos"_s, this);
     mniGerarMovimentos->setObjectName(u"mniGerarMovimentos"_s);
@@ -135,10 +153,14 @@ QMenu* TVendaFaturamentoAba::menuFiscal(const char* nome, bool eNotas) {
         Local->setTag(a, tag);
         m_venda.Form().Liga(a, &QAction::triggered, acao);
     };
-    item("mniEmitirCupom", u"Emitir Cupom Fiscal"_s, OpEmitirCupom, [this, eNotas] { EmitirCupomClick(eNotas); });
-    item("mniImprimirCupom", u"Imprimir Cupom Fiscal"_s, 0, [this, eNotas] { ImprimirCupomClick(eNotas); });
-    item("mniCancelarCupom", u"Cancelar Cupom Fiscal"_s, 0, [this, eNotas] { CancelarCupomClick(eNotas); });
-    item("mniNotaConsumidor", u"Nota Fiscal do Consumidor"_s, OpNotaConsumidor, [this, eNotas] { NotaConsumidorClick(eNotas); });
+    item("mniEmitirCupom", u"Emitir Cupom Fiscal"_s, OpEmitirCupom,
+         [this, eNotas] { EmitirCupomClick(eNotas); });
+    item("mniImprimirCupom", u"Imprimir Cupom Fiscal"_s, 0,
+         [this, eNotas] { ImprimirCupomClick(eNotas); });
+    item("mniCancelarCupom", u"Cancelar Cupom Fiscal"_s, 0,
+         [this, eNotas] { CancelarCupomClick(eNotas); });
+    item("mniNotaConsumidor", u"Nota Fiscal do Consumidor"_s, OpNotaConsumidor,
+         [this, eNotas] { NotaConsumidorClick(eNotas); });
     return m;
 }
 
@@ -155,10 +177,13 @@ void TVendaFaturamentoAba::liga() {
 
 void TVendaFaturamentoAba::VerificaBotoes() {
     const int idVenda = m_venda.idVenda();
-    tbtGerarFaturas->setEnabled(idVenda > 0 && !vendas::TemFaturas(idVenda) && Local->PossuiOperacao(Faturamento::OpGerarFaturas));
+    tbtGerarFaturas->setEnabled(idVenda > 0 && !vendas::TemFaturas(idVenda) &&
+                                Local->PossuiOperacao(Faturamento::OpGerarFaturas));
 }
 
-void TVendaFaturamentoAba::MontaMenuFiscal() { tbtEmissaoFiscal->setMenu(m_venda.Atual().flENotas ? popEmissao_ENotas : popEmissao); }
+void TVendaFaturamentoAba::MontaMenuFiscal() {
+    tbtEmissaoFiscal->setMenu(m_venda.Atual().flENotas ? popEmissao_ENotas : popEmissao);
+}
 
 // ----------------------------------------------------------------- invoices
 
@@ -178,7 +203,8 @@ void TVendaFaturamentoAba::MontaFaturas() {
         QString nosso;
         if (!campo("nnNossoNumero").IsNull()) {
             nosso = campo("nnNossoNumero").AsString();
-            if (!campo("nmBanco").AsString().trimmed().isEmpty()) nosso += u" - "_s + campo("nmBanco").AsString().trimmed();
+            if (!campo("nmBanco").AsString().trimmed().isEmpty())
+                nosso += u" - "_s + campo("nmBanco").AsString().trimmed();
         }
         auto* it = new QTreeWidgetItem(lsvFaturas);
         it->setText(colReferencia, campo("cdReferencia").AsString());
@@ -188,8 +214,13 @@ void TVendaFaturamentoAba::MontaFaturas() {
         it->setText(colForma, campo("dsFormaPagamento").AsString());
         it->setData(colForma, Qt::UserRole, campo("idTipoVenda").AsInteger());
         it->setText(colNossoNumero, nosso);
-        it->setData(colNossoNumero, Qt::UserRole, campo("idBoleto").IsNull() || campo("nnNossoNumero").IsNull() ? 0 : campo("idBoleto").AsInteger());
-        it->setText(colPagamento, campo("dtPago").IsNull() ? QString() : campo("dtPago").AsDate().toString(u"dd/MM/yyyy"_s));
+        it->setData(colNossoNumero, Qt::UserRole,
+                    campo("idBoleto").IsNull() || campo("nnNossoNumero").IsNull()
+                            ? 0
+                            : campo("idBoleto").AsInteger());
+        it->setText(colPagamento, campo("dtPago").IsNull()
+                                          ? QString()
+                                          : campo("dtPago").AsDate().toString(u"dd/MM/yyyy"_s));
         it->setText(colPago, paga ? Numero(campo("vlPago").AsCurrency().toDouble()) : QString());
         it->setText(colUsuario, campo("NomeEUsuario").AsString());
         it->setText(colLojaBaixa, campo("nmLoja").AsString());
@@ -199,9 +230,12 @@ void TVendaFaturamentoAba::MontaFaturas() {
         it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
         it->setCheckState(colReferencia, Qt::Unchecked);
         QColor cor;
-        if (paga && campo("vlPago").AsCurrency() == Currency()) cor = QColor(112, 112, 112);
-        else if (!paga && vencimento < hoje) cor = Qt::red;
-        else if (!paga && vencimento == hoje) cor = QColor(218, 175, 3);
+        if (paga && campo("vlPago").AsCurrency() == Currency())
+            cor = QColor(112, 112, 112);
+        else if (!paga && vencimento < hoje)
+            cor = Qt::red;
+        else if (!paga && vencimento == hoje)
+            cor = QColor(218, 175, 3);
         if (cor.isValid())
             for (int c = 0; c < lsvFaturas->columnCount(); ++c) it->setForeground(c, cor);
     }
@@ -217,8 +251,10 @@ QList<TVendaFaturamentoAba::FaturaMarcada> TVendaFaturamentoAba::faturasMarcadas
     for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* it = lsvFaturas->topLevelItem(i);
         if (it->checkState(colReferencia) != Qt::Checked) continue;
-        r.append({it->data(colReferencia, Qt::UserRole).toInt(), it->data(colPagamento, Qt::UserRole).toBool(),
-                  it->data(colNossoNumero, Qt::UserRole).toInt(), it->data(colValor, Qt::UserRole).toInt(),
+        r.append({it->data(colReferencia, Qt::UserRole).toInt(),
+                  it->data(colPagamento, Qt::UserRole).toBool(),
+                  it->data(colNossoNumero, Qt::UserRole).toInt(),
+                  it->data(colValor, Qt::UserRole).toInt(),
                   it->data(colVencimento, Qt::UserRole).toDate()});
     }
     return r;
@@ -236,7 +272,8 @@ void TVendaFaturamentoAba::tbtExcluirFaturasClick() {
     }
     for (const FaturaMarcada& f : faturasMarcadas())
         if (f.paga) {
-            Local->MSG_OK(u"Existe uma ou mais faturas que já foram pagas. Realize o estorno antes de excluir!"_s);
+            Local->MSG_OK(
+                    u"Existe uma ou mais faturas que já foram pagas. Realize o estorno antes de excluir!"_s);
             return;
         }
     ExcluiFaturas();
@@ -277,7 +314,8 @@ void TVendaFaturamentoAba::ExcluiFaturas() {
     }
     if (!vendas::TemFaturas(idVenda)) {
         db::Query q(DM->ADOConnection1);
-        q.SQL.setText(u"UPDATE tbgVendaFormaPagamento SET flGeradoParcela = 0 WHERE idVenda = :v"_s);
+        q.SQL.setText(
+                u"UPDATE tbgVendaFormaPagamento SET flGeradoParcela = 0 WHERE idVenda = :v"_s);
         q.ParamByName(u"v"_s).Value = idVenda;
         Local->ExecutaComando(q);
     }
@@ -291,7 +329,8 @@ QString TVendaFaturamentoAba::recusaBoleto(const QList<FaturaMarcada>& marcadas)
     for (const FaturaMarcada& f : marcadas) {
         if (f.idBoleto > 0)
             return u"Já existe boleto lançado para alguma fatura selecionada. Você deve Cancelar o boleto existente para poder gerar um novo."_s;
-        if (f.idFormaPagamento != FormaBoleto) return u"Boleto é permitido apenas para forma de pagamento 'BOLETO'."_s;
+        if (f.idFormaPagamento != FormaBoleto)
+            return u"Boleto é permitido apenas para forma de pagamento 'BOLETO'."_s;
         if (!primeiro.isValid() || f.dtVencimento < primeiro) primeiro = f.dtVencimento;
     }
     // Due today is still payable at any hour; the server's clock is asked now.
@@ -303,9 +342,9 @@ QString TVendaFaturamentoAba::recusaBoleto(const QList<FaturaMarcada>& marcadas)
 void TVendaFaturamentoAba::mniGerarBoletoClick() {
     if (!m_venda.ExigeVenda()) return;
     const TVendaCabecalho::Venda v = m_venda.Atual();
-    if (Local->Volte(u"SELECT COUNT(*) AS qt FROM vwContaBancariaLoja WHERE idLojaConta = :l"_s, u"qt"_s,
-                     Binds{{u"l"_s, vendas::LojaGravada(v.idVenda)}}, 0)
-            .toInt() == 0) {
+    if (Local->Volte(u"SELECT COUNT(*) AS qt FROM vwContaBancariaLoja WHERE idLojaConta = :l"_s,
+                     u"qt"_s, Binds{{u"l"_s, vendas::LojaGravada(v.idVenda)}}, 0)
+                .toInt() == 0) {
         Local->MSG_OK(u"Loja Sem Informação de banco Para Geração de Boleto"_s, true);
         return;
     }
@@ -317,7 +356,9 @@ void TVendaFaturamentoAba::mniGerarBoletoClick() {
     for (const FaturaMarcada& f : marcadas) {
         QString erro;
         if (!IBoletos::Servico().GeraBoleto(f.idFatura, erro)) {
-            Local->MSG_OK(u"Erro ao gerar boleto!"_s + (erro.isEmpty() ? QString() : u"\r\r"_s + erro), true);
+            Local->MSG_OK(u"Erro ao gerar boleto!"_s +
+                                  (erro.isEmpty() ? QString() : u"\r\r"_s + erro),
+                          true);
             gerados = false;
             break;
         }
@@ -371,9 +412,11 @@ void TVendaFaturamentoAba::tbtImprimirBoletoClick() {
 // ------------------------------------------------------------------ fiscal
 
 QString TVendaFaturamentoAba::empresaENotas(int idLoja) {
-    return Local->Volte(u"SELECT dsIdEmpresaENotas FROM tbgLoja WHERE idLoja = :l"_s, u"dsIdEmpresaENotas"_s, Binds{{u"l"_s, idLoja}}, QString())
-        .toString()
-        .trimmed();
+    return Local
+            ->Volte(u"SELECT dsIdEmpresaENotas FROM tbgLoja WHERE idLoja = :l"_s,
+                    u"dsIdEmpresaENotas"_s, Binds{{u"l"_s, idLoja}}, QString())
+            .toString()
+            .trimmed();
 }
 
 bool TVendaFaturamentoAba::recusaCupom(bool eNotas) {
@@ -382,9 +425,13 @@ bool TVendaFaturamentoAba::recusaCupom(bool eNotas) {
     if (!eNotas) {
         if (v.idLoja != Local->idLoja) return recusaFiscal(MsgNaoFaturar, true);
         if (v.idLogradouro <= 0) return recusaFiscal(MsgSemEndereco, true);
-        if (fiscal.CupomVenda(false, v.idVenda) >= 1) return recusaFiscal(u"O CFe dessa venda já foi emitido!"_s, true);
+        if (fiscal.CupomVenda(false, v.idVenda) >= 1)
+            return recusaFiscal(u"O CFe dessa venda já foi emitido!"_s, true);
         if (const QString falha = fiscal.AgenteSemResposta(); !falha.isEmpty())
-            return recusaFiscal(u"O emissor de cupons fiscais deste computador não respondeu: verifique se o programa Never Stop está aberto e tente de novo.\r\r"_s + falha, true);
+            return recusaFiscal(
+                    u"O emissor de cupons fiscais deste computador não respondeu: verifique se o programa Never Stop está aberto e tente de novo.\r\r"_s +
+                            falha,
+                    true);
         if (v.idNFe > 0) return recusaFiscal(MsgTemNFe, true);
         if (!vendas::TemFaturas(v.idVenda)) return recusaFiscal(MsgSemFaturas, true);
         return false;
@@ -392,7 +439,8 @@ bool TVendaFaturamentoAba::recusaCupom(bool eNotas) {
     if (v.idLoja != Local->idLoja) return recusaFiscal(MsgNaoFaturar, false);
     if (v.idLogradouro <= 0) return recusaFiscal(MsgSemEndereco, true);
     if (v.idNFe > 0) return recusaFiscal(MsgTemNFe, true);
-    if (fiscal.CupomVenda(true, v.idVenda) > 0) return recusaFiscal(u"O Cupom Fiscal desta venda já foi emitido!"_s, true);
+    if (fiscal.CupomVenda(true, v.idVenda) > 0)
+        return recusaFiscal(u"O Cupom Fiscal desta venda já foi emitido!"_s, true);
     if (!vendas::TemFaturas(v.idVenda)) return recusaFiscal(MsgSemFaturas, false);
     return false;
 }
@@ -401,8 +449,10 @@ void TVendaFaturamentoAba::EmitirCupomClick(bool eNotas) {
     if (!m_venda.ExigeVenda() || recusaCupom(eNotas)) return;
     const TVendaCabecalho::Venda v = m_venda.Atual();
     std::unique_ptr<TfrmSimulaVenda> f;
-    if (eNotas) f = std::make_unique<TfrmSimulaVenda_ENotas>(&m_venda.Form());
-    else f = std::make_unique<TfrmSimulaVenda>(&m_venda.Form());
+    if (eNotas)
+        f = std::make_unique<TfrmSimulaVenda_ENotas>(&m_venda.Form());
+    else
+        f = std::make_unique<TfrmSimulaVenda>(&m_venda.Form());
     f->Valor = m_venda.Total();
     f->idVenda = v.idVenda;
     f->dtVenda = m_venda.DataVenda();
@@ -410,7 +460,8 @@ void TVendaFaturamentoAba::EmitirCupomClick(bool eNotas) {
     f->LojaVenda = v.idLoja;
     f->qtProdutos = m_venda.Linhas();
     f->flFaturado = true;
-    if (eNotas) static_cast<TfrmSimulaVenda_ENotas*>(f.get())->dsIdEmpresaENotas = empresaENotas(v.idLoja);
+    if (eNotas)
+        static_cast<TfrmSimulaVenda_ENotas*>(f.get())->dsIdEmpresaENotas = empresaENotas(v.idLoja);
     if (Local->ShowModal(*f) == mrOk) aposEmissao(u"Cupom fiscal emitido com sucesso"_s);
 }
 
@@ -433,7 +484,8 @@ bool TVendaFaturamentoAba::recusaNotaConsumidor(bool eNotas) {
     if (!eNotas) {
         if (!lojaEmiteNFCeManager(v.idLoja)) return recusaFiscal(MsgNaoFaturar, false);
         if (v.idLogradouro <= 0) return recusaFiscal(MsgSemEndereco, true);
-        if (IFiscalVenda::Servico().CupomVenda(false, v.idVenda) != 0) return recusaFiscal(u"O CFe dessa venda já foi emitido!"_s, true);
+        if (IFiscalVenda::Servico().CupomVenda(false, v.idVenda) != 0)
+            return recusaFiscal(u"O CFe dessa venda já foi emitido!"_s, true);
         if (!vendas::TemFaturas(v.idVenda)) return recusaFiscal(MsgSemFaturas, false);
         return false;
     }
@@ -471,12 +523,18 @@ void TVendaFaturamentoAba::ImprimirCupomClick(bool eNotas) {
     if (cupom == 0) return void(Local->MSG_OK(MsgSemCupom, true));
     const QString idNota = idNotaENotas(cupom);
     if (idNota.isEmpty())
-        return void(Local->MSG_OK(u"Não é possível imprimir este Cupom Fiscal pois ele não foi emitido pelo eNotas."_s, true));
+        return void(Local->MSG_OK(
+                u"Não é possível imprimir este Cupom Fiscal pois ele não foi emitido pelo eNotas."_s,
+                true));
     const QString url = fiscal.UrlCupomENotas(idNota, empresaENotas(v.idLoja));
-    if (url.isEmpty()) return void(Local->MSG_OK(u"ERRO: Não foi retornada a url do cupom para impressão."_s, true));
+    if (url.isEmpty())
+        return void(
+                Local->MSG_OK(u"ERRO: Não foi retornada a url do cupom para impressão."_s, true));
     const QString arquivo = ArquivoCupomENotas(v.idVenda);
-    if (!fiscal.BaixaCupomENotas(url, arquivo)) return void(Local->MSG_OK(u"ERRO: não foi possível baixar o pdf para imprimir."_s, true));
-    if (!QFileInfo::exists(arquivo)) return void(Local->MSG_OK(u"ERRO: O arquivo não existe: "_s + arquivo, true));
+    if (!fiscal.BaixaCupomENotas(url, arquivo))
+        return void(Local->MSG_OK(u"ERRO: não foi possível baixar o pdf para imprimir."_s, true));
+    if (!QFileInfo::exists(arquivo))
+        return void(Local->MSG_OK(u"ERRO: O arquivo não existe: "_s + arquivo, true));
     if (!fiscal.ImprimePdf(arquivo)) return;
     m_venda.InsereEvento(u"Cupom fiscal reimpresso"_s, 8);
 }
@@ -495,7 +553,9 @@ void TVendaFaturamentoAba::CancelarCupomClick(bool eNotas) {
     if (eNotas) {
         c.dsIDNota = idNotaENotas(cupom);
         if (c.dsIDNota.isEmpty())
-            return void(Local->MSG_OK(u"Não é possível cancelar este Cupom Fiscal pois ele não foi emitido pelo eNotas."_s, true));
+            return void(Local->MSG_OK(
+                    u"Não é possível cancelar este Cupom Fiscal pois ele não foi emitido pelo eNotas."_s,
+                    true));
         c.dsIdEmpresaENotas = empresaENotas(v.idLoja);
     }
     if (!fiscal.CancelaCupom(eNotas, c)) return;
@@ -514,7 +574,8 @@ void TVendaFaturamentoAba::mniEnviarCFEmailClick() {
     if (email.isEmpty()) return void(Local->MSG_OK(u"Atualize o email no cadastro do cliente!"_s));
     // The send has ended (its worker is done) when this returns; the event is
     // written here, on the form's own thread.
-    if (fiscal.EnviaCupomEmail(idVenda, email)) m_venda.InsereEvento(u"Cupom fiscal enviado para:"_s + email, 9);
+    if (fiscal.EnviaCupomEmail(idVenda, email))
+        m_venda.InsereEvento(u"Cupom fiscal enviado para:"_s + email, 9);
 }
 
 // ------------------------------------------------------------------ stock
@@ -523,8 +584,9 @@ void TVendaFaturamentoAba::GravaMovimento(const vendas::ProdutosVenda& linhas) {
     const int idVenda = m_venda.idVenda();
     const int loja = vendas::LojaGravada(idVenda);
     const Currency total = vendas::ValorBruto(linhas) - vendas::Descontos(linhas);
-    const QString cdVenda = Local->Volte(u"SELECT cdVenda FROM tbgVenda WHERE idVenda = :v"_s, u"cdVenda"_s, Binds{{u"v"_s, idVenda}}, QString())
-                                .toString();
+    const QString cdVenda = Local->Volte(u"SELECT cdVenda FROM tbgVenda WHERE idVenda = :v"_s,
+                                         u"cdVenda"_s, Binds{{u"v"_s, idVenda}}, QString())
+                                    .toString();
     db::TransactionGuard tx(*DM->ADOConnection1);
     // The lines written with the sale already took their units out of the
     // shop; they are untied and their movement undone before the new one
@@ -545,17 +607,21 @@ void TVendaFaturamentoAba::GravaMovimento(const vendas::ProdutosVenda& linhas) {
     const QList<int> ordem = vendas::NaOrdemDoEstoque(linhas);
     for (int chave : ordem) {
         const auto it = linhas.constFind(chave);
-        mov.linhas << movimentos::Linha{it->produto.idProduto, it->qtVenda, ValorUnitario::fromCurrency(it->vlVenda)};
+        mov.linhas << movimentos::Linha{it->produto.idProduto, it->qtVenda,
+                                        ValorUnitario::fromCurrency(it->vlVenda)};
     }
-    const movimentos::Gravado gravado = movimentos::Grava(*DM->ADOConnection1, Local->idUsuario, mov);
+    const movimentos::Gravado gravado =
+            movimentos::Grava(*DM->ADOConnection1, Local->idUsuario, mov);
     for (qsizetype i = 0; i < ordem.size(); ++i) {
         db::Query liga(DM->ADOConnection1);
-        liga.SQL.setText(u"UPDATE tbgVendaProduto SET idMovimentoProduto = :mp WHERE idVendaProduto = :id AND idVenda = :v"_s);
+        liga.SQL.setText(
+                u"UPDATE tbgVendaProduto SET idMovimentoProduto = :mp WHERE idVendaProduto = :id AND idVenda = :v"_s);
         liga.ParamByName(u"mp"_s).Value = gravado.idsLinhas.at(i);
         liga.ParamByName(u"id"_s).Value = ordem.at(i);
         liga.ParamByName(u"v"_s).Value = idVenda;
         // A line removed meanwhile on another workstation: nothing of the movement stays.
-        if (liga.ExecSQL() != 1) throw ivelo::Exception(u"Os produtos da venda mudaram. Abra a venda novamente."_s);
+        if (liga.ExecSQL() != 1)
+            throw ivelo::Exception(u"Os produtos da venda mudaram. Abra a venda novamente."_s);
     }
     tx.Commit();
 }
@@ -564,9 +630,11 @@ void TVendaFaturamentoAba::mniGerarMovimentosClick() {
     if (!m_venda.ExigeVenda()) return;
     const int idVenda = m_venda.idVenda();
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(u"SELECT VP.idVendaProduto, VP.idMovimentoProduto, M.idMovimento "
-                  "FROM tbgVendaProduto VP LEFT JOIN estMovimentoProduto MP ON MP.idMovimentoProduto = VP.idMovimentoProduto "
-                  "LEFT JOIN estMovimento M ON M.idMovimento = MP.idMovimento WHERE VP.idVenda = :v"_s);
+    q.SQL.setText(
+            u"SELECT VP.idVendaProduto, VP.idMovimentoProduto, M.idMovimento "
+            "FROM tbgVendaProduto VP LEFT JOIN estMovimentoProduto MP ON MP.idMovimentoProduto = "
+            "VP.idMovimentoProduto "
+            "LEFT JOIN estMovimento M ON M.idMovimento = MP.idMovimento WHERE VP.idVenda = :v"_s);
     q.ParamByName(u"v"_s).Value = idVenda;
     Local->AbreConexao(q);
     int faltando = 0;

@@ -44,8 +44,8 @@ public:
     QAction* mniCancelarBoleto;
     QToolButton* tbtImprimirBoleto;
     QToolButton* tbtEmissaoFiscal;
-    QMenu* popEmissao;         // fiscal-manager route
-    QMenu* popEmissao_ENotas;  // eNotas route
+    QMenu* popEmissao;        // fiscal-manager route
+    QMenu* popEmissao_ENotas; // eNotas route
     QAction* mniGerarMovimentos;
     QAction* mniEnviarCFEmail; // hidden
     // What this tab puts into the form's "Opções" menu.

@@ -28,21 +28,25 @@ void exigeUm(db::StoredProc& sp) {
 } // namespace
 
 int GeraNotaFiscalVenda(int idVenda) {
-    const int cupons = Local->Volte(QStringLiteral("SELECT COUNT(*) AS qt FROM fisCupomFiscal WHERE idVenda = :v "
-                                                   "AND idStatusCupomFiscal = 1 AND flCancelado = 0"),
-                                    QStringLiteral("qt"), Binds{{QStringLiteral("v"), idVenda}}, 0)
-                           .toInt();
+    const int cupons =
+            Local->Volte(QStringLiteral(
+                                 "SELECT COUNT(*) AS qt FROM fisCupomFiscal WHERE idVenda = :v "
+                                 "AND idStatusCupomFiscal = 1 AND flCancelado = 0"),
+                         QStringLiteral("qt"), Binds{{QStringLiteral("v"), idVenda}}, 0)
+                    .toInt();
     if (cupons > 0) {
         Local->MSG_OK(QStringLiteral("Cupom Fiscal Já Emitida"));
         return 0;
     }
     db::Query q(DM->ADOConnection1);
     q.SQL.setText(QStringLiteral(
-        "SELECT V.idPessoa, L.idPessoaJuridica AS idEmitente, L.idLoja, L.dsIdEmpresaENotas, C.dsCFOP, C.idCFOP, "
-        "VP.vlVenda, VP.vlDesconto, VP.idProdutoLoja, VP.qtProduto, PD.idTipoContribuinteICMS "
-        "FROM tbgVenda V INNER JOIN tbgVendaProduto VP ON VP.idVenda = V.idVenda "
-        "INNER JOIN vwLoja L ON L.idLoja = V.idLoja INNER JOIN fisCFOP C ON C.idCFOP = :cfop "
-        "INNER JOIN tbgPessoa PD ON PD.idPessoa = V.idPessoa WHERE V.idVenda = :v ORDER BY VP.idVendaProduto"));
+            "SELECT V.idPessoa, L.idPessoaJuridica AS idEmitente, L.idLoja, L.dsIdEmpresaENotas, "
+            "C.dsCFOP, C.idCFOP, "
+            "VP.vlVenda, VP.vlDesconto, VP.idProdutoLoja, VP.qtProduto, PD.idTipoContribuinteICMS "
+            "FROM tbgVenda V INNER JOIN tbgVendaProduto VP ON VP.idVenda = V.idVenda "
+            "INNER JOIN vwLoja L ON L.idLoja = V.idLoja INNER JOIN fisCFOP C ON C.idCFOP = :cfop "
+            "INNER JOIN tbgPessoa PD ON PD.idPessoa = V.idPessoa WHERE V.idVenda = :v ORDER BY "
+            "VP.idVendaProduto"));
     q.ParamByName(QStringLiteral("cfop")).Value = CFOPVendaNFe;
     q.ParamByName(QStringLiteral("v")).Value = idVenda;
     Local->AbreConexao(q);
@@ -51,29 +55,36 @@ int GeraNotaFiscalVenda(int idVenda) {
         return 0;
     }
     if (q.FieldByName(QStringLiteral("idTipoContribuinteICMS")).IsNull()) {
-        Local->MSG_OK(QStringLiteral("ERRO: O cliente desta nota fiscal não tem definição se é ou não contribuinte do ICMS! Vá ao "
+        Local->MSG_OK(QStringLiteral("ERRO: O cliente desta nota fiscal não tem definição se é ou "
+                                     "não contribuinte do ICMS! Vá ao "
                                      "cadastro da pessoa e defina esta informação."),
                       true);
         return 0;
     }
     Currency produtos, desconto;
     for (q.First(); !q.Eof(); q.Next()) {
-        produtos += q.FieldByName(QStringLiteral("vlVenda")).AsCurrency() * static_cast<int64_t>(q.FieldByName(QStringLiteral("qtProduto")).AsInteger());
+        produtos += q.FieldByName(QStringLiteral("vlVenda")).AsCurrency() *
+                    static_cast<int64_t>(q.FieldByName(QStringLiteral("qtProduto")).AsInteger());
         desconto += q.FieldByName(QStringLiteral("vlDesconto")).AsCurrency();
     }
     q.First();
     // The IPI situation of the sale's items: "99 - Outras saídas".
-    const int cstIPI = Local->Volte(QStringLiteral("SELECT idCSTIPI FROM fisCSTIPI WHERE cdCSTIPI = '99'"), QStringLiteral("idCSTIPI"),
-                                    Binds{}, 0)
-                           .toInt();
+    const int cstIPI =
+            Local->Volte(QStringLiteral("SELECT idCSTIPI FROM fisCSTIPI WHERE cdCSTIPI = '99'"),
+                         QStringLiteral("idCSTIPI"), Binds{}, 0)
+                    .toInt();
     try {
         db::TransactionGuard tx(*DM->ADOConnection1);
         db::StoredProc nota(DM->ADOConnection1, QStringLiteral("SPIfisNotaFiscalEletronica"));
-        nota.ParamByName(QStringLiteral("@dsOperacao")).Value = q.FieldByName(QStringLiteral("dsCFOP")).AsString().trimmed();
-        nota.ParamByName(QStringLiteral("@idCFOP")).Value = q.FieldByName(QStringLiteral("idCFOP")).AsInteger();
+        nota.ParamByName(QStringLiteral("@dsOperacao")).Value =
+                q.FieldByName(QStringLiteral("dsCFOP")).AsString().trimmed();
+        nota.ParamByName(QStringLiteral("@idCFOP")).Value =
+                q.FieldByName(QStringLiteral("idCFOP")).AsInteger();
         nota.ParamByName(QStringLiteral("@dsInfAdicionais")).Value = QVariant();
-        nota.ParamByName(QStringLiteral("@idEmitente")).Value = q.FieldByName(QStringLiteral("idEmitente")).AsInteger();
-        nota.ParamByName(QStringLiteral("@idDestinatario")).Value = q.FieldByName(QStringLiteral("idPessoa")).AsInteger();
+        nota.ParamByName(QStringLiteral("@idEmitente")).Value =
+                q.FieldByName(QStringLiteral("idEmitente")).AsInteger();
+        nota.ParamByName(QStringLiteral("@idDestinatario")).Value =
+                q.FieldByName(QStringLiteral("idPessoa")).AsInteger();
         nota.ParamByName(QStringLiteral("@vlFrete")).Value = QVariant();
         nota.ParamByName(QStringLiteral("@vlSeguro")).Value = QVariant();
         nota.ParamByName(QStringLiteral("@vlDesconto")).Value = nulo(desconto);
@@ -96,15 +107,22 @@ int GeraNotaFiscalVenda(int idVenda) {
         for (q.First(); !q.Eof(); q.Next()) {
             db::StoredProc item(DM->ADOConnection1, QStringLiteral("SPIfisProdutoNFe"));
             item.ParamByName(QStringLiteral("@idNFe")).Value = idNFe;
-            item.ParamByName(QStringLiteral("@idProdutoLoja")).Value = q.FieldByName(QStringLiteral("idProdutoLoja")).AsInteger();
-            item.ParamByName(QStringLiteral("@qtProduto")).Value = q.FieldByName(QStringLiteral("qtProduto")).AsInteger();
-            item.ParamByName(QStringLiteral("@vlProduto")).Value = q.FieldByName(QStringLiteral("vlVenda")).AsCurrency().toVariant();
-            item.ParamByName(QStringLiteral("@vlDesconto")).Value = nulo(q.FieldByName(QStringLiteral("vlDesconto")).AsCurrency());
+            item.ParamByName(QStringLiteral("@idProdutoLoja")).Value =
+                    q.FieldByName(QStringLiteral("idProdutoLoja")).AsInteger();
+            item.ParamByName(QStringLiteral("@qtProduto")).Value =
+                    q.FieldByName(QStringLiteral("qtProduto")).AsInteger();
+            item.ParamByName(QStringLiteral("@vlProduto")).Value =
+                    q.FieldByName(QStringLiteral("vlVenda")).AsCurrency().toVariant();
+            item.ParamByName(QStringLiteral("@vlDesconto")).Value =
+                    nulo(q.FieldByName(QStringLiteral("vlDesconto")).AsCurrency());
             item.ParamByName(QStringLiteral("@cdEnqIPI")).Value = QStringLiteral("999");
-            item.ParamByName(QStringLiteral("@idCSTIPI")).Value = cstIPI > 0 ? QVariant(cstIPI) : QVariant();
-            for (const char* zero : {"@aliqIPI", "@vlIPI", "@aliqICMS", "@vlICMS", "@vlOutrosCustos"})
+            item.ParamByName(QStringLiteral("@idCSTIPI")).Value =
+                    cstIPI > 0 ? QVariant(cstIPI) : QVariant();
+            for (const char* zero :
+                 {"@aliqIPI", "@vlIPI", "@aliqICMS", "@vlICMS", "@vlOutrosCustos"})
                 item.ParamByName(QLatin1String(zero)).Value = 0;
-            for (const char* nada : {"@vlBaseICMS", "@vlFrete", "@vBCST", "@pICMSST", "@vICMSST", "@modBCST", "@pMVAST"})
+            for (const char* nada : {"@vlBaseICMS", "@vlFrete", "@vBCST", "@pICMSST", "@vICMSST",
+                                     "@modBCST", "@pMVAST"})
                 item.ParamByName(QLatin1String(nada)).Value = QVariant();
             exigeUm(item);
         }
@@ -126,11 +144,13 @@ void EmiteNotaFiscalVenda(int idVenda, int idLoja) {
     // The note and its link stay whatever happens to the send: the NF-e
     // screen sends it again.
     try {
-        std::unique_ptr<QWidget> tela(FormRegistry::instance().create(QStringLiteral("TfrmNotaFiscal")));
+        std::unique_ptr<QWidget> tela(
+                FormRegistry::instance().create(QStringLiteral("TfrmNotaFiscal")));
         auto* nfe = dynamic_cast<INotaFiscalVenda*>(tela.get());
         if (!nfe) throw ivelo::Exception(MsgErro);
         if (!nfe->EmiteNotaVenda(idNFe, idLoja))
-            Local->MSG_OK(QStringLiteral("Erro Ao Localizar a Nota Gerada!\rVá Na tela de Nota Fiscal e Envie a mesma"));
+            Local->MSG_OK(QStringLiteral(
+                    "Erro Ao Localizar a Nota Gerada!\rVá Na tela de Nota Fiscal e Envie a mesma"));
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception&) {

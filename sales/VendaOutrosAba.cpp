@@ -45,13 +45,16 @@ std::optional<QString> Justificativa(const QString& titulo, const QString& rotul
 
 // The sale's status as stored now (the list row may be older).
 int statusAtual(int idVenda) {
-    return Local->Volte(u"SELECT idStatusFinanceiro FROM tbgVenda WHERE idVenda = :v"_s, u"idStatusFinanceiro"_s, Binds{{u"v"_s, idVenda}}, 0)
-        .toInt();
+    return Local
+            ->Volte(u"SELECT idStatusFinanceiro FROM tbgVenda WHERE idVenda = :v"_s,
+                    u"idStatusFinanceiro"_s, Binds{{u"v"_s, idVenda}}, 0)
+            .toInt();
 }
 
 } // namespace
 
-TVendaOutrosAba::TVendaOutrosAba(TVendaCabecalho& venda, QWidget* parent) : QWidget(parent), m_venda(venda) {
+TVendaOutrosAba::TVendaOutrosAba(TVendaCabecalho& venda, QWidget* parent)
+    : QWidget(parent), m_venda(venda) {
     setObjectName(u"TabSheet2"_s);
     auto* raiz = new QVBoxLayout(this);
     raiz->addWidget(montaStatus());
@@ -66,7 +69,8 @@ QGroupBox* TVendaOutrosAba::montaStatus() {
     gbStatus->setObjectName(u"gbStatus"_s);
     auto* s = new QGridLayout(gbStatus);
     edtStatus = NovoEditLeitura(gbStatus, "edtStatus", u"Status da Venda"_s, 20);
-    edtStatusAdimplenciaOutros = NovoEditLeitura(gbStatus, "edtStatusAdimplenciaOutros", u"Status Adimplência"_s, 20);
+    edtStatusAdimplenciaOutros =
+            NovoEditLeitura(gbStatus, "edtStatusAdimplenciaOutros", u"Status Adimplência"_s, 20);
     btnAtivar = new QPushButton(u"Ativar Venda"_s, gbStatus);
     btnAtivar->setObjectName(u"btnAtivar"_s);
     btnCancelar = new QPushButton(u"Cancelar Venda"_s, gbStatus);
@@ -80,7 +84,8 @@ QGroupBox* TVendaOutrosAba::montaStatus() {
     Local->setTag(btnCancelar, OpAtivarCancelar);
     Local->setTag(btnNegociar, OpNegociar);
     Local->setTag(btnDesativar, OpDesativar);
-    for (QPushButton* b : {btnAtivar, btnCancelar, btnNegociar, btnDesativar}) b->setAutoDefault(false);
+    for (QPushButton* b : {btnAtivar, btnCancelar, btnNegociar, btnDesativar})
+        b->setAutoDefault(false);
     Celula(s, 0, 0, u"Status da Venda:"_s, edtStatus);
     Celula(s, 0, 1, u"Status Adimplência:"_s, edtStatusAdimplenciaOutros);
     s->addWidget(btnAtivar, 2, 0);
@@ -112,8 +117,10 @@ QGroupBox* TVendaOutrosAba::montaVendedor() {
     bedtVendedorZorvi->setReadOnly(true);
     // The search sits at the left and the removal at the right of the edit.
     bedtVendedorZorvi->RightButton->setVisible(false);
-    btnLocalizaVendedorZorvi = NovoBotao(gbZorvi, "btnLocalizaVendedorZorvi", u"Vendedor Zorvi"_s, u"..."_s);
-    btnRemoveVendedorZorvi = NovoBotao(gbZorvi, "btnRemoveVendedorZorvi", u"Remover o vendedor Zorvi"_s, u"X"_s);
+    btnLocalizaVendedorZorvi =
+            NovoBotao(gbZorvi, "btnLocalizaVendedorZorvi", u"Vendedor Zorvi"_s, u"..."_s);
+    btnRemoveVendedorZorvi =
+            NovoBotao(gbZorvi, "btnRemoveVendedorZorvi", u"Remover o vendedor Zorvi"_s, u"X"_s);
     edtCarreira = NovoEditLeitura(gbZorvi, "edtCarreira", u"Carreira"_s, 40);
     auto* linha = new QHBoxLayout;
     linha->addWidget(btnLocalizaVendedorZorvi);
@@ -131,30 +138,37 @@ void TVendaOutrosAba::liga() {
     f.Liga(btnCancelar, &QPushButton::clicked, [this] { btnCancelarClick(); });
     f.Liga(btnDesativar, &QPushButton::clicked, [this] { btnDesativarClick(); });
     f.Liga(btnNegociar, &QPushButton::clicked, [this] { btnNegociarClick(); });
-    f.Liga(btnLocalizaVendedorZorvi, &QToolButton::clicked, [this] { btnLocalizaVendedorZorviClick(); });
-    f.Liga(btnRemoveVendedorZorvi, &QToolButton::clicked, [this] { btnRemoveVendedorZorviClick(); });
+    f.Liga(btnLocalizaVendedorZorvi, &QToolButton::clicked,
+           [this] { btnLocalizaVendedorZorviClick(); });
+    f.Liga(btnRemoveVendedorZorvi, &QToolButton::clicked,
+           [this] { btnRemoveVendedorZorviClick(); });
     f.Liga(btnCopiaChave, &QToolButton::clicked, [this] { btnCopiaChaveClick(); });
 }
 
 void TVendaOutrosAba::AjustaPermissoes() {
-    btnNegociar->setEnabled(btnNegociar->isEnabled() && FormRegistry::instance().contains(FormAcordo));
+    btnNegociar->setEnabled(btnNegociar->isEnabled() &&
+                            FormRegistry::instance().contains(FormAcordo));
 }
 
 // ----------------------------------------------------------------- showing
 
-void TVendaOutrosAba::MostraDocumento(const QString& tipo, const QString& codigo, const QString& chave) {
+void TVendaOutrosAba::MostraDocumento(const QString& tipo, const QString& codigo,
+                                      const QString& chave) {
     edtCodigoFiscal->setText(tipo.isEmpty() ? QString() : tipo + u" / "_s + codigo);
     edtChaveFiscal->setText(chave);
 }
 
 void TVendaOutrosAba::Monta() {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(u"SELECT V.idVendedorZorvi, V.idStatusFinanceiro, S.nmStatusFinanceiro AS nmStatus FROM tbgVenda V "
-                  "LEFT JOIN finStatusFinanceiro S ON S.idStatusFinanceiro = V.idStatusFinanceiro WHERE V.idVenda = :v"_s);
+    q.SQL.setText(
+            u"SELECT V.idVendedorZorvi, V.idStatusFinanceiro, S.nmStatusFinanceiro AS nmStatus "
+            u"FROM tbgVenda V "
+            "LEFT JOIN finStatusFinanceiro S ON S.idStatusFinanceiro = V.idStatusFinanceiro WHERE V.idVenda = :v"_s);
     q.ParamByName(u"v"_s).Value = m_venda.idVenda();
     Local->AbreConexao(q);
     const int funcionario = q.IsEmpty() ? 0 : q.FieldByName(u"idVendedorZorvi"_s).AsInteger();
-    const QString status = q.IsEmpty() ? QString() : q.FieldByName(u"nmStatus"_s).AsString().trimmed();
+    const QString status =
+            q.IsEmpty() ? QString() : q.FieldByName(u"nmStatus"_s).AsString().trimmed();
     // The colour follows the stored status too: the list row may predate a change made here.
     const int idStatus = q.IsEmpty() ? 0 : q.FieldByName(u"idStatusFinanceiro"_s).AsInteger();
     // The employee lives in the payroll database, read on its own connection.
@@ -162,7 +176,8 @@ void TVendaOutrosAba::Monta() {
     QString carreira = NaoDefinido;
     if (funcionario > 0) {
         db::Query c(DM->Corporativo());
-        c.SQL.setText(u"SELECT nmFuncionario, nmUsual FROM dbFolha.vwCarreiraAtiva WHERE idFuncionario = :f"_s);
+        c.SQL.setText(
+                u"SELECT nmFuncionario, nmUsual FROM dbFolha.vwCarreiraAtiva WHERE idFuncionario = :f"_s);
         c.ParamByName(u"f"_s).Value = funcionario;
         Local->AbreConexao(c);
         if (!c.IsEmpty()) {
@@ -181,10 +196,22 @@ void TVendaOutrosAba::CorStatus(int status) {
     QColor fundo;
     QColor texto;
     switch (status) {
-    case Ativo: fundo = QColor(242, 255, 242); texto = QColor(0, 125, 0); break;
-    case Acordo: fundo = QColor(255, 249, 249); texto = QColor(255, 204, 0); break;
-    case Cancelada: fundo = QColor(255, 253, 249); texto = QColor(128, 0, 0); break;
-    case Desativada: fundo = QColor(233, 158, 158); texto = QColor(255, 0, 0); break;
+    case Ativo:
+        fundo = QColor(242, 255, 242);
+        texto = QColor(0, 125, 0);
+        break;
+    case Acordo:
+        fundo = QColor(255, 249, 249);
+        texto = QColor(255, 204, 0);
+        break;
+    case Cancelada:
+        fundo = QColor(255, 253, 249);
+        texto = QColor(128, 0, 0);
+        break;
+    case Desativada:
+        fundo = QColor(233, 158, 158);
+        texto = QColor(255, 0, 0);
+        break;
     default: return;
     }
     QPalette p = edtStatus->palette();
@@ -200,7 +227,8 @@ void TVendaOutrosAba::MostraStatus(int status, const QString& nome) {
 
 // ---------------------------------------------------------- status changes
 
-bool TVendaOutrosAba::MudaStatus(int status, const QString& evento, const std::optional<QString>& motivoDesativacao,
+bool TVendaOutrosAba::MudaStatus(int status, const QString& evento,
+                                 const std::optional<QString>& motivoDesativacao,
                                  const QString& mensagemErro) {
     const int idVenda = m_venda.idVenda();
     bool mudou = false;
@@ -214,7 +242,9 @@ bool TVendaOutrosAba::MudaStatus(int status, const QString& evento, const std::o
             sp.ExecProc();
             if (sp.Recusou()) mudou = false;
             // The products as stored now are the ones the deactivation removes.
-            else vendas::ExcluiProdutos(idVenda, vendas::LeProdutos(idVenda), *motivoDesativacao, true);
+            else
+                vendas::ExcluiProdutos(idVenda, vendas::LeProdutos(idVenda), *motivoDesativacao,
+                                       true);
         }
         if (mudou) {
             m_venda.GravaEvento(evento, 10);
@@ -238,7 +268,9 @@ void TVendaOutrosAba::btnAtivarClick() {
         Local->MSG_OK(u"Só é possível ativar vendas com o status 'Cancelada E/ou Desativada'!"_s);
         return;
     }
-    if (!MudaStatus(Ativo, u"Venda ativada com sucesso!"_s, std::nullopt, u"Erro ao alterar o status da venda"_s)) return;
+    if (!MudaStatus(Ativo, u"Venda ativada com sucesso!"_s, std::nullopt,
+                    u"Erro ao alterar o status da venda"_s))
+        return;
     Local->MSG_OK(u"Status alterado com sucesso!"_s);
     MostraStatus(Ativo, u"ATIVO"_s);
 }
@@ -257,10 +289,13 @@ void TVendaOutrosAba::btnCancelarClick() {
     const auto motivo = Justificativa(u"Cancelamento de Venda"_s, u"Justifique o cancelamento:"_s);
     if (!motivo) return;
     if (motivo->isEmpty()) {
-        Local->MSG_OK(u"Não foi possível cancelar a venda!\r\rÉ necessário que o cancelamento tenha uma justificativa."_s, true);
+        Local->MSG_OK(
+                u"Não foi possível cancelar a venda!\r\rÉ necessário que o cancelamento tenha uma justificativa."_s,
+                true);
         return;
     }
-    if (!MudaStatus(Cancelada, u"Cancelamento da Venda, motivo: "_s + *motivo, std::nullopt, u"Erro ao alterar o status da venda"_s))
+    if (!MudaStatus(Cancelada, u"Cancelamento da Venda, motivo: "_s + *motivo, std::nullopt,
+                    u"Erro ao alterar o status da venda"_s))
         return;
     Local->MSG_OK(u"Status alterado com sucesso!"_s);
     MostraStatus(Cancelada, u"CANCELADO"_s);
@@ -275,12 +310,18 @@ void TVendaOutrosAba::btnDesativarClick() {
     const auto motivo = Justificativa(u"Desativar Venda"_s, u"Justificativa:"_s);
     if (!motivo) return;
     if (motivo->isEmpty()) {
-        Local->MSG_OK(u"Não foi possível Desativar a venda!\r\rÉ necessário que Seja Informado uma justificativa."_s, true);
+        Local->MSG_OK(
+                u"Não foi possível Desativar a venda!\r\rÉ necessário que Seja Informado uma justificativa."_s,
+                true);
         return;
     }
-    if (Local->MSG_SIM_NAO(u"Deseja mesmo DESATIVAR a Venda?\rAo Desativar TODOS OS PRODUTOS E OSs DA VENDA SERÃO REMOVIDOS "_s) != mrYes)
+    if (Local->MSG_SIM_NAO(
+                u"Deseja mesmo DESATIVAR a Venda?\rAo Desativar TODOS OS PRODUTOS E OSs DA VENDA SERÃO REMOVIDOS "_s) !=
+        mrYes)
         return;
-    if (!MudaStatus(Desativada, u"Venda Desativada, motivo: "_s + *motivo, *motivo, u"Erro Ao Alterar O Status da Venda"_s)) return;
+    if (!MudaStatus(Desativada, u"Venda Desativada, motivo: "_s + *motivo, *motivo,
+                    u"Erro Ao Alterar O Status da Venda"_s))
+        return;
     m_venda.AvisaProdutos();
     Local->MSG_OK(u"Status Alterado Com Sucesso!"_s);
     MostraStatus(Desativada, u"DESATIVADA"_s);
@@ -290,9 +331,10 @@ void TVendaOutrosAba::btnNegociarClick() {
     if (!m_venda.ExigeVenda()) return;
     const int idVenda = m_venda.idVenda();
     const bool emAberto =
-        !Local->Volte(u"SELECT 1 AS x FROM tbgFatura WHERE idVenda = :v AND dtPago IS NULL AND flExcluida = 0"_s + db::Dialect::limit(1),
-                      u"x"_s, Binds{{u"v"_s, idVenda}})
-             .isNull();
+            !Local->Volte(u"SELECT 1 AS x FROM tbgFatura WHERE idVenda = :v AND dtPago IS NULL AND flExcluida = 0"_s +
+                                  db::Dialect::limit(1),
+                          u"x"_s, Binds{{u"v"_s, idVenda}})
+                     .isNull();
     if (!emAberto) {
         Local->MSG_OK(u"Não existem faturas em aberto!"_s);
         return;
@@ -305,7 +347,8 @@ void TVendaOutrosAba::btnNegociarClick() {
     f->setProperty("flVenda", true);
     f->setProperty("idVenda", idVenda);
     f->Position = TfrmSimples::poScreenCenter;
-    if (Local->ShowModal(*f) == mrOk && f->property("flAcordoEfetuado").toBool()) MostraStatus(Acordo, u"NEGOCIAÇÃO"_s);
+    if (Local->ShowModal(*f) == mrOk && f->property("flAcordoEfetuado").toBool())
+        MostraStatus(Acordo, u"NEGOCIAÇÃO"_s);
 }
 
 // ----------------------------------------------------- client-brand seller
@@ -316,7 +359,8 @@ bool TVendaOutrosAba::AlteraVendedorZorvi(int idFuncionario) {
     sp.ParamByName(u"@idVendedorZorvi"_s).Value = TGeral::RetornaNulo(idFuncionario);
     sp.ParamByName(u"@nmLoginConectado"_s).Value = Local->nmLogin.left(20);
     sp.ParamByName(u"@idUsuario"_s).Value = Local->idUsuario;
-    sp.ParamByName(u"@Alteracoes"_s).Value = idFuncionario > 0 ? u"Definido o vendedor Zorvi"_s : u"Removido o vendedor Zorvi"_s;
+    sp.ParamByName(u"@Alteracoes"_s).Value =
+            idFuncionario > 0 ? u"Definido o vendedor Zorvi"_s : u"Removido o vendedor Zorvi"_s;
     sp.ExecProc();
     return sp.Sucesso();
 }
@@ -331,7 +375,8 @@ bool TVendaOutrosAba::GravaVendedor(int idFuncionario, const QString& evento) {
 
 void TVendaOutrosAba::btnLocalizaVendedorZorviClick() {
     if (!m_venda.ExigeVenda()) return;
-    if (bedtVendedorZorvi->text() != NaoDefinido && !Local->PossuiOperacao(OpAlterarVendedorZorvi)) {
+    if (bedtVendedorZorvi->text() != NaoDefinido &&
+        !Local->PossuiOperacao(OpAlterarVendedorZorvi)) {
         Local->MSG_OK(u"Você não tem permissão para alterar o vendedor!"_s);
         return;
     }
@@ -360,7 +405,8 @@ void TVendaOutrosAba::btnRemoveVendedorZorviClick() {
     }
     if (Local->MSG_SIM_NAO(u"Deseja remover a associação ?"_s) != mrYes) return;
     try {
-        if (!GravaVendedor(0, u"Vendedor Zorvi removido com sucesso!"_s)) throw ivelo::Exception(u"A venda não foi alterada."_s);
+        if (!GravaVendedor(0, u"Vendedor Zorvi removido com sucesso!"_s))
+            throw ivelo::Exception(u"A venda não foi alterada."_s);
     } catch (const std::exception& e) {
         Local->MSG_ERRO(e);
         return;

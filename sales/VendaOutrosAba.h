@@ -64,7 +64,8 @@ private:
     void MostraStatus(int status, const QString& nome);
     // A status change with its event in one transaction; false after telling the user.
     // A deactivation (`motivoDesativacao` set) also removes the lens orders and the products but lenses.
-    bool MudaStatus(int status, const QString& evento, const std::optional<QString>& motivoDesativacao, const QString& mensagemErro);
+    bool MudaStatus(int status, const QString& evento,
+                    const std::optional<QString>& motivoDesativacao, const QString& mensagemErro);
     // The seller and its event are one change: the event never claims a seller that was not set.
     bool GravaVendedor(int idFuncionario, const QString& evento);
 

@@ -31,17 +31,23 @@ TFloatEdt* total(QWidget* pai, const char* nome) {
     return e;
 }
 
-const QString SqlFormasDaVenda = u"SELECT VP.idVendaFormaPagamento, VP.vlParcela, VP.qtParcela, VP.cdAutorizacao, VP.cdNSU, VP.prcDesconto, "
-                          "VP.dtVencimento, VP.dtRegistro, VP.vlTaxaMaquineta, VP.idFormaPagamento, FP.dsFormaPagamento, FP.idTipoVenda, "
-                          "COALESCE(FP.nnImagem, 3) AS nnImagem, FP.flEmiteCarne, 'N/D' AS nmRede, 'N/D' AS nmBandeira, VP.idVendaCredito, "
-                          "CASE VP.idFormaPagamento WHEN 101 THEN 0 WHEN 1 THEN 1 ELSE 3 END AS Ordem "
-                          "FROM tbgVendaFormaPagamento VP JOIN finFormaPagamento FP ON FP.idFormaPagamento = VP.idFormaPagamento "
-                          "LEFT JOIN finTipoFormaPagamento TF ON TF.idTipoForma = FP.idTipoForma "
-                          "WHERE VP.idVenda = :v ORDER BY VP.dtVencimento, VP.idVendaFormaPagamento"_s;
+const QString SqlFormasDaVenda =
+        u"SELECT VP.idVendaFormaPagamento, VP.vlParcela, VP.qtParcela, VP.cdAutorizacao, VP.cdNSU, "
+        u"VP.prcDesconto, "
+        "VP.dtVencimento, VP.dtRegistro, VP.vlTaxaMaquineta, VP.idFormaPagamento, "
+        "FP.dsFormaPagamento, FP.idTipoVenda, "
+        "COALESCE(FP.nnImagem, 3) AS nnImagem, FP.flEmiteCarne, 'N/D' AS nmRede, 'N/D' AS "
+        "nmBandeira, VP.idVendaCredito, "
+        "CASE VP.idFormaPagamento WHEN 101 THEN 0 WHEN 1 THEN 1 ELSE 3 END AS Ordem "
+        "FROM tbgVendaFormaPagamento VP JOIN finFormaPagamento FP ON FP.idFormaPagamento = "
+        "VP.idFormaPagamento "
+        "LEFT JOIN finTipoFormaPagamento TF ON TF.idTipoForma = FP.idTipoForma "
+        "WHERE VP.idVenda = :v ORDER BY VP.dtVencimento, VP.idVendaFormaPagamento"_s;
 
 } // namespace
 
-TVendaPagamentosAba::TVendaPagamentosAba(TVendaCabecalho& venda, QWidget* parent) : QWidget(parent), m_venda(venda) {
+TVendaPagamentosAba::TVendaPagamentosAba(TVendaCabecalho& venda, QWidget* parent)
+    : QWidget(parent), m_venda(venda) {
     setObjectName(u"TabSheet1"_s);
     montaTela();
     qryFormasPagamento = new db::Query(DM->ADOConnection1, this);
@@ -56,7 +62,9 @@ void TVendaPagamentosAba::montaTela() {
     fedtTotalVenda = total(this, "fedtTotalVenda");
     fedtTotalInformado = total(this, "fedtTotalInformado");
     fedtResto = total(this, "fedtResto");
-    for (auto [rotulo, e] : {std::pair{"TOTAL VENDA:", fedtTotalVenda}, {"VL. INFORMADO:", fedtTotalInformado}, {"RESTANTE:", fedtResto}}) {
+    for (auto [rotulo, e] : {std::pair{"TOTAL VENDA:", fedtTotalVenda},
+                             {"VL. INFORMADO:", fedtTotalInformado},
+                             {"RESTANTE:", fedtResto}}) {
         totais->addWidget(new QLabel(QString::fromUtf8(rotulo), this));
         totais->addWidget(e);
     }
@@ -68,8 +76,8 @@ void TVendaPagamentosAba::montaTela() {
     lsvForma = new QTreeWidget(grupo);
     lsvForma->setObjectName(u"lsvForma"_s);
     lsvForma->setRootIsDecorated(false);
-    lsvForma->setHeaderLabels({u"Forma"_s, u"1º Vencimento"_s, u"Data Registro"_s, u"Parcelas"_s, u"Valor Parcelas"_s, u"Valor Total"_s,
-                               u"Autorização"_s, u"NSU"_s});
+    lsvForma->setHeaderLabels({u"Forma"_s, u"1º Vencimento"_s, u"Data Registro"_s, u"Parcelas"_s,
+                               u"Valor Parcelas"_s, u"Valor Total"_s, u"Autorização"_s, u"NSU"_s});
     g->addWidget(lsvForma, 1);
     lblTotalFormas = new QLabel(u"TOTAL"_s, grupo);
     lblTotalFormas->setObjectName(u"lblTotalFormas"_s);
@@ -102,8 +110,9 @@ Currency TVendaPagamentosAba::TotalInformado() {
     const int qt = qryFormasPagamento->fieldIndex(u"qtParcela"_s);
     const int parcela = qryFormasPagamento->fieldIndex(u"vlParcela"_s);
     for (int i = 0; i < qryFormasPagamento->RecordCount(); ++i)
-        informado += database::venda::TotalLinhaPagamento(qryFormasPagamento->value(i, qt).toLongLong(),
-                                                          Currency::fromVariant(qryFormasPagamento->value(i, parcela)));
+        informado += database::venda::TotalLinhaPagamento(
+                qryFormasPagamento->value(i, qt).toLongLong(),
+                Currency::fromVariant(qryFormasPagamento->value(i, parcela)));
     return informado;
 }
 
@@ -130,15 +139,19 @@ void TVendaPagamentosAba::Monta() {
         Local->MSG_ERRO(e);
         return;
     }
-    auto campo = [this](const char* nome) { return qryFormasPagamento->FieldByName(QLatin1String(nome)); };
+    auto campo = [this](const char* nome) {
+        return qryFormasPagamento->FieldByName(QLatin1String(nome));
+    };
     for (qryFormasPagamento->First(); !qryFormasPagamento->Eof(); qryFormasPagamento->Next()) {
         const int qt = campo("qtParcela").AsInteger();
         const Currency parcela = campo("vlParcela").AsCurrency();
         auto* item = new QTreeWidgetItem(
-            lsvForma, {u" "_s + campo("dsFormaPagamento").AsString().trimmed(), campo("dtVencimento").AsDate().toString(u"dd/MM/yyyy"_s),
-                       campo("dtRegistro").AsDate().toString(u"dd/MM/yyyy"_s), QString::number(qt), Numero(parcela.toDouble()),
-                       Numero(database::venda::TotalLinhaPagamento(qt, parcela).toDouble()), campo("cdAutorizacao").AsString(),
-                       campo("cdNSU").AsString()});
+                lsvForma, {u" "_s + campo("dsFormaPagamento").AsString().trimmed(),
+                           campo("dtVencimento").AsDate().toString(u"dd/MM/yyyy"_s),
+                           campo("dtRegistro").AsDate().toString(u"dd/MM/yyyy"_s),
+                           QString::number(qt), Numero(parcela.toDouble()),
+                           Numero(database::venda::TotalLinhaPagamento(qt, parcela).toDouble()),
+                           campo("cdAutorizacao").AsString(), campo("cdNSU").AsString()});
         item->setData(0, Qt::UserRole, campo("idVendaFormaPagamento").AsInteger());
     }
     qryFormasPagamento->First();
@@ -147,8 +160,10 @@ void TVendaPagamentosAba::Monta() {
 
 // ------------------------------------------------------------------ writing
 
-int TVendaPagamentosAba::InsereFormaPagamento(int idFormaPagamento, int qtParcela, const QDate& dtVencimento, Currency vlParcela,
-                                              double prcDesconto, double vlTaxaMaquineta, int idMaquineta, const QString& cdAutorizacao,
+int TVendaPagamentosAba::InsereFormaPagamento(int idFormaPagamento, int qtParcela,
+                                              const QDate& dtVencimento, Currency vlParcela,
+                                              double prcDesconto, double vlTaxaMaquineta,
+                                              int idMaquineta, const QString& cdAutorizacao,
                                               const QString& cdNSU, int idVendaCredito) {
     db::StoredProc sp(DM->ADOConnection1, u"SPItbgVendaFormaPagamento2"_s);
     sp.ParamByName(u"@idVendaFormaPagamento"_s).Direction = db::ParamDirection::Output;
@@ -168,10 +183,12 @@ int TVendaPagamentosAba::InsereFormaPagamento(int idFormaPagamento, int qtParcel
     return sp.Chave() > 0 ? sp.ParamByName(u"@idVendaFormaPagamento"_s).Value.toInt() : 0;
 }
 
-bool TVendaPagamentosAba::RemoveFormaPagamento(int idVendaFormaPagamento, const QString& forma, const QString& motivo) {
+bool TVendaPagamentosAba::RemoveFormaPagamento(int idVendaFormaPagamento, const QString& forma,
+                                               const QString& motivo) {
     db::StoredProc sp(DM->ADOConnection1, u"SPDtbgVendaFormaPagamento2"_s);
     sp.ParamByName(u"@idVendaFormaPagamento"_s).Value = idVendaFormaPagamento;
-    sp.ParamByName(u"@Alteracoes"_s).Value = (u"Removida a forma de pagamento: "_s + forma + u" | Motivo: "_s + motivo).left(500);
+    sp.ParamByName(u"@Alteracoes"_s).Value =
+            (u"Removida a forma de pagamento: "_s + forma + u" | Motivo: "_s + motivo).left(500);
     sp.ParamByName(u"@idUsuario"_s).Value = Local->idUsuario;
     sp.ParamByName(u"@idVenda"_s).Value = m_venda.idVenda();
     sp.ExecProc();
@@ -188,7 +205,8 @@ bool TVendaPagamentosAba::recusaPorCupom(const QString& mensagem) {
 
 void TVendaPagamentosAba::btnAdicionarClick() {
     if (!m_venda.ExigeVenda()) return;
-    if (recusaPorCupom(u"IMPOSSÍVEL ALTERAR!\r\rO Cupom Fiscal para essa venda já foi emitido!"_s)) return;
+    if (recusaPorCupom(u"IMPOSSÍVEL ALTERAR!\r\rO Cupom Fiscal para essa venda já foi emitido!"_s))
+        return;
     Monta();
     const Currency totalVenda = m_venda.Total();
     const Currency restante = totalVenda - TotalInformado();
@@ -219,12 +237,14 @@ void TVendaPagamentosAba::adicionaLinha(Currency restante) {
     f.idPessoa = m_venda.Atual().idPessoa;
     if (Local->ShowModal(f) != mrOk) return;
     const TfrmAdicionaFormaPagamento::Escolha& e = f.Escolhida;
-    const int id = InsereFormaPagamento(e.idFormaPagamento, e.parcelas, e.vencimento, e.valor / e.parcelas, e.prcDesconto,
-                                        TfrmAdicionaFormaPagamento::RetornaTaxaMaquineta(e.idFormaPagamento, e.parcelas), e.idMaquineta,
-                                        e.autorizacao, e.nsu, e.idVendaCredito);
+    const int id = InsereFormaPagamento(
+            e.idFormaPagamento, e.parcelas, e.vencimento, e.valor / e.parcelas, e.prcDesconto,
+            TfrmAdicionaFormaPagamento::RetornaTaxaMaquineta(e.idFormaPagamento, e.parcelas),
+            e.idMaquineta, e.autorizacao, e.nsu, e.idVendaCredito);
     if (id == 0)
-        Local->MSG_OK(u"Não foi possível gravar a forma de pagamento!\r\rVerifique o valor restante da venda e o crédito disponível."_s,
-                      true);
+        Local->MSG_OK(
+                u"Não foi possível gravar a forma de pagamento!\r\rVerifique o valor restante da venda e o crédito disponível."_s,
+                true);
 }
 
 void TVendaPagamentosAba::btnRemoverClick() {
@@ -240,12 +260,15 @@ void TVendaPagamentosAba::btnRemoverClick() {
     j.lblTitulo->setText(u"Justificativa:"_s);
     if (Local->ShowModal(j) != mrOk) return;
     if (j.msg.trimmed().isEmpty()) {
-        Local->MSG_OK(u"Não foi possível Excluir a Forma de Pagamento!\r\rÉ necessário que Seja Informado uma justificativa."_s, true);
+        Local->MSG_OK(
+                u"Não foi possível Excluir a Forma de Pagamento!\r\rÉ necessário que Seja Informado uma justificativa."_s,
+                true);
         return;
     }
     if (Local->MSG_SIM_NAO(u"Deseja Desativar a solicitação ?"_s) != mrYes) return;
     try {
-        if (!RemoveFormaPagamento(item->data(0, Qt::UserRole).toInt(), item->text(0), j.msg.trimmed()))
+        if (!RemoveFormaPagamento(item->data(0, Qt::UserRole).toInt(), item->text(0),
+                                  j.msg.trimmed()))
             Local->MSG_OK(u"Não foi possível Excluir a Forma de Pagamento!"_s, true);
     } catch (const std::exception& e) {
         // The line's own instalments decide (settled, with a boleto): the reason is the database's.

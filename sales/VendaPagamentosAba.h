@@ -9,7 +9,9 @@ class QPushButton;
 class QTreeWidget;
 class TFloatEdt;
 class TVendaCabecalho;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // The "Pagamento" tab of the sale: the payment lines entered through the
 // add-payment dialog until they cover the sale's total, which then generates
@@ -40,10 +42,12 @@ public:
     void AtualizaRestante();
     // The new line's key; 0 when the database refused it (it re-checks the
     // remainder and the credit the line spends).
-    int InsereFormaPagamento(int idFormaPagamento, int qtParcela, const QDate& dtVencimento, Currency vlParcela, double prcDesconto,
-                             double vlTaxaMaquineta, int idMaquineta, const QString& cdAutorizacao, const QString& cdNSU,
+    int InsereFormaPagamento(int idFormaPagamento, int qtParcela, const QDate& dtVencimento,
+                             Currency vlParcela, double prcDesconto, double vlTaxaMaquineta,
+                             int idMaquineta, const QString& cdAutorizacao, const QString& cdNSU,
                              int idVendaCredito);
-    bool RemoveFormaPagamento(int idVendaFormaPagamento, const QString& forma, const QString& motivo);
+    bool RemoveFormaPagamento(int idVendaFormaPagamento, const QString& forma,
+                              const QString& motivo);
     void btnAdicionarClick();
     void btnRemoverClick();
 

@@ -58,7 +58,8 @@ void recusaEntrada(const QString& texto, QWidget* foco, bool erro = false) {
 
 } // namespace
 
-TVendaProdutosAba::TVendaProdutosAba(TVendaCabecalho& venda, QWidget* parent) : QWidget(parent), m_venda(venda) {
+TVendaProdutosAba::TVendaProdutosAba(TVendaCabecalho& venda, QWidget* parent)
+    : QWidget(parent), m_venda(venda) {
     setObjectName(u"tbsProduto"_s);
     montaTela();
     liga();
@@ -69,7 +70,9 @@ void TVendaProdutosAba::montaTela() {
     auto* lay = new QVBoxLayout(this);
     auto* barra = new QToolBar(this);
     barra->setObjectName(u"tlbProdutos"_s);
-    auto botao = [barra](const char* nome, const QString& texto) { return NovoBotaoBarra(barra, nome, texto); };
+    auto botao = [barra](const char* nome, const QString& texto) {
+        return NovoBotaoBarra(barra, nome, texto);
+    };
     tbtConfirma = botao("tbtConfirma", u" &Confirma"_s);
     tbtLimpar = botao("tbtLimpar", u" &Limpar Dados"_s);
     tbtExcluirProduto = botao("tbtExcluirProduto", u" &Excluir"_s);
@@ -117,11 +120,17 @@ void TVendaProdutosAba::montaTela() {
     d->addWidget(fedtPorcentagem);
     d->addWidget(new QLabel(u"%"_s, grpDesconto));
     linha->addWidget(grpDesconto);
-    linha->addWidget(new QLabel(u"Forma de Pagamento FINANCEIRA\nO Desconto Aplicado não pode Passar do valor de Tabela"_s, this), 1);
+    linha->addWidget(
+            new QLabel(
+                    u"Forma de Pagamento FINANCEIRA\nO Desconto Aplicado não pode Passar do valor de Tabela"_s,
+                    this),
+            1);
     fedtProdutos = numero<TFloatEdt>(this, "fedtProdutos");
     fedtTotalDesc = numero<TFloatEdt>(this, "fedtTotalDesc");
     fedtTotalAPagar = numero<TFloatEdt>(this, "fedtTotalAPagar");
-    for (auto [rotulo, e] : {std::pair{"PRODUTOS", fedtProdutos}, {"DESCONTO", fedtTotalDesc}, {"TOTAL", fedtTotalAPagar}}) {
+    for (auto [rotulo, e] : {std::pair{"PRODUTOS", fedtProdutos},
+                             {"DESCONTO", fedtTotalDesc},
+                             {"TOTAL", fedtTotalAPagar}}) {
         auto* v = new QVBoxLayout;
         v->addWidget(new QLabel(QLatin1String(rotulo), this));
         e->setEnabled(false);
@@ -133,7 +142,8 @@ void TVendaProdutosAba::montaTela() {
     lsvProdutos = new QTreeWidget(this);
     lsvProdutos->setObjectName(u"lsvProdutos"_s);
     lsvProdutos->setRootIsDecorated(false);
-    lsvProdutos->setHeaderLabels({u"Código"_s, u"Referência"_s, u"Produto"_s, u"Quantidade"_s, u"Valor (Un.)"_s, u"Desconto (Tot.)"_s});
+    lsvProdutos->setHeaderLabels({u"Código"_s, u"Referência"_s, u"Produto"_s, u"Quantidade"_s,
+                                  u"Valor (Un.)"_s, u"Desconto (Tot.)"_s});
     // The product's description takes what the other columns leave.
     lsvProdutos->header()->setStretchLastSection(false);
     lsvProdutos->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -144,7 +154,8 @@ void TVendaProdutosAba::montaTela() {
 void TVendaProdutosAba::liga() {
     TfrmSimples& f = m_venda.Form();
     f.Liga(bedtcdProduto, &QLineEdit::returnPressed, [this] { bedtcdProdutoEnter(); });
-    f.Liga(bedtcdProduto, &TButtonedEdit::RightButtonClick, [this] { bedtcdProdutoRightButtonClick(); });
+    f.Liga(bedtcdProduto, &TButtonedEdit::RightButtonClick,
+           [this] { bedtcdProdutoRightButtonClick(); });
     f.Liga(tbtConfirma, &QToolButton::clicked, [this] { tbtConfirmaClick(); });
     f.Liga(tbtLimpar, &QToolButton::clicked, [this] { LimpaCampos(); });
     f.Liga(tbtExcluirProduto, &QToolButton::clicked, [this] { tbtExcluirProdutoClick(); });
@@ -155,7 +166,8 @@ void TVendaProdutosAba::liga() {
     // The percentage follows the discount; a percentage typed sets the discount
     // however it is confirmed (made before the Enter handlers below).
     parDesconto = new TPercentualValor(
-        fedtDesconto, fedtPorcentagem, [this] { return dinheiro(fedtValor) * static_cast<int64_t>(iedtQtd->Valor()); }, this);
+            fedtDesconto, fedtPorcentagem,
+            [this] { return dinheiro(fedtValor) * static_cast<int64_t>(iedtQtd->Valor()); }, this);
     connect(fedtDesconto, &TFloatEdt::OnChange, this, [this] {
         const Currency bruto = dinheiro(fedtValor) * static_cast<int64_t>(iedtQtd->Valor());
         if (dinheiro(fedtDesconto) > bruto && bruto > Currency()) {
@@ -164,7 +176,8 @@ void TVendaProdutosAba::liga() {
             Local->MSG_OK(u"O valor do desconto não pode ser superior ao do produto!"_s);
         }
     });
-    for (QLineEdit* e : {static_cast<QLineEdit*>(fedtDesconto), static_cast<QLineEdit*>(fedtPorcentagem)}) {
+    for (QLineEdit* e :
+         {static_cast<QLineEdit*>(fedtDesconto), static_cast<QLineEdit*>(fedtPorcentagem)}) {
         e->setProperty("EnterAsTab", false);
         f.Liga(e, &QLineEdit::returnPressed, [this] { tbtConfirmaClick(); });
     }
@@ -172,22 +185,27 @@ void TVendaProdutosAba::liga() {
     auto cores = [this] {
         const bool lookup = P.has_value() && !P->flEstoqueIlimitado && !P->flSemContagem;
         cor(iedtQtd, lookup && iedtQtd->Valor() != 0 && iedtQtd->Valor() > P->qtAtual);
-        cor(fedtValor, P.has_value() && fedtValor->Valor() != 0 && fedtValor->Valor() < P->vlTabela);
+        cor(fedtValor,
+            P.has_value() && fedtValor->Valor() != 0 && fedtValor->Valor() < P->vlTabela);
     };
     connect(iedtQtd, &TIntegerEdt::OnChange, this, cores);
     connect(fedtValor, &TFloatEdt::OnChange, this, cores);
 }
 
 void TVendaProdutosAba::AoMostrar() {
-    prJustificaDesconto = Local->Volte(u"SELECT vlReal FROM tbgParametro WHERE idParametro = 52"_s, u"vlReal"_s, {}, 0).toDouble();
+    prJustificaDesconto = Local->Volte(u"SELECT vlReal FROM tbgParametro WHERE idParametro = 52"_s,
+                                       u"vlReal"_s, {}, 0)
+                                  .toDouble();
     VerificaBotoes();
 }
 
 void TVendaProdutosAba::VerificaBotoes() {
     const bool venda = m_venda.Navegando();
-    const bool selecionado = venda && lsvProdutos->currentItem() != nullptr && !lsvProdutos->selectedItems().isEmpty();
-    for (QWidget* w : {static_cast<QWidget*>(bedtcdProduto), static_cast<QWidget*>(fedtValor), static_cast<QWidget*>(iedtQtd),
-                       static_cast<QWidget*>(fedtDesconto), static_cast<QWidget*>(fedtPorcentagem), static_cast<QWidget*>(tbtLimpar)})
+    const bool selecionado = venda && lsvProdutos->currentItem() != nullptr &&
+                             !lsvProdutos->selectedItems().isEmpty();
+    for (QWidget* w : {static_cast<QWidget*>(bedtcdProduto), static_cast<QWidget*>(fedtValor),
+                       static_cast<QWidget*>(iedtQtd), static_cast<QWidget*>(fedtDesconto),
+                       static_cast<QWidget*>(fedtPorcentagem), static_cast<QWidget*>(tbtLimpar)})
         w->setEnabled(venda);
     tbtConfirma->setEnabled(venda && P.has_value());
     tbtExcluirProduto->setEnabled(selecionado);
@@ -202,14 +220,16 @@ void TVendaProdutosAba::Monta() {
     lsvProdutos->clear();
     LimpaCampos();
     ProdutosVenda = vendas::LeProdutos(m_venda.idVenda());
-    for (auto it = ProdutosVenda.cbegin(); it != ProdutosVenda.cend(); ++it) mostraLinha(it.key(), it.value());
+    for (auto it = ProdutosVenda.cbegin(); it != ProdutosVenda.cend(); ++it)
+        mostraLinha(it.key(), it.value());
     AlteraDetalhamento();
     VerificaBotoes();
 }
 
 void TVendaProdutosAba::mostraLinha(int idVendaProduto, const vendas::LinhaProduto& l) {
-    auto* item = new QTreeWidgetItem(lsvProdutos, {l.produto.cdProduto, l.produto.cdReferencia, l.produto.dsProduto,
-                                                   QString::number(l.qtVenda), Numero(l.vlVenda.toDouble()),
+    auto* item = new QTreeWidgetItem(lsvProdutos, {l.produto.cdProduto, l.produto.cdReferencia,
+                                                   l.produto.dsProduto, QString::number(l.qtVenda),
+                                                   Numero(l.vlVenda.toDouble()),
                                                    Numero(l.vlDesconto.toDouble())});
     item->setData(0, Qt::UserRole, idVendaProduto);
 }
@@ -225,7 +245,9 @@ void TVendaProdutosAba::AlteraDetalhamento() {
 
 void TVendaProdutosAba::LimpaCampos() {
     P.reset();
-    for (QLineEdit* e : {static_cast<QLineEdit*>(bedtcdProduto), edtDescricao, edtReferencia, edtMarca, edtModelo}) e->clear();
+    for (QLineEdit* e :
+         {static_cast<QLineEdit*>(bedtcdProduto), edtDescricao, edtReferencia, edtMarca, edtModelo})
+        e->clear();
     for (TFloatEdt* e : {fedtValor, fedtDesconto, fedtPorcentagem}) e->setValor(0);
     iedtQtd->setValor(0);
     cor(iedtQtd, false);
@@ -238,10 +260,12 @@ void TVendaProdutosAba::LimpaCampos() {
 // The sale's own shop: the user's current shop is not touched.
 std::optional<TProduto> TVendaProdutosAba::BuscaCodigoBarras(const QString& codigo) {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(u"SELECT idProdutoLoja, idProduto, dsProduto, qtAtual, cdProduto, cdReferencia, nmMarca, nmModelo, nmFabricante, "
-                  "vlVenda, flSemContagem, flValorTabela, idGrupo FROM vwProduto "
-                  "WHERE idStatus = 1 AND cdProduto = :codigo AND idLoja = :loja ORDER BY idProdutoLoja"_s +
-                  db::Dialect::limit(1));
+    q.SQL.setText(
+            u"SELECT idProdutoLoja, idProduto, dsProduto, qtAtual, cdProduto, cdReferencia, "
+            u"nmMarca, nmModelo, nmFabricante, "
+            "vlVenda, flSemContagem, flValorTabela, idGrupo FROM vwProduto "
+            "WHERE idStatus = 1 AND cdProduto = :codigo AND idLoja = :loja ORDER BY idProdutoLoja"_s +
+            db::Dialect::limit(1));
     q.ParamByName(u"codigo"_s).Value = NormalizaCodigoBarras(codigo);
     q.ParamByName(u"loja"_s).Value = vendas::LojaGravada(m_venda.idVenda());
     Local->AbreConexao(q);
@@ -267,7 +291,8 @@ std::optional<TProduto> TVendaProdutosAba::BuscaCodigoBarras(const QString& codi
     return p;
 }
 
-std::optional<TProduto> TVendaProdutosAba::AdicionaProduto(int idProdutoLoja, const TProduto& produto) {
+std::optional<TProduto> TVendaProdutosAba::AdicionaProduto(int idProdutoLoja,
+                                                           const TProduto& produto) {
     for (const vendas::LinhaProduto& l : std::as_const(ProdutosVenda))
         if (l.produto.idProdutoLoja == idProdutoLoja) {
             Local->MSG_OK(u"Produto já adicionado!"_s);
@@ -331,30 +356,40 @@ bool TVendaProdutosAba::recusaPorDocumentos(bool correcaoLibera, const QString& 
 void TVendaProdutosAba::tbtConfirmaClick() {
     parDesconto->Confirma();
     const int idVenda = m_venda.idVenda();
-    if (!m_venda.Correcao() && vendas::TemFaturas(idVenda) && !vendas::UltimoCupom(idVenda).isEmpty()) {
+    if (!m_venda.Correcao() && vendas::TemFaturas(idVenda) &&
+        !vendas::UltimoCupom(idVenda).isEmpty()) {
         Local->MSG_OK(u"Venda Com Faturas Já Geradas!"_s, true);
         return;
     }
-    if (bedtcdProduto->text().trimmed().isEmpty() || !P) return recusaEntrada(u"Informe o produto."_s, bedtcdProduto);
-    if (P->idProdutoLoja <= 0) return recusaEntrada(u"Produto Não Identificado"_s, bedtcdProduto, true);
+    if (bedtcdProduto->text().trimmed().isEmpty() || !P)
+        return recusaEntrada(u"Informe o produto."_s, bedtcdProduto);
+    if (P->idProdutoLoja <= 0)
+        return recusaEntrada(u"Produto Não Identificado"_s, bedtcdProduto, true);
     const int qt = iedtQtd->Valor();
-    if (!P->flSemContagem && !P->flEstoqueIlimitado && P->qtAtual < qt) return recusaEntrada(MensagemEstoque(P->qtAtual), iedtQtd);
+    if (!P->flSemContagem && !P->flEstoqueIlimitado && P->qtAtual < qt)
+        return recusaEntrada(MensagemEstoque(P->qtAtual), iedtQtd);
     const Currency valor = dinheiro(fedtValor), desconto = dinheiro(fedtDesconto);
     const Currency tabela = Currency::fromDouble(P->vlTabela).roundedToCents();
     const double limite = LimiteDescontoAtual();
-    const RecusaLinha r = database::venda::VerificaLinha(qt, valor, desconto, tabela, P->flValorTabela, limite);
+    const RecusaLinha r =
+            database::venda::VerificaLinha(qt, valor, desconto, tabela, P->flValorTabela, limite);
     if (r != RecusaLinha::Nenhuma) {
         QWidget* foco = r == RecusaLinha::Quantidade ? static_cast<QWidget*>(iedtQtd)
-                        : r == RecusaLinha::ValorTabela || r == RecusaLinha::ValorUnitario ? static_cast<QWidget*>(fedtValor)
-                                                                                           : static_cast<QWidget*>(fedtDesconto);
+                        : r == RecusaLinha::ValorTabela || r == RecusaLinha::ValorUnitario
+                                ? static_cast<QWidget*>(fedtValor)
+                                : static_cast<QWidget*>(fedtDesconto);
         return recusaEntrada(Mensagem(r, tabela, limite), foco);
     }
     QString justificativa;
     const Currency bruto = valor * static_cast<int64_t>(qt);
-    if (prJustificaDesconto > 0 && desconto.toDouble() / bruto.toDouble() * 100.0 >= prJustificaDesconto - 1e-9) {
+    if (prJustificaDesconto > 0 &&
+        desconto.toDouble() / bruto.toDouble() * 100.0 >= prJustificaDesconto - 1e-9) {
         TfrmMensagemJustificativa j(&m_venda.Form());
         if (Local->ShowModal(j) == mrOk) justificativa = j.msg.trimmed();
-        if (justificativa.isEmpty()) return recusaEntrada(u"A justificativa para o Percentual acima do Limite é Necessário."_s, fedtDesconto);
+        if (justificativa.isEmpty())
+            return recusaEntrada(
+                    u"A justificativa para o Percentual acima do Limite é Necessário."_s,
+                    fedtDesconto);
     }
     const int idVendaProduto = gravaLinha(qt, valor, desconto, justificativa);
     if (idVendaProduto == 0) return;
@@ -364,7 +399,8 @@ void TVendaProdutosAba::tbtConfirmaClick() {
     AlteraDetalhamento();
 }
 
-int TVendaProdutosAba::gravaLinha(int qt, Currency valor, Currency desconto, const QString& justificativa) {
+int TVendaProdutosAba::gravaLinha(int qt, Currency valor, Currency desconto,
+                                  const QString& justificativa) {
     P->qtVenda = qt;
     P->vlVenda = valor.toDouble();
     P->vlDesconto = desconto.toDouble();
@@ -378,8 +414,9 @@ int TVendaProdutosAba::gravaLinha(int qt, Currency valor, Currency desconto, con
         sp.ParamByName(u"@vlDesconto"_s).Value = desconto.toVariant();
         sp.ParamByName(u"@vlVenda"_s).Value = valor.toVariant();
         sp.ParamByName(u"@idUsuario"_s).Value = Local->idUsuario;
-        sp.ParamByName(u"@Alteracoes"_s).Value =
-            u"Produto adicionado: "_s + P->cdProduto + u" | "_s + P->dsProduto + u" ("_s + QString::number(qt) + u")."_s;
+        sp.ParamByName(u"@Alteracoes"_s).Value = u"Produto adicionado: "_s + P->cdProduto +
+                                                 u" | "_s + P->dsProduto + u" ("_s +
+                                                 QString::number(qt) + u")."_s;
         sp.ParamByName(u"@dtRegistro"_s).Value = Local->DataServidor();
         sp.ExecProc();
         if (sp.Recusou()) {
@@ -387,7 +424,8 @@ int TVendaProdutosAba::gravaLinha(int qt, Currency valor, Currency desconto, con
             return 0;
         }
         const int id = sp.ParamByName(u"@idVendaProduto"_s).Value.toInt();
-        if (!justificativa.isEmpty()) m_venda.GravaEvento(u"Desconto Produto: Justificativa: "_s + justificativa, 2);
+        if (!justificativa.isEmpty())
+            m_venda.GravaEvento(u"Desconto Produto: Justificativa: "_s + justificativa, 2);
         tx.Commit();
         return id;
     } catch (const std::exception& e) {
@@ -422,7 +460,9 @@ void TVendaProdutosAba::tbtExcluirProdutoClick() {
     const std::optional<QString> motivo = justificativa(u"Excluir Produto"_s);
     if (!motivo) return;
     if (motivo->isEmpty()) {
-        Local->MSG_OK(u"Não foi possível Excluir o Produto!\r\rÉ necessário que Seja Informado uma justificativa."_s, true);
+        Local->MSG_OK(
+                u"Não foi possível Excluir o Produto!\r\rÉ necessário que Seja Informado uma justificativa."_s,
+                true);
         return;
     }
     const vendas::LinhaProduto& l = ProdutosVenda[id];
@@ -432,8 +472,9 @@ void TVendaProdutosAba::tbtExcluirProdutoClick() {
     sp.ParamByName(u"@qtProduto"_s).Value = l.qtVenda;
     sp.ParamByName(u"@idVenda"_s).Value = m_venda.idVenda();
     sp.ParamByName(u"@idUsuario"_s).Value = Local->idUsuario;
-    sp.ParamByName(u"@Alteracoes"_s).Value = u"Produto Removido: "_s + l.produto.cdProduto + u" | "_s + l.produto.dsProduto + u" ("_s +
-                                             QString::number(l.qtVenda) + u"). | Motivo: "_s + *motivo;
+    sp.ParamByName(u"@Alteracoes"_s).Value =
+            u"Produto Removido: "_s + l.produto.cdProduto + u" | "_s + l.produto.dsProduto +
+            u" ("_s + QString::number(l.qtVenda) + u"). | Motivo: "_s + *motivo;
     sp.ParamByName(u"@dtRegistro"_s).Value = Local->DataServidor();
     sp.ParamByName(u"@flExcluirMovimento"_s).Value = false;
     sp.ExecProc();
@@ -456,7 +497,9 @@ void TVendaProdutosAba::tbtRemoverTodosClick() {
     const std::optional<QString> motivo = justificativa(u"Excluir Produtos"_s);
     if (!motivo) return;
     if (motivo->isEmpty()) {
-        Local->MSG_OK(u"Não foi possível Remover OS Produtos!\r\rÉ necessário que Seja Informado uma justificativa."_s, true);
+        Local->MSG_OK(
+                u"Não foi possível Remover OS Produtos!\r\rÉ necessário que Seja Informado uma justificativa."_s,
+                true);
         return;
     }
     if (Local->MSG_SIM_NAO(u"Deseja limpar tudo ?"_s) != mrYes) return;
@@ -492,9 +535,10 @@ void TVendaProdutosAba::tbtAlterarProdutoClick() {
         sp.ParamByName(u"@idProdutoLoja"_s).Value = f.idProdutoLoja;
         sp.ParamByName(u"@idLoja"_s).Value = f.idLoja;
         sp.ParamByName(u"@idUsuario"_s).Value = Local->idUsuario;
-        sp.ParamByName(u"@Alteracoes"_s).Value = u"Produto Alterado: De "_s + antes.produto.cdProduto + u" | "_s + antes.produto.dsProduto +
-                                                 u" ("_s + qt + u").  Para "_s + f.Produto.cdProduto + u" | "_s + f.Produto.dsProduto +
-                                                 u" ("_s + qt + u"). "_s;
+        sp.ParamByName(u"@Alteracoes"_s).Value =
+                u"Produto Alterado: De "_s + antes.produto.cdProduto + u" | "_s +
+                antes.produto.dsProduto + u" ("_s + qt + u").  Para "_s + f.Produto.cdProduto +
+                u" | "_s + f.Produto.dsProduto + u" ("_s + qt + u"). "_s;
         sp.ExecProc();
         // A refusal is told like any failure: the line stays as it was.
         sp.ExigeChave(u"Erro ao alterar o produto, nenhuma alteração foi gravada"_s);

@@ -30,7 +30,8 @@ namespace {
 void habilita(QWidget* w, bool sim) {
     w->setEnabled(sim);
     QPalette p = w->palette();
-    p.setColor(QPalette::Base, sim ? QColor(Qt::white) : QGuiApplication::palette().color(QPalette::Button));
+    p.setColor(QPalette::Base,
+               sim ? QColor(Qt::white) : QGuiApplication::palette().color(QPalette::Button));
     w->setPalette(p);
 }
 
@@ -118,7 +119,8 @@ TfrmAdicionaFormaPagamento::TfrmAdicionaFormaPagamento(QWidget* parent) : TfrmSi
     lay->addLayout(g);
     lay->addLayout(botoes);
 
-    connect(grupo, &QButtonGroup::idClicked, this, [this](int tipo) { Evento([this, tipo] { EscolheTipo(tipo); }); });
+    connect(grupo, &QButtonGroup::idClicked, this,
+            [this](int tipo) { Evento([this, tipo] { EscolheTipo(tipo); }); });
     Liga(cmbForma, &QComboBox::currentIndexChanged, [this] { cmbFormaChange(); });
     connect(fedtValor, &TFloatEdt::OnChange, this, [this] { CalculaParcela(); });
     connect(iedtParcelas, &TIntegerEdt::OnChange, this, [this] { CalculaParcela(); });
@@ -167,22 +169,30 @@ void TfrmAdicionaFormaPagamento::MontaFormas(int tipo) {
     qryDados->Close();
     qryDados->Parameters.Clear();
     qryDados->SQL.setText(QStringLiteral(
-        "SELECT F.idFormaPagamento, F.dsFormaPagamento, F.idTipoVenda, COALESCE(F.nnImagem, 3) AS nnImagem, F.flEmiteCarne, "
-        "F.prcDesconto, 0 AS idRede, 'N/D' AS nmRede, 'N/D' AS nmBandeira, V.vlCredito, F.idTipoForma, V.idVenda, F.flHabilitaNSU "
-        "FROM finFormaPagamento F JOIN tbgVenda V ON V.idPessoa = :pessoa AND V.vlCredito > 0 "
-        "WHERE F.idTipoForma = :credito AND F.idBandeira IS NULL AND F.flDesativada = 0 AND F.idTipoVenda = :tipo "
-        "UNION ALL "
-        "SELECT F.idFormaPagamento, F.dsFormaPagamento, F.idTipoVenda, COALESCE(F.nnImagem, 3), F.flEmiteCarne, F.prcDesconto, "
-        "0, 'N/D', 'N/D', 0, F.idTipoForma, NULL, F.flHabilitaNSU "
-        "FROM finFormaPagamento F "
-        "WHERE COALESCE(F.idTipoForma, 0) <> :credito AND F.idBandeira IS NULL AND F.flDesativada = 0 AND F.idTipoVenda = :tipo "
-        "UNION ALL "
-        "SELECT F.idFormaPagamento, F.dsFormaPagamento, F.idTipoVenda, COALESCE(F.nnImagem, 3), F.flEmiteCarne, F.prcDesconto, "
-        "R.idRede, R.nmRede, B.nmBandeira, 0, F.idTipoForma, NULL, F.flHabilitaNSU "
-        "FROM finFormaPagamento F JOIN finRede R ON R.idRede = F.idRede JOIN finBandeira B ON B.idBandeira = F.idBandeira "
-        "WHERE F.flDesativada = 0 AND F.idTipoVenda = :tipo AND EXISTS (SELECT 1 FROM finMaquineta M "
-        "WHERE M.idRede = F.idRede AND M.idLoja = :loja AND M.flDesativada = 0) "
-        "ORDER BY 2, 12"));
+            "SELECT F.idFormaPagamento, F.dsFormaPagamento, F.idTipoVenda, COALESCE(F.nnImagem, 3) "
+            "AS nnImagem, F.flEmiteCarne, "
+            "F.prcDesconto, 0 AS idRede, 'N/D' AS nmRede, 'N/D' AS nmBandeira, V.vlCredito, "
+            "F.idTipoForma, V.idVenda, F.flHabilitaNSU "
+            "FROM finFormaPagamento F JOIN tbgVenda V ON V.idPessoa = :pessoa AND V.vlCredito > 0 "
+            "WHERE F.idTipoForma = :credito AND F.idBandeira IS NULL AND F.flDesativada = 0 AND "
+            "F.idTipoVenda = :tipo "
+            "UNION ALL "
+            "SELECT F.idFormaPagamento, F.dsFormaPagamento, F.idTipoVenda, COALESCE(F.nnImagem, "
+            "3), F.flEmiteCarne, F.prcDesconto, "
+            "0, 'N/D', 'N/D', 0, F.idTipoForma, NULL, F.flHabilitaNSU "
+            "FROM finFormaPagamento F "
+            "WHERE COALESCE(F.idTipoForma, 0) <> :credito AND F.idBandeira IS NULL AND "
+            "F.flDesativada = 0 AND F.idTipoVenda = :tipo "
+            "UNION ALL "
+            "SELECT F.idFormaPagamento, F.dsFormaPagamento, F.idTipoVenda, COALESCE(F.nnImagem, "
+            "3), F.flEmiteCarne, F.prcDesconto, "
+            "R.idRede, R.nmRede, B.nmBandeira, 0, F.idTipoForma, NULL, F.flHabilitaNSU "
+            "FROM finFormaPagamento F JOIN finRede R ON R.idRede = F.idRede JOIN finBandeira B ON "
+            "B.idBandeira = F.idBandeira "
+            "WHERE F.flDesativada = 0 AND F.idTipoVenda = :tipo AND EXISTS (SELECT 1 FROM "
+            "finMaquineta M "
+            "WHERE M.idRede = F.idRede AND M.idLoja = :loja AND M.flDesativada = 0) "
+            "ORDER BY 2, 12"));
     qryDados->ParamByName(QStringLiteral("pessoa")).Value = idPessoa;
     qryDados->ParamByName(QStringLiteral("credito")).Value = TipoFormaCredito;
     qryDados->ParamByName(QStringLiteral("tipo")).Value = tipo;
@@ -192,8 +202,9 @@ void TfrmAdicionaFormaPagamento::MontaFormas(int tipo) {
     cmbForma->clear();
     cmbForma->addItem(QStringLiteral("- FORMAS DE PAGAMENTO -"), 0);
     for (qryDados->First(); !qryDados->Eof(); qryDados->Next())
-        cmbForma->addItem(qryDados->FieldByName(QStringLiteral("dsFormaPagamento")).AsString().trimmed(),
-                          qryDados->FieldByName(QStringLiteral("idFormaPagamento")).AsInteger());
+        cmbForma->addItem(
+                qryDados->FieldByName(QStringLiteral("dsFormaPagamento")).AsString().trimmed(),
+                qryDados->FieldByName(QStringLiteral("idFormaPagamento")).AsInteger());
     cmbForma->setCurrentIndex(0);
 }
 
@@ -229,21 +240,28 @@ void TfrmAdicionaFormaPagamento::cmbFormaChange() {
     } else {
         idAdministradora = qryDados->FieldByName(QStringLiteral("idRede")).AsInteger();
         edtRede->setText(qryDados->FieldByName(QStringLiteral("nmRede")).AsString().trimmed());
-        edtBandeira->setText(qryDados->FieldByName(QStringLiteral("nmBandeira")).AsString().trimmed());
+        edtBandeira->setText(
+                qryDados->FieldByName(QStringLiteral("nmBandeira")).AsString().trimmed());
         nsu = qryDados->FieldByName(QStringLiteral("flHabilitaNSU")).AsBoolean();
     }
     habilita(edtautorizacao, nsu);
     habilita(edtNSU, nsu);
     if (!escolhida || Operacao != Cartao) return;
-    MontaComboSQL(qryMaquinetas,
-                  QStringLiteral("SELECT M.idMaquineta, M.cdMaquineta || ' - ' || L.nmLoja AS nmMaquineta FROM finMaquineta M "
-                                 "JOIN tbgLoja L ON L.idLoja = M.idLoja "
-                                 "WHERE M.flDesativada = 0 AND M.idRede = :r AND M.idLoja = :l ORDER BY 2"),
-                  QStringLiteral("- MAQUINETAS -"), QStringLiteral("idMaquineta"), QStringLiteral("nmMaquineta"), cmbMaquineta, 0,
-                  Binds{{QStringLiteral("r"), idAdministradora}, {QStringLiteral("l"), Local->idLoja}});
+    MontaComboSQL(
+            qryMaquinetas,
+            QStringLiteral(
+                    "SELECT M.idMaquineta, M.cdMaquineta || ' - ' || L.nmLoja AS nmMaquineta FROM "
+                    "finMaquineta M "
+                    "JOIN tbgLoja L ON L.idLoja = M.idLoja "
+                    "WHERE M.flDesativada = 0 AND M.idRede = :r AND M.idLoja = :l ORDER BY 2"),
+            QStringLiteral("- MAQUINETAS -"), QStringLiteral("idMaquineta"),
+            QStringLiteral("nmMaquineta"), cmbMaquineta, 0,
+            Binds{{QStringLiteral("r"), idAdministradora}, {QStringLiteral("l"), Local->idLoja}});
 }
 
-Currency TfrmAdicionaFormaPagamento::valorDigitado() const { return Currency::fromDouble(fedtValor->Valor()).roundedToCents(); }
+Currency TfrmAdicionaFormaPagamento::valorDigitado() const {
+    return Currency::fromDouble(fedtValor->Valor()).roundedToCents();
+}
 
 void TfrmAdicionaFormaPagamento::CalculaParcela() {
     const int qt = iedtParcelas->Valor();
@@ -252,12 +270,16 @@ void TfrmAdicionaFormaPagamento::CalculaParcela() {
 }
 
 double TfrmAdicionaFormaPagamento::RetornaTaxaMaquineta(int idForma, int qtParcelas) {
-    return Local->Volte(QStringLiteral("SELECT vlTaxa FROM vwTaxaFormaPagamento WHERE idFormaPagamento = :f AND idLoja = :l "
-                                       "AND qtParcelas = :q"),
-                        QStringLiteral("vlTaxa"),
-                        Binds{{QStringLiteral("f"), idForma}, {QStringLiteral("l"), Local->idLoja}, {QStringLiteral("q"), qtParcelas}},
-                        0)
-        .toDouble();
+    return Local
+            ->Volte(QStringLiteral("SELECT vlTaxa FROM vwTaxaFormaPagamento WHERE idFormaPagamento "
+                                   "= :f AND idLoja = :l "
+                                   "AND qtParcelas = :q"),
+                    QStringLiteral("vlTaxa"),
+                    Binds{{QStringLiteral("f"), idForma},
+                          {QStringLiteral("l"), Local->idLoja},
+                          {QStringLiteral("q"), qtParcelas}},
+                    0)
+            .toDouble();
 }
 
 void TfrmAdicionaFormaPagamento::btnAdicionarClick() {
@@ -281,24 +303,35 @@ void TfrmAdicionaFormaPagamento::btnAdicionarClick() {
     switch (VerificaPagamento(p)) {
     case RecusaPagamento::Nenhuma: break;
     case RecusaPagamento::Credito:
-        return recusa(QStringLiteral("o Valor da Parcela Não Pode Ser maior que o Crédito Disponível!\rCrédito: ") +
-                          linhavenda::Numero(p.creditoDisponivel.toDouble()),
+        return recusa(QStringLiteral("o Valor da Parcela Não Pode Ser maior que o Crédito "
+                                     "Disponível!\rCrédito: ") +
+                              linhavenda::Numero(p.creditoDisponivel.toDouble()),
                       fedtValor);
-    case RecusaPagamento::SemParcelas: return recusa(QStringLiteral("Informe a quantidade de parcelas!"), iedtParcelas);
+    case RecusaPagamento::SemParcelas:
+        return recusa(QStringLiteral("Informe a quantidade de parcelas!"), iedtParcelas);
     case RecusaPagamento::LimiteParcelas:
-        return recusa(QStringLiteral("O limite de parcelas é %1!!").arg(MaximoParcelas), iedtParcelas);
+        return recusa(QStringLiteral("O limite de parcelas é %1!!").arg(MaximoParcelas),
+                      iedtParcelas);
     case RecusaPagamento::Valor:
-    case RecusaPagamento::AcimaDoRestante: return recusa(QStringLiteral("Verifique o valor informado!"), fedtValor);
+    case RecusaPagamento::AcimaDoRestante:
+        return recusa(QStringLiteral("Verifique o valor informado!"), fedtValor);
     case RecusaPagamento::CentavoPorParcela:
-        return recusa(QStringLiteral("O valor informado não chega a R$ 0,01 por parcela! Diminua a quantidade de parcelas."), fedtValor);
-    case RecusaPagamento::Autorizacao: return recusa(QStringLiteral("Informe o Código de Autorização!"), edtautorizacao);
+        return recusa(QStringLiteral("O valor informado não chega a R$ 0,01 por parcela! Diminua a "
+                                     "quantidade de parcelas."),
+                      fedtValor);
+    case RecusaPagamento::Autorizacao:
+        return recusa(QStringLiteral("Informe o Código de Autorização!"), edtautorizacao);
     case RecusaPagamento::NSU: return recusa(QStringLiteral("Informe o Código NSU!"), edtNSU);
-    case RecusaPagamento::Maquineta: return recusa(QStringLiteral("Informe a maquina utilizada!"), cmbMaquineta);
+    case RecusaPagamento::Maquineta:
+        return recusa(QStringLiteral("Informe a maquina utilizada!"), cmbMaquineta);
     }
-    if (flVendaAbaixoValorTabela && campo("idFormaPagamento").AsInteger() == FormaFinanceira && !PermissaoIncluirFinanceiraNaoTabelado)
-        return recusa(QStringLiteral("A Venda Possui Produto com Valor De Venda Acrescido de Desconto Abaixo do Preço de Tabela!\r"
-                                     "Venda FINANCEIRA Somente Pode Ser Utilizado o Valor de Tabela"),
-                      cmbForma, true);
+    if (flVendaAbaixoValorTabela && campo("idFormaPagamento").AsInteger() == FormaFinanceira &&
+        !PermissaoIncluirFinanceiraNaoTabelado)
+        return recusa(
+                QStringLiteral("A Venda Possui Produto com Valor De Venda Acrescido de Desconto "
+                               "Abaixo do Preço de Tabela!\r"
+                               "Venda FINANCEIRA Somente Pode Ser Utilizado o Valor de Tabela"),
+                cmbForma, true);
 
     Escolhida = Escolha{};
     Escolhida.idFormaPagamento = campo("idFormaPagamento").AsInteger();

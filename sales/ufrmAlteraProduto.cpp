@@ -39,7 +39,8 @@ TfrmAlteraProduto::TfrmAlteraProduto(QWidget* parent) : TfrmSimples(parent) {
     lsvProdutos = new QTreeWidget(this);
     lsvProdutos->setObjectName(QStringLiteral("lsvProdutos"));
     lsvProdutos->setRootIsDecorated(false);
-    lsvProdutos->setHeaderLabels({QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Qtde"), QStringLiteral("Valor (Un.)"),
+    lsvProdutos->setHeaderLabels({QStringLiteral("Código"), QStringLiteral("Produto"),
+                                  QStringLiteral("Qtde"), QStringLiteral("Valor (Un.)"),
                                   QStringLiteral("Desconto")});
     bedtNovoProduto = new TButtonedEdit(this);
     bedtNovoProduto->setNome(QStringLiteral("bedtNovoProduto"));
@@ -62,8 +63,10 @@ TfrmAlteraProduto::TfrmAlteraProduto(QWidget* parent) : TfrmSimples(parent) {
     topo->addWidget(edtLoja, 0, 5);
     auto* novo = new QGridLayout;
     int coluna = 0;
-    for (auto [rotulo, w] : {std::pair<const char*, QWidget*>{"Novo Produto:", bedtNovoProduto}, {"Valor(Un.):", fedtValor},
-                             {"Quantidade:", iedtQuantidade}, {"Desconto:", fedtDesconto}}) {
+    for (auto [rotulo, w] : {std::pair<const char*, QWidget*>{"Novo Produto:", bedtNovoProduto},
+                             {"Valor(Un.):", fedtValor},
+                             {"Quantidade:", iedtQuantidade},
+                             {"Desconto:", fedtDesconto}}) {
         novo->addWidget(new QLabel(QString::fromUtf8(rotulo), this), 0, coluna);
         novo->addWidget(w, 1, coluna++);
     }
@@ -74,9 +77,12 @@ TfrmAlteraProduto::TfrmAlteraProduto(QWidget* parent) : TfrmSimples(parent) {
     lay->addLayout(novo);
     resize(760, 420);
 
-    Liga(edtVenda, &QLineEdit::returnPressed, [this] { MontaDadosVenda(edtVenda->text().trimmed()); });
-    connect(lsvProdutos, &QTreeWidget::itemSelectionChanged, this, [this] { lsvProdutosSelectItem(); });
-    Liga(bedtNovoProduto, &TButtonedEdit::RightButtonClick, [this] { bedtNovoProdutoRightButtonClick(); });
+    Liga(edtVenda, &QLineEdit::returnPressed,
+         [this] { MontaDadosVenda(edtVenda->text().trimmed()); });
+    connect(lsvProdutos, &QTreeWidget::itemSelectionChanged, this,
+            [this] { lsvProdutosSelectItem(); });
+    Liga(bedtNovoProduto, &TButtonedEdit::RightButtonClick,
+         [this] { bedtNovoProdutoRightButtonClick(); });
     connect(fedtValor, &TFloatEdt::OnChange, this, [this] { corValor(); });
     Liga(btnAlterar, &QPushButton::clicked, [this] { btnAlterarClick(); });
 }
@@ -93,16 +99,20 @@ void TfrmAlteraProduto::MontaDadosVenda(const QString& codigo) {
     edtVenda->setText(cdVenda);
     db::Query q(DM->ADOConnection1);
     q.SQL.setText(QStringLiteral(
-        "SELECT VP.idVendaProduto, VP.idProdutoLoja, P.idProduto, P.dsProduto, P.cdProduto, P.cdReferencia, VP.qtProduto, VP.vlVenda, "
-        "VP.vlDesconto, V.cdVenda, C.nmPessoa, V.idLoja, L.nmLoja, "
-        "COALESCE((SELECT CAST(CF.idStatusCupomFiscal AS INTEGER) FROM fisCupomFiscal CF WHERE CF.idVenda = V.idVenda "
-        "ORDER BY CF.idCupomFiscal DESC LIMIT 1), 0) AS idStatusCupomFiscal, "
-        "COALESCE((SELECT N.idSituacao FROM fisNotaFiscalConsumidor N WHERE N.idVenda = V.idVenda "
-        "ORDER BY N.idNFC DESC LIMIT 1), 0) AS idSituacaoNFCe "
-        "FROM tbgVenda V JOIN tbgVendaProduto VP ON VP.idVenda = V.idVenda "
-        "JOIN estProdutoLoja PL ON PL.idProdutoLoja = VP.idProdutoLoja JOIN tbgProduto P ON P.idProduto = PL.idProduto "
-        "JOIN tbgPessoa C ON C.idPessoa = V.idPessoa JOIN tbgLoja L ON L.idLoja = V.idLoja "
-        "WHERE V.cdVenda = :cd ORDER BY VP.idVendaProduto"));
+            "SELECT VP.idVendaProduto, VP.idProdutoLoja, P.idProduto, P.dsProduto, P.cdProduto, "
+            "P.cdReferencia, VP.qtProduto, VP.vlVenda, "
+            "VP.vlDesconto, V.cdVenda, C.nmPessoa, V.idLoja, L.nmLoja, "
+            "COALESCE((SELECT CAST(CF.idStatusCupomFiscal AS INTEGER) FROM fisCupomFiscal CF WHERE "
+            "CF.idVenda = V.idVenda "
+            "ORDER BY CF.idCupomFiscal DESC LIMIT 1), 0) AS idStatusCupomFiscal, "
+            "COALESCE((SELECT N.idSituacao FROM fisNotaFiscalConsumidor N WHERE N.idVenda = "
+            "V.idVenda "
+            "ORDER BY N.idNFC DESC LIMIT 1), 0) AS idSituacaoNFCe "
+            "FROM tbgVenda V JOIN tbgVendaProduto VP ON VP.idVenda = V.idVenda "
+            "JOIN estProdutoLoja PL ON PL.idProdutoLoja = VP.idProdutoLoja JOIN tbgProduto P ON "
+            "P.idProduto = PL.idProduto "
+            "JOIN tbgPessoa C ON C.idPessoa = V.idPessoa JOIN tbgLoja L ON L.idLoja = V.idLoja "
+            "WHERE V.cdVenda = :cd ORDER BY VP.idVendaProduto"));
     q.ParamByName(QStringLiteral("cd")).Value = cdVenda.toLongLong();
     Local->AbreConexao(q);
     if (q.IsEmpty()) {
@@ -116,16 +126,22 @@ void TfrmAlteraProduto::MontaDadosVenda(const QString& codigo) {
     edtCliente->setText(q.FieldByName(QStringLiteral("nmPessoa")).AsString());
     edtLoja->setText(q.FieldByName(QStringLiteral("nmLoja")).AsString());
     for (q.First(); !q.Eof(); q.Next()) {
-        auto* item = new QTreeWidgetItem(lsvProdutos, {q.FieldByName(QStringLiteral("cdProduto")).AsString().trimmed(),
-                                                       q.FieldByName(QStringLiteral("dsProduto")).AsString().trimmed(),
-                                                       QString::number(q.FieldByName(QStringLiteral("qtProduto")).AsInteger()),
-                                                       linhavenda::Numero(q.FieldByName(QStringLiteral("vlVenda")).AsCurrency().toDouble()),
-                                                       linhavenda::Numero(q.FieldByName(QStringLiteral("vlDesconto")).AsCurrency().toDouble())});
+        auto* item = new QTreeWidgetItem(
+                lsvProdutos,
+                {q.FieldByName(QStringLiteral("cdProduto")).AsString().trimmed(),
+                 q.FieldByName(QStringLiteral("dsProduto")).AsString().trimmed(),
+                 QString::number(q.FieldByName(QStringLiteral("qtProduto")).AsInteger()),
+                 linhavenda::Numero(
+                         q.FieldByName(QStringLiteral("vlVenda")).AsCurrency().toDouble()),
+                 linhavenda::Numero(
+                         q.FieldByName(QStringLiteral("vlDesconto")).AsCurrency().toDouble())});
         item->setData(0, Qt::UserRole, q.FieldByName(QStringLiteral("idVendaProduto")).AsInteger());
         item->setData(1, Qt::UserRole, q.FieldByName(QStringLiteral("idProdutoLoja")).AsInteger());
         item->setData(2, Qt::UserRole, q.FieldByName(QStringLiteral("qtProduto")).AsInteger());
-        item->setData(3, Qt::UserRole, q.FieldByName(QStringLiteral("vlVenda")).AsCurrency().toDouble());
-        item->setData(4, Qt::UserRole, q.FieldByName(QStringLiteral("vlDesconto")).AsCurrency().toDouble());
+        item->setData(3, Qt::UserRole,
+                      q.FieldByName(QStringLiteral("vlVenda")).AsCurrency().toDouble());
+        item->setData(4, Qt::UserRole,
+                      q.FieldByName(QStringLiteral("vlDesconto")).AsCurrency().toDouble());
     }
 }
 
@@ -143,7 +159,8 @@ void TfrmAlteraProduto::lsvProdutosSelectItem() {
 }
 
 void TfrmAlteraProduto::corValor() {
-    const bool abaixo = NovoProduto && fedtValor->Valor() != 0 && fedtValor->Valor() < NovoProduto->vlTabela;
+    const bool abaixo =
+            NovoProduto && fedtValor->Valor() != 0 && fedtValor->Valor() < NovoProduto->vlTabela;
     fedtValor->setStyleSheet(abaixo ? QStringLiteral("color: red;") : QString());
 }
 
@@ -162,34 +179,42 @@ void TfrmAlteraProduto::btnAlterarClick() {
         foco->setFocus();
     };
     QTreeWidgetItem* item = lsvProdutos->currentItem();
-    if (!item || lsvProdutos->selectedItems().isEmpty()) return recusa(QStringLiteral("Nenhum produto selecionado!"), lsvProdutos);
+    if (!item || lsvProdutos->selectedItems().isEmpty())
+        return recusa(QStringLiteral("Nenhum produto selecionado!"), lsvProdutos);
     if (idLoja == 0) return recusa(QStringLiteral("Localize o venda!"), edtVenda);
-    if (idStatusCupomFiscal == 1) return recusa(QStringLiteral("O CFe para essa venda já foi emitido!"), edtVenda);
+    if (idStatusCupomFiscal == 1)
+        return recusa(QStringLiteral("O CFe para essa venda já foi emitido!"), edtVenda);
     if (idSituacaoNFCe == 1 || idSituacaoNFCe == 3 || idSituacaoNFCe == 4 || idSituacaoNFCe == 7)
         return recusa(QStringLiteral("Uma NCFe para essa venda já foi emitida!"), edtVenda);
     if (!NovoProduto) return recusa(QStringLiteral("Localize o novo produto!"), bedtNovoProduto);
     const int qt = iedtQuantidade->Valor();
-    if (!NovoProduto->flSemContagem && !NovoProduto->flEstoqueIlimitado && NovoProduto->qtAtual < qt)
+    if (!NovoProduto->flSemContagem && !NovoProduto->flEstoqueIlimitado &&
+        NovoProduto->qtAtual < qt)
         return recusa(linhavenda::MensagemEstoque(NovoProduto->qtAtual), iedtQuantidade);
     const Currency valor = Currency::fromDouble(fedtValor->Valor()).roundedToCents();
     const Currency desconto = Currency::fromDouble(fedtDesconto->Valor()).roundedToCents();
     const Currency tabela = Currency::fromDouble(NovoProduto->vlTabela).roundedToCents();
     const double limite = linhavenda::LimiteDescontoAtual();
-    const linhavenda::RecusaLinha r = database::venda::VerificaLinha(qt, valor, desconto, tabela, NovoProduto->flValorTabela, limite);
+    const linhavenda::RecusaLinha r = database::venda::VerificaLinha(
+            qt, valor, desconto, tabela, NovoProduto->flValorTabela, limite);
     if (r != linhavenda::RecusaLinha::Nenhuma) {
         const bool unitario = r == linhavenda::RecusaLinha::ValorUnitario;
         return recusa(unitario ? QStringLiteral("Informe o valor unitário do produto vendido.")
                                : linhavenda::Mensagem(r, tabela, limite),
-                      r == linhavenda::RecusaLinha::Quantidade                       ? static_cast<QWidget*>(iedtQuantidade)
-                      : unitario || r == linhavenda::RecusaLinha::ValorTabela ? static_cast<QWidget*>(fedtValor)
-                                                                              : static_cast<QWidget*>(fedtDesconto));
+                      r == linhavenda::RecusaLinha::Quantidade
+                              ? static_cast<QWidget*>(iedtQuantidade)
+                      : unitario || r == linhavenda::RecusaLinha::ValorTabela
+                              ? static_cast<QWidget*>(fedtValor)
+                              : static_cast<QWidget*>(fedtDesconto));
     }
     const QString antigo = item->text(0) + QStringLiteral(" | ") + item->text(1);
-    if (Local->MSG_SIM_NAO(QStringLiteral("ALTERAÇÃO:\rDe:   ") + antigo + QStringLiteral("\rPara: ") + bedtNovoProduto->text() +
+    if (Local->MSG_SIM_NAO(QStringLiteral("ALTERAÇÃO:\rDe:   ") + antigo +
+                           QStringLiteral("\rPara: ") + bedtNovoProduto->text() +
                            QStringLiteral("\r\rConfirma a alteração dos produtos ?")) != mrYes)
         return;
-    const QString alteracao = QStringLiteral("Produto Alterado: De ") + antigo + QStringLiteral(" (") + item->text(2) +
-                              QStringLiteral(").  Para ") + bedtNovoProduto->text() + QStringLiteral(" (") + QString::number(qt) +
+    const QString alteracao = QStringLiteral("Produto Alterado: De ") + antigo +
+                              QStringLiteral(" (") + item->text(2) + QStringLiteral(").  Para ") +
+                              bedtNovoProduto->text() + QStringLiteral(" (") + QString::number(qt) +
                               QStringLiteral("). ");
     try {
         db::TransactionGuard tx(DM->ADOConnection1);
@@ -206,7 +231,8 @@ void TfrmAlteraProduto::btnAlterarClick() {
         // A refusal is told like any failure: nothing was written.
         sp.ExigeChave(QStringLiteral("Erro ao alterar o produto, nenhuma alteração foi gravada"));
         tx.Commit();
-        Local->MSG_OK(QStringLiteral("Produto Alterado\rInformar a Loja Para Alteração dos Valores do Pagamento!"));
+        Local->MSG_OK(QStringLiteral(
+                "Produto Alterado\rInformar a Loja Para Alteração dos Valores do Pagamento!"));
     } catch (const std::exception&) {
         Local->MSG_OK(QStringLiteral("Erro ao alterar o produto, nenhuma alteração foi gravada"));
     }

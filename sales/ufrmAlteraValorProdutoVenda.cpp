@@ -53,12 +53,16 @@ void TfrmAlteraValorProdutoVenda::btnAlterarClick() {
     // The line's own units are the shop's again while it changes.
     const auto estoque = [this] {
         db::Query q(DM->ADOConnection1);
-        q.SQL.setText(QStringLiteral("SELECT PL.qtAtual + VP.qtProduto AS qtDisponivel, COALESCE(P.flSemContagem, 0) AS flSemContagem "
-                                     "FROM tbgVendaProduto VP JOIN estProdutoLoja PL ON PL.idProdutoLoja = VP.idProdutoLoja "
-                                     "JOIN tbgProduto P ON P.idProduto = PL.idProduto WHERE VP.idVendaProduto = :id"));
+        q.SQL.setText(QStringLiteral(
+                "SELECT PL.qtAtual + VP.qtProduto AS qtDisponivel, COALESCE(P.flSemContagem, 0) AS "
+                "flSemContagem "
+                "FROM tbgVendaProduto VP JOIN estProdutoLoja PL ON PL.idProdutoLoja = "
+                "VP.idProdutoLoja "
+                "JOIN tbgProduto P ON P.idProduto = PL.idProduto WHERE VP.idVendaProduto = :id"));
         q.ParamByName(QStringLiteral("id")).Value = idProdutoVenda;
         Local->AbreConexao(q);
-        return std::pair{q.FieldByName(QStringLiteral("qtDisponivel")).AsInteger(), q.FieldByName(QStringLiteral("flSemContagem")).AsBoolean()};
+        return std::pair{q.FieldByName(QStringLiteral("qtDisponivel")).AsInteger(),
+                         q.FieldByName(QStringLiteral("flSemContagem")).AsBoolean()};
     }();
     if (!estoque.second && estoque.first < qt) {
         Local->MSG_OK(linhavenda::MensagemEstoque(estoque.first));
@@ -69,13 +73,15 @@ void TfrmAlteraValorProdutoVenda::btnAlterarClick() {
     const Currency desconto = Currency::fromDouble(fedtDesconto->Valor()).roundedToCents();
     const Currency tabela = Currency::fromDouble(Produto.vlTabela).roundedToCents();
     const double limite = linhavenda::LimiteDescontoAtual();
-    const linhavenda::RecusaLinha r = database::venda::VerificaLinha(qt, valor, desconto, tabela, Produto.flValorTabela, limite);
+    const linhavenda::RecusaLinha r = database::venda::VerificaLinha(qt, valor, desconto, tabela,
+                                                                     Produto.flValorTabela, limite);
     if (r != linhavenda::RecusaLinha::Nenhuma) {
         Local->MSG_OK(linhavenda::Mensagem(r, tabela, limite));
         (r == linhavenda::RecusaLinha::Quantidade ? static_cast<QWidget*>(iedtQuantidade)
-         : r == linhavenda::RecusaLinha::ValorTabela || r == linhavenda::RecusaLinha::ValorUnitario ? static_cast<QWidget*>(fedtValor)
-                                                                                                   : static_cast<QWidget*>(fedtDesconto))
-            ->setFocus();
+         : r == linhavenda::RecusaLinha::ValorTabela || r == linhavenda::RecusaLinha::ValorUnitario
+                 ? static_cast<QWidget*>(fedtValor)
+                 : static_cast<QWidget*>(fedtDesconto))
+                ->setFocus();
         return;
     }
     try {
@@ -86,8 +92,9 @@ void TfrmAlteraValorProdutoVenda::btnAlterarClick() {
         sp.ParamByName(QStringLiteral("@vlVenda")).Value = valor.toVariant();
         sp.ParamByName(QStringLiteral("@vlDesconto")).Value = desconto.toVariant();
         sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
-        sp.ParamByName(QStringLiteral("@Alteracoes")).Value = QStringLiteral("Produto Alterado: ") + lblProduto->text() +
-                                                              QStringLiteral("Qtd. Valor. Desconto.");
+        sp.ParamByName(QStringLiteral("@Alteracoes")).Value =
+                QStringLiteral("Produto Alterado: ") + lblProduto->text() +
+                QStringLiteral("Qtd. Valor. Desconto.");
         sp.ExecProc();
         // A refusal (the discount cap checked again by the server) is told
         // like any failure: nothing was written.
@@ -98,6 +105,7 @@ void TfrmAlteraValorProdutoVenda::btnAlterarClick() {
         setModalResult(mrCancel);
         return;
     }
-    Local->MSG_OK(QStringLiteral("Produto Alterado\rInformar a Loja Para Alteração dos Valores do Pagamento!"));
+    Local->MSG_OK(QStringLiteral(
+            "Produto Alterado\rInformar a Loja Para Alteração dos Valores do Pagamento!"));
     setModalResult(mrOk);
 }

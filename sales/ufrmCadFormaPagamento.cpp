@@ -66,21 +66,25 @@ TfrmCadFormaPagamento::TfrmCadFormaPagamento(QWidget* parent) : TfrmCad_SP(paren
     chkTaxa = NovaCaixa(tbsDados, "chkTaxa", QStringLiteral("Habilita Taxas de Parcelamento"));
     chkBaixa = NovaCaixa(tbsDados, "chkBaixa", QStringLiteral("Exibe no Caixa"));
     chkBaixa->setToolTip(QStringLiteral("Se Marcado Irá Ser Exibido na tela de Baixa de Parcelas"));
-    chkContabilizaCaixa = NovaCaixa(tbsDados, "chkContabilizaCaixa", QStringLiteral("Contaliza Caixa Analítico"));
-    chkBaixaAutomatica = NovaCaixa(tbsDados, "chkBaixaAutomatica", QStringLiteral("Baixa Automática ao Lançar Venda"));
+    chkContabilizaCaixa =
+            NovaCaixa(tbsDados, "chkContabilizaCaixa", QStringLiteral("Contaliza Caixa Analítico"));
+    chkBaixaAutomatica = NovaCaixa(tbsDados, "chkBaixaAutomatica",
+                                   QStringLiteral("Baixa Automática ao Lançar Venda"));
     chkHabilitaNSU = NovaCaixa(tbsDados, "chkHabilitaNSU", QStringLiteral("Habilita NSU"));
     auto* caixas = new QGridLayout;
-    const QList<QCheckBox*> ordem{chkEmiteCarne, chkCobraJuros, chkTaxa, chkBaixa, chkContabilizaCaixa, chkBaixaAutomatica,
-                                  chkHabilitaNSU};
+    const QList<QCheckBox*> ordem{chkEmiteCarne,       chkCobraJuros,      chkTaxa,       chkBaixa,
+                                  chkContabilizaCaixa, chkBaixaAutomatica, chkHabilitaNSU};
     for (int i = 0; i < ordem.size(); ++i) caixas->addWidget(ordem[i], i / 2, i % 2);
     g->addLayout(caixas, 8, 0, 1, 4);
 
     gbDesconto = new QGroupBox(QStringLiteral("DESCONTO"), tbsDados);
     gbDesconto->setObjectName(QStringLiteral("gbDesconto"));
     auto* desconto = new QHBoxLayout(gbDesconto);
-    auto* aviso = new QLabel(QStringLiteral("CASO A FATURA SEJA PAGA O ATÉ O VENCIMENTO COM ESTA FORMA DE PAGAMENTO SERÁ "
-                                            "CONSEDIDO O DESCONTO"),
-                             gbDesconto);
+    auto* aviso = new QLabel(
+            QStringLiteral(
+                    "CASO A FATURA SEJA PAGA O ATÉ O VENCIMENTO COM ESTA FORMA DE PAGAMENTO SERÁ "
+                    "CONSEDIDO O DESCONTO"),
+            gbDesconto);
     aviso->setWordWrap(true);
     desconto->addWidget(aviso, 1);
     desconto->addWidget(new QLabel(QStringLiteral("Desconto"), gbDesconto));
@@ -125,11 +129,13 @@ TAbaLinhas* TfrmCadFormaPagamento::CriaAbaTaxas() {
     c.nomeLista = u"lsvTaxas"_s;
     const Qt::Alignment direita = Qt::AlignRight | Qt::AlignVCenter;
     c.colunas = {{TaxaParcelas, u"Parcelas"_s, 90, {}, direita},
-                 {TaxaValor, u"Taxa (%)"_s, 90, [](const QVariant& v) { return regional::formatGrouped(v.toDouble(), 2); },
+                 {TaxaValor, u"Taxa (%)"_s, 90,
+                  [](const QVariant& v) { return regional::formatGrouped(v.toDouble(), 2); },
                   direita}};
     c.colunaChave = TaxaIdLinha;
     c.ordenavel = true;
-    c.consulta = u"SELECT idTaxaForma, qtParcelas, vlTaxa FROM finTaxaFormaPagamento WHERE idFormaPagamento = :idDono "
+    c.consulta = u"SELECT idTaxaForma, qtParcelas, vlTaxa FROM finTaxaFormaPagamento WHERE "
+                 u"idFormaPagamento = :idDono "
                  "ORDER BY qtParcelas"_s;
     c.leCampos = [this](TAbaLinhas::Linha& l) {
         TfrmAdicionaTaxas f(this);
@@ -175,41 +181,58 @@ TAbaLinhas* TfrmCadFormaPagamento::CriaAbaTaxas() {
 // ------------------------------------------------------------------ hooks
 
 void TfrmCadFormaPagamento::MontaQry(bool PreencherCampos) {
-    MontaLista(QStringLiteral("SELECT FP.idFormaPagamento, FP.cdFormaPagamento, FP.dsFormaPagamento, FP.prcDesconto, "
-                              "FP.flDesativada, FP.flCobraJuros, FP.flEmiteCarne, T.idTipoVenda, T.dsTipoVenda, "
-                              "TF.idTipoForma, TF.cdTipoForma, TF.nmTipoForma, "
-                              "TF.cdTipoForma || ' - ' || TF.nmTipoForma AS dsTipoForma, R.idRede, "
-                              "COALESCE(R.nmRede, '-') AS nmRede, B.idBandeira, B.nmBandeira, FP.flTaxa, FP.flBaixa, "
-                              "FP.flContabilizaCaixa, FP.flBaixaAutomatica, FP.flHabilitaNSU, FP.dsFormaPagamentoNFCeENotas "
-                              "FROM finFormaPagamento FP "
-                              "JOIN finTipoVenda T ON T.idTipoVenda = FP.idTipoVenda "
-                              "LEFT JOIN finTipoFormaPagamento TF ON TF.idTipoForma = FP.idTipoForma "
-                              "LEFT JOIN finRede R ON R.idRede = FP.idRede "
-                              "LEFT JOIN finBandeira B ON B.idBandeira = FP.idBandeira"),
-               QStringLiteral("FP.idFormaPagamento"), QStringLiteral("T.dsTipoVenda, FP.dsFormaPagamento"), PreencherCampos);
+    MontaLista(
+            QStringLiteral("SELECT FP.idFormaPagamento, FP.cdFormaPagamento, FP.dsFormaPagamento, "
+                           "FP.prcDesconto, "
+                           "FP.flDesativada, FP.flCobraJuros, FP.flEmiteCarne, T.idTipoVenda, "
+                           "T.dsTipoVenda, "
+                           "TF.idTipoForma, TF.cdTipoForma, TF.nmTipoForma, "
+                           "TF.cdTipoForma || ' - ' || TF.nmTipoForma AS dsTipoForma, R.idRede, "
+                           "COALESCE(R.nmRede, '-') AS nmRede, B.idBandeira, B.nmBandeira, "
+                           "FP.flTaxa, FP.flBaixa, "
+                           "FP.flContabilizaCaixa, FP.flBaixaAutomatica, FP.flHabilitaNSU, "
+                           "FP.dsFormaPagamentoNFCeENotas "
+                           "FROM finFormaPagamento FP "
+                           "JOIN finTipoVenda T ON T.idTipoVenda = FP.idTipoVenda "
+                           "LEFT JOIN finTipoFormaPagamento TF ON TF.idTipoForma = FP.idTipoForma "
+                           "LEFT JOIN finRede R ON R.idRede = FP.idRede "
+                           "LEFT JOIN finBandeira B ON B.idBandeira = FP.idBandeira"),
+            QStringLiteral("FP.idFormaPagamento"),
+            QStringLiteral("T.dsTipoVenda, FP.dsFormaPagamento"), PreencherCampos);
 }
 
 void TfrmCadFormaPagamento::RetornaDados() {
     db::Query q(DM->ADOConnection1);
-    MontaComboSQL(&q, QStringLiteral("SELECT idTipoVenda, UPPER(dsTipoVenda) AS dsTipoVenda FROM finTipoVenda ORDER BY 2"),
-                  QStringLiteral("- TIPO VENDA -"), QStringLiteral("idTipoVenda"), QStringLiteral("dsTipoVenda"), cmbTipoVenda);
-    MontaComboSQL(&q, QStringLiteral("SELECT idRede, nmRede FROM finRede ORDER BY nmRede"), QStringLiteral("- ADMINISTRADORA -"),
-                  QStringLiteral("idRede"), QStringLiteral("nmRede"), cmbRede);
     MontaComboSQL(&q,
-                  QStringLiteral("SELECT idTipoForma, cdTipoForma || ' - ' || UPPER(nmTipoForma) AS dsTipoForma "
-                                 "FROM finTipoFormaPagamento ORDER BY nmTipoForma"),
-                  QStringLiteral("- TIPO DE PAGAMENTO -"), QStringLiteral("idTipoForma"), QStringLiteral("dsTipoForma"),
-                  cmbTipoPagamento);
-    MontaComboSQL(&q, QStringLiteral("SELECT idBandeira, UPPER(nmBandeira) AS nmBandeira FROM finBandeira ORDER BY 2"),
-                  QStringLiteral("- BANDEIRA -"), QStringLiteral("idBandeira"), QStringLiteral("nmBandeira"), cmbBandeira);
+                  QStringLiteral("SELECT idTipoVenda, UPPER(dsTipoVenda) AS dsTipoVenda FROM "
+                                 "finTipoVenda ORDER BY 2"),
+                  QStringLiteral("- TIPO VENDA -"), QStringLiteral("idTipoVenda"),
+                  QStringLiteral("dsTipoVenda"), cmbTipoVenda);
+    MontaComboSQL(&q, QStringLiteral("SELECT idRede, nmRede FROM finRede ORDER BY nmRede"),
+                  QStringLiteral("- ADMINISTRADORA -"), QStringLiteral("idRede"),
+                  QStringLiteral("nmRede"), cmbRede);
+    MontaComboSQL(
+            &q,
+            QStringLiteral(
+                    "SELECT idTipoForma, cdTipoForma || ' - ' || UPPER(nmTipoForma) AS dsTipoForma "
+                    "FROM finTipoFormaPagamento ORDER BY nmTipoForma"),
+            QStringLiteral("- TIPO DE PAGAMENTO -"), QStringLiteral("idTipoForma"),
+            QStringLiteral("dsTipoForma"), cmbTipoPagamento);
+    MontaComboSQL(&q,
+                  QStringLiteral("SELECT idBandeira, UPPER(nmBandeira) AS nmBandeira FROM "
+                                 "finBandeira ORDER BY 2"),
+                  QStringLiteral("- BANDEIRA -"), QStringLiteral("idBandeira"),
+                  QStringLiteral("nmBandeira"), cmbBandeira);
     // The eNotas types are texts: the item's text is what is stored.
     cmbTipoENotas->clear();
     cmbTipoENotas->addItem(QStringLiteral("- TIPO DE EMISSÃO ENOTAS -"));
     q.Close();
-    q.SQL.setText(QStringLiteral("SELECT DISTINCT dsFormaPagamentoNFCeENotas AS ds FROM finTipoFormaPagamento "
-                                 "WHERE dsFormaPagamentoNFCeENotas IS NOT NULL ORDER BY 1"));
+    q.SQL.setText(QStringLiteral(
+            "SELECT DISTINCT dsFormaPagamentoNFCeENotas AS ds FROM finTipoFormaPagamento "
+            "WHERE dsFormaPagamentoNFCeENotas IS NOT NULL ORDER BY 1"));
     q.Open();
-    for (q.First(); !q.Eof(); q.Next()) cmbTipoENotas->addItem(q.FieldByName(QStringLiteral("ds")).AsString().trimmed());
+    for (q.First(); !q.Eof(); q.Next())
+        cmbTipoENotas->addItem(q.FieldByName(QStringLiteral("ds")).AsString().trimmed());
     q.Close();
     cmbTipoENotas->setCurrentIndex(0);
 }
@@ -232,17 +255,20 @@ void TfrmCadFormaPagamento::parametros(db::StoredProc& sp) {
     sp.ParamByName(QStringLiteral("@idTipoVenda")).Value = TGeral::ChaveComboBox(cmbTipoVenda);
     sp.ParamByName(QStringLiteral("@flDesativada")).Value = cmbStatus->currentIndex() == 1;
     sp.ParamByName(QStringLiteral("@idRede")).Value = rede > 0 ? QVariant(rede) : QVariant();
-    sp.ParamByName(QStringLiteral("@idBandeira")).Value = bandeira > 0 ? QVariant(bandeira) : QVariant();
+    sp.ParamByName(QStringLiteral("@idBandeira")).Value =
+            bandeira > 0 ? QVariant(bandeira) : QVariant();
     sp.ParamByName(QStringLiteral("@flCobraJuros")).Value = chkCobraJuros->isChecked();
     sp.ParamByName(QStringLiteral("@flEmiteCarne")).Value = chkEmiteCarne->isChecked();
     sp.ParamByName(QStringLiteral("@idTipoForma")).Value = TGeral::ChaveComboBox(cmbTipoPagamento);
-    sp.ParamByName(QStringLiteral("@prcDesconto")).Value = desconto == 0 ? QVariant() : QVariant(desconto);
+    sp.ParamByName(QStringLiteral("@prcDesconto")).Value =
+            desconto == 0 ? QVariant() : QVariant(desconto);
     sp.ParamByName(QStringLiteral("@flTaxa")).Value = chkTaxa->isChecked();
     sp.ParamByName(QStringLiteral("@flBaixa")).Value = chkBaixa->isChecked();
     sp.ParamByName(QStringLiteral("@flContabilizaCaixa")).Value = chkContabilizaCaixa->isChecked();
     sp.ParamByName(QStringLiteral("@flBaixaAutomatica")).Value = chkBaixaAutomatica->isChecked();
     sp.ParamByName(QStringLiteral("@flHabilitaNSU")).Value = chkHabilitaNSU->isChecked();
-    sp.ParamByName(QStringLiteral("@dsFormaPagamentoNFCeENotas")).Value = cmbTipoENotas->currentText().trimmed();
+    sp.ParamByName(QStringLiteral("@dsFormaPagamentoNFCeENotas")).Value =
+            cmbTipoENotas->currentText().trimmed();
 }
 
 void TfrmCadFormaPagamento::SetInsert() { parametros(SPI); }
@@ -252,28 +278,41 @@ void TfrmCadFormaPagamento::SetUpdate() {
     parametros(SPU);
 }
 
-void TfrmCadFormaPagamento::SetDelete() { SPD.ParamByName(QStringLiteral("@idFormaPagamento")).Value = ChaveID; }
+void TfrmCadFormaPagamento::SetDelete() {
+    SPD.ParamByName(QStringLiteral("@idFormaPagamento")).Value = ChaveID;
+}
 
-void TfrmCadFormaPagamento::SetKey() { ChaveID = SPI.ParamByName(QStringLiteral("@idFormaPagamento")).Value.toInt(); }
+void TfrmCadFormaPagamento::SetKey() {
+    ChaveID = SPI.ParamByName(QStringLiteral("@idFormaPagamento")).Value.toInt();
+}
 
 void TfrmCadFormaPagamento::SetFields() {
     ChaveID = QRY->FieldByName(QStringLiteral("idFormaPagamento")).AsInteger();
-    edtCodigo->setText(QString::number(QRY->FieldByName(QStringLiteral("cdFormaPagamento")).AsInteger()).rightJustified(3, u'0'));
+    edtCodigo->setText(
+            QString::number(QRY->FieldByName(QStringLiteral("cdFormaPagamento")).AsInteger())
+                    .rightJustified(3, u'0'));
     edtDescricao->setText(QRY->FieldByName(QStringLiteral("dsFormaPagamento")).AsString());
-    cmbStatus->setCurrentIndex(QRY->FieldByName(QStringLiteral("flDesativada")).AsBoolean() ? 1 : 0);
-    TGeral::LocalizaItemComboBox(cmbTipoVenda, QRY->FieldByName(QStringLiteral("idTipoVenda")).AsInteger());
+    cmbStatus->setCurrentIndex(QRY->FieldByName(QStringLiteral("flDesativada")).AsBoolean() ? 1
+                                                                                            : 0);
+    TGeral::LocalizaItemComboBox(cmbTipoVenda,
+                                 QRY->FieldByName(QStringLiteral("idTipoVenda")).AsInteger());
     AplicaTipoVenda();
     TGeral::LocalizaItemComboBox(cmbRede, QRY->FieldByName(QStringLiteral("idRede")).AsInteger());
-    TGeral::LocalizaItemComboBox(cmbBandeira, QRY->FieldByName(QStringLiteral("idBandeira")).AsInteger());
-    TGeral::LocalizaItemComboBox(cmbTipoPagamento, QRY->FieldByName(QStringLiteral("idTipoForma")).AsInteger());
-    const int enotas = cmbTipoENotas->findText(QRY->FieldByName(QStringLiteral("dsFormaPagamentoNFCeENotas")).AsString().trimmed());
+    TGeral::LocalizaItemComboBox(cmbBandeira,
+                                 QRY->FieldByName(QStringLiteral("idBandeira")).AsInteger());
+    TGeral::LocalizaItemComboBox(cmbTipoPagamento,
+                                 QRY->FieldByName(QStringLiteral("idTipoForma")).AsInteger());
+    const int enotas = cmbTipoENotas->findText(
+            QRY->FieldByName(QStringLiteral("dsFormaPagamentoNFCeENotas")).AsString().trimmed());
     cmbTipoENotas->setCurrentIndex(enotas > 0 ? enotas : 0);
     chkEmiteCarne->setChecked(QRY->FieldByName(QStringLiteral("flEmiteCarne")).AsBoolean());
     chkCobraJuros->setChecked(QRY->FieldByName(QStringLiteral("flCobraJuros")).AsBoolean());
     chkTaxa->setChecked(QRY->FieldByName(QStringLiteral("flTaxa")).AsBoolean());
     chkBaixa->setChecked(QRY->FieldByName(QStringLiteral("flBaixa")).AsBoolean());
-    chkContabilizaCaixa->setChecked(QRY->FieldByName(QStringLiteral("flContabilizaCaixa")).AsBoolean());
-    chkBaixaAutomatica->setChecked(QRY->FieldByName(QStringLiteral("flBaixaAutomatica")).AsBoolean());
+    chkContabilizaCaixa->setChecked(
+            QRY->FieldByName(QStringLiteral("flContabilizaCaixa")).AsBoolean());
+    chkBaixaAutomatica->setChecked(
+            QRY->FieldByName(QStringLiteral("flBaixaAutomatica")).AsBoolean());
     chkHabilitaNSU->setChecked(QRY->FieldByName(QStringLiteral("flHabilitaNSU")).AsBoolean());
     fedtDesconto->setValor(QRY->FieldByName(QStringLiteral("prcDesconto")).AsFloat());
     HabilitaTaxas();
@@ -297,16 +336,22 @@ void TfrmCadFormaPagamento::tbtIncluiClick() {
 bool TfrmCadFormaPagamento::ValidaGravacao() {
     if (edtDescricao->text().trimmed().isEmpty())
         return Recusa(QStringLiteral("O campo 'Descrição' deve ser preenchido!"), edtDescricao);
-    if (TGeral::ChaveComboBox(cmbTipoVenda) == 0) return Recusa(QStringLiteral("O campo 'Tipo' deve ser preenchido!"), cmbTipoVenda);
-    if (FormaCartao && TGeral::ChaveComboBox(cmbRede) == 0) return Recusa(QStringLiteral("Informe a administradora do cartão!"), cmbRede);
+    if (TGeral::ChaveComboBox(cmbTipoVenda) == 0)
+        return Recusa(QStringLiteral("O campo 'Tipo' deve ser preenchido!"), cmbTipoVenda);
+    if (FormaCartao && TGeral::ChaveComboBox(cmbRede) == 0)
+        return Recusa(QStringLiteral("Informe a administradora do cartão!"), cmbRede);
     if (FormaCartao && TGeral::ChaveComboBox(cmbBandeira) == 0)
         return Recusa(QStringLiteral("O campo 'Bandeira' deve ser preenchido!"), cmbBandeira);
     if (TGeral::ChaveComboBox(cmbTipoPagamento) == 0)
-        return Recusa(QStringLiteral("O campo 'Tipo de Pagamento' deve ser preenchido!"), cmbTipoPagamento);
+        return Recusa(QStringLiteral("O campo 'Tipo de Pagamento' deve ser preenchido!"),
+                      cmbTipoPagamento);
     if (cmbTipoENotas->currentIndex() <= 0)
-        return Recusa(QStringLiteral("O campo 'Tipo Emissão E-notas' deve ser preenchido!"), cmbTipoENotas);
-    if (fedtDesconto->Valor() < 0) return Recusa(QStringLiteral("Verifique a porcentagem informada!"), fedtDesconto);
-    if (fedtDesconto->Valor() >= 100) return Recusa(QStringLiteral("Informe uma porcentagem inferior a 100%!"), fedtDesconto);
+        return Recusa(QStringLiteral("O campo 'Tipo Emissão E-notas' deve ser preenchido!"),
+                      cmbTipoENotas);
+    if (fedtDesconto->Valor() < 0)
+        return Recusa(QStringLiteral("Verifique a porcentagem informada!"), fedtDesconto);
+    if (fedtDesconto->Valor() >= 100)
+        return Recusa(QStringLiteral("Informe uma porcentagem inferior a 100%!"), fedtDesconto);
     return true;
 }
 

@@ -24,8 +24,8 @@ TfrmCadRede::TfrmCadRede(QWidget* parent) : TfrmCad_SP(parent) {
 }
 
 void TfrmCadRede::MontaQry(bool PreencherCampos) {
-    MontaLista(QStringLiteral("SELECT idRede, cdRede, nmRede FROM finRede"), QStringLiteral("idRede"), QStringLiteral("nmRede"),
-               PreencherCampos);
+    MontaLista(QStringLiteral("SELECT idRede, cdRede, nmRede FROM finRede"),
+               QStringLiteral("idRede"), QStringLiteral("nmRede"), PreencherCampos);
 }
 
 void TfrmCadRede::SetVisible() {

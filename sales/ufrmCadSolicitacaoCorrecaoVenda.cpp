@@ -44,7 +44,8 @@ QString textoData(const db::Field& f) {
 
 } // namespace
 
-TfrmCadSolicitacaoCorrecaoVenda::TfrmCadSolicitacaoCorrecaoVenda(QWidget* parent) : TfrmSimples(parent) {
+TfrmCadSolicitacaoCorrecaoVenda::TfrmCadSolicitacaoCorrecaoVenda(QWidget* parent)
+    : TfrmSimples(parent) {
     setObjectName(QStringLiteral("frmCadSolicitacaoCorrecaoVenda"));
     setWindowTitle(QStringLiteral("Solicitação Correção Venda"));
     qrySolicitacao = new db::Query(DM->ADOConnection1, this);
@@ -103,12 +104,14 @@ void TfrmCadSolicitacaoCorrecaoVenda::FormShow() {
 
 void TfrmCadSolicitacaoCorrecaoVenda::MontaDados() {
     QString sql = QStringLiteral(
-        "SELECT S.idSolicitacao, S.idVenda, S.idUsuarioSolicita, S.dtSolicitacao, S.dsSolicitacao, S.idUsuarioAtende, "
-        "S.dtAtendimento, S.dsAtendimento, S.idStatus, PS.nmPessoa AS nmSolicita, PA.nmPessoa AS nmAtende, ST.nmStatus "
-        "FROM tbgVendaSolicitacao S "
-        "JOIN tbgPessoa PS ON PS.idPessoa = S.idUsuarioSolicita "
-        "LEFT JOIN tbgPessoa PA ON PA.idPessoa = S.idUsuarioAtende "
-        "LEFT JOIN tbgStatusSolicitacao ST ON ST.idStatusSolicitacao = S.idStatus ");
+            "SELECT S.idSolicitacao, S.idVenda, S.idUsuarioSolicita, S.dtSolicitacao, "
+            "S.dsSolicitacao, S.idUsuarioAtende, "
+            "S.dtAtendimento, S.dsAtendimento, S.idStatus, PS.nmPessoa AS nmSolicita, PA.nmPessoa "
+            "AS nmAtende, ST.nmStatus "
+            "FROM tbgVendaSolicitacao S "
+            "JOIN tbgPessoa PS ON PS.idPessoa = S.idUsuarioSolicita "
+            "LEFT JOIN tbgPessoa PA ON PA.idPessoa = S.idUsuarioAtende "
+            "LEFT JOIN tbgStatusSolicitacao ST ON ST.idStatusSolicitacao = S.idStatus ");
     qrySolicitacao->Close();
     qrySolicitacao->Parameters.Clear();
     if (ModoAtendente()) {
@@ -116,13 +119,16 @@ void TfrmCadSolicitacaoCorrecaoVenda::MontaDados() {
         qrySolicitacao->SQL.setText(sql);
         qrySolicitacao->ParamByName(QStringLiteral("s")).Value = idSolicitacao;
     } else {
-        sql += QStringLiteral("WHERE S.idVenda = :v ORDER BY S.idSolicitacao DESC") + db::Dialect::limit(1);
+        sql += QStringLiteral("WHERE S.idVenda = :v ORDER BY S.idSolicitacao DESC") +
+               db::Dialect::limit(1);
         qrySolicitacao->SQL.setText(sql);
         qrySolicitacao->ParamByName(QStringLiteral("v")).Value = idVenda;
     }
     Local->AbreConexao(*qrySolicitacao);
 
-    auto campo = [this](const char* nome) { return qrySolicitacao->FieldByName(QLatin1String(nome)); };
+    auto campo = [this](const char* nome) {
+        return qrySolicitacao->FieldByName(QLatin1String(nome));
+    };
     mmoSolicitacao->setReadOnly(true);
     mmoAtendimento->setReadOnly(true);
     btnGravar->setVisible(false);
@@ -131,8 +137,8 @@ void TfrmCadSolicitacaoCorrecaoVenda::MontaDados() {
     int status = 0;
     if (qrySolicitacao->IsEmpty()) {
         idUsuarioSolicita = 0;
-        for (QLineEdit* e : {edtUsuarioSolicita, edtnnSolicitacao, edtStatusSolicitacao, edtdtSolicitacao, edtUsuarioAtende,
-                             edtdtAtendimento})
+        for (QLineEdit* e : {edtUsuarioSolicita, edtnnSolicitacao, edtStatusSolicitacao,
+                             edtdtSolicitacao, edtUsuarioAtende, edtdtAtendimento})
             e->clear();
         mmoSolicitacao->clear();
         mmoAtendimento->clear();
@@ -185,7 +191,8 @@ void TfrmCadSolicitacaoCorrecaoVenda::btnNovaClick() {
 
 void TfrmCadSolicitacaoCorrecaoVenda::btnGravarClick() {
     if (mmoSolicitacao->toPlainText().trimmed().size() < MinimoDescricao) {
-        Local->MSG_OK(QStringLiteral("Informe a Descrição da Solicitação!\rLEMBRETE: A descrição deve conter no Minimo 20 caracteres."),
+        Local->MSG_OK(QStringLiteral("Informe a Descrição da Solicitação!\rLEMBRETE: A descrição "
+                                     "deve conter no Minimo 20 caracteres."),
                       true);
         mmoSolicitacao->setFocus();
         return;
@@ -212,7 +219,8 @@ bool TfrmCadSolicitacaoCorrecaoVenda::Finaliza(int idStatus) {
     spu.ParamByName(QStringLiteral("@idSolicitacao")).Value = idSolicitacao;
     spu.ParamByName(QStringLiteral("@idUsuarioAtende")).Value = Local->idUsuario;
     const QString texto = mmoAtendimento->toPlainText();
-    spu.ParamByName(QStringLiteral("@dsAtendimento")).Value = texto.isEmpty() ? QVariant() : QVariant(texto);
+    spu.ParamByName(QStringLiteral("@dsAtendimento")).Value =
+            texto.isEmpty() ? QVariant() : QVariant(texto);
     spu.ParamByName(QStringLiteral("@idStatus")).Value = idStatus;
     spu.ExecProc();
     if (spu.Recusou()) return false;
@@ -230,10 +238,13 @@ bool TfrmCadSolicitacaoCorrecaoVenda::Finaliza(int idStatus) {
 void TfrmCadSolicitacaoCorrecaoVenda::Conclui(int idStatus) {
     const bool atende = idStatus == StatusAtendido;
     if (!Finaliza(idStatus)) {
-        Local->MSG_OK(atende ? QStringLiteral("Erro ao Atender!") : QStringLiteral("Erro ao Rejeitar!"), true);
+        Local->MSG_OK(atende ? QStringLiteral("Erro ao Atender!")
+                             : QStringLiteral("Erro ao Rejeitar!"),
+                      true);
         return;
     }
-    Local->MSG_OK(atende ? QStringLiteral("Solicitação Atendida com Sucesso!") : QStringLiteral("Solicitação Rejeitada com Sucesso!"));
+    Local->MSG_OK(atende ? QStringLiteral("Solicitação Atendida com Sucesso!")
+                         : QStringLiteral("Solicitação Rejeitada com Sucesso!"));
     AtendimentoCorrecao::Encerra(idVenda);
     setModalResult(mrOk);
 }
@@ -242,7 +253,8 @@ void TfrmCadSolicitacaoCorrecaoVenda::btnAtenderClick() { Conclui(StatusAtendido
 
 void TfrmCadSolicitacaoCorrecaoVenda::btnRejeitarClick() {
     if (mmoAtendimento->toPlainText().trimmed().size() < MinimoDescricao) {
-        Local->MSG_OK(QStringLiteral("Informe o Motivo da Rejeição da Solicitação!\rLEMBRETE: A descrição deve conter no Minimo 20 caracteres."),
+        Local->MSG_OK(QStringLiteral("Informe o Motivo da Rejeição da Solicitação!\rLEMBRETE: A "
+                                     "descrição deve conter no Minimo 20 caracteres."),
                       true);
         mmoAtendimento->setFocus();
         return;
@@ -251,6 +263,8 @@ void TfrmCadSolicitacaoCorrecaoVenda::btnRejeitarClick() {
 }
 
 void TfrmCadSolicitacaoCorrecaoVenda::btnCancelarClick() {
-    if (ModoAtendente()) Fechar();
-    else setModalResult(mrCancel);
+    if (ModoAtendente())
+        Fechar();
+    else
+        setModalResult(mrCancel);
 }

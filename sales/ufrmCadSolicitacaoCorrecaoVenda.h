@@ -5,7 +5,9 @@ class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // A sale's correction request: the shop sees the latest request of the sale
 // and files a new one; the back office (attendant mode, a given request)

@@ -3,7 +3,9 @@
 
 class QLabel;
 class QTreeWidget;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // Every saved version of one instalment, from its audit: when, by whom, and
 // the instalment as it was then. Read-only.

@@ -3,7 +3,9 @@
 
 class QLabel;
 class QTreeWidget;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // What was done to a sale (oldest first) or to a standalone duplicata (newest
 // first), when and by whom. Read-only.

@@ -58,8 +58,10 @@ void TfrmInformarMaquineta::btnGravarClick() {
     sp.ParamByName(QStringLiteral("@idVendaFormaPagamento")).Value = idVendaPagamento;
     sp.ParamByName(QStringLiteral("@cdAutorizacao")).Value = autorizacao;
     sp.ParamByName(QStringLiteral("@cdNSU")).Value = nsu;
-    sp.ParamByName(QStringLiteral("@qtParcela")).Value = qtForma > 0 ? QVariant(qtForma) : QVariant();
-    sp.ParamByName(QStringLiteral("@vlParcela")).Value = qtForma > 0 ? vlParcela.toVariant() : QVariant();
+    sp.ParamByName(QStringLiteral("@qtParcela")).Value =
+            qtForma > 0 ? QVariant(qtForma) : QVariant();
+    sp.ParamByName(QStringLiteral("@vlParcela")).Value =
+            qtForma > 0 ? vlParcela.toVariant() : QVariant();
     sp.ExecProc();
     if (!sp.Sucesso()) {
         Local->MSG_OK(QStringLiteral("Não foi possível gravar os dados da maquineta!"), true);

@@ -30,31 +30,42 @@ using linhavenda::Numero;
 
 namespace {
 
-const QString MsgRestante = QStringLiteral("Verifique o valor restante e complemente as formas de pagamento!");
+const QString MsgRestante =
+        QStringLiteral("Verifique o valor restante e complemente as formas de pagamento!");
 const QString MsgExcedente = QStringLiteral("Valor informado ultrapassando o valor da venda");
 
 // The card lines' state and payment code; the code is the integrator's or
 // the typed authorisation, kept as the text it is.
 const QString SqlFormas = QStringLiteral(
-    "SELECT VP.idVendaFormaPagamento, VP.vlParcela, VP.qtParcela, VP.cdAutorizacao, VP.cdNSU, VP.prcDesconto, VP.dtVencimento, "
-    "VP.dtRegistro, VP.vlTaxaMaquineta, VP.flGeradoParcela, FP.idFormaPagamento, FP.dsFormaPagamento, FP.idTipoVenda, "
-    "COALESCE(FP.nnImagem, 3) AS nnImagem, FP.flEmiteCarne, FP.flBaixaAutomatica, 'N/D' AS nmRede, 'N/D' AS nmBandeira, "
-    "EP.idEnvioPagamento, "
-    "CASE WHEN FP.idTipoVenda = 2 THEN COALESCE(CAST(EP.cdPagamento AS VARCHAR(50)), VP.cdAutorizacao, '0') ELSE '1' END AS cdPagamento, "
-    "CASE WHEN FP.idTipoVenda = 2 AND COALESCE(TRIM(VP.cdAutorizacao), '') = '' THEN 'PENDENTE' "
-    "     WHEN FP.idTipoVenda = 2 THEN 'ENVIADO' ELSE '-' END AS Status, "
-    "COALESCE(CAST(RF.cdRetorno AS VARCHAR(50)), '0') AS cdRetorno, "
-    "CASE VP.idFormaPagamento WHEN 101 THEN 0 WHEN 1 THEN 1 ELSE 3 END AS Ordem, "
-    "CASE WHEN SV.idVenda IS NULL THEN VP.vlParcela ELSE ivelo_mul_div(VP.vlParcela, SV.prDesconto, 100) END AS vlVenda "
-    "FROM tbgVendaFormaPagamento VP "
-    "LEFT JOIN segVendaDesconto SV ON SV.idVenda = VP.idVenda "
-    "INNER JOIN finFormaPagamento FP ON FP.idFormaPagamento = VP.idFormaPagamento "
-    "LEFT JOIN finTipoFormaPagamento TF ON TF.idTipoForma = FP.idTipoForma "
-    "LEFT JOIN fisEnvioPagamento EP ON EP.idEnvioPagamento = (SELECT MAX(E2.idEnvioPagamento) FROM fisEnvioPagamento E2 "
-    "                                                        WHERE E2.idVendaFormaPagamento = VP.idVendaFormaPagamento) "
-    "LEFT JOIN fisRespostaFiscal RF ON RF.idRespostaFiscal = (SELECT MAX(R2.idRespostaFiscal) FROM fisRespostaFiscal R2 "
-    "                                                        WHERE R2.idEnvioPagamento = EP.idEnvioPagamento) "
-    "WHERE VP.idVenda = :v ORDER BY VP.dtVencimento, VP.idVendaFormaPagamento");
+        "SELECT VP.idVendaFormaPagamento, VP.vlParcela, VP.qtParcela, VP.cdAutorizacao, VP.cdNSU, "
+        "VP.prcDesconto, VP.dtVencimento, "
+        "VP.dtRegistro, VP.vlTaxaMaquineta, VP.flGeradoParcela, FP.idFormaPagamento, "
+        "FP.dsFormaPagamento, FP.idTipoVenda, "
+        "COALESCE(FP.nnImagem, 3) AS nnImagem, FP.flEmiteCarne, FP.flBaixaAutomatica, 'N/D' AS "
+        "nmRede, 'N/D' AS nmBandeira, "
+        "EP.idEnvioPagamento, "
+        "CASE WHEN FP.idTipoVenda = 2 THEN COALESCE(CAST(EP.cdPagamento AS VARCHAR(50)), "
+        "VP.cdAutorizacao, '0') ELSE '1' END AS cdPagamento, "
+        "CASE WHEN FP.idTipoVenda = 2 AND COALESCE(TRIM(VP.cdAutorizacao), '') = '' THEN "
+        "'PENDENTE' "
+        "     WHEN FP.idTipoVenda = 2 THEN 'ENVIADO' ELSE '-' END AS Status, "
+        "COALESCE(CAST(RF.cdRetorno AS VARCHAR(50)), '0') AS cdRetorno, "
+        "CASE VP.idFormaPagamento WHEN 101 THEN 0 WHEN 1 THEN 1 ELSE 3 END AS Ordem, "
+        "CASE WHEN SV.idVenda IS NULL THEN VP.vlParcela ELSE ivelo_mul_div(VP.vlParcela, "
+        "SV.prDesconto, 100) END AS vlVenda "
+        "FROM tbgVendaFormaPagamento VP "
+        "LEFT JOIN segVendaDesconto SV ON SV.idVenda = VP.idVenda "
+        "INNER JOIN finFormaPagamento FP ON FP.idFormaPagamento = VP.idFormaPagamento "
+        "LEFT JOIN finTipoFormaPagamento TF ON TF.idTipoForma = FP.idTipoForma "
+        "LEFT JOIN fisEnvioPagamento EP ON EP.idEnvioPagamento = (SELECT MAX(E2.idEnvioPagamento) "
+        "FROM fisEnvioPagamento E2 "
+        "                                                        WHERE E2.idVendaFormaPagamento = "
+        "VP.idVendaFormaPagamento) "
+        "LEFT JOIN fisRespostaFiscal RF ON RF.idRespostaFiscal = (SELECT MAX(R2.idRespostaFiscal) "
+        "FROM fisRespostaFiscal R2 "
+        "                                                        WHERE R2.idEnvioPagamento = "
+        "EP.idEnvioPagamento) "
+        "WHERE VP.idVenda = :v ORDER BY VP.dtVencimento, VP.idVendaFormaPagamento");
 
 } // namespace
 
@@ -96,17 +107,20 @@ TfrmSimulaVenda::TfrmSimulaVenda(QWidget* parent) : TfrmSimples(parent) {
     lsvForma->setRootIsDecorated(false);
     lsvForma->setSelectionBehavior(QAbstractItemView::SelectRows);
     lsvForma->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lsvForma->setHeaderLabels({QStringLiteral("Forma"), QStringLiteral("Vencimento"), QStringLiteral("Qt"), QStringLiteral("Parcela"),
-                               QStringLiteral("Total"), QStringLiteral("Status"), QStringLiteral("Núm. Autorização"),
-                               QStringLiteral("NSU"), QStringLiteral("Fila"), QStringLiteral("Resposta Fiscal"), QString()});
+    lsvForma->setHeaderLabels(
+            {QStringLiteral("Forma"), QStringLiteral("Vencimento"), QStringLiteral("Qt"),
+             QStringLiteral("Parcela"), QStringLiteral("Total"), QStringLiteral("Status"),
+             QStringLiteral("Núm. Autorização"), QStringLiteral("NSU"), QStringLiteral("Fila"),
+             QStringLiteral("Resposta Fiscal"), QString()});
     lsvForma->setColumnHidden(colValorDesconto, true);
-    lsvForma->setStyleSheet(QStringLiteral("QTreeWidget::item:selected { background: rgb(25, 118, 210); color: white; }"));
+    lsvForma->setStyleSheet(QStringLiteral(
+            "QTreeWidget::item:selected { background: rgb(25, 118, 210); color: white; }"));
     listas->addWidget(lsvForma, 1);
     lsvParcelas = new QTreeWidget(this);
     lsvParcelas->setObjectName(QStringLiteral("lsvParcelas"));
     lsvParcelas->setRootIsDecorated(false);
-    lsvParcelas->setHeaderLabels({QStringLiteral("Referência"), QStringLiteral("Vencimento"), QStringLiteral("Valor"),
-                                  QStringLiteral("Forma de pagamento")});
+    lsvParcelas->setHeaderLabels({QStringLiteral("Referência"), QStringLiteral("Vencimento"),
+                                  QStringLiteral("Valor"), QStringLiteral("Forma de pagamento")});
     listas->addWidget(lsvParcelas, 1);
     corpo->addLayout(listas, 1);
     lay->addLayout(corpo, 1);
@@ -153,7 +167,9 @@ void TfrmSimulaVenda::MontaFormasPagamento() {
     qryFormasPagamento->SQL.setText(SqlFormas);
     qryFormasPagamento->ParamByName(QStringLiteral("v")).Value = idVenda;
     Local->AbreConexao(*qryFormasPagamento);
-    auto campo = [this](const char* nome) { return qryFormasPagamento->FieldByName(QLatin1String(nome)); };
+    auto campo = [this](const char* nome) {
+        return qryFormasPagamento->FieldByName(QLatin1String(nome));
+    };
     m_informado = Currency();
     for (qryFormasPagamento->First(); !qryFormasPagamento->Eof(); qryFormasPagamento->Next()) {
         const int qt = campo("qtParcela").AsInteger();
@@ -163,7 +179,8 @@ void TfrmSimulaVenda::MontaFormasPagamento() {
         const QString codigo = campo("cdPagamento").AsString().trimmed();
         auto* it = new QTreeWidgetItem(lsvForma);
         it->setText(colForma, QStringLiteral(" ") + campo("dsFormaPagamento").AsString().trimmed());
-        it->setText(colVencimento, campo("dtVencimento").AsDate().toString(QStringLiteral("dd/MM/yyyy")));
+        it->setText(colVencimento,
+                    campo("dtVencimento").AsDate().toString(QStringLiteral("dd/MM/yyyy")));
         it->setData(colVencimento, Qt::UserRole, campo("idTipoVenda").AsInteger());
         it->setText(colQt, QString::number(qt));
         it->setData(colQt, Qt::UserRole, campo("idFormaPagamento").AsInteger());
@@ -176,8 +193,11 @@ void TfrmSimulaVenda::MontaFormasPagamento() {
         it->setText(colFila, codigo);
         it->setText(colResposta, campo("cdRetorno").AsString());
         it->setText(colValorDesconto,
-                    Numero((campo("vlVenda").AsCurrency() * static_cast<int64_t>(qt)).roundedToCents().toDouble()));
-        it->setData(colValorDesconto, Qt::UserRole, static_cast<qlonglong>(campo("vlVenda").AsCurrency().raw()));
+                    Numero((campo("vlVenda").AsCurrency() * static_cast<int64_t>(qt))
+                                   .roundedToCents()
+                                   .toDouble()));
+        it->setData(colValorDesconto, Qt::UserRole,
+                    static_cast<qlonglong>(campo("vlVenda").AsCurrency().raw()));
         it->setData(colForma, Qt::UserRole, campo("idVendaFormaPagamento").AsInteger());
     }
     qryFormasPagamento->First();
@@ -192,18 +212,22 @@ void TfrmSimulaVenda::MontaVisualizacaoParcelas() {
     lsvParcelas->clear();
     int total = 0;
     for (int i = 0; i < qryFormasPagamento->RecordCount(); ++i)
-        total += qryFormasPagamento->value(i, qryFormasPagamento->fieldIndex(QStringLiteral("qtParcela"))).toInt();
+        total += qryFormasPagamento
+                         ->value(i, qryFormasPagamento->fieldIndex(QStringLiteral("qtParcela")))
+                         .toInt();
     int n = 0;
     for (int i = 0; i < lsvForma->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* linha = lsvForma->topLevelItem(i);
         const int qt = linha->text(colQt).toInt();
-        const QDate primeiro = QDate::fromString(linha->text(colVencimento), QStringLiteral("dd/MM/yyyy"));
+        const QDate primeiro =
+                QDate::fromString(linha->text(colVencimento), QStringLiteral("dd/MM/yyyy"));
         const bool naVenda = linha->data(colQt, Qt::UserRole).toInt() == FormaVencimentoNaVenda;
         for (int k = 0; k < qt; ++k) {
             ++n;
             auto* p = new QTreeWidgetItem(lsvParcelas);
             p->setText(0, Faturamento::Referencia(n, total));
-            p->setText(1, (naVenda ? dtVenda : db::SomaMeses(primeiro, k)).toString(QStringLiteral("dd/MM/yyyy")));
+            p->setText(1, (naVenda ? dtVenda : db::SomaMeses(primeiro, k))
+                                  .toString(QStringLiteral("dd/MM/yyyy")));
             p->setText(2, linha->text(colParcela));
             p->setText(3, linha->text(colForma));
             p->setData(0, Qt::UserRole, linha->data(colForma, Qt::UserRole));
@@ -216,7 +240,9 @@ bool TfrmSimulaVenda::LancaFaturas() {
     if (flFaturado) return true;
     try {
         db::TransactionGuard tx(*DM->ADOConnection1);
-        auto campo = [this](const char* nome) { return qryFormasPagamento->FieldByName(QLatin1String(nome)); };
+        auto campo = [this](const char* nome) {
+            return qryFormasPagamento->FieldByName(QLatin1String(nome));
+        };
         int i = 0;
         for (qryFormasPagamento->First(); !qryFormasPagamento->Eof(); qryFormasPagamento->Next()) {
             const Currency parcela = campo("vlParcela").AsCurrency();
@@ -226,31 +252,45 @@ bool TfrmSimulaVenda::LancaFaturas() {
             const bool baixa = campo("flBaixaAutomatica").AsBoolean();
             for (int k = 0; k < campo("qtParcela").AsInteger(); ++k, ++i) {
                 const QTreeWidgetItem* p = lsvParcelas->topLevelItem(i);
-                if (!p) throw ivelo::Exception(QStringLiteral("A visualização das parcelas não corresponde às formas de pagamento."));
-                const QDate vencimento = QDate::fromString(p->text(1), QStringLiteral("dd/MM/yyyy"));
+                if (!p)
+                    throw ivelo::Exception(QStringLiteral(
+                            "A visualização das parcelas não corresponde às formas de pagamento."));
+                const QDate vencimento =
+                        QDate::fromString(p->text(1), QStringLiteral("dd/MM/yyyy"));
                 db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPItbgFatura"));
                 sp.ParamByName(QStringLiteral("@idFatura")).Direction = db::ParamDirection::Output;
-                sp.ParamByName(QStringLiteral("@idFormaPagamento")).Value = campo("idFormaPagamento").AsInteger();
+                sp.ParamByName(QStringLiteral("@idFormaPagamento")).Value =
+                        campo("idFormaPagamento").AsInteger();
                 sp.ParamByName(QStringLiteral("@idVenda")).Value = idVenda;
-                sp.ParamByName(QStringLiteral("@idVendaFormaPagamento")).Value = campo("idVendaFormaPagamento").AsInteger();
+                sp.ParamByName(QStringLiteral("@idVendaFormaPagamento")).Value =
+                        campo("idVendaFormaPagamento").AsInteger();
                 sp.ParamByName(QStringLiteral("@cdReferencia")).Value = p->text(0);
-                sp.ParamByName(QStringLiteral("@dtVencimento")).Value = QDateTime(vencimento, QTime(0, 0));
+                sp.ParamByName(QStringLiteral("@dtVencimento")).Value =
+                        QDateTime(vencimento, QTime(0, 0));
                 sp.ParamByName(QStringLiteral("@idLojaLanca")).Value = Local->idLoja;
                 sp.ParamByName(QStringLiteral("@vlFatura")).Value = parcela.toVariant();
                 sp.ParamByName(QStringLiteral("@vlFaturaTaxa")).Value =
-                    taxa <= 0 ? QVariant() : db::LiquidoDaTaxa(parcela, Currency::fromDouble(taxa)).toVariant();
+                        taxa <= 0 ? QVariant()
+                                  : db::LiquidoDaTaxa(parcela, Currency::fromDouble(taxa))
+                                            .toVariant();
                 const double prc = campo("prcDesconto").AsFloat();
-                sp.ParamByName(QStringLiteral("@prcDesconto")).Value = prc == 0 ? QVariant() : QVariant(prc);
+                sp.ParamByName(QStringLiteral("@prcDesconto")).Value =
+                        prc == 0 ? QVariant() : QVariant(prc);
                 sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = Local->nmLogin;
                 if (baixa) {
-                    sp.ParamByName(QStringLiteral("@dtPago")).Value = QDateTime(vencimento, QTime(0, 0));
+                    sp.ParamByName(QStringLiteral("@dtPago")).Value =
+                            QDateTime(vencimento, QTime(0, 0));
                     sp.ParamByName(QStringLiteral("@vlPago")).Value = parcela.toVariant();
-                    sp.ParamByName(QStringLiteral("@idUsuario")).Value = cartaoOuCrediario ? Local->idUsuario : UsuarioVenda;
-                    sp.ParamByName(QStringLiteral("@idLojaBaixa")).Value = cartaoOuCrediario ? Local->idLoja : LojaVenda;
-                    sp.ParamByName(QStringLiteral("@idFormaPagamentoBaixa")).Value = campo("idFormaPagamento").AsInteger();
+                    sp.ParamByName(QStringLiteral("@idUsuario")).Value =
+                            cartaoOuCrediario ? Local->idUsuario : UsuarioVenda;
+                    sp.ParamByName(QStringLiteral("@idLojaBaixa")).Value =
+                            cartaoOuCrediario ? Local->idLoja : LojaVenda;
+                    sp.ParamByName(QStringLiteral("@idFormaPagamentoBaixa")).Value =
+                            campo("idFormaPagamento").AsInteger();
                 }
                 sp.ExecProc();
-                sp.ExigeChave(QStringLiteral("A fatura %1 da venda não pôde ser gravada.").arg(p->text(0)));
+                sp.ExigeChave(QStringLiteral("A fatura %1 da venda não pôde ser gravada.")
+                                      .arg(p->text(0)));
             }
         }
         tx.Commit();
@@ -267,12 +307,15 @@ bool TfrmSimulaVenda::InsereFaturamento(int idVendaFaturada) {
     db::Params p;
     p.ParamByName(QStringLiteral("v")).Value = idVendaFaturada;
     return database::ExecutaAuditado(conn, Local->nmLogin,
-                                     QStringLiteral("UPDATE tbgVenda SET dtFaturamento = ") + conn.dialect().now() +
-                                         QStringLiteral(" WHERE idVenda = :v"),
+                                     QStringLiteral("UPDATE tbgVenda SET dtFaturamento = ") +
+                                             conn.dialect().now() +
+                                             QStringLiteral(" WHERE idVenda = :v"),
                                      p) == 1;
 }
 
-int TfrmSimulaVenda::cupomEmitido() { return IFiscalVenda::Servico().CupomVenda(rotaENotas(), idVenda); }
+int TfrmSimulaVenda::cupomEmitido() {
+    return IFiscalVenda::Servico().CupomVenda(rotaENotas(), idVenda);
+}
 
 bool TfrmSimulaVenda::EmiteCupom() {
     IFiscalVenda::Emissao e;
@@ -304,14 +347,16 @@ void TfrmSimulaVenda::btnGravaClick() {
     for (int i = 0; i < lsvForma->topLevelItemCount(); ++i) {
         const QString status = lsvForma->topLevelItem(i)->text(colStatus).trimmed();
         if (status == QLatin1String("PENDENTE") || status == QStringLiteral("NÃO VERIFICADO")) {
-            Local->MSG_OK(QStringLiteral("Verifique se todos os pagamentos foram enviados com sucesso!"));
+            Local->MSG_OK(
+                    QStringLiteral("Verifique se todos os pagamentos foram enviados com sucesso!"));
             btnEnvio->setFocus();
             return;
         }
     }
     if (Restante() > Currency()) return void(Local->MSG_OK(MsgRestante, true));
     if (Restante() < Currency()) return void(Local->MSG_OK(MsgExcedente, true));
-    if (Local->MSG_SIM_NAO(QStringLiteral("Ao concluir as FATURAS serão lançadas e o CUPOM FISCAL ELETRÔNICO será emitido.\r\r"
+    if (Local->MSG_SIM_NAO(QStringLiteral("Ao concluir as FATURAS serão lançadas e o CUPOM FISCAL "
+                                          "ELETRÔNICO será emitido.\r\r"
                                           "Deseja prosseguir ?")) != mrYes)
         return;
     conclui();
@@ -327,17 +372,22 @@ void TfrmSimulaVenda::btnEnvioClick() {
             f->btnGrava->setEnabled(f->lsvParcelas->topLevelItemCount() > 0);
         }
     } reabilita{this};
-    if (lsvForma->topLevelItemCount() == 0) return void(Local->MSG_OK(QStringLiteral("Nenhuma forma de pagamento informada!")));
-    if (Restante() != Currency()) return void(Local->MSG_OK(QStringLiteral("Dados do pagamento incompletos!")));
+    if (lsvForma->topLevelItemCount() == 0)
+        return void(Local->MSG_OK(QStringLiteral("Nenhuma forma de pagamento informada!")));
+    if (Restante() != Currency())
+        return void(Local->MSG_OK(QStringLiteral("Dados do pagamento incompletos!")));
     QList<int> pendentes;
     for (int i = 0; i < lsvForma->topLevelItemCount(); ++i) {
-        const QString codigo = lsvForma->topLevelItem(i)->data(colStatus, Qt::UserRole).toString().trimmed();
-        if (codigo.isEmpty() || codigo == QLatin1String("0")) pendentes << lsvForma->topLevelItem(i)->data(colForma, Qt::UserRole).toInt();
+        const QString codigo =
+                lsvForma->topLevelItem(i)->data(colStatus, Qt::UserRole).toString().trimmed();
+        if (codigo.isEmpty() || codigo == QLatin1String("0"))
+            pendentes << lsvForma->topLevelItem(i)->data(colForma, Qt::UserRole).toInt();
     }
     for (int id : pendentes) {
         QTreeWidgetItem* linha = nullptr;
         for (int i = 0; i < lsvForma->topLevelItemCount() && !linha; ++i)
-            if (lsvForma->topLevelItem(i)->data(colForma, Qt::UserRole).toInt() == id) linha = lsvForma->topLevelItem(i);
+            if (lsvForma->topLevelItem(i)->data(colForma, Qt::UserRole).toInt() == id)
+                linha = lsvForma->topLevelItem(i);
         if (!linha) continue;
         lsvForma->setCurrentItem(linha);
         TfrmInformarMaquineta d(this);
@@ -396,8 +446,9 @@ bool TfrmSimulaVenda_ENotas::LancaFaturas() {
     if (flFaturado) return true;
     // The same generation as the sale form's, in one transaction.
     try {
-        Faturamento::GravaFaturas(*DM->ADOConnection1, idVenda, UsuarioVenda, LojaVenda,
-                                  Faturamento::Atuante{Local->idUsuario, Local->idLoja, Local->nmLogin});
+        Faturamento::GravaFaturas(
+                *DM->ADOConnection1, idVenda, UsuarioVenda, LojaVenda,
+                Faturamento::Atuante{Local->idUsuario, Local->idLoja, Local->nmLogin});
         return true;
     } catch (const std::exception& e) {
         Local->MSG_ERRO(e);
@@ -406,26 +457,38 @@ bool TfrmSimulaVenda_ENotas::LancaFaturas() {
 }
 
 void TfrmSimulaVenda_ENotas::btnGravaClick() {
-    if (lsvForma->topLevelItemCount() == 0) return void(Local->MSG_OK(QStringLiteral("Nenhuma forma de pagamento informada!")));
-    if (Restante() > Currency()) return void(Local->MSG_OK(QStringLiteral("Verifique o valor restante e complemente as formas de pagamento!"), true));
-    if (Restante() < Currency()) return void(Local->MSG_OK(QStringLiteral("Valor informado ultrapassando o valor da venda"), true));
-    if (Local->MSG_SIM_NAO(QStringLiteral("Ao concluir, as faturas serão lançadas e o cupom fiscal eletrônico será emitido.\r\r"
+    if (lsvForma->topLevelItemCount() == 0)
+        return void(Local->MSG_OK(QStringLiteral("Nenhuma forma de pagamento informada!")));
+    if (Restante() > Currency())
+        return void(Local->MSG_OK(
+                QStringLiteral("Verifique o valor restante e complemente as formas de pagamento!"),
+                true));
+    if (Restante() < Currency())
+        return void(Local->MSG_OK(QStringLiteral("Valor informado ultrapassando o valor da venda"),
+                                  true));
+    if (Local->MSG_SIM_NAO(QStringLiteral("Ao concluir, as faturas serão lançadas e o cupom fiscal "
+                                          "eletrônico será emitido.\r\r"
                                           "Deseja prosseguir ?")) != mrYes)
         return;
     bool alterou = false;
     for (int i = 0; i < lsvForma->topLevelItemCount(); ++i) {
         QTreeWidgetItem* linha = lsvForma->topLevelItem(i);
-        if (linha->data(colVencimento, Qt::UserRole).toInt() != 2 || !linha->text(colAutorizacao).trimmed().isEmpty()) continue;
+        if (linha->data(colVencimento, Qt::UserRole).toInt() != 2 ||
+            !linha->text(colAutorizacao).trimmed().isEmpty())
+            continue;
         TfrmAutorizacaoCartao d(this);
         if (Local->ShowModal(d) != mrOk) {
-            Local->MSG_OK(QStringLiteral("Para continuar é necessário digitar o nº de autorização e o NSU do pagamento via cartão."), true);
+            Local->MSG_OK(QStringLiteral("Para continuar é necessário digitar o nº de autorização "
+                                         "e o NSU do pagamento via cartão."),
+                          true);
             return;
         }
         db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPUtbgVendaFormaPagamento"));
         const int id = linha->data(colForma, Qt::UserRole).toInt();
         // Only the codes change: the line's instalments and values stay as entered.
         sp.ParamByName(QStringLiteral("@idVendaFormaPagamento")).Value = id;
-        sp.ParamByName(QStringLiteral("@cdAutorizacao")).Value = d.edtautorizacao->text().trimmed().left(50);
+        sp.ParamByName(QStringLiteral("@cdAutorizacao")).Value =
+                d.edtautorizacao->text().trimmed().left(50);
         sp.ParamByName(QStringLiteral("@cdNSU")).Value = d.edtNSU->text().trimmed().left(50);
         sp.ExecProc();
         if (sp.Recusou()) {

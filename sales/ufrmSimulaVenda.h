@@ -9,7 +9,9 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class TFloatEdt;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // The checkout of a sale on the fiscal-manager route: the payment lines with
 // their card state, the instalment preview and the remainder; "Finalizar"
@@ -27,11 +29,11 @@ public:
     // ---- set by the creator
     int idVenda = 0;
     QDate dtVenda;
-    Currency Valor;            // the sale value less its discount
+    Currency Valor; // the sale value less its discount
     int UsuarioVenda = 0;
     int LojaVenda = 0;
     int qtProdutos = 0;
-    bool flFaturado = false;   // the instalments exist already
+    bool flFaturado = false; // the instalments exist already
     Currency Credito;
     // ---- set by the form
     QDateTime dtServidor;
@@ -50,7 +52,19 @@ public:
     QPushButton* btnGrava;
     db::Query* qryFormasPagamento;
 
-    enum ColunaForma { colForma, colVencimento, colQt, colParcela, colTotal, colStatus, colAutorizacao, colNSU, colFila, colResposta, colValorDesconto };
+    enum ColunaForma {
+        colForma,
+        colVencimento,
+        colQt,
+        colParcela,
+        colTotal,
+        colStatus,
+        colAutorizacao,
+        colNSU,
+        colFila,
+        colResposta,
+        colValorDesconto
+    };
 
     void MontaFormasPagamento();
     void MontaVisualizacaoParcelas();

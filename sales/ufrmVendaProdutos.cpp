@@ -77,7 +77,8 @@ TfrmVendaProdutos::TfrmVendaProdutos(QWidget* parent) : TfrmCad_SPMestreDetalhe(
     Localiza.Adiciona(QStringLiteral("Cliente"), QStringLiteral("P.nmPessoa"));
     Localiza.Adiciona(QStringLiteral("Favorecido"), QStringLiteral("V.nmFavorecido"));
     Localiza.Adiciona(QStringLiteral("CPF"), QStringLiteral("P.cdCPFCNPJ"));
-    Localiza.Adiciona(QStringLiteral("Cód. Loja"), QStringLiteral("L.cdLoja"), TipoLocaliza::Numero);
+    Localiza.Adiciona(QStringLiteral("Cód. Loja"), QStringLiteral("L.cdLoja"),
+                      TipoLocaliza::Numero);
     Localiza.Adiciona(QStringLiteral("Vendedor"), QStringLiteral("U.nmUsuario"));
     Localiza.Adiciona(QStringLiteral("Nº da OS"), [](const db::Dialect& d, const QString& p) {
         return QStringLiteral("EXISTS (SELECT 1 FROM labOS OS WHERE OS.idVenda = V.idVenda AND ") +
@@ -140,7 +141,6 @@ void TfrmVendaProdutos::montaBarra() {
     tbtSolicitacao = menuBarra("tbtSolicitacao", QStringLiteral("Solicitação"));
     mniCorrecaoVenda = tbtSolicitacao->menu()->addAction(QStringLiteral("Correção de Venda"));
     mniCorrecaoVenda->setObjectName(QStringLiteral("mniCorrecaoVenda"));
-
 }
 
 void TfrmVendaProdutos::montaAbas() {
@@ -185,9 +185,11 @@ void TfrmVendaProdutos::montaCabecalho() {
     QFont grande = lblTotal->font();
     grande.setPointSize(grande.pointSize() + 6);
     lblTotal->setFont(grande);
-    const std::pair<QString, QLabel*> campos[] = {{QStringLiteral("CÓDIGO"), lblCodigo}, {QStringLiteral("CLIENTE"), lblCliente},
-                                                   {QStringLiteral("CPF/CNPJ"), lblCPFCNPJ}, {QStringLiteral("LOJA"), lblLoja},
-                                                   {QStringLiteral("DT. VENDA"), lblDtVenda}};
+    const std::pair<QString, QLabel*> campos[] = {{QStringLiteral("CÓDIGO"), lblCodigo},
+                                                  {QStringLiteral("CLIENTE"), lblCliente},
+                                                  {QStringLiteral("CPF/CNPJ"), lblCPFCNPJ},
+                                                  {QStringLiteral("LOJA"), lblLoja},
+                                                  {QStringLiteral("DT. VENDA"), lblDtVenda}};
     int coluna = 0;
     for (const auto& [rotulo, valor] : campos) {
         g->addWidget(new QLabel(rotulo, Panel1), 0, coluna);
@@ -221,10 +223,12 @@ void TfrmVendaProdutos::montaDados() {
     cmbConsultor = NovoCombo(tbsPrincipal, "cmbConsultor", QStringLiteral("Vendedor Domiciliar"));
     cmbVendedor = NovoCombo(tbsPrincipal, "cmbVendedor", QStringLiteral("Consultor Optico"));
     cmbTipoVenda = NovoCombo(tbsPrincipal, "cmbTipoVenda", QStringLiteral("Tipo de Venda"));
-    edtFavorecido = NovoEdit(tbsPrincipal, "edtFavorecido", QStringLiteral("Nome do favorecido"), 200);
+    edtFavorecido =
+            NovoEdit(tbsPrincipal, "edtFavorecido", QStringLiteral("Nome do favorecido"), 200);
     MaiusculasAoDigitar(edtFavorecido);
     cmbTipoPagamento = NovoCombo(tbsPrincipal, "cmbTipoPagamento", QStringLiteral("Tipo Cobrança"));
-    edtStatusAdimplencia = NovoEditLeitura(tbsPrincipal, "edtStatusAdimplencia", QStringLiteral("Status Adimplência"), 20);
+    edtStatusAdimplencia = NovoEditLeitura(tbsPrincipal, "edtStatusAdimplencia",
+                                           QStringLiteral("Status Adimplência"), 20);
     edtStatusAdimplencia->setEnabled(false);
     Celula(cab, 0, 0, QStringLiteral("Código"), edtnnVenda);
     Celula(cab, 0, 1, QStringLiteral("Tipo"), cmbTipo);
@@ -248,15 +252,22 @@ void TfrmVendaProdutos::montaDados() {
 void TfrmVendaProdutos::ligaEventos() {
     Liga(pgcDados, &QTabWidget::currentChanged, [this] { pgcDadosChange(); });
     Liga(cmbTipo, &QComboBox::activated, [this] { AplicaTipoCliente(); });
-    Liga(mniLinkGarantia, &QAction::triggered, [this] { VendaAcoes::GeraLinkGarantia(VendaDaLista(), this); });
-    Liga(mniImprimirFicha, &QAction::triggered, [this] { VendaAcoes::ImprimeFichaVenda(VendaDaLista(), this); });
-    Liga(mniHistoricoVenda, &QAction::triggered, [this] { VendaAcoes::HistoricoVenda(VendaDaLista(), this); });
-    Liga(mniHistoricoFatura, &QAction::triggered,
-         [this] { VendaAcoes::HistoricoFatura(VendaDaLista(), tbsFaturamento->FaturaSelecionada(), this); });
-    Liga(mniCorrecaoVenda, &QAction::triggered, [this] { VendaAcoes::CorrecaoVenda(VendaDaLista(), this); });
+    Liga(mniLinkGarantia, &QAction::triggered,
+         [this] { VendaAcoes::GeraLinkGarantia(VendaDaLista(), this); });
+    Liga(mniImprimirFicha, &QAction::triggered,
+         [this] { VendaAcoes::ImprimeFichaVenda(VendaDaLista(), this); });
+    Liga(mniHistoricoVenda, &QAction::triggered,
+         [this] { VendaAcoes::HistoricoVenda(VendaDaLista(), this); });
+    Liga(mniHistoricoFatura, &QAction::triggered, [this] {
+        VendaAcoes::HistoricoFatura(VendaDaLista(), tbsFaturamento->FaturaSelecionada(), this);
+    });
+    Liga(mniCorrecaoVenda, &QAction::triggered,
+         [this] { VendaAcoes::CorrecaoVenda(VendaDaLista(), this); });
     // What one tab changed, the others and the header show.
-    connect(Cabecalho, &TVendaCabecalho::TotaisMudaram, this,
-            [this] { lblTotal->setText(QStringLiteral("TOTAL . : ") + linhavenda::Moeda(Cabecalho->Total().toDouble())); });
+    connect(Cabecalho, &TVendaCabecalho::TotaisMudaram, this, [this] {
+        lblTotal->setText(QStringLiteral("TOTAL . : ") +
+                          linhavenda::Moeda(Cabecalho->Total().toDouble()));
+    });
     Liga(Cabecalho, &TVendaCabecalho::ProdutosMudaram, [this] { tbsProduto->Monta(); });
     Liga(Cabecalho, &TVendaCabecalho::FaturasMudaram, [this] {
         VerificaBotoes();
@@ -304,9 +315,12 @@ void TfrmVendaProdutos::IniciaInclusao() {
     AplicaTipoCliente();
     LimpaCabecalho();
     lblLoja->setText(Local->nmLoja);
-    QtdDiasRetroativo = Local->Volte(QStringLiteral("SELECT QtdDiasRetroativoVenda FROM tbgLoja WHERE idLoja = :l"),
-                                     QStringLiteral("QtdDiasRetroativoVenda"), Binds{{QStringLiteral("l"), Local->idLoja}}, 0)
-                            .toInt();
+    QtdDiasRetroativo =
+            Local->Volte(QStringLiteral(
+                                 "SELECT QtdDiasRetroativoVenda FROM tbgLoja WHERE idLoja = :l"),
+                         QStringLiteral("QtdDiasRetroativoVenda"),
+                         Binds{{QStringLiteral("l"), Local->idLoja}}, 0)
+                    .toInt();
     dedtVenda->setEnabled(true);
     vendas::FundoEditavel(dedtVenda, true);
     dedtVenda->setDateTime(Local->DataServidor());
@@ -322,68 +336,99 @@ void TfrmVendaProdutos::IniciaInclusao() {
 // -------------------------------------------------------------------- list
 
 void TfrmVendaProdutos::MontaQry(bool PreencherCampos) {
-    MontaLista(vendas::ConsultaLista(DM->ADOConnection1->dialect()),
-               QStringLiteral("V.idVenda"), QStringLiteral("V.flCupomEmitido, V.dtFaturamento DESC, V.idVenda DESC"),
+    MontaLista(vendas::ConsultaLista(DM->ADOConnection1->dialect()), QStringLiteral("V.idVenda"),
+               QStringLiteral("V.flCupomEmitido, V.dtFaturamento DESC, V.idVenda DESC"),
                PreencherCampos,
-               Op == TOperacao::b && !PreencherCampos ? QStringLiteral("UL.idPessoa = :idUsuario AND L.idLoja = :idLoja")
-                                                      : QStringLiteral("UL.idPessoa = :idUsuario"));
+               Op == TOperacao::b && !PreencherCampos
+                       ? QStringLiteral("UL.idPessoa = :idUsuario AND L.idLoja = :idLoja")
+                       : QStringLiteral("UL.idPessoa = :idUsuario"));
     QRY->ParamByName(QStringLiteral("idUsuario")).Value = Local->idUsuario;
-    if (Op == TOperacao::b && !PreencherCampos) QRY->ParamByName(QStringLiteral("idLoja")).Value = Local->idLoja;
+    if (Op == TOperacao::b && !PreencherCampos)
+        QRY->ParamByName(QStringLiteral("idLoja")).Value = Local->idLoja;
 }
 
 void TfrmVendaProdutos::SetVisible() {
     dbg->clearColumns();
     TGeral::AdicionaColuna(QString(), QString(), 12, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("cdVenda"), QStringLiteral("Código"), 40, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("Data"), QStringLiteral("Data"), 70, taLeftJustify, dbg, 2);
-    TGeral::AdicionaColuna(QStringLiteral("nmPessoa"), QStringLiteral("Cliente"), 275, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("nmLoja"), QStringLiteral("Loja"), 140, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("Cidade"), QStringLiteral("Cidade"), 100, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("vlFinal"), QStringLiteral("Total (R$)"), 60, taRightJustify, dbg, 1);
-    TGeral::AdicionaColuna(QStringLiteral("NomeEUsuario"), QStringLiteral("Vendedor"), 220, taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("cdVenda"), QStringLiteral("Código"), 40, taLeftJustify,
+                           dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("Data"), QStringLiteral("Data"), 70, taLeftJustify, dbg,
+                           2);
+    TGeral::AdicionaColuna(QStringLiteral("nmPessoa"), QStringLiteral("Cliente"), 275,
+                           taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmLoja"), QStringLiteral("Loja"), 140, taLeftJustify,
+                           dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("Cidade"), QStringLiteral("Cidade"), 100, taLeftJustify,
+                           dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("vlFinal"), QStringLiteral("Total (R$)"), 60,
+                           taRightJustify, dbg, 1);
+    TGeral::AdicionaColuna(QStringLiteral("NomeEUsuario"), QStringLiteral("Vendedor"), 220,
+                           taLeftJustify, dbg, 0);
 }
 
 // ----------------------------------------------------------------- lookups
 
 void TfrmVendaProdutos::MontaUnidades(int idLoja, int idUnidade) {
-    MontaComboSQL(qryAux, QStringLiteral("SELECT idUnidade, nmUnidade FROM tbgUnidade WHERE idLoja = :l ORDER BY nmUnidade"),
-                  QStringLiteral("- UNIDADES -"), QStringLiteral("idUnidade"), QStringLiteral("nmUnidade"), cmbUnidade, idUnidade,
+    MontaComboSQL(qryAux,
+                  QStringLiteral("SELECT idUnidade, nmUnidade FROM tbgUnidade WHERE idLoja = :l "
+                                 "ORDER BY nmUnidade"),
+                  QStringLiteral("- UNIDADES -"), QStringLiteral("idUnidade"),
+                  QStringLiteral("nmUnidade"), cmbUnidade, idUnidade,
                   Binds{{QStringLiteral("l"), idLoja}});
 }
 
 void TfrmVendaProdutos::RetornaDados() {
     AplicaTipoCliente();
-    MontaComboSQL(qryAux,
-                  QStringLiteral("SELECT idUsuario, nmLogin || ' - ' || nmUsuario AS nmUsuario FROM vwUsuario "
-                                 "WHERE idFuncao = :f ORDER BY nmLogin"),
-                  QStringLiteral("- CONSULTORES OTP -"), QStringLiteral("idUsuario"), QStringLiteral("nmUsuario"), cmbConsultor, 0,
-                  Binds{{QStringLiteral("f"), FuncaoConsultor}});
+    MontaComboSQL(
+            qryAux,
+            QStringLiteral(
+                    "SELECT idUsuario, nmLogin || ' - ' || nmUsuario AS nmUsuario FROM vwUsuario "
+                    "WHERE idFuncao = :f ORDER BY nmLogin"),
+            QStringLiteral("- CONSULTORES OTP -"), QStringLiteral("idUsuario"),
+            QStringLiteral("nmUsuario"), cmbConsultor, 0,
+            Binds{{QStringLiteral("f"), FuncaoConsultor}});
     MontaUnidades(Local->idLoja, 0);
-    MontaComboSQL(qryAux, QStringLiteral("SELECT idTipoVenda, nmTipoVenda FROM tbgTipoVenda ORDER BY idTipoVenda"),
-                  QStringLiteral("- TIPO DE VENDA -"), QStringLiteral("idTipoVenda"), QStringLiteral("nmTipoVenda"), cmbTipoVenda);
-    MontaComboSQL(qryAux, QStringLiteral("SELECT idUsuario, nmLogin || ' - ' || nmUsuario AS nmUsuario FROM vwUsuario ORDER BY nmLogin"),
-                  QStringLiteral("- VENDEDORES -"), QStringLiteral("idUsuario"), QStringLiteral("nmUsuario"), cmbVendedor);
-    MontaComboSQL(qryAux, QStringLiteral("SELECT idConvenio, TRIM(nmConvenio) AS nmConvenio FROM tbgConvenio ORDER BY nmConvenio"),
-                  QString(), QStringLiteral("idConvenio"), QStringLiteral("nmConvenio"), cmbConvenio, ConvenioPadrao);
-    MontaComboSQL(qryAux, QStringLiteral("SELECT idTipoCobranca, nmTipoCobranca FROM finTipoCobranca ORDER BY nmTipoCobranca"),
-                  QStringLiteral("- SELECIONE O MODELO DE COBRANÇA -"), QStringLiteral("idTipoCobranca"),
-                  QStringLiteral("nmTipoCobranca"), cmbTipoPagamento);
+    MontaComboSQL(qryAux,
+                  QStringLiteral(
+                          "SELECT idTipoVenda, nmTipoVenda FROM tbgTipoVenda ORDER BY idTipoVenda"),
+                  QStringLiteral("- TIPO DE VENDA -"), QStringLiteral("idTipoVenda"),
+                  QStringLiteral("nmTipoVenda"), cmbTipoVenda);
+    MontaComboSQL(qryAux,
+                  QStringLiteral("SELECT idUsuario, nmLogin || ' - ' || nmUsuario AS nmUsuario "
+                                 "FROM vwUsuario ORDER BY nmLogin"),
+                  QStringLiteral("- VENDEDORES -"), QStringLiteral("idUsuario"),
+                  QStringLiteral("nmUsuario"), cmbVendedor);
+    MontaComboSQL(qryAux,
+                  QStringLiteral("SELECT idConvenio, TRIM(nmConvenio) AS nmConvenio FROM "
+                                 "tbgConvenio ORDER BY nmConvenio"),
+                  QString(), QStringLiteral("idConvenio"), QStringLiteral("nmConvenio"),
+                  cmbConvenio, ConvenioPadrao);
+    MontaComboSQL(qryAux,
+                  QStringLiteral("SELECT idTipoCobranca, nmTipoCobranca FROM finTipoCobranca ORDER "
+                                 "BY nmTipoCobranca"),
+                  QStringLiteral("- SELECIONE O MODELO DE COBRANÇA -"),
+                  QStringLiteral("idTipoCobranca"), QStringLiteral("nmTipoCobranca"),
+                  cmbTipoPagamento);
 }
 
 // ----------------------------------------------------------------- showing
 
 void TfrmVendaProdutos::LimpaCabecalho() {
-    for (QLabel* l : {lblCodigo, lblCliente, lblCPFCNPJ, lblLoja, lblDtVenda}) l->setText(QStringLiteral("N/D"));
+    for (QLabel* l : {lblCodigo, lblCliente, lblCPFCNPJ, lblLoja, lblDtVenda})
+        l->setText(QStringLiteral("N/D"));
 }
 
 void TfrmVendaProdutos::AplicaTipoCliente() {
     const bool pf = cmbTipo->currentIndex() <= 0;
     pgcCliente->AplicaTipo(pf);
     // A sale shown puts its customer's document here afterwards.
-    lblCPFCNPJ->setText(pf ? QStringLiteral("000.000.000-00") : QStringLiteral("00.000.000/0000-00"));
+    lblCPFCNPJ->setText(pf ? QStringLiteral("000.000.000-00")
+                           : QStringLiteral("00.000.000/0000-00"));
 }
 
-void TfrmVendaProdutos::MontaDadosPessoa(int idPessoaChave) { pgcCliente->MontaDadosPessoa(idPessoaChave); }
+void TfrmVendaProdutos::MontaDadosPessoa(int idPessoaChave) {
+    pgcCliente->MontaDadosPessoa(idPessoaChave);
+}
 
 void TfrmVendaProdutos::SetFields() {
     auto campo = [this](const char* nome) { return QRY->FieldByName(QLatin1String(nome)); };
@@ -406,14 +451,16 @@ void TfrmVendaProdutos::SetFields() {
     TGeral::LocalizaItemComboBox(cmbConsultor, campo("idConsultor").AsInteger());
     TGeral::LocalizaItemComboBox(cmbTipoVenda, campo("idTipoVenda").AsInteger());
     TGeral::LocalizaItemComboBox(cmbTipoPagamento, campo("idTipoCobranca").AsInteger());
-    TabSheet2->MostraDocumento(campo("nmTipo").AsString(), campo("cdCupom").AsString(), campo("chCupom").AsString());
+    TabSheet2->MostraDocumento(campo("nmTipo").AsString(), campo("cdCupom").AsString(),
+                               campo("chCupom").AsString());
     const bool fisica = campo("flPessoaFisica").AsBoolean();
     cmbTipo->setCurrentIndex(fisica ? 0 : 1);
     AplicaTipoCliente();
     const QString documento = campo("cdCPFCNPJ").AsString().trimmed();
     lblCPFCNPJ->setText(fisica ? TGeral::FormataCPF(documento) : TGeral::FormataCNPJ(documento));
     pgcCliente->MontaDadosPessoa(pgcCliente->idPessoa);
-    pgcCliente->MontaAvalistas(ChaveID, campo("idAvalista1").AsInteger(), campo("idAvalista2").AsInteger());
+    pgcCliente->MontaAvalistas(ChaveID, campo("idAvalista1").AsInteger(),
+                               campo("idAvalista2").AsInteger());
     MontaSolicitacoes();
     VerificaBotoes();
     tbsProduto->Monta();
@@ -443,13 +490,16 @@ TVendaCabecalho::Venda TfrmVendaProdutos::DadosDaLinha() const {
     return v;
 }
 
-bool TfrmVendaProdutos::Navegando() const { return ChaveID > 0 && Op == TOperacao::b && TemRegistros(); }
+bool TfrmVendaProdutos::Navegando() const {
+    return ChaveID > 0 && Op == TOperacao::b && TemRegistros();
+}
 
 VendaAtual TfrmVendaProdutos::VendaDaLista() const {
     if (!TemRegistros()) return {};
     auto campo = [this](const char* nome) { return QRY->FieldByName(QLatin1String(nome)); };
-    return VendaAtual{campo("idVenda").AsInteger(), campo("cdVenda").AsString(), campo("nmPessoa").AsString(),
-                      campo("Cliente").AsString(), campo("idLoja").AsInteger()};
+    return VendaAtual{campo("idVenda").AsInteger(), campo("cdVenda").AsString(),
+                      campo("nmPessoa").AsString(), campo("Cliente").AsString(),
+                      campo("idLoja").AsInteger()};
 }
 
 void TfrmVendaProdutos::MontaSolicitacoes() {
@@ -457,9 +507,7 @@ void TfrmVendaProdutos::MontaSolicitacoes() {
     fraSolicitacoes->MontaSolicitacoes();
 }
 
-void TfrmVendaProdutos::Foco() {
-    cmbTipo->setFocus();
-}
+void TfrmVendaProdutos::Foco() { cmbTipo->setFocus(); }
 
 // ------------------------------------------------------------ buttons
 
@@ -469,14 +517,13 @@ void TfrmVendaProdutos::VerificaBotoes() {
     tbsProduto->VerificaBotoes();
 }
 
-void TfrmVendaProdutos::tbtIncluiClick() {
-    TfrmCad_SPMestreDetalhe::tbtIncluiClick();
-}
+void TfrmVendaProdutos::tbtIncluiClick() { TfrmCad_SPMestreDetalhe::tbtIncluiClick(); }
 
 void TfrmVendaProdutos::tbtAlteraClick() {
     if (!ExigeRegistro()) return;
     ChaveID = QRY->FieldByName(QStringLiteral("idVenda")).AsInteger();
-    if (!flCorrecaoSolicitacao && !Local->PossuiOperacao(OpAlterarFaturada) && !vendas::UltimoCupom(ChaveID).isEmpty()) {
+    if (!flCorrecaoSolicitacao && !Local->PossuiOperacao(OpAlterarFaturada) &&
+        !vendas::UltimoCupom(ChaveID).isEmpty()) {
         Local->MSG_OK(QStringLiteral("Não é possível alterar uma venda já faturada!"));
         return;
     }
@@ -498,15 +545,21 @@ void TfrmVendaProdutos::tbtExcluiClick() {
     const Binds venda{{QStringLiteral("v"), ChaveID}};
     auto existe = [&](const QString& tabela) {
         // Table names are the code's own.
-        return !Local->Volte(QStringLiteral("SELECT 1 AS x FROM %1 WHERE idVenda = :v").arg(tabela) + db::Dialect::limit(1),
+        return !Local->Volte(QStringLiteral("SELECT 1 AS x FROM %1 WHERE idVenda = :v")
+                                             .arg(tabela) +
+                                     db::Dialect::limit(1),
                              QStringLiteral("x"), venda)
-                    .isNull();
+                        .isNull();
     };
     QString recusa;
-    if (vendas::TemFaturas(ChaveID)) recusa = QStringLiteral("Existem faturas lançadas!");
-    else if (existe(QStringLiteral("labOS"))) recusa = QStringLiteral("Existem OS cadastradas!");
-    else if (existe(QStringLiteral("tbgVendaProduto"))) recusa = QStringLiteral("Existem produtos adicionados nesta venda!");
-    else if (existe(QStringLiteral("fisCupomFiscal"))) recusa = QStringLiteral("Existe um ou mais CFe para essa venda!");
+    if (vendas::TemFaturas(ChaveID))
+        recusa = QStringLiteral("Existem faturas lançadas!");
+    else if (existe(QStringLiteral("labOS")))
+        recusa = QStringLiteral("Existem OS cadastradas!");
+    else if (existe(QStringLiteral("tbgVendaProduto")))
+        recusa = QStringLiteral("Existem produtos adicionados nesta venda!");
+    else if (existe(QStringLiteral("fisCupomFiscal")))
+        recusa = QStringLiteral("Existe um ou mais CFe para essa venda!");
     if (!recusa.isEmpty()) {
         Local->MSG_OK(recusa);
         return;
@@ -520,15 +573,24 @@ bool TfrmVendaProdutos::ValidaGravacao() {
     // Today is asked now: a session opened yesterday must not take yesterday for today.
     const QDateTime agora = Local->DataServidor();
     const QDate data = dedtVenda->date();
-    if (Op == TOperacao::i && !PermissaoEspecial && data.startOfDay() < agora.addDays(-QtdDiasRetroativo))
-        return Recusa(QStringLiteral("Não é possível cadastrar uma venda com Data Retroativa Com Mais de %1 Dias!").arg(QtdDiasRetroativo),
+    if (Op == TOperacao::i && !PermissaoEspecial &&
+        data.startOfDay() < agora.addDays(-QtdDiasRetroativo))
+        return Recusa(QStringLiteral("Não é possível cadastrar uma venda com Data Retroativa Com "
+                                     "Mais de %1 Dias!")
+                              .arg(QtdDiasRetroativo),
                       dedtVenda);
-    if (data > agora.date()) return Recusa(QStringLiteral("Não é possível cadastrar uma venda com data futura!"), dedtVenda);
+    if (data > agora.date())
+        return Recusa(QStringLiteral("Não é possível cadastrar uma venda com data futura!"),
+                      dedtVenda);
     const bool pf = cmbTipo->currentIndex() == 0;
-    if (pf && pgcCliente->flNegativada) return Recusa(QStringLiteral("Cliente com pendência financeira!"), pgcCliente->edtCPF, true);
-    if (TGeral::ChaveComboBox(cmbVendedor) == 0) return Recusa(QStringLiteral("Informe o consultor optico!"), cmbVendedor);
+    if (pf && pgcCliente->flNegativada)
+        return Recusa(QStringLiteral("Cliente com pendência financeira!"), pgcCliente->edtCPF,
+                      true);
+    if (TGeral::ChaveComboBox(cmbVendedor) == 0)
+        return Recusa(QStringLiteral("Informe o consultor optico!"), cmbVendedor);
     // A required list never saves empty.
-    if (TGeral::ChaveComboBox(cmbConvenio) <= 0) return Recusa(QStringLiteral("Informe o convênio!"), cmbConvenio);
+    if (TGeral::ChaveComboBox(cmbConvenio) <= 0)
+        return Recusa(QStringLiteral("Informe o convênio!"), cmbConvenio);
     if (!pgcCliente->Valida(pf)) return false;
     if (Op == TOperacao::u && !ExistemAlteracoes()) {
         Local->MSG_OK(QStringLiteral("Não foram detectadas alterações no registro."));
@@ -539,13 +601,16 @@ bool TfrmVendaProdutos::ValidaGravacao() {
 }
 
 void TfrmVendaProdutos::parametros(db::StoredProc& sp) {
-    auto p = [&sp](const char* nome) -> QVariant& { return sp.ParamByName(QLatin1String(nome)).Value; };
+    auto p = [&sp](const char* nome) -> QVariant& {
+        return sp.ParamByName(QLatin1String(nome)).Value;
+    };
     auto nulo = [](const QVariant& v) { return TGeral::RetornaNulo(v); };
     p("@flPessoaFisica") = cmbTipo->currentIndex() == 0;
     p("@dtVenda") = dedtVenda->dateTime();
     p("@idPessoa") = pgcCliente->idPessoa;
     // A new sale is the workstation's shop's; an edited one keeps its own.
-    p("@idLoja") = Op == TOperacao::u ? QRY->FieldByName(QStringLiteral("idLoja")).AsInteger() : Local->idLoja;
+    p("@idLoja") = Op == TOperacao::u ? QRY->FieldByName(QStringLiteral("idLoja")).AsInteger()
+                                      : Local->idLoja;
     p("@idUnidade") = nulo(TGeral::ChaveComboBox(cmbUnidade));
     p("@idVendedor") = nulo(TGeral::ChaveComboBox(cmbVendedor));
     p("@idConsultor") = nulo(TGeral::ChaveComboBox(cmbConsultor));
@@ -576,7 +641,9 @@ void TfrmVendaProdutos::SetDelete() {
     SPD.ParamByName(QStringLiteral("@nmLoginConectado")).Value = Local->nmLogin.left(20);
 }
 
-void TfrmVendaProdutos::SetKey() { ChaveID = SPI.ParamByName(QStringLiteral("@idVenda")).Value.toInt(); }
+void TfrmVendaProdutos::SetKey() {
+    ChaveID = SPI.ParamByName(QStringLiteral("@idVenda")).Value.toInt();
+}
 
 void TfrmVendaProdutos::tbtGravaClick() {
     const TOperacao antes = Op;
@@ -591,7 +658,8 @@ void TfrmVendaProdutos::tbtGravaClick() {
 void TfrmVendaProdutos::AvisaCreditoCliente() {
     qryAux->Close();
     qryAux->Parameters.Clear();
-    qryAux->SQL.setText(QStringLiteral("SELECT cdVenda, vlCredito FROM tbgVenda WHERE idPessoa = :p AND vlCredito > 0 ORDER BY idVenda") +
+    qryAux->SQL.setText(QStringLiteral("SELECT cdVenda, vlCredito FROM tbgVenda WHERE idPessoa = "
+                                       ":p AND vlCredito > 0 ORDER BY idVenda") +
                         db::Dialect::limit(1));
     qryAux->ParamByName(QStringLiteral("p")).Value = pgcCliente->idPessoa;
     Local->AbreConexao(*qryAux);
@@ -599,10 +667,12 @@ void TfrmVendaProdutos::AvisaCreditoCliente() {
         qryAux->Close();
         return;
     }
-    const QString texto = QStringLiteral("O Cliente possui um Crédito de ") +
-                          regional::formatGrouped(qryAux->FieldByName(QStringLiteral("vlCredito")).AsCurrency().toDouble(), 2) +
-                          QStringLiteral("\r") + QStringLiteral("Referente a uma Garantia na Venda Nº ") +
-                          qryAux->FieldByName(QStringLiteral("cdVenda")).AsString();
+    const QString texto =
+            QStringLiteral("O Cliente possui um Crédito de ") +
+            regional::formatGrouped(
+                    qryAux->FieldByName(QStringLiteral("vlCredito")).AsCurrency().toDouble(), 2) +
+            QStringLiteral("\r") + QStringLiteral("Referente a uma Garantia na Venda Nº ") +
+            qryAux->FieldByName(QStringLiteral("cdVenda")).AsString();
     qryAux->Close();
     Local->MSG_OK(texto);
 }

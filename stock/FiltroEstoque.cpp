@@ -30,7 +30,8 @@ Currency CustoMedio(Currency Valor, qint64 Quantidade) {
     const qint64 divisor = Quantidade * 100;
     qint64 centavos = Valor.raw() / divisor;
     const qint64 resto = Valor.raw() % divisor;
-    if (2 * std::llabs(resto) >= std::llabs(divisor)) centavos += ((Valor.raw() < 0) != (divisor < 0)) ? -1 : 1;
+    if (2 * std::llabs(resto) >= std::llabs(divisor))
+        centavos += ((Valor.raw() < 0) != (divisor < 0)) ? -1 : 1;
     return Currency::fromRaw(centavos * 100);
 }
 
@@ -40,28 +41,38 @@ double Percentual(Currency Parte, Currency Total) {
     return std::round(p * 100.0) / 100.0;
 }
 
-QString SqlGrupos() { return QStringLiteral("SELECT idGrupo AS id, nmGrupo AS nome FROM tbgGrupo ORDER BY nmGrupo"); }
-QString SqlMarcas() { return QStringLiteral("SELECT idMarca AS id, nmMarca AS nome FROM tbgMarca ORDER BY nmMarca"); }
+QString SqlGrupos() {
+    return QStringLiteral("SELECT idGrupo AS id, nmGrupo AS nome FROM tbgGrupo ORDER BY nmGrupo");
+}
+QString SqlMarcas() {
+    return QStringLiteral("SELECT idMarca AS id, nmMarca AS nome FROM tbgMarca ORDER BY nmMarca");
+}
 QString SqlFabricantes() {
-    return QStringLiteral("SELECT idFabricante AS id, nmFabricante AS nome FROM tbgFabricante ORDER BY nmFabricante");
+    return QStringLiteral("SELECT idFabricante AS id, nmFabricante AS nome FROM tbgFabricante "
+                          "ORDER BY nmFabricante");
 }
 QString SqlTiposMovimento(const QList<int>& Excluir) {
-    QString sql = QStringLiteral("SELECT idTipoMovimento AS id, dsTipoMovimento AS nome FROM estTipoMovimento WHERE flDesativado = 0");
-    if (!Excluir.isEmpty()) sql += QStringLiteral(" AND idTipoMovimento NOT IN ") + db::Dialect::inList(Excluir);
+    QString sql = QStringLiteral("SELECT idTipoMovimento AS id, dsTipoMovimento AS nome FROM "
+                                 "estTipoMovimento WHERE flDesativado = 0");
+    if (!Excluir.isEmpty())
+        sql += QStringLiteral(" AND idTipoMovimento NOT IN ") + db::Dialect::inList(Excluir);
     return sql + QStringLiteral(" ORDER BY dsTipoMovimento");
 }
 
 void ConfiguraLojas(TFiltroRelatorio& filtro, bool SoLojasFisicas, bool ComCNPJ) {
     filtro.Fonte = TFonteLojas::Atribuidas;
     filtro.CondicaoExtraLojas = SoLojasFisicas ? QStringLiteral("L.idTipoLoja = 1") : QString();
-    filtro.TextoLoja = ComCNPJ ? QStringLiteral("L.nmLoja || ' - ' || COALESCE(formatarCNPJ(L.cdCNPJ), '')") : QStringLiteral("L.nmLoja");
+    filtro.TextoLoja =
+            ComCNPJ ? QStringLiteral("L.nmLoja || ' - ' || COALESCE(formatarCNPJ(L.cdCNPJ), '')")
+                    : QStringLiteral("L.nmLoja");
 }
 
 } // namespace filtroestoque
 
 // ------------------------------------------------------------------ product list
 
-TListaProdutosFiltro::TListaProdutosFiltro(const QString& Titulo, const QStringList& Colunas, const QString& MensagemSemSelecao,
+TListaProdutosFiltro::TListaProdutosFiltro(const QString& Titulo, const QStringList& Colunas,
+                                           const QString& MensagemSemSelecao,
                                            bool ComBotaoAdicionar, QWidget* parent)
     : QGroupBox(Titulo, parent), m_semSelecao(MensagemSemSelecao) {
     setObjectName(QStringLiteral("gbProdutos"));
@@ -140,15 +151,19 @@ bool TListaProdutosFiltro::ProdutoAdicionado(const QString& codigo) const {
 bool TListaProdutosFiltro::BuscaProduto(const QString& codigo) {
     const bool porReferencia = cmbFiltrarPor->currentIndex() == 1;
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT idProduto, cdProduto, cdReferencia, dsProduto FROM tbgProduto WHERE ") +
-                  (porReferencia ? QStringLiteral("cdReferencia") : QStringLiteral("cdProduto")) +
-                  QStringLiteral(" = :codigo ORDER BY idProduto") + db::Dialect::limit(1));
+    q.SQL.setText(
+            QStringLiteral(
+                    "SELECT idProduto, cdProduto, cdReferencia, dsProduto FROM tbgProduto WHERE ") +
+            (porReferencia ? QStringLiteral("cdReferencia") : QStringLiteral("cdProduto")) +
+            QStringLiteral(" = :codigo ORDER BY idProduto") + db::Dialect::limit(1));
     q.ParamByName(QStringLiteral("codigo")).Value = codigo;
     Local->AbreConexao(q);
     if (q.IsEmpty()) return false;
-    auto* item = new QTreeWidgetItem(lsvProdutos, QStringList{q.FieldByName(QStringLiteral("cdProduto")).AsString().trimmed(),
-                                                              q.FieldByName(QStringLiteral("cdReferencia")).AsString().trimmed(),
-                                                              q.FieldByName(QStringLiteral("dsProduto")).AsString().trimmed()});
+    auto* item = new QTreeWidgetItem(
+            lsvProdutos,
+            QStringList{q.FieldByName(QStringLiteral("cdProduto")).AsString().trimmed(),
+                        q.FieldByName(QStringLiteral("cdReferencia")).AsString().trimmed(),
+                        q.FieldByName(QStringLiteral("dsProduto")).AsString().trimmed()});
     item->setData(0, Qt::UserRole, q.FieldByName(QStringLiteral("idProduto")).AsInteger());
     return true;
 }
@@ -164,7 +179,8 @@ void TListaProdutosFiltro::Remove() {
 
 QList<int> TListaProdutosFiltro::Ids() const {
     QList<int> ids;
-    for (int i = 0; i < lsvProdutos->topLevelItemCount(); ++i) ids << lsvProdutos->topLevelItem(i)->data(0, Qt::UserRole).toInt();
+    for (int i = 0; i < lsvProdutos->topLevelItemCount(); ++i)
+        ids << lsvProdutos->topLevelItem(i)->data(0, Qt::UserRole).toInt();
     return ids;
 }
 
@@ -175,7 +191,8 @@ TDataReferencia::TDataReferencia(const QDate& Inicial, bool EsvaziaAoDesmarcar, 
     setObjectName(QStringLiteral("pnlDataReferencia"));
     chkDataReferencia = new QCheckBox(QStringLiteral("Data de Referência"), this);
     chkDataReferencia->setObjectName(QStringLiteral("chkDataReferencia"));
-    edtDataReferencia = TFiltroRelatorio::CriaEditData(this, QStringLiteral("edtDataReferencia"), Inicial);
+    edtDataReferencia =
+            TFiltroRelatorio::CriaEditData(this, QStringLiteral("edtDataReferencia"), Inicial);
     edtDataReferencia->setEnabled(false);
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
@@ -191,7 +208,8 @@ TDataReferencia::TDataReferencia(const QDate& Inicial, bool EsvaziaAoDesmarcar, 
 bool TDataReferencia::Le(std::optional<QDate>& Data) const {
     Data.reset();
     if (!chkDataReferencia->isChecked()) return true;
-    Data = TFiltroRelatorio::LeData(edtDataReferencia, QStringLiteral("Verifique a Data de Referência Informada!"));
+    Data = TFiltroRelatorio::LeData(edtDataReferencia,
+                                    QStringLiteral("Verifique a Data de Referência Informada!"));
     return Data.has_value();
 }
 

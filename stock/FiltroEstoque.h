@@ -46,8 +46,9 @@ class TListaProdutosFiltro : public QGroupBox {
 public:
     // Colunas: the captions of the code, reference and description columns.
     // MensagemSemSelecao: what Del says with no line selected.
-    TListaProdutosFiltro(const QString& Titulo, const QStringList& Colunas, const QString& MensagemSemSelecao,
-                         bool ComBotaoAdicionar, QWidget* parent = nullptr);
+    TListaProdutosFiltro(const QString& Titulo, const QStringList& Colunas,
+                         const QString& MensagemSemSelecao, bool ComBotaoAdicionar,
+                         QWidget* parent = nullptr);
 
     QComboBox* cmbFiltrarPor;   // "Código" (default) or "Referência"
     QLineEdit* edtBuscaProduto; // "Buscar Produto:"

@@ -24,13 +24,14 @@ struct Estabelecimento {
 
 struct Contabilista {
     QString nmPessoa, cdCPF, nnInscricao, cdCNPJ;
-    QString cdCEP, nmLogradouro, nnEndereco, dsComplemento, nmBairro, cdTelefone, dsEmail, cdMunicipio;
+    QString cdCEP, nmLogradouro, nnEndereco, dsComplemento, nmBairro, cdTelefone, dsEmail,
+            cdMunicipio;
 };
 
 struct Item {
     QString cdReferencia, dsProduto, sgUnidade, NCM, nmGrupo;
     qint64 qtProduto = 0;
-    Currency vlCusto; // unit cost (average, to the cent)
+    Currency vlCusto;       // unit cost (average, to the cent)
     QString cdProduto = {}; // the catalogue's own code: COD_ITEM when the reference cannot be one
     // The book value of the line to the cent; when not set, quantity x unit cost.
     std::optional<Currency> vlTotal = std::nullopt;

@@ -24,8 +24,11 @@ TfrmAlteraEstoqueLoja::TfrmAlteraEstoqueLoja(QWidget* parent) : TfrmCad_SP(paren
     SPU.setProcedureName(QStringLiteral("SPUestProdutoLoja_MANUAL2"));
     SPD.setProcedureName(QStringLiteral("SPDestProdutoLoja"));
     qryDados = new db::Query(DM->ADOConnection1, this);
-    Localiza.Adiciona(QStringLiteral("Código"), [](const db::Dialect&, const QString& p) { return QStringLiteral("P.cdProduto = ") + p; });
-    Localiza.Adiciona(QStringLiteral("Referência"), QStringLiteral("P.cdReferencia"), TipoLocaliza::IniciaCom);
+    Localiza.Adiciona(QStringLiteral("Código"), [](const db::Dialect&, const QString& p) {
+        return QStringLiteral("P.cdProduto = ") + p;
+    });
+    Localiza.Adiciona(QStringLiteral("Referência"), QStringLiteral("P.cdReferencia"),
+                      TipoLocaliza::IniciaCom);
     Localiza.Adiciona(QStringLiteral("Descrição"), QStringLiteral("P.dsProduto"));
 
     auto* barra = static_cast<QHBoxLayout*>(PNL->layout());
@@ -36,9 +39,9 @@ TfrmAlteraEstoqueLoja::TfrmAlteraEstoqueLoja(QWidget* parent) : TfrmCad_SP(paren
     barra->insertWidget(0, new QLabel(QStringLiteral("Loja:"), PNL));
     // The list shows one shop at a time: choosing another reads it.
     Liga(cmbLojaFiltro, &QComboBox::activated, [this] {
-            if (Op == TOperacao::i || Op == TOperacao::u) return;
-            ReabreLista(false);
-        });
+        if (Op == TOperacao::i || Op == TOperacao::u) return;
+        ReabreLista(false);
+    });
 
     auto* layout = new QVBoxLayout(tbsDados);
     auto* form = new QFormLayout;
@@ -93,8 +96,8 @@ TfrmAlteraEstoqueLoja::TfrmAlteraEstoqueLoja(QWidget* parent) : TfrmCad_SP(paren
     });
     Liga(btnProduto, &QToolButton::clicked, [this] { btnProdutoClick(); });
     Liga(bedtProduto, &QLineEdit::returnPressed, [this] {
-            if (btnProduto->isEnabled()) btnProdutoClick();
-        });
+        if (btnProduto->isEnabled()) btnProdutoClick();
+    });
     resize(720, 480);
 }
 
@@ -102,10 +105,12 @@ void TfrmAlteraEstoqueLoja::MontaLojas(QComboBox* cmb) {
     qryDados->Close();
     qryDados->Parameters.Clear();
     qryDados->SQL.setText(QStringLiteral("SELECT L.idLoja, L.nmLoja FROM vwLoja L "
-                                         "JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja AND UL.idPessoa = :u ORDER BY L.nmLoja"));
+                                         "JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja AND "
+                                         "UL.idPessoa = :u ORDER BY L.nmLoja"));
     qryDados->ParamByName(QStringLiteral("u")).Value = Local->idUsuario;
     Local->AbreConexao(*qryDados);
-    Local->MontaComboBox(QString(), QStringLiteral("idLoja"), QStringLiteral("nmLoja"), cmb, qryDados);
+    Local->MontaComboBox(QString(), QStringLiteral("idLoja"), QStringLiteral("nmLoja"), cmb,
+                         qryDados);
     qryDados->Close();
 }
 
@@ -116,25 +121,33 @@ void TfrmAlteraEstoqueLoja::FormShow() {
 }
 
 void TfrmAlteraEstoqueLoja::MontaQry(bool PreencherCampos) {
-    MontaLista(QStringLiteral("SELECT PL.idProdutoLoja, PL.qtAtual, PL.qtIdeal, P.vlVenda AS pr, P.idProduto, P.dsProduto, "
-                              "P.cdProduto, P.cdReferencia, PL.idLoja, L.nmLoja FROM tbgProduto P "
-                              "JOIN estProdutoLoja PL ON PL.idProduto = P.idProduto "
-                              "JOIN tbgLoja L ON L.idLoja = PL.idLoja "
-                              "JOIN segUsuarioLoja UL ON UL.idLoja = PL.idLoja AND UL.idPessoa = :idUsuario"),
-               QStringLiteral("PL.idProdutoLoja"), QStringLiteral("P.dsProduto, P.cdProduto"), PreencherCampos,
-               QStringLiteral("PL.idLoja = :idLojaFiltro"));
+    MontaLista(
+            QStringLiteral(
+                    "SELECT PL.idProdutoLoja, PL.qtAtual, PL.qtIdeal, P.vlVenda AS pr, "
+                    "P.idProduto, P.dsProduto, "
+                    "P.cdProduto, P.cdReferencia, PL.idLoja, L.nmLoja FROM tbgProduto P "
+                    "JOIN estProdutoLoja PL ON PL.idProduto = P.idProduto "
+                    "JOIN tbgLoja L ON L.idLoja = PL.idLoja "
+                    "JOIN segUsuarioLoja UL ON UL.idLoja = PL.idLoja AND UL.idPessoa = :idUsuario"),
+            QStringLiteral("PL.idProdutoLoja"), QStringLiteral("P.dsProduto, P.cdProduto"),
+            PreencherCampos, QStringLiteral("PL.idLoja = :idLojaFiltro"));
     QRY->ParamByName(QStringLiteral("idUsuario")).Value = Local->idUsuario;
     QRY->ParamByName(QStringLiteral("idLojaFiltro")).Value = TGeral::ChaveComboBox(cmbLojaFiltro);
 }
 
 void TfrmAlteraEstoqueLoja::SetVisible() {
     dbg->clearColumns();
-    TGeral::AdicionaColuna(QStringLiteral("cdProduto"), QStringLiteral("Código"), 100, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("cdReferencia"), QStringLiteral("Referência"), 155, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("dsProduto"), QStringLiteral("Descrição"), 350, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("pr"), QStringLiteral("Preço"), 80, taRightJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("cdProduto"), QStringLiteral("Código"), 100,
+                           taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("cdReferencia"), QStringLiteral("Referência"), 155,
+                           taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("dsProduto"), QStringLiteral("Descrição"), 350,
+                           taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("pr"), QStringLiteral("Preço"), 80, taRightJustify, dbg,
+                           0);
     dbg->setFieldText(QStringLiteral("pr"), [](const QVariant& v) {
-        return QStringLiteral("R$ ") + regional::formatGrouped(Currency::fromVariant(v).toDouble(), 2);
+        return QStringLiteral("R$ ") +
+               regional::formatGrouped(Currency::fromVariant(v).toDouble(), 2);
     });
 }
 
@@ -145,14 +158,16 @@ void TfrmAlteraEstoqueLoja::SetFields() {
     edtDescricao->setText(QRY->FieldByName(QStringLiteral("dsProduto")).AsString().trimmed());
     edtReferencia->setText(QRY->FieldByName(QStringLiteral("cdReferencia")).AsString().trimmed());
     MontaLojas(cmbLojaCadastro);
-    TGeral::LocalizaItemComboBox(cmbLojaCadastro, QRY->FieldByName(QStringLiteral("idLoja")).AsInteger());
+    TGeral::LocalizaItemComboBox(cmbLojaCadastro,
+                                 QRY->FieldByName(QStringLiteral("idLoja")).AsInteger());
     // The figures come from the stored row, not from the list read earlier:
     // a sale made since the list was shown is what the user sees and corrects,
     // and the figure shown goes with the correction so that one made after
     // this moment refuses it.
     qryDados->Close();
     qryDados->Parameters.Clear();
-    qryDados->SQL.setText(QStringLiteral("SELECT qtAtual, qtIdeal FROM estProdutoLoja WHERE idProdutoLoja = :id"));
+    qryDados->SQL.setText(QStringLiteral(
+            "SELECT qtAtual, qtIdeal FROM estProdutoLoja WHERE idProdutoLoja = :id"));
     qryDados->ParamByName(QStringLiteral("id")).Value = ChaveID;
     Local->AbreConexao(*qryDados);
     const db::Query& fonte = qryDados->RecordCount() > 0 ? *qryDados : *QRY;
@@ -177,8 +192,10 @@ void TfrmAlteraEstoqueLoja::tbsDadosShow() {
 }
 
 void TfrmAlteraEstoqueLoja::Foco() {
-    if (Op == TOperacao::i) btnProduto->setFocus();
-    else iedtQtDisponivel->setFocus();
+    if (Op == TOperacao::i)
+        btnProduto->setFocus();
+    else
+        iedtQtDisponivel->setFocus();
 }
 
 void TfrmAlteraEstoqueLoja::tbtIncluiClick() {
@@ -207,15 +224,19 @@ void TfrmAlteraEstoqueLoja::btnProdutoClick() {
 void TfrmAlteraEstoqueLoja::tbtGravaClick() {
     const int idLoja = TGeral::ChaveComboBox(cmbLojaCadastro);
     if (Op == TOperacao::i &&
-        Local->Volte(QStringLiteral("SELECT COUNT(*) AS qt FROM estProdutoLoja WHERE idProduto = :p AND idLoja = :l"),
-                     QStringLiteral("qt"), {{QStringLiteral("p"), idProduto}, {QStringLiteral("l"), idLoja}}, 0)
-                .toInt() >= 1) {
+        Local->Volte(QStringLiteral("SELECT COUNT(*) AS qt FROM estProdutoLoja WHERE idProduto = "
+                                    ":p AND idLoja = :l"),
+                     QStringLiteral("qt"),
+                     {{QStringLiteral("p"), idProduto}, {QStringLiteral("l"), idLoja}}, 0)
+                        .toInt() >= 1) {
         Local->MSG_OK(QStringLiteral("Produto já adicionado!"));
         tbtCancelaClick();
         return;
     }
-    if (edtJustificativa->toPlainText().trimmed().remove(QLatin1Char(' ')).size() < MinimoJustificativa) {
-        Local->MSG_OK(QStringLiteral("A justificativa é Obrigatória e deve contér no Minimo 20 Caracteres!"));
+    if (edtJustificativa->toPlainText().trimmed().remove(QLatin1Char(' ')).size() <
+        MinimoJustificativa) {
+        Local->MSG_OK(QStringLiteral(
+                "A justificativa é Obrigatória e deve contér no Minimo 20 Caracteres!"));
         edtJustificativa->setFocus();
         return;
     }
@@ -235,7 +256,9 @@ void TfrmAlteraEstoqueLoja::SetInsert() {
     SPI.ParamByName(QStringLiteral("@Descricao")).Value = edtJustificativa->toPlainText().left(250);
 }
 
-void TfrmAlteraEstoqueLoja::SetKey() { ChaveID = SPI.ParamByName(QStringLiteral("@idProdutoLoja")).Value.toInt(); }
+void TfrmAlteraEstoqueLoja::SetKey() {
+    ChaveID = SPI.ParamByName(QStringLiteral("@idProdutoLoja")).Value.toInt();
+}
 
 void TfrmAlteraEstoqueLoja::SetUpdate() {
     SPU.ParamByName(QStringLiteral("@idProdutoLoja")).Value = ChaveID;

@@ -27,7 +27,7 @@ public:
     TIntegerEdt* iedtQtIdeal;
     QPlainTextEdit* edtJustificativa;
 
-    int idProduto = 0; // the product on the data tab
+    int idProduto = 0;      // the product on the data tab
     int qtAtualExibido = 0; // the units on hand as read when the row was shown
 
     void MontaQry(bool PreencherCampos) override;

@@ -29,7 +29,8 @@ TfrmAlteraEstoqueLojaLote::TfrmAlteraEstoqueLojaLote(QWidget* parent) : TfrmSimp
     auto* g = new QGridLayout;
     edtCodigo = NovoEditLeitura(this, "edtCodigo", QStringLiteral("Código"), 13);
     edtCodigo->setToolTip(QStringLiteral("Busca atravez do código de barras!"));
-    btnProduto = NovoBotao(this, "btnProduto", QStringLiteral("Localizar produto"), QStringLiteral("..."));
+    btnProduto = NovoBotao(this, "btnProduto", QStringLiteral("Localizar produto"),
+                           QStringLiteral("..."));
     Celula(g, 0, 0, QStringLiteral("Código"), ComBotao(edtCodigo, btnProduto));
     edtReferencia = NovoEditLeitura(this, "edtReferencia", QStringLiteral("Referência"));
     Celula(g, 0, 1, QStringLiteral("Referência"), edtReferencia);
@@ -61,7 +62,8 @@ TfrmAlteraEstoqueLojaLote::TfrmAlteraEstoqueLojaLote(QWidget* parent) : TfrmSimp
     Liga(btnGravar, &QPushButton::clicked, [this] { btnGravarClick(); });
     Liga(btnCancelar, &QPushButton::clicked, [this] { LimpaCampos(); });
     connect(chkTodas, &QCheckBox::toggled, this, [this](bool marcado) {
-        for (int i = 0; i < clbLojas->count(); ++i) clbLojas->item(i)->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
+        for (int i = 0; i < clbLojas->count(); ++i)
+            clbLojas->item(i)->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
     });
     resize(640, 480);
 }
@@ -91,7 +93,8 @@ void TfrmAlteraEstoqueLojaLote::btnProdutoClick() {
 
 void TfrmAlteraEstoqueLojaLote::EscolheProduto(int id) {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT cdProduto, dsProduto, cdReferencia FROM tbgProduto WHERE idProduto = :id"));
+    q.SQL.setText(QStringLiteral(
+            "SELECT cdProduto, dsProduto, cdReferencia FROM tbgProduto WHERE idProduto = :id"));
     q.ParamByName(QStringLiteral("id")).Value = id;
     Local->AbreConexao(q);
     if (q.RecordCount() == 0) return;
@@ -106,15 +109,17 @@ void TfrmAlteraEstoqueLojaLote::EscolheProduto(int id) {
 void TfrmAlteraEstoqueLojaLote::MontaLoja() {
     clbLojas->clear();
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT L.idLoja, L.nmLoja FROM tbgLoja L "
-                                 "JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja AND UL.idPessoa = :u "
-                                 "WHERE L.flDesativada = 0 AND NOT EXISTS (SELECT 1 FROM estProdutoLoja PL "
-                                 "WHERE PL.idLoja = L.idLoja AND PL.idProduto = :p) ORDER BY L.nmLoja"));
+    q.SQL.setText(QStringLiteral(
+            "SELECT L.idLoja, L.nmLoja FROM tbgLoja L "
+            "JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja AND UL.idPessoa = :u "
+            "WHERE L.flDesativada = 0 AND NOT EXISTS (SELECT 1 FROM estProdutoLoja PL "
+            "WHERE PL.idLoja = L.idLoja AND PL.idProduto = :p) ORDER BY L.nmLoja"));
     q.ParamByName(QStringLiteral("u")).Value = Local->idUsuario;
     q.ParamByName(QStringLiteral("p")).Value = idProduto;
     Local->AbreConexao(q);
     for (q.First(); !q.Eof(); q.Next()) {
-        auto* it = new QListWidgetItem(q.FieldByName(QStringLiteral("nmLoja")).AsString().trimmed(), clbLojas);
+        auto* it = new QListWidgetItem(q.FieldByName(QStringLiteral("nmLoja")).AsString().trimmed(),
+                                       clbLojas);
         it->setData(Qt::UserRole, q.FieldByName(QStringLiteral("idLoja")).AsInteger());
         it->setCheckState(Qt::Unchecked);
     }
@@ -146,7 +151,8 @@ void TfrmAlteraEstoqueLojaLote::btnGravarClick() {
             sp.ParamByName(QStringLiteral("@qtIdeal")).Value = edtQtIdeal->Valor();
             sp.ParamByName(QStringLiteral("@idLoja")).Value = loja;
             sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
-            sp.ParamByName(QStringLiteral("@Descricao")).Value = QStringLiteral("ALTERAÇÃO DE ESTOQUE - LOTE");
+            sp.ParamByName(QStringLiteral("@Descricao")).Value =
+                    QStringLiteral("ALTERAÇÃO DE ESTOQUE - LOTE");
             sp.ExecProc();
             if (sp.Recusou()) continue; // created meanwhile by someone else
             ++criadas;
@@ -155,12 +161,14 @@ void TfrmAlteraEstoqueLojaLote::btnGravarClick() {
                 m.idLoja = loja;
                 m.descricao = QStringLiteral("ALTERAÇÃO DE ESTOQUE - LOTE");
                 m.idTipo = TipoAcertoLote;
-                m.linhas << movimentos::Linha{idProduto, edtDisponiveis->Valor(), {}, edtDescricao->text()};
+                m.linhas << movimentos::Linha{
+                        idProduto, edtDisponiveis->Valor(), {}, edtDescricao->text()};
                 movimentos::Grava(*DM->ADOConnection1, Local->idUsuario, m);
             }
         }
         tx.Commit();
     }
-    Local->MSG_OK(QString::number(criadas) + QStringLiteral(" LOJAS TIVERAM O PRODUTO ADICIONADO COM SUCESSO!"));
+    Local->MSG_OK(QString::number(criadas) +
+                  QStringLiteral(" LOJAS TIVERAM O PRODUTO ADICIONADO COM SUCESSO!"));
     LimpaCampos();
 }

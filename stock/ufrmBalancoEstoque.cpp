@@ -35,7 +35,7 @@ using namespace Qt::StringLiterals;
 using report::ColumnKind;
 
 namespace {
-constexpr int BalRoleId = Qt::UserRole;          // idProdutoLoja (product lines), idGrupo (group headers)
+constexpr int BalRoleId = Qt::UserRole; // idProdutoLoja (product lines), idGrupo (group headers)
 constexpr int BalRoleProduto = Qt::UserRole + 1; // idProduto
 constexpr int BalRoleCusto = Qt::UserRole + 2;   // raw Currency
 constexpr int BalRoleVenda = Qt::UserRole + 3;   // raw Currency
@@ -48,13 +48,18 @@ const QString BalBranco = QStringLiteral("background-color: white;");
 const QString BalFaceBotao = QStringLiteral("background-color: palette(button);");
 const QString BalCinza = QStringLiteral("background-color: rgb(233, 233, 233);");
 
-QString textoBalanco(const db::Query& q, const char* nome) { return q.FieldByName(QLatin1String(nome)).AsString().trimmed(); }
+QString textoBalanco(const db::Query& q, const char* nome) {
+    return q.FieldByName(QLatin1String(nome)).AsString().trimmed();
+}
 
 // "2 dia(s) 03:15": the time a count took (until now while it is pending).
 QString duracaoBalanco(const QDateTime& inicio, const QDateTime& fim) {
     const qint64 minutos = std::max<qint64>(0, inicio.secsTo(fim) / 60);
-    const QString horas = QStringLiteral("%1:%2").arg(minutos / 60 % 24, 2, 10, QLatin1Char('0')).arg(minutos % 60, 2, 10, QLatin1Char('0'));
-    return minutos >= 24 * 60 ? QStringLiteral("%1 dia(s) %2").arg(minutos / (24 * 60)).arg(horas) : horas;
+    const QString horas = QStringLiteral("%1:%2")
+                                  .arg(minutos / 60 % 24, 2, 10, QLatin1Char('0'))
+                                  .arg(minutos % 60, 2, 10, QLatin1Char('0'));
+    return minutos >= 24 * 60 ? QStringLiteral("%1 dia(s) %2").arg(minutos / (24 * 60)).arg(horas)
+                              : horas;
 }
 } // namespace
 
@@ -64,7 +69,8 @@ TfrmBalancoEstoque::TfrmBalancoEstoque(QWidget* parent) : TfrmCad_SPMestreDetalh
     SPI.setProcedureName(QStringLiteral("SPIestBalanco"));
     SPU.setProcedureName(QStringLiteral("SPUestBalanco"));
     SPD.setProcedureName(QStringLiteral("SPDestBalanco"));
-    Localiza.Adiciona(QStringLiteral("Código"), QStringLiteral("B.cdBalanco"), TipoLocaliza::Numero);
+    Localiza.Adiciona(QStringLiteral("Código"), QStringLiteral("B.cdBalanco"),
+                      TipoLocaliza::Numero);
     Localiza.Adiciona(QStringLiteral("Loja"), QStringLiteral("L.nmLoja"));
     Documento = true;
 
@@ -104,11 +110,14 @@ TfrmBalancoEstoque::TfrmBalancoEstoque(QWidget* parent) : TfrmCad_SPMestreDetalh
     Celula(g, 0, 3, QStringLiteral("Código"), edtCdBalanco);
     fedtMulta = NovoCampo<TFloatEdt>(tbsPrincipal, "fedtMulta", QStringLiteral("Multa"));
     Celula(g, 2, 0, QStringLiteral("Multa"), fedtMulta);
-    edtFinalizado = NovoEditLeitura(tbsPrincipal, "edtFinalizado", QStringLiteral("Finalizado em"), 16);
+    edtFinalizado =
+            NovoEditLeitura(tbsPrincipal, "edtFinalizado", QStringLiteral("Finalizado em"), 16);
     Celula(g, 2, 1, QStringLiteral("Finalizado em:"), edtFinalizado);
-    mmoObservacao = NovoCampo<QPlainTextEdit>(tbsPrincipal, "mmoObservacao", QStringLiteral("Observações Pendência"));
+    mmoObservacao = NovoCampo<QPlainTextEdit>(tbsPrincipal, "mmoObservacao",
+                                              QStringLiteral("Observações Pendência"));
     Celula(g, 4, 0, QStringLiteral("Observações Pendência"), mmoObservacao, 2);
-    mmoObservacaoFinalizado = NovoCampo<QPlainTextEdit>(tbsPrincipal, "mmoObservacaoFinalizado", QStringLiteral("Observações Finais"));
+    mmoObservacaoFinalizado = NovoCampo<QPlainTextEdit>(tbsPrincipal, "mmoObservacaoFinalizado",
+                                                        QStringLiteral("Observações Finais"));
     Celula(g, 4, 2, QStringLiteral("Observações Finais"), mmoObservacaoFinalizado, 2);
     lsvEquipe = NovaLista(tbsPrincipal, "lsvEquipe", {QStringLiteral("Funcionário")});
     Celula(g, 6, 0, QStringLiteral("Funcionários no local:"), lsvEquipe, 2);
@@ -132,13 +141,16 @@ TfrmBalancoEstoque::TfrmBalancoEstoque(QWidget* parent) : TfrmCad_SPMestreDetalh
     botoes->addWidget(btnCancelar);
     botoes->addStretch();
     p->addLayout(botoes, 0, 1, 2, 1);
-    bedtCodigo = NovoEdit(tbsProdutos, "bedtCodigo", QStringLiteral("Digite o código do produto e pressione ENTER:"), 20);
+    bedtCodigo = NovoEdit(tbsProdutos, "bedtCodigo",
+                          QStringLiteral("Digite o código do produto e pressione ENTER:"), 20);
     auto* codigo = new QVBoxLayout;
-    codigo->addWidget(new QLabel(QStringLiteral("Digite o código do produto e pressione ENTER:"), tbsProdutos));
+    codigo->addWidget(new QLabel(QStringLiteral("Digite o código do produto e pressione ENTER:"),
+                                 tbsProdutos));
     codigo->addWidget(bedtCodigo);
     codigo->addWidget(new QLabel(QStringLiteral("Último Produto:"), tbsProdutos));
-    const QStringList colunas{QStringLiteral("Código"),  QStringLiteral("Referência"), QStringLiteral("Descrição"),
-                              QStringLiteral("Estoque"), QStringLiteral("Contagem"),   QStringLiteral("Resultado")};
+    const QStringList colunas{QStringLiteral("Código"),    QStringLiteral("Referência"),
+                              QStringLiteral("Descrição"), QStringLiteral("Estoque"),
+                              QStringLiteral("Contagem"),  QStringLiteral("Resultado")};
     lsvUltimo = NovaLista(tbsProdutos, "lsvUltimo", colunas);
     lsvUltimo->setMaximumHeight(60);
     codigo->addWidget(lsvUltimo);
@@ -147,13 +159,17 @@ TfrmBalancoEstoque::TfrmBalancoEstoque(QWidget* parent) : TfrmCad_SPMestreDetalh
     lsvProdutos->setObjectName(QStringLiteral("lsvProdutos"));
     lsvProdutos->setHeaderLabels(colunas);
     lsvProdutos->setContextMenuPolicy(Qt::ActionsContextMenu);
-    for (auto [nome, caption, slot] : {std::tuple{"actRemoverItem", "Remover Item", &TfrmBalancoEstoque::RemoverItem},
-                                       std::tuple{"actZerarContagem", "Zerar Contagem (Item)", &TfrmBalancoEstoque::ZerarContagem},
-                                       std::tuple{"actAlterarQtd", "Alterar Qtd. Produto Estoque", &TfrmBalancoEstoque::AlterarQtdEstoque}}) {
+    for (auto [nome, caption, slot] :
+         {std::tuple{"actRemoverItem", "Remover Item", &TfrmBalancoEstoque::RemoverItem},
+          std::tuple{"actZerarContagem", "Zerar Contagem (Item)",
+                     &TfrmBalancoEstoque::ZerarContagem},
+          std::tuple{"actAlterarQtd", "Alterar Qtd. Produto Estoque",
+                     &TfrmBalancoEstoque::AlterarQtdEstoque}}) {
         auto* a = new QAction(QString::fromUtf8(caption), lsvProdutos);
         a->setObjectName(QLatin1String(nome));
         lsvProdutos->addAction(a);
-        connect(a, &QAction::triggered, this, [this, slot] { Evento([this, slot] { (this->*slot)(); }); });
+        connect(a, &QAction::triggered, this,
+                [this, slot] { Evento([this, slot] { (this->*slot)(); }); });
     }
     p->addWidget(lsvProdutos, 2, 0, 1, 3);
     p->setColumnStretch(2, 1);
@@ -165,14 +181,17 @@ TfrmBalancoEstoque::TfrmBalancoEstoque(QWidget* parent) : TfrmCad_SPMestreDetalh
     Liga(btnCancelar, &QPushButton::clicked, [this] { btnCancelarClick(); });
     Liga(tbFinalizar, &QToolButton::clicked, [this] { tbFinalizarClick(); });
     Liga(actDivergentes, &QAction::triggered, [this] {
-            if (MontaRelatorio(1)) TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("BalancoLoja.fr3"), {});
-        });
+        if (MontaRelatorio(1))
+            TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("BalancoLoja.fr3"), {});
+    });
     Liga(actRelatorio, &QAction::triggered, [this] {
-            if (MontaRelatorio(0)) TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("BalancoLoja.fr3"), {});
-        });
+        if (MontaRelatorio(0))
+            TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("BalancoLoja.fr3"), {});
+    });
     Liga(actFinalizacao, &QAction::triggered, [this] {
-            if (ImprimeResumoAjuste()) TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("ResumoAjusteEstoque.fr3"), {});
-        });
+        if (ImprimeResumoAjuste())
+            TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("ResumoAjusteEstoque.fr3"), {});
+    });
     connect(lsvEquipe, &QTreeWidget::itemChanged, this, [this] {
         if (!m_montandoEquipe) MontaResponsavel();
     });
@@ -194,15 +213,19 @@ void TfrmBalancoEstoque::FormShow() {
 
 void TfrmBalancoEstoque::MontaQry(bool PreencherCampos) {
     const bool soPendentes = !chkFinalizados->isChecked() && !FiltraPelaChave(PreencherCampos);
-    MontaLista(QStringLiteral("SELECT B.idBalanco, B.cdBalanco, B.qtPessoasRateio, B.prcMulta, B.dtInicio, B.dtFim, B.idResponsavel, "
-                              "B.flPendente, B.dsObservacao, B.dsObservacaoFinalizado, L.idLoja, L.cdLoja, L.nmLoja, U.idUsuario, "
-                              "U.NomeEUsuario, CASE WHEN B.flPendente = 1 THEN 'Pendente' ELSE 'Finalizado' END AS Status "
-                              "FROM estBalanco B "
-                              "JOIN tbgLoja L ON L.idLoja = B.idLoja "
-                              "JOIN segUsuarioLoja UL ON UL.idLoja = B.idLoja AND UL.idPessoa = :usuario "
-                              "LEFT JOIN vwUsuario U ON U.idUsuario = B.idResponsavel"),
-               QStringLiteral("B.idBalanco"), QStringLiteral("B.dtInicio, B.idBalanco"), PreencherCampos,
-               soPendentes ? QStringLiteral("B.flPendente = 1") : QString());
+    MontaLista(QStringLiteral(
+                       "SELECT B.idBalanco, B.cdBalanco, B.qtPessoasRateio, B.prcMulta, "
+                       "B.dtInicio, B.dtFim, B.idResponsavel, "
+                       "B.flPendente, B.dsObservacao, B.dsObservacaoFinalizado, L.idLoja, "
+                       "L.cdLoja, L.nmLoja, U.idUsuario, "
+                       "U.NomeEUsuario, CASE WHEN B.flPendente = 1 THEN 'Pendente' ELSE "
+                       "'Finalizado' END AS Status "
+                       "FROM estBalanco B "
+                       "JOIN tbgLoja L ON L.idLoja = B.idLoja "
+                       "JOIN segUsuarioLoja UL ON UL.idLoja = B.idLoja AND UL.idPessoa = :usuario "
+                       "LEFT JOIN vwUsuario U ON U.idUsuario = B.idResponsavel"),
+               QStringLiteral("B.idBalanco"), QStringLiteral("B.dtInicio, B.idBalanco"),
+               PreencherCampos, soPendentes ? QStringLiteral("B.flPendente = 1") : QString());
     QRY->ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
 }
 
@@ -227,7 +250,8 @@ int TfrmBalancoEstoque::idBalancoDaLista() const {
 
 void TfrmBalancoEstoque::BuscaLoja(const QString& cdLoja) {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT DISTINCT L.idLoja, L.cdLoja, L.nmLoja, G.idGrupo, G.nmGrupo FROM estProdutoLoja PL "
+    q.SQL.setText(QStringLiteral("SELECT DISTINCT L.idLoja, L.cdLoja, L.nmLoja, G.idGrupo, "
+                                 "G.nmGrupo FROM estProdutoLoja PL "
                                  "JOIN tbgProduto P ON P.idProduto = PL.idProduto "
                                  "JOIN tbgGrupo G ON G.idGrupo = P.idGrupo "
                                  "JOIN tbgLoja L ON L.idLoja = PL.idLoja "
@@ -260,7 +284,8 @@ void TfrmBalancoEstoque::MontaFuncionariosLoja() {
     lsvEquipe->clear();
     if (Loja.idLoja > 0) {
         db::Query q(DM->ADOConnection1);
-        q.SQL.setText(QStringLiteral("SELECT idUsuario, NomeEUsuario FROM vwUsuario WHERE idLoja = :l ORDER BY NomeEUsuario"));
+        q.SQL.setText(QStringLiteral("SELECT idUsuario, NomeEUsuario FROM vwUsuario WHERE idLoja = "
+                                     ":l ORDER BY NomeEUsuario"));
         q.ParamByName(QStringLiteral("l")).Value = Loja.idLoja;
         Local->AbreConexao(q);
         for (q.First(); !q.Eof(); q.Next()) {
@@ -278,7 +303,8 @@ void TfrmBalancoEstoque::MontaResponsavel() {
     cmbResponsavel->addItem(QStringLiteral("- SELECIONE O RESPONSÁVEL PELA LOJA -"), 0);
     for (int i = 0; i < lsvEquipe->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* it = lsvEquipe->topLevelItem(i);
-        if (it->checkState(0) == Qt::Checked) cmbResponsavel->addItem(it->text(0), it->data(0, BalRoleId));
+        if (it->checkState(0) == Qt::Checked)
+            cmbResponsavel->addItem(it->text(0), it->data(0, BalRoleId));
     }
     cmbResponsavel->setCurrentIndex(0);
 }
@@ -288,9 +314,10 @@ void TfrmBalancoEstoque::MontaEquipe() {
     m_montandoEquipe = true;
     lsvEquipe->clear();
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT U.idUsuario, U.NomeEUsuario, BP.idPessoa, BP.flResponsavel FROM vwUsuario U "
-                                 "LEFT JOIN estBalancoPessoa BP ON BP.idPessoa = U.idUsuario AND BP.idBalanco = :b "
-                                 "WHERE U.idLoja = :l ORDER BY U.NomeEUsuario"));
+    q.SQL.setText(QStringLiteral(
+            "SELECT U.idUsuario, U.NomeEUsuario, BP.idPessoa, BP.flResponsavel FROM vwUsuario U "
+            "LEFT JOIN estBalancoPessoa BP ON BP.idPessoa = U.idUsuario AND BP.idBalanco = :b "
+            "WHERE U.idLoja = :l ORDER BY U.NomeEUsuario"));
     q.ParamByName(QStringLiteral("b")).Value = ChaveID;
     q.ParamByName(QStringLiteral("l")).Value = Loja.idLoja;
     Local->AbreConexao(q);
@@ -298,8 +325,10 @@ void TfrmBalancoEstoque::MontaEquipe() {
     for (q.First(); !q.Eof(); q.Next()) {
         auto* it = new QTreeWidgetItem(lsvEquipe, {textoBalanco(q, "NomeEUsuario")});
         it->setData(0, BalRoleId, q.FieldByName(QStringLiteral("idUsuario")).AsInteger());
-        it->setCheckState(0, q.FieldByName(QStringLiteral("idPessoa")).IsNull() ? Qt::Unchecked : Qt::Checked);
-        if (q.FieldByName(QStringLiteral("flResponsavel")).AsInteger() == 1) responsavel = q.FieldByName(QStringLiteral("idUsuario")).AsInteger();
+        it->setCheckState(0, q.FieldByName(QStringLiteral("idPessoa")).IsNull() ? Qt::Unchecked
+                                                                                : Qt::Checked);
+        if (q.FieldByName(QStringLiteral("flResponsavel")).AsInteger() == 1)
+            responsavel = q.FieldByName(QStringLiteral("idUsuario")).AsInteger();
     }
     m_montandoEquipe = false;
     MontaResponsavel();
@@ -319,7 +348,9 @@ void TfrmBalancoEstoque::AtualizaLinha(QTreeWidgetItem* it, int estoque, int con
     it->setText(colEstoque, QString::number(estoque));
     it->setText(colContagem, QString::number(contagem));
     it->setText(colResultado, Resultado(estoque, contagem, sinal));
-    const QColor cor = contagem > estoque ? QColor(Qt::red) : contagem == estoque ? QColor(Qt::darkGreen) : QColor(Qt::black);
+    const QColor cor = contagem > estoque    ? QColor(Qt::red)
+                       : contagem == estoque ? QColor(Qt::darkGreen)
+                                             : QColor(Qt::black);
     for (int c = 0; c < lsvProdutos->columnCount(); ++c) it->setForeground(c, cor);
 }
 
@@ -335,25 +366,33 @@ QList<QTreeWidgetItem*> TfrmBalancoEstoque::LinhasProdutos() const {
 void TfrmBalancoEstoque::MontaProdutos() {
     const bool novo = Op == TOperacao::i;
     db::Query q(DM->ADOConnection1);
-    const QString colunas = QStringLiteral("PL.idProdutoLoja, P.idProduto, P.cdProduto, P.cdReferencia, P.dsProduto, G.idGrupo, G.nmGrupo, ");
+    const QString colunas = QStringLiteral("PL.idProdutoLoja, P.idProduto, P.cdProduto, "
+                                           "P.cdReferencia, P.dsProduto, G.idGrupo, G.nmGrupo, ");
     if (novo) {
         QList<int> grupos;
-        for (const QString& id : idGrupos.split(QLatin1Char(','), Qt::SkipEmptyParts)) grupos << id.trimmed().toInt();
+        for (const QString& id : idGrupos.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            grupos << id.trimmed().toInt();
         q.SQL.setText(QStringLiteral("SELECT ") + colunas +
-                      QStringLiteral("PL.qtAtual AS qtEstoque, 0 AS qtContagem, COALESCE(P.vlCusto, 0) AS vlCusto, "
+                      QStringLiteral("PL.qtAtual AS qtEstoque, 0 AS qtContagem, "
+                                     "COALESCE(P.vlCusto, 0) AS vlCusto, "
                                      "COALESCE(P.vlVenda, 0) AS vlVenda FROM estProdutoLoja PL "
-                                     "JOIN tbgProduto P ON P.idProduto = PL.idProduto JOIN tbgGrupo G ON G.idGrupo = P.idGrupo "
+                                     "JOIN tbgProduto P ON P.idProduto = PL.idProduto JOIN "
+                                     "tbgGrupo G ON G.idGrupo = P.idGrupo "
                                      "WHERE PL.idLoja = :l") +
                       TFiltroRelatorio::CondicaoIn(QStringLiteral("P.idGrupo"), grupos) +
                       QStringLiteral(" ORDER BY G.nmGrupo, P.dsProduto, PL.idProdutoLoja"));
         q.ParamByName(QStringLiteral("l")).Value = Loja.idLoja;
     } else {
-        q.SQL.setText(QStringLiteral("SELECT ") + colunas +
-                      QStringLiteral("BP.qtIdentificado AS qtEstoque, BP.qtContagem, COALESCE(BP.vlCusto, 0) AS vlCusto, "
-                                     "COALESCE(BP.vlVenda, 0) AS vlVenda FROM estBalancoProduto BP "
-                                     "JOIN estProdutoLoja PL ON PL.idProdutoLoja = BP.idProdutoLoja "
-                                     "JOIN tbgProduto P ON P.idProduto = PL.idProduto JOIN tbgGrupo G ON G.idGrupo = P.idGrupo "
-                                     "WHERE BP.idBalanco = :b ORDER BY G.nmGrupo, P.dsProduto, PL.idProdutoLoja"));
+        q.SQL.setText(
+                QStringLiteral("SELECT ") + colunas +
+                QStringLiteral("BP.qtIdentificado AS qtEstoque, BP.qtContagem, "
+                               "COALESCE(BP.vlCusto, 0) AS vlCusto, "
+                               "COALESCE(BP.vlVenda, 0) AS vlVenda FROM estBalancoProduto BP "
+                               "JOIN estProdutoLoja PL ON PL.idProdutoLoja = BP.idProdutoLoja "
+                               "JOIN tbgProduto P ON P.idProduto = PL.idProduto JOIN tbgGrupo G ON "
+                               "G.idGrupo = P.idGrupo "
+                               "WHERE BP.idBalanco = :b ORDER BY G.nmGrupo, P.dsProduto, "
+                               "PL.idProdutoLoja"));
         q.ParamByName(QStringLiteral("b")).Value = ChaveID;
     }
     Local->AbreConexao(q);
@@ -368,14 +407,20 @@ void TfrmBalancoEstoque::MontaProdutos() {
             grupo->setFirstColumnSpanned(true);
             grupo->setExpanded(true);
         }
-        auto* it = new QTreeWidgetItem(grupo, {textoBalanco(q, "cdProduto"), textoBalanco(q, "cdReferencia"), textoBalanco(q, "dsProduto")});
+        auto* it = new QTreeWidgetItem(grupo, {textoBalanco(q, "cdProduto"),
+                                               textoBalanco(q, "cdReferencia"),
+                                               textoBalanco(q, "dsProduto")});
         it->setData(0, BalRoleId, q.FieldByName(QStringLiteral("idProdutoLoja")).AsInteger());
         it->setData(0, BalRoleProduto, q.FieldByName(QStringLiteral("idProduto")).AsInteger());
-        it->setData(0, BalRoleCusto, static_cast<qlonglong>(q.FieldByName(QStringLiteral("vlCusto")).AsCurrency().raw()));
-        it->setData(0, BalRoleVenda, static_cast<qlonglong>(q.FieldByName(QStringLiteral("vlVenda")).AsCurrency().raw()));
+        it->setData(0, BalRoleCusto,
+                    static_cast<qlonglong>(
+                            q.FieldByName(QStringLiteral("vlCusto")).AsCurrency().raw()));
+        it->setData(0, BalRoleVenda,
+                    static_cast<qlonglong>(
+                            q.FieldByName(QStringLiteral("vlVenda")).AsCurrency().raw()));
         it->setData(0, BalRoleLido, q.FieldByName(QStringLiteral("qtContagem")).AsInteger());
-        AtualizaLinha(it, q.FieldByName(QStringLiteral("qtEstoque")).AsInteger(), q.FieldByName(QStringLiteral("qtContagem")).AsInteger(),
-                      true);
+        AtualizaLinha(it, q.FieldByName(QStringLiteral("qtEstoque")).AsInteger(),
+                      q.FieldByName(QStringLiteral("qtContagem")).AsInteger(), true);
     }
     if (!novo) {
         lsvGrupo->clear();
@@ -400,7 +445,8 @@ void TfrmBalancoEstoque::BuscaProduto() {
         lsvProdutos->setCurrentItem(achado);
         lsvProdutos->scrollToItem(achado);
         achado->setData(0, BalRoleEstoqueScan, EstoqueAgora(achado->data(0, BalRoleId)));
-        AtualizaLinha(achado, achado->text(colEstoque).toInt(), achado->text(colContagem).toInt() + 1, true);
+        AtualizaLinha(achado, achado->text(colEstoque).toInt(),
+                      achado->text(colContagem).toInt() + 1, true);
         lsvUltimo->clear();
         lsvUltimo->addTopLevelItem(achado->clone());
     } else {
@@ -429,7 +475,8 @@ QTreeWidgetItem* TfrmBalancoEstoque::LinhaSelecionada(const QString& mensagem, b
 void TfrmBalancoEstoque::RemoverItem() {
     QTreeWidgetItem* it = LinhaSelecionada(QStringLiteral("Selecione um produto!"), false);
     if (!it) return;
-    AtualizaLinha(it, it->text(colEstoque).toInt(), std::max(0, it->text(colContagem).toInt() - 1), false);
+    AtualizaLinha(it, it->text(colEstoque).toInt(), std::max(0, it->text(colContagem).toInt() - 1),
+                  false);
 }
 
 void TfrmBalancoEstoque::ZerarContagem() {
@@ -442,10 +489,12 @@ void TfrmBalancoEstoque::ZerarContagem() {
 // count's line with it, in one transaction; a count not saved yet takes the
 // new quantity when it is saved.
 void TfrmBalancoEstoque::AlterarQtdEstoque() {
-    QTreeWidgetItem* it = LinhaSelecionada(QStringLiteral("Selecione o produto que Deseja Corrigir!"), true);
+    QTreeWidgetItem* it =
+            LinhaSelecionada(QStringLiteral("Selecione o produto que Deseja Corrigir!"), true);
     if (!it) return;
     if (!Local->PossuiOperacao(OperacaoCorrigeEstoque)) {
-        Local->MSG_OK(QStringLiteral("Usuário sem permissão para alterar o estoque do balanço!"), true);
+        Local->MSG_OK(QStringLiteral("Usuário sem permissão para alterar o estoque do balanço!"),
+                      true);
         return;
     }
     TfrmQtdEstoqueBalanco dlg(this);
@@ -458,11 +507,13 @@ void TfrmBalancoEstoque::AlterarQtdEstoque() {
         sp.ParamByName(QStringLiteral("@idProdutoLoja")).Value = it->data(0, BalRoleId);
         sp.ParamByName(QStringLiteral("@qtAtual")).Value = qt;
         sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
-        sp.ParamByName(QStringLiteral("@idBalanco")).Value = TGeral::RetornaNulo(QVariant(Op == TOperacao::i ? 0 : ChaveID));
+        sp.ParamByName(QStringLiteral("@idBalanco")).Value =
+                TGeral::RetornaNulo(QVariant(Op == TOperacao::i ? 0 : ChaveID));
         sp.ExecProc();
         bool ok = !sp.Recusou();
         if (ok && Op != TOperacao::i && ChaveID > 0) {
-            db::StoredProc linha(DM->ADOConnection1, QStringLiteral("SPUestBalancoProduto_qtIndentificado"));
+            db::StoredProc linha(DM->ADOConnection1,
+                                 QStringLiteral("SPUestBalancoProduto_qtIndentificado"));
             linha.ParamByName(QStringLiteral("@idBalanco")).Value = ChaveID;
             linha.ParamByName(QStringLiteral("@idProdutoLoja")).Value = it->data(0, BalRoleId);
             linha.ParamByName(QStringLiteral("@qtIdentificado")).Value = qt;
@@ -493,7 +544,8 @@ void TfrmBalancoEstoque::HabilitaBusca(bool flHabilitar) {
     }
     lsvGrupo->setEnabled(flHabilitar);
     lsvGrupo->setStyleSheet(flHabilitar ? BalBranco : BalFaceBotao);
-    if (flHabilitar && (Op == TOperacao::i || Op == TOperacao::u) && pgcDados->currentWidget() == tbsProdutos)
+    if (flHabilitar && (Op == TOperacao::i || Op == TOperacao::u) &&
+        pgcDados->currentWidget() == tbsProdutos)
         bedtCodigo->setFocus();
 }
 
@@ -506,24 +558,29 @@ void TfrmBalancoEstoque::MudarEstadoBotoes(bool flIniciar) {
 void TfrmBalancoEstoque::btnComecarClick() {
     QStringList ids;
     for (int i = 0; i < lsvGrupo->topLevelItemCount(); ++i)
-        if (lsvGrupo->topLevelItem(i)->checkState(0) == Qt::Checked) ids << lsvGrupo->topLevelItem(i)->data(0, BalRoleId).toString();
+        if (lsvGrupo->topLevelItem(i)->checkState(0) == Qt::Checked)
+            ids << lsvGrupo->topLevelItem(i)->data(0, BalRoleId).toString();
     idGrupos = ids.join(QStringLiteral(", "));
     if (Loja.idLoja == 0) {
         Recusa(QStringLiteral("Informe a Loja!"), edtCdLoja);
         return;
     }
     if (ids.isEmpty()) {
-        Recusa(QStringLiteral("Informe ao menos um grupo para realizar o balanço da loja!"), lsvGrupo);
+        Recusa(QStringLiteral("Informe ao menos um grupo para realizar o balanço da loja!"),
+               lsvGrupo);
         return;
     }
     if (Op == TOperacao::i) {
         // Told before the shelves are scanned, not at the save.
         db::Query q(DM->ADOConnection1);
-        q.SQL.setText(QStringLiteral("SELECT MIN(cdBalanco) AS cdBalanco FROM estBalanco WHERE idLoja = :l AND flPendente = 1"));
+        q.SQL.setText(QStringLiteral("SELECT MIN(cdBalanco) AS cdBalanco FROM estBalanco WHERE "
+                                     "idLoja = :l AND flPendente = 1"));
         q.ParamByName(QStringLiteral("l")).Value = Loja.idLoja;
         Local->AbreConexao(q);
         if (!q.FieldByName(QStringLiteral("cdBalanco")).IsNull()) {
-            Recusa(database::MensagemBalancoPendente(q.FieldByName(QStringLiteral("cdBalanco")).AsLargeInt()), edtCdLoja);
+            Recusa(database::MensagemBalancoPendente(
+                           q.FieldByName(QStringLiteral("cdBalanco")).AsLargeInt()),
+                   edtCdLoja);
             return;
         }
     }
@@ -537,13 +594,16 @@ void TfrmBalancoEstoque::tbsDadosShow() {
     TfrmCad_SPMestreDetalhe::tbsDadosShow();
     btnComecar->setEnabled(Op == TOperacao::i);
     btnCancelar->setEnabled(false);
-    if (Op == TOperacao::i) MudarEstadoBotoes(true);
-    else if (Op == TOperacao::u) MudarEstadoBotoes(false);
+    if (Op == TOperacao::i)
+        MudarEstadoBotoes(true);
+    else if (Op == TOperacao::u)
+        MudarEstadoBotoes(false);
 }
 
 // Showing the page never reloads it: what was scanned stays until saved or cancelled.
 void TfrmBalancoEstoque::tbsProdutosShow() {
-    const bool finalizado = Op != TOperacao::i && TemRegistros() && QRY->FieldByName(QStringLiteral("flPendente")).AsInteger() == 0;
+    const bool finalizado = Op != TOperacao::i && TemRegistros() &&
+                            QRY->FieldByName(QStringLiteral("flPendente")).AsInteger() == 0;
     if (Op == TOperacao::u && finalizado) {
         tbsProdutos->setEnabled(false);
         return;
@@ -558,24 +618,32 @@ void TfrmBalancoEstoque::SetInsert() {
     SPI.ParamByName(QStringLiteral("@idBalanco")).Direction = db::ParamDirection::Output;
     SPI.ParamByName(QStringLiteral("@cdBalanco")).Direction = db::ParamDirection::Output;
     SPI.ParamByName(QStringLiteral("@qtPessoasRateio")).Value = QVariant();
-    SPI.ParamByName(QStringLiteral("@prcMulta")).Value = TGeral::RetornaNulo(QVariant(fedtMulta->Valor()));
+    SPI.ParamByName(QStringLiteral("@prcMulta")).Value =
+            TGeral::RetornaNulo(QVariant(fedtMulta->Valor()));
     SPI.ParamByName(QStringLiteral("@idResponsavel")).Value = Local->idUsuario;
     SPI.ParamByName(QStringLiteral("@idLoja")).Value = Loja.idLoja;
     SPI.ParamByName(QStringLiteral("@flPendente")).Value = 1;
-    SPI.ParamByName(QStringLiteral("@dsObservacao")).Value = TGeral::RetornaNulo(mmoObservacao->toPlainText().trimmed());
-    SPI.ParamByName(QStringLiteral("@dsObservacaoFinalizado")).Value = TGeral::RetornaNulo(mmoObservacaoFinalizado->toPlainText().trimmed());
+    SPI.ParamByName(QStringLiteral("@dsObservacao")).Value =
+            TGeral::RetornaNulo(mmoObservacao->toPlainText().trimmed());
+    SPI.ParamByName(QStringLiteral("@dsObservacaoFinalizado")).Value =
+            TGeral::RetornaNulo(mmoObservacaoFinalizado->toPlainText().trimmed());
 }
 
 void TfrmBalancoEstoque::SetUpdate() {
     SPU.ParamByName(QStringLiteral("@idBalanco")).Value = ChaveID;
     SPU.ParamByName(QStringLiteral("@qtPessoasRateio")).Value = QVariant();
-    SPU.ParamByName(QStringLiteral("@prcMulta")).Value = TGeral::RetornaNulo(QVariant(fedtMulta->Valor()));
+    SPU.ParamByName(QStringLiteral("@prcMulta")).Value =
+            TGeral::RetornaNulo(QVariant(fedtMulta->Valor()));
     SPU.ParamByName(QStringLiteral("@flPendente")).Value = 1;
-    SPU.ParamByName(QStringLiteral("@dsObservacao")).Value = TGeral::RetornaNulo(mmoObservacao->toPlainText().trimmed());
-    SPU.ParamByName(QStringLiteral("@dsObservacaoFinalizado")).Value = TGeral::RetornaNulo(mmoObservacaoFinalizado->toPlainText().trimmed());
+    SPU.ParamByName(QStringLiteral("@dsObservacao")).Value =
+            TGeral::RetornaNulo(mmoObservacao->toPlainText().trimmed());
+    SPU.ParamByName(QStringLiteral("@dsObservacaoFinalizado")).Value =
+            TGeral::RetornaNulo(mmoObservacaoFinalizado->toPlainText().trimmed());
 }
 
-void TfrmBalancoEstoque::SetDelete() { SPD.ParamByName(QStringLiteral("@idBalanco")).Value = ChaveID; }
+void TfrmBalancoEstoque::SetDelete() {
+    SPD.ParamByName(QStringLiteral("@idBalanco")).Value = ChaveID;
+}
 
 void TfrmBalancoEstoque::SetKey() {
     ChaveID = SPI.ParamByName(QStringLiteral("@idBalanco")).Value.toInt();
@@ -592,21 +660,29 @@ void TfrmBalancoEstoque::SetFields() {
     edtCdLoja->setText(QString::number(Loja.cdLoja));
     edtNmLoja->setText(Loja.nmLoja);
     fedtMulta->setValor(QRY->FieldByName(QStringLiteral("prcMulta")).AsFloat());
-    mmoObservacao->setPlainText(QRY->FieldByName(QStringLiteral("dsObservacao")).AsString().trimmed());
-    mmoObservacaoFinalizado->setPlainText(QRY->FieldByName(QStringLiteral("dsObservacaoFinalizado")).AsString().trimmed());
+    mmoObservacao->setPlainText(
+            QRY->FieldByName(QStringLiteral("dsObservacao")).AsString().trimmed());
+    mmoObservacaoFinalizado->setPlainText(
+            QRY->FieldByName(QStringLiteral("dsObservacaoFinalizado")).AsString().trimmed());
     const bool pendente = QRY->FieldByName(QStringLiteral("flPendente")).AsInteger() == 1;
     edtFinalizado->setText(pendente ? QString()
-                                    : QRY->FieldByName(QStringLiteral("dtFim")).AsDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+                                    : QRY->FieldByName(QStringLiteral("dtFim"))
+                                              .AsDateTime()
+                                              .toString(QStringLiteral("dd/MM/yyyy HH:mm")));
     MontaEquipe();
     HabilitaBusca(true);
     tbsProdutos->setEnabled(pendente);
-    if (pendente) MontaProdutos();
-    else lsvProdutos->clear();
+    if (pendente)
+        MontaProdutos();
+    else
+        lsvProdutos->clear();
 }
 
 void TfrmBalancoEstoque::Foco() {
-    if (Op == TOperacao::i) edtCdLoja->setFocus();
-    else mmoObservacao->setFocus();
+    if (Op == TOperacao::i)
+        edtCdLoja->setFocus();
+    else
+        mmoObservacao->setFocus();
 }
 
 void TfrmBalancoEstoque::tbtIncluiClick() {
@@ -631,7 +707,9 @@ void TfrmBalancoEstoque::tbtAlteraClick() {
     edtCdLoja->setReadOnly(true);
     TfrmCad_SPMestreDetalhe::tbtAlteraClick();
     // What was scanned before pressing "Alterar" was never saved: the saved count is shown.
-    if (Op == TOperacao::u && TemRegistros() && QRY->FieldByName(QStringLiteral("flPendente")).AsInteger() == 1) MontaProdutos();
+    if (Op == TOperacao::u && TemRegistros() &&
+        QRY->FieldByName(QStringLiteral("flPendente")).AsInteger() == 1)
+        MontaProdutos();
 }
 
 void TfrmBalancoEstoque::tbtExcluiClick() {
@@ -644,18 +722,23 @@ void TfrmBalancoEstoque::tbtExcluiClick() {
 
 bool TfrmBalancoEstoque::ValidaGravacao() {
     if (Loja.idLoja == 0) return Recusa(QStringLiteral("Informe a Loja!"), edtCdLoja);
-    const bool finalizado = Op == TOperacao::u && QRY->FieldByName(QStringLiteral("flPendente")).AsInteger() == 0;
+    const bool finalizado =
+            Op == TOperacao::u && QRY->FieldByName(QStringLiteral("flPendente")).AsInteger() == 0;
     if (!finalizado && LinhasProdutos().isEmpty())
-        return Recusa(QStringLiteral("Informe ao menos um grupo para realizar o balanço da loja!"), lsvGrupo);
+        return Recusa(QStringLiteral("Informe ao menos um grupo para realizar o balanço da loja!"),
+                      lsvGrupo);
     return true;
 }
 
 // In the save's transaction: the lines and the staff go with the header, so
 // a count is never left with part of them. A finished count keeps both.
 bool TfrmBalancoEstoque::GravaDetalhes() {
-    if (Op == TOperacao::u && QRY->FieldByName(QStringLiteral("flPendente")).AsInteger() == 0) return true;
-    if (Op == TOperacao::i) GravaProdutos();
-    else AlteraProdutos();
+    if (Op == TOperacao::u && QRY->FieldByName(QStringLiteral("flPendente")).AsInteger() == 0)
+        return true;
+    if (Op == TOperacao::i)
+        GravaProdutos();
+    else
+        AlteraProdutos();
     GravaEquipe();
     return true;
 }
@@ -667,11 +750,16 @@ void TfrmBalancoEstoque::GravaProdutos() {
         sp.ParamByName(QStringLiteral("@idProdutoLoja")).Value = it->data(0, BalRoleId);
         sp.ParamByName(QStringLiteral("@qtIdentificado")).Value = it->text(colEstoque).toInt();
         sp.ParamByName(QStringLiteral("@qtContagem")).Value = it->text(colContagem).toInt();
-        sp.ParamByName(QStringLiteral("@vlCusto")).Value = Currency::fromRaw(it->data(0, BalRoleCusto).toLongLong()).toVariant();
-        sp.ParamByName(QStringLiteral("@vlVenda")).Value = Currency::fromRaw(it->data(0, BalRoleVenda).toLongLong()).toVariant();
-        sp.ParamByName(QStringLiteral("@qtEstoqueContagem")).Value = it->data(0, BalRoleEstoqueScan);
+        sp.ParamByName(QStringLiteral("@vlCusto")).Value =
+                Currency::fromRaw(it->data(0, BalRoleCusto).toLongLong()).toVariant();
+        sp.ParamByName(QStringLiteral("@vlVenda")).Value =
+                Currency::fromRaw(it->data(0, BalRoleVenda).toLongLong()).toVariant();
+        sp.ParamByName(QStringLiteral("@qtEstoqueContagem")).Value =
+                it->data(0, BalRoleEstoqueScan);
         sp.ExecProc();
-        if (sp.Recusou()) throw db::DbError(db::ErrorKind::Constraint, QStringLiteral("O balanço não está pendente."));
+        if (sp.Recusou())
+            throw db::DbError(db::ErrorKind::Constraint,
+                              QStringLiteral("O balanço não está pendente."));
     }
 }
 
@@ -686,9 +774,12 @@ void TfrmBalancoEstoque::AlteraProdutos() {
         sp.ParamByName(QStringLiteral("@idProdutoLoja")).Value = it->data(0, BalRoleId);
         sp.ParamByName(QStringLiteral("@qtContagem")).Value = QVariant();
         sp.ParamByName(QStringLiteral("@qtVariacao")).Value = variacao;
-        sp.ParamByName(QStringLiteral("@qtEstoqueContagem")).Value = it->data(0, BalRoleEstoqueScan);
+        sp.ParamByName(QStringLiteral("@qtEstoqueContagem")).Value =
+                it->data(0, BalRoleEstoqueScan);
         sp.ExecProc();
-        if (sp.Recusou()) throw db::DbError(db::ErrorKind::Constraint, QStringLiteral("O balanço não está pendente."));
+        if (sp.Recusou())
+            throw db::DbError(db::ErrorKind::Constraint,
+                              QStringLiteral("O balanço não está pendente."));
     }
 }
 
@@ -703,7 +794,8 @@ void TfrmBalancoEstoque::GravaEquipe() {
         db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPIestBalancoPessoa"));
         sp.ParamByName(QStringLiteral("@idBalanco")).Value = ChaveID;
         sp.ParamByName(QStringLiteral("@idPessoa")).Value = it->data(0, BalRoleId);
-        sp.ParamByName(QStringLiteral("@flResponsavel")).Value = it->data(0, BalRoleId).toInt() == responsavel && responsavel > 0;
+        sp.ParamByName(QStringLiteral("@flResponsavel")).Value =
+                it->data(0, BalRoleId).toInt() == responsavel && responsavel > 0;
         sp.ExecProc();
     }
 }
@@ -720,7 +812,9 @@ void TfrmBalancoEstoque::tbFinalizarClick() {
         Local->MSG_OK(QStringLiteral("Não é possível um balanço finalizado!"), true);
         return;
     }
-    if (Local->MSG_SIM_NAO(QStringLiteral("Tem certeza que deseja marcar o balanço como finalizado ?")) != mrYes) return;
+    if (Local->MSG_SIM_NAO(QStringLiteral(
+                "Tem certeza que deseja marcar o balanço como finalizado ?")) != mrYes)
+        return;
     ChaveID = idBalancoDaLista();
     try {
         MontaProdutos();
@@ -730,7 +824,9 @@ void TfrmBalancoEstoque::tbFinalizarClick() {
         sp.ExecProc();
     } catch (const std::exception& e) {
         // What the finishing refused (the products it names) goes with the message.
-        Local->MSG_OK(QStringLiteral("Erro ao finalizar o balanço!\r\r") + ivelo::exceptionMessage(e), true);
+        Local->MSG_OK(QStringLiteral("Erro ao finalizar o balanço!\r\r") +
+                              ivelo::exceptionMessage(e),
+                      true);
         return;
     }
     Local->MSG_OK(QStringLiteral("Balanço finalizado com sucesso!"));
@@ -749,35 +845,43 @@ bool TfrmBalancoEstoque::MontaRelatorio(int nnRelatorio) {
         return false;
     }
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral(
-        "SELECT L.idLoja, L.nmLoja, B.idBalanco, B.cdBalanco, B.dsObservacao, B.dsObservacaoFinalizado, B.dtInicio, B.dtFim, "
-        "B.flPendente, P.idProduto, P.cdProduto, P.cdReferencia, P.dsProduto, BP.vlCusto, BP.vlVenda, BP.qtIdentificado, "
-        "BP.qtContagem, U.nmUsuario AS nmCriador, "
-        "(SELECT MIN(R.nmUsuario) FROM estBalancoPessoa BR JOIN vwUsuario R ON R.idUsuario = BR.idPessoa "
-        " WHERE BR.idBalanco = B.idBalanco AND BR.flResponsavel = 1) AS nmRLoja "
-        "FROM estBalanco B "
-        "JOIN estBalancoProduto BP ON BP.idBalanco = B.idBalanco "
-        "JOIN estProdutoLoja PL ON PL.idProdutoLoja = BP.idProdutoLoja "
-        "JOIN tbgProduto P ON P.idProduto = PL.idProduto "
-        "JOIN tbgLoja L ON L.idLoja = B.idLoja "
-        "LEFT JOIN vwUsuario U ON U.idUsuario = B.idResponsavel "
-        "WHERE B.idBalanco = :b") +
-                  (nnRelatorio == 1 ? QStringLiteral(" AND BP.qtContagem <> BP.qtIdentificado") : QString()) +
-                  QStringLiteral(" ORDER BY P.dsProduto, PL.idProdutoLoja"));
+    q.SQL.setText(
+            QStringLiteral("SELECT L.idLoja, L.nmLoja, B.idBalanco, B.cdBalanco, B.dsObservacao, "
+                           "B.dsObservacaoFinalizado, B.dtInicio, B.dtFim, "
+                           "B.flPendente, P.idProduto, P.cdProduto, P.cdReferencia, P.dsProduto, "
+                           "BP.vlCusto, BP.vlVenda, BP.qtIdentificado, "
+                           "BP.qtContagem, U.nmUsuario AS nmCriador, "
+                           "(SELECT MIN(R.nmUsuario) FROM estBalancoPessoa BR JOIN vwUsuario R ON "
+                           "R.idUsuario = BR.idPessoa "
+                           " WHERE BR.idBalanco = B.idBalanco AND BR.flResponsavel = 1) AS nmRLoja "
+                           "FROM estBalanco B "
+                           "JOIN estBalancoProduto BP ON BP.idBalanco = B.idBalanco "
+                           "JOIN estProdutoLoja PL ON PL.idProdutoLoja = BP.idProdutoLoja "
+                           "JOIN tbgProduto P ON P.idProduto = PL.idProduto "
+                           "JOIN tbgLoja L ON L.idLoja = B.idLoja "
+                           "LEFT JOIN vwUsuario U ON U.idUsuario = B.idResponsavel "
+                           "WHERE B.idBalanco = :b") +
+            (nnRelatorio == 1 ? QStringLiteral(" AND BP.qtContagem <> BP.qtIdentificado")
+                              : QString()) +
+            QStringLiteral(" ORDER BY P.dsProduto, PL.idProdutoLoja"));
     q.ParamByName(QStringLiteral("b")).Value = id;
     Local->AbreConexao(q);
     if (q.RecordCount() == 0) {
         Local->MSG_OK(QStringLiteral("Nenhum lançamento localizado!"));
         return false;
     }
-    const QStringList colunas{QStringLiteral("idLoja"),       QStringLiteral("nmLoja"),       QStringLiteral("idBalanco"),
-                              QStringLiteral("cdBalanco"),    QStringLiteral("dsObservacao"), QStringLiteral("dsObservacaoFinalizado"),
-                              QStringLiteral("dtInicio"),     QStringLiteral("dtFim"),        QStringLiteral("Duracao"),
-                              QStringLiteral("nmStatus"),     QStringLiteral("idProduto"),    QStringLiteral("cdProduto"),
-                              QStringLiteral("cdReferencia"), QStringLiteral("dsProduto"),    QStringLiteral("vlCusto"),
-                              QStringLiteral("vlVenda"),      QStringLiteral("qtIdentificado"), QStringLiteral("qtContagem"),
-                              QStringLiteral("qtFalta"),      QStringLiteral("qtSobra"),      QStringLiteral("nmRLoja"),
-                              QStringLiteral("nmRContagem")};
+    const QStringList colunas{
+            QStringLiteral("idLoja"),         QStringLiteral("nmLoja"),
+            QStringLiteral("idBalanco"),      QStringLiteral("cdBalanco"),
+            QStringLiteral("dsObservacao"),   QStringLiteral("dsObservacaoFinalizado"),
+            QStringLiteral("dtInicio"),       QStringLiteral("dtFim"),
+            QStringLiteral("Duracao"),        QStringLiteral("nmStatus"),
+            QStringLiteral("idProduto"),      QStringLiteral("cdProduto"),
+            QStringLiteral("cdReferencia"),   QStringLiteral("dsProduto"),
+            QStringLiteral("vlCusto"),        QStringLiteral("vlVenda"),
+            QStringLiteral("qtIdentificado"), QStringLiteral("qtContagem"),
+            QStringLiteral("qtFalta"),        QStringLiteral("qtSobra"),
+            QStringLiteral("nmRLoja"),        QStringLiteral("nmRContagem")};
     auto dados = std::make_shared<report::TableDataSource>(colunas);
     const QDateTime agora = Local->DataServidor();
     for (q.First(); !q.Eof(); q.Next()) {
@@ -787,10 +891,12 @@ bool TfrmBalancoEstoque::MontaRelatorio(int nnRelatorio) {
         const qint64 identificado = q.FieldByName(QStringLiteral("qtIdentificado")).AsLargeInt();
         const qint64 contagem = q.FieldByName(QStringLiteral("qtContagem")).AsLargeInt();
         std::vector<report::Value> l;
-        for (const char* c : {"idLoja", "nmLoja", "idBalanco", "cdBalanco", "dsObservacao", "dsObservacaoFinalizado"})
+        for (const char* c : {"idLoja", "nmLoja", "idBalanco", "cdBalanco", "dsObservacao",
+                              "dsObservacaoFinalizado"})
             l.push_back(report::Value::fromVariant(q.FieldByName(QLatin1String(c)).Value()));
         l.emplace_back(inicio.toString(QStringLiteral("dd/MM/yyyy")));
-        l.emplace_back(pendente ? QStringLiteral("N/C") : fim.toString(QStringLiteral("dd/MM/yyyy")));
+        l.emplace_back(pendente ? QStringLiteral("N/C")
+                                : fim.toString(QStringLiteral("dd/MM/yyyy")));
         l.emplace_back(duracaoBalanco(inicio, pendente ? agora : fim));
         l.emplace_back(pendente ? QStringLiteral("PENDENTE") : QStringLiteral("CONCLUÍDO"));
         for (const char* c : {"idProduto", "cdProduto", "cdReferencia", "dsProduto"})
@@ -806,13 +912,14 @@ bool TfrmBalancoEstoque::MontaRelatorio(int nnRelatorio) {
         dados->appendRow(std::move(l));
     }
     frxReport.setDataset(QStringLiteral("Relatorio"), dados);
-    frxReport.setColumns(QStringLiteral("Relatorio"), {{u"cdProduto"_s, u"Código"_s, ColumnKind::Text},
-                                                       {u"cdReferencia"_s, u"Referência"_s, ColumnKind::Text},
-                                                       {u"dsProduto"_s, u"Descrição"_s, ColumnKind::Text},
-                                                       {u"qtIdentificado"_s, u"Estoque"_s, ColumnKind::Integer},
-                                                       {u"qtContagem"_s, u"Contagem"_s, ColumnKind::Integer},
-                                                       {u"qtFalta"_s, u"Falta"_s, ColumnKind::Integer},
-                                                       {u"qtSobra"_s, u"Sobra"_s, ColumnKind::Integer}});
+    frxReport.setColumns(QStringLiteral("Relatorio"),
+                         {{u"cdProduto"_s, u"Código"_s, ColumnKind::Text},
+                          {u"cdReferencia"_s, u"Referência"_s, ColumnKind::Text},
+                          {u"dsProduto"_s, u"Descrição"_s, ColumnKind::Text},
+                          {u"qtIdentificado"_s, u"Estoque"_s, ColumnKind::Integer},
+                          {u"qtContagem"_s, u"Contagem"_s, ColumnKind::Integer},
+                          {u"qtFalta"_s, u"Falta"_s, ColumnKind::Integer},
+                          {u"qtSobra"_s, u"Sobra"_s, ColumnKind::Integer}});
     return true;
 }
 
@@ -828,17 +935,19 @@ bool TfrmBalancoEstoque::ImprimeResumoAjuste() {
     }
     qryRelatorio = std::make_shared<db::Query>(DM->ADOConnection1);
     qryRelatorio->SQL.setText(QStringLiteral(
-        "SELECT L.idLoja, L.nmLoja, B.idBalanco, B.cdBalanco, B.prcMulta, B.dtInicio, B.dtFim, U.NomeEUsuario AS ResponsavelBalanco, "
-        "UPPER(U.nmUsuario) AS nmRContagem, R.nmUsuario AS nmRLoja, R.NomeEUsuario AS nmResponsavelLoja, "
-        "UPPER(M.NomeEUsuario) AS nmPessoa, BP.idPessoa "
-        "FROM estBalanco B "
-        "JOIN tbgLoja L ON L.idLoja = B.idLoja "
-        "JOIN vwUsuario U ON U.idUsuario = B.idResponsavel "
-        "JOIN estBalancoPessoa BR ON BR.idBalanco = B.idBalanco AND BR.flResponsavel = 1 "
-        "JOIN vwUsuario R ON R.idUsuario = BR.idPessoa "
-        "JOIN estBalancoPessoa BP ON BP.idBalanco = B.idBalanco AND BP.flResponsavel = 0 "
-        "JOIN vwUsuario M ON M.idUsuario = BP.idPessoa "
-        "WHERE B.idBalanco = :b ORDER BY BP.idPessoa"));
+            "SELECT L.idLoja, L.nmLoja, B.idBalanco, B.cdBalanco, B.prcMulta, B.dtInicio, B.dtFim, "
+            "U.NomeEUsuario AS ResponsavelBalanco, "
+            "UPPER(U.nmUsuario) AS nmRContagem, R.nmUsuario AS nmRLoja, R.NomeEUsuario AS "
+            "nmResponsavelLoja, "
+            "UPPER(M.NomeEUsuario) AS nmPessoa, BP.idPessoa "
+            "FROM estBalanco B "
+            "JOIN tbgLoja L ON L.idLoja = B.idLoja "
+            "JOIN vwUsuario U ON U.idUsuario = B.idResponsavel "
+            "JOIN estBalancoPessoa BR ON BR.idBalanco = B.idBalanco AND BR.flResponsavel = 1 "
+            "JOIN vwUsuario R ON R.idUsuario = BR.idPessoa "
+            "JOIN estBalancoPessoa BP ON BP.idBalanco = B.idBalanco AND BP.flResponsavel = 0 "
+            "JOIN vwUsuario M ON M.idUsuario = BP.idPessoa "
+            "WHERE B.idBalanco = :b ORDER BY BP.idPessoa"));
     qryRelatorio->ParamByName(QStringLiteral("b")).Value = id;
     Local->AbreConexao(*qryRelatorio);
     if (qryRelatorio->RecordCount() == 0) {
@@ -847,23 +956,28 @@ bool TfrmBalancoEstoque::ImprimeResumoAjuste() {
     }
     qryProdutosRelatorio = std::make_shared<db::Query>(DM->ADOConnection1);
     qryProdutosRelatorio->SQL.setText(QStringLiteral(
-        "SELECT B.prcMulta, P.idProduto, P.cdProduto, P.cdReferencia, P.dsProduto, BP.vlCusto, BP.vlVenda, BP.qtIdentificado, "
-        "BP.qtContagem, BP.qtIdentificado - BP.qtContagem AS qtFalta, 0 AS qtSobra, "
-        "(BP.qtIdentificado - BP.qtContagem) * BP.vlVenda AS vlFalta "
-        "FROM estBalanco B JOIN estBalancoProduto BP ON BP.idBalanco = B.idBalanco "
-        "JOIN estProdutoLoja PL ON PL.idProdutoLoja = BP.idProdutoLoja JOIN tbgProduto P ON P.idProduto = PL.idProduto "
-        "WHERE B.idBalanco = :b AND BP.qtContagem < BP.qtIdentificado ORDER BY P.dsProduto, PL.idProdutoLoja"));
+            "SELECT B.prcMulta, P.idProduto, P.cdProduto, P.cdReferencia, P.dsProduto, BP.vlCusto, "
+            "BP.vlVenda, BP.qtIdentificado, "
+            "BP.qtContagem, BP.qtIdentificado - BP.qtContagem AS qtFalta, 0 AS qtSobra, "
+            "(BP.qtIdentificado - BP.qtContagem) * BP.vlVenda AS vlFalta "
+            "FROM estBalanco B JOIN estBalancoProduto BP ON BP.idBalanco = B.idBalanco "
+            "JOIN estProdutoLoja PL ON PL.idProdutoLoja = BP.idProdutoLoja JOIN tbgProduto P ON "
+            "P.idProduto = PL.idProduto "
+            "WHERE B.idBalanco = :b AND BP.qtContagem < BP.qtIdentificado ORDER BY P.dsProduto, "
+            "PL.idProdutoLoja"));
     qryProdutosRelatorio->ParamByName(QStringLiteral("b")).Value = id;
     Local->AbreConexao(*qryProdutosRelatorio);
     frxReport.setDataset(QStringLiteral("Relatorio"), *qryRelatorio);
-    frxReport.setColumns(QStringLiteral("Relatorio"), {{u"nmPessoa"_s, u"Equipe"_s, ColumnKind::Text}});
+    frxReport.setColumns(QStringLiteral("Relatorio"),
+                         {{u"nmPessoa"_s, u"Equipe"_s, ColumnKind::Text}});
     frxReport.setDataset(QStringLiteral("Produtos"), *qryProdutosRelatorio);
-    frxReport.setColumns(QStringLiteral("Produtos"), {{u"cdProduto"_s, u"Código"_s, ColumnKind::Text},
-                                                      {u"dsProduto"_s, u"Descrição"_s, ColumnKind::Text},
-                                                      {u"qtIdentificado"_s, u"Estoque"_s, ColumnKind::Integer},
-                                                      {u"qtContagem"_s, u"Contagem"_s, ColumnKind::Integer},
-                                                      {u"qtFalta"_s, u"Falta"_s, ColumnKind::Integer},
-                                                      {u"vlFalta"_s, u"Valor Venda"_s, ColumnKind::Money}});
+    frxReport.setColumns(QStringLiteral("Produtos"),
+                         {{u"cdProduto"_s, u"Código"_s, ColumnKind::Text},
+                          {u"dsProduto"_s, u"Descrição"_s, ColumnKind::Text},
+                          {u"qtIdentificado"_s, u"Estoque"_s, ColumnKind::Integer},
+                          {u"qtContagem"_s, u"Contagem"_s, ColumnKind::Integer},
+                          {u"qtFalta"_s, u"Falta"_s, ColumnKind::Integer},
+                          {u"vlFalta"_s, u"Valor Venda"_s, ColumnKind::Money}});
     return true;
 }
 

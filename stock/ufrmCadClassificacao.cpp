@@ -35,9 +35,11 @@ TfrmCadClassificacao::TfrmCadClassificacao(DefinicaoClassificacao def, QWidget* 
 
 void TfrmCadClassificacao::MontaQry(bool PreencherCampos) {
     QString select = QStringLiteral("SELECT X.%1, X.%2").arg(m_def.chave, m_def.nome);
-    if (m_def.colunaComoAlias) select += QStringLiteral(", X.%1 AS %2").arg(m_def.nome, m_def.colunaTitulo);
+    if (m_def.colunaComoAlias)
+        select += QStringLiteral(", X.%1 AS %2").arg(m_def.nome, m_def.colunaTitulo);
     select += ColunasExtras() + QStringLiteral(" FROM %1 X").arg(m_def.tabela);
-    MontaLista(select, QStringLiteral("X.") + m_def.chave, QStringLiteral("X.") + m_def.nome, PreencherCampos);
+    MontaLista(select, QStringLiteral("X.") + m_def.chave, QStringLiteral("X.") + m_def.nome,
+               PreencherCampos);
 }
 
 void TfrmCadClassificacao::SetVisible() {
@@ -58,9 +60,13 @@ void TfrmCadClassificacao::SetUpdate() {
     parametros(SPU);
 }
 
-void TfrmCadClassificacao::SetDelete() { SPD.ParamByName(QLatin1Char('@') + m_def.chave).Value = ChaveID; }
+void TfrmCadClassificacao::SetDelete() {
+    SPD.ParamByName(QLatin1Char('@') + m_def.chave).Value = ChaveID;
+}
 
-void TfrmCadClassificacao::SetKey() { ChaveID = SPI.ParamByName(QLatin1Char('@') + m_def.chave).Value.toInt(); }
+void TfrmCadClassificacao::SetKey() {
+    ChaveID = SPI.ParamByName(QLatin1Char('@') + m_def.chave).Value.toInt();
+}
 
 void TfrmCadClassificacao::SetFields() {
     ChaveID = QRY->FieldByName(m_def.chave).AsInteger();

@@ -17,7 +17,7 @@ struct DefinicaoClassificacao {
     QString edtNome;       // object name of the name edit
     QString rotulo;        // caption beside the name edit
     QString spInsere, spAltera, spExclui;
-    QString localiza;      // title of the search entry by name
+    QString localiza;             // title of the search entry by name
     QString nomeObrigatorio = {}; // message when a blank name is refused; empty: no check
     QString colunaTitulo;
     int colunaLargura = 250;

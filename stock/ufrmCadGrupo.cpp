@@ -24,7 +24,8 @@ TfrmCadGrupo::TfrmCadGrupo(QWidget* parent)
                            parent),
       edtNmGrupo(edtNome) {
     auto* grade = static_cast<QGridLayout*>(painelCampos->layout());
-    chkValorTabela = NovaCaixa(painelCampos, "chkValorTabela", QStringLiteral("Vendas Somente Com o Valor de Tabela"));
+    chkValorTabela = NovaCaixa(painelCampos, "chkValorTabela",
+                               QStringLiteral("Vendas Somente Com o Valor de Tabela"));
     chkSolicitaOS = NovaCaixa(painelCampos, "chkSolicitaOS", QStringLiteral("Solicita OS"));
     chkPar = NovaCaixa(painelCampos, "chkPar", QStringLiteral("Venda Par"));
     chkReceituario = NovaCaixa(painelCampos, "chkReceituario", QStringLiteral("Receituário"));
@@ -41,7 +42,8 @@ QString TfrmCadGrupo::ColunasExtras() const {
 
 void TfrmCadGrupo::SetVisible() {
     TfrmCadClassificacao::SetVisible();
-    TGeral::AdicionaColuna(QStringLiteral("Limite"), QStringLiteral("Limita Valor"), 250, taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("Limite"), QStringLiteral("Limita Valor"), 250,
+                           taLeftJustify, dbg, 0);
 }
 
 void TfrmCadGrupo::ParametrosExtras(db::StoredProc& sp) {

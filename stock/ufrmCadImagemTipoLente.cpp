@@ -13,7 +13,8 @@
 #include <QToolButton>
 
 namespace {
-const QString DicaImagemLente = QStringLiteral("Imagem Não Definida Clique Aqui para Selecionar a Imagem");
+const QString DicaImagemLente =
+        QStringLiteral("Imagem Não Definida Clique Aqui para Selecionar a Imagem");
 } // namespace
 
 TfrmCadImagemTipoLente::TfrmCadImagemTipoLente(QWidget* parent) : TfrmCad_SP(parent) {
@@ -41,8 +42,9 @@ TfrmCadImagemTipoLente::TfrmCadImagemTipoLente(QWidget* parent) : TfrmCad_SP(par
 }
 
 void TfrmCadImagemTipoLente::MontaQry(bool PreencherCampos) {
-    MontaLista(QStringLiteral("SELECT I.idImagem, I.dsImagem, I.Imagem FROM tbgImagem I"), QStringLiteral("I.idImagem"),
-               QStringLiteral("I.dsImagem, I.idImagem"), PreencherCampos);
+    MontaLista(QStringLiteral("SELECT I.idImagem, I.dsImagem, I.Imagem FROM tbgImagem I"),
+               QStringLiteral("I.idImagem"), QStringLiteral("I.dsImagem, I.idImagem"),
+               PreencherCampos);
 }
 
 void TfrmCadImagemTipoLente::SetVisible() {
@@ -52,13 +54,18 @@ void TfrmCadImagemTipoLente::SetVisible() {
 
 void TfrmCadImagemTipoLente::SetInsert() {
     SPI.ParamByName(QStringLiteral("@idImagem")).Direction = db::ParamDirection::Output;
-    SPI.ParamByName(QStringLiteral("@dsImagem")).Value = TGeral::RetornaNulo(edtDescricao->text().trimmed());
+    SPI.ParamByName(QStringLiteral("@dsImagem")).Value =
+            TGeral::RetornaNulo(edtDescricao->text().trimmed());
     SPI.ParamByName(QStringLiteral("@Imagem")).Value = MSImage;
 }
 
-void TfrmCadImagemTipoLente::SetDelete() { SPD.ParamByName(QStringLiteral("@idImagem")).Value = ChaveID; }
+void TfrmCadImagemTipoLente::SetDelete() {
+    SPD.ParamByName(QStringLiteral("@idImagem")).Value = ChaveID;
+}
 
-void TfrmCadImagemTipoLente::SetKey() { ChaveID = SPI.ParamByName(QStringLiteral("@idImagem")).Value.toInt(); }
+void TfrmCadImagemTipoLente::SetKey() {
+    ChaveID = SPI.ParamByName(QStringLiteral("@idImagem")).Value.toInt();
+}
 
 // A stored picture that is not a usable PNG is reported, never decoded blindly.
 void TfrmCadImagemTipoLente::SetFields() {
@@ -66,14 +73,16 @@ void TfrmCadImagemTipoLente::SetFields() {
     edtDescricao->setText(QRY->FieldByName(QStringLiteral("dsImagem")).AsString().trimmed());
     MSImage.clear();
     QString erro;
-    const QImage img = imagempng::Decodifica(QRY->FieldByName(QStringLiteral("Imagem")).Value().toByteArray(), erro);
+    const QImage img = imagempng::Decodifica(
+            QRY->FieldByName(QStringLiteral("Imagem")).Value().toByteArray(), erro);
     if (img.isNull()) {
         MostraImagem();
         Local->MSG_OK(QStringLiteral("ERRO: ") + erro, true);
         return;
     }
     MSImage = imagempng::Codifica(img);
-    imgImagem->setPixmap(QPixmap::fromImage(img).scaled(imgImagem->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    imgImagem->setPixmap(QPixmap::fromImage(img).scaled(imgImagem->size(), Qt::KeepAspectRatio,
+                                                        Qt::SmoothTransformation));
 }
 
 void TfrmCadImagemTipoLente::Foco() {
@@ -94,7 +103,8 @@ void TfrmCadImagemTipoLente::tbtIncluiClick() {
 }
 
 bool TfrmCadImagemTipoLente::ValidaGravacao() {
-    if (MSImage.isEmpty()) return Recusa(QStringLiteral("A Imagem é Obrigatória"), edtDescricao, true);
+    if (MSImage.isEmpty())
+        return Recusa(QStringLiteral("A Imagem é Obrigatória"), edtDescricao, true);
     return true;
 }
 
@@ -112,9 +122,12 @@ bool TfrmCadImagemTipoLente::CarregaImagem(const QString& arquivo) {
     QString erro;
     QImage img;
     QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) erro = QStringLiteral("Não foi possível abrir o arquivo \"%1\".").arg(arquivo);
-    else if (f.size() > imagempng::MaxBytes) erro = QStringLiteral("Imagem maior que %1 MB.").arg(imagempng::MaxBytes / (1024 * 1024));
-    else img = imagempng::Decodifica(f.readAll(), erro);
+    if (!f.open(QIODevice::ReadOnly))
+        erro = QStringLiteral("Não foi possível abrir o arquivo \"%1\".").arg(arquivo);
+    else if (f.size() > imagempng::MaxBytes)
+        erro = QStringLiteral("Imagem maior que %1 MB.").arg(imagempng::MaxBytes / (1024 * 1024));
+    else
+        img = imagempng::Decodifica(f.readAll(), erro);
     if (img.isNull()) {
         MSImage.clear();
         MostraImagem();
@@ -122,6 +135,7 @@ bool TfrmCadImagemTipoLente::CarregaImagem(const QString& arquivo) {
         return false;
     }
     MSImage = imagempng::Codifica(img);
-    imgImagem->setPixmap(QPixmap::fromImage(img).scaled(imgImagem->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    imgImagem->setPixmap(QPixmap::fromImage(img).scaled(imgImagem->size(), Qt::KeepAspectRatio,
+                                                        Qt::SmoothTransformation));
     return true;
 }

@@ -12,7 +12,7 @@ class TfrmCadImagemTipoLente : public TfrmCad_SP {
 public:
     explicit TfrmCadImagemTipoLente(QWidget* parent = nullptr);
 
-    QLineEdit* edtDescricao; // "Descrição Tipo Lente"
+    QLineEdit* edtDescricao;   // "Descrição Tipo Lente"
     TLabelClicavel* imgImagem; // "Imagem"
     QByteArray MSImage;        // the current record's picture, PNG; empty when none
 

@@ -24,7 +24,8 @@ public:
     QTreeWidget* lsvProdutos;
 
     // The search field's mask while "Data" is the search entry.
-    static inline const QString MascaraData = QStringLiteral("\\De: !99/99/9999  \\até:  !99/99/9999;1;_");
+    static inline const QString MascaraData =
+            QStringLiteral("\\De: !99/99/9999  \\até:  !99/99/9999;1;_");
     // Reads the two dates of a search field under MascaraData; a date that is
     // no date is named ("A data inicial/final foi digitada errada.") with the
     // cursor on it, and gives false.

@@ -55,7 +55,8 @@ TfrmCadPerda::TfrmCadPerda(QWidget* parent) : TfrmCad_SP(parent) {
     dtpEvento->setCalendarPopup(true);
     Celula(topo, 0, 0, QStringLiteral("Loja:"), cmbLoja);
     Celula(topo, 0, 1, QStringLiteral("Data Lançamento:"), dtpEvento);
-    mmoObservacao = NovoCampo<QPlainTextEdit>(tbsDados, "mmoObservacao", QStringLiteral("Descrição"));
+    mmoObservacao =
+            NovoCampo<QPlainTextEdit>(tbsDados, "mmoObservacao", QStringLiteral("Descrição"));
     mmoObservacao->setMaximumHeight(70);
     Celula(topo, 2, 0, QStringLiteral("Descrição:"), mmoObservacao, 2);
     topo->setColumnStretch(0, 1);
@@ -72,7 +73,8 @@ TfrmCadPerda::TfrmCadPerda(QWidget* parent) : TfrmCad_SP(parent) {
     edtCodigo = NovoEdit(gbProduto, "edtCodigo", QStringLiteral("Código do Produto"), 13);
     edtCodigo->setReadOnly(true);
     SomenteDigitos(edtCodigo);
-    btnProduto = NovoBotao(gbProduto, "btnProduto", QStringLiteral("Localizar produto"), QStringLiteral("..."));
+    btnProduto = NovoBotao(gbProduto, "btnProduto", QStringLiteral("Localizar produto"),
+                           QStringLiteral("..."));
     Celula(g, 0, 0, QStringLiteral("Código do Produto:"), ComBotao(edtCodigo, btnProduto));
     edtReferencia = NovoEdit(gbProduto, "edtReferencia", QStringLiteral("Referência"), 100);
     Celula(g, 0, 1, QStringLiteral("Referência:"), edtReferencia);
@@ -121,17 +123,20 @@ TAbaLinhas* TfrmCadPerda::CriaAbaProdutos() {
                  {PerdaReferencia, u"Referência"_s, 110, {}},
                  {PerdaDescricao, u"Produto"_s, 260, {}},
                  {PerdaQuantidade, u"Qtde."_s, 60, direita},
-                 {PerdaValor, u"Valor (Un.)"_s, 90,
-                  [](const QVariant& v) { return regional::formatGrouped(Currency::fromVariant(v).toDouble(), 2); }}};
+                 {PerdaValor, u"Valor (Un.)"_s, 90, [](const QVariant& v) {
+                      return regional::formatGrouped(Currency::fromVariant(v).toDouble(), 2);
+                  }}};
     c.colunaChave = PerdaIdLinha;
-    c.consulta = u"SELECT PP.idPerdaProduto, PP.idProduto, P.cdProduto, P.cdReferencia, P.dsProduto, PP.qtProduto, PP.vlProduto "
+    c.consulta = u"SELECT PP.idPerdaProduto, PP.idProduto, P.cdProduto, P.cdReferencia, "
+                 u"P.dsProduto, PP.qtProduto, PP.vlProduto "
                  "FROM estPerdaProduto PP JOIN tbgProduto P ON P.idProduto = PP.idProduto "
                  "WHERE PP.idPerda = :idDono ORDER BY PP.idPerdaProduto"_s;
     // A part not chosen from the catalogue is registered first; the unit
     // cost stays money, never read back from its text.
     c.leCampos = [this](TAbaLinhas::Linha& l) {
         if (idProduto == 0 && !CadastraProduto()) return false;
-        if (edtQtd->Valor() < 1) return Recusa(u"Informe a quantidade de peças perdidas!"_s, edtQtd);
+        if (edtQtd->Valor() < 1)
+            return Recusa(u"Informe a quantidade de peças perdidas!"_s, edtQtd);
         l.set(PerdaIdProduto, idProduto);
         l.set(PerdaCodigo, cdProduto);
         l.set(PerdaReferencia, edtReferencia->text().trimmed());
@@ -172,26 +177,34 @@ void TfrmCadPerda::FormShow() {
 }
 
 void TfrmCadPerda::MontaQry(bool PreencherCampos) {
-    MontaLista(QStringLiteral("SELECT P.idPerda, P.dsObservacao, P.dtEvento, P.idLoja, P.idUsuario, L.nmLoja, U.nmUsuario "
+    MontaLista(QStringLiteral("SELECT P.idPerda, P.dsObservacao, P.dtEvento, P.idLoja, "
+                              "P.idUsuario, L.nmLoja, U.nmUsuario "
                               "FROM estPerda P "
                               "JOIN tbgLoja L ON L.idLoja = P.idLoja "
                               "LEFT JOIN vwUsuario U ON U.idUsuario = P.idUsuario"),
-               QStringLiteral("P.idPerda"), QStringLiteral("P.dtEvento DESC, P.idPerda DESC"), PreencherCampos);
+               QStringLiteral("P.idPerda"), QStringLiteral("P.dtEvento DESC, P.idPerda DESC"),
+               PreencherCampos);
 }
 
 void TfrmCadPerda::RetornaDados() {
     MontaLoja(0);
     db::Query q(DM->ADOConnection1);
-    MontaComboSQL(&q, QStringLiteral("SELECT idGrupo, nmGrupo FROM tbgGrupo ORDER BY nmGrupo"), QStringLiteral("- GRUPOS -"),
-                  QStringLiteral("idGrupo"), QStringLiteral("nmGrupo"), cmbGrupo);
-    MontaComboSQL(&q, QStringLiteral("SELECT idMarca, nmMarca FROM tbgMarca ORDER BY nmMarca"), QStringLiteral("- MARCAS -"),
-                  QStringLiteral("idMarca"), QStringLiteral("nmMarca"), cmbMarca);
+    MontaComboSQL(&q, QStringLiteral("SELECT idGrupo, nmGrupo FROM tbgGrupo ORDER BY nmGrupo"),
+                  QStringLiteral("- GRUPOS -"), QStringLiteral("idGrupo"),
+                  QStringLiteral("nmGrupo"), cmbGrupo);
+    MontaComboSQL(&q, QStringLiteral("SELECT idMarca, nmMarca FROM tbgMarca ORDER BY nmMarca"),
+                  QStringLiteral("- MARCAS -"), QStringLiteral("idMarca"),
+                  QStringLiteral("nmMarca"), cmbMarca);
 }
 
 void TfrmCadPerda::MontaLoja(int idLoja) {
     db::Query q(DM->ADOConnection1);
-    MontaComboSQL(&q, QStringLiteral("SELECT idLoja, nmLoja FROM tbgLoja WHERE flDesativada = 0 ORDER BY nmLoja"),
-                  QStringLiteral("- LOJA -"), QStringLiteral("idLoja"), QStringLiteral("nmLoja"), cmbLoja, idLoja);
+    MontaComboSQL(
+            &q,
+            QStringLiteral(
+                    "SELECT idLoja, nmLoja FROM tbgLoja WHERE flDesativada = 0 ORDER BY nmLoja"),
+            QStringLiteral("- LOJA -"), QStringLiteral("idLoja"), QStringLiteral("nmLoja"), cmbLoja,
+            idLoja);
 }
 
 void TfrmCadPerda::SetVisible() {
@@ -205,7 +218,8 @@ void TfrmCadPerda::SetVisible() {
 
 void TfrmCadPerda::SetInsert() {
     SPI.ParamByName(QStringLiteral("@idPerda")).Direction = db::ParamDirection::Output;
-    SPI.ParamByName(QStringLiteral("@dsObservacao")).Value = TGeral::RetornaNulo(mmoObservacao->toPlainText().trimmed());
+    SPI.ParamByName(QStringLiteral("@dsObservacao")).Value =
+            TGeral::RetornaNulo(mmoObservacao->toPlainText().trimmed());
     SPI.ParamByName(QStringLiteral("@dtEvento")).Value = dtpEvento->dateTime();
     SPI.ParamByName(QStringLiteral("@idLoja")).Value = TGeral::ChaveComboBox(cmbLoja);
     SPI.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
@@ -213,7 +227,8 @@ void TfrmCadPerda::SetInsert() {
 
 void TfrmCadPerda::SetUpdate() {
     SPU.ParamByName(QStringLiteral("@idPerda")).Value = ChaveID;
-    SPU.ParamByName(QStringLiteral("@dsObservacao")).Value = TGeral::RetornaNulo(mmoObservacao->toPlainText().trimmed());
+    SPU.ParamByName(QStringLiteral("@dsObservacao")).Value =
+            TGeral::RetornaNulo(mmoObservacao->toPlainText().trimmed());
     SPU.ParamByName(QStringLiteral("@dtEvento")).Value = dtpEvento->dateTime();
 }
 
@@ -225,7 +240,8 @@ void TfrmCadPerda::SetFields() {
     ChaveID = QRY->FieldByName(QStringLiteral("idPerda")).AsInteger();
     MontaLoja(QRY->FieldByName(QStringLiteral("idLoja")).AsInteger());
     dtpEvento->setDateTime(QRY->FieldByName(QStringLiteral("dtEvento")).AsDateTime());
-    mmoObservacao->setPlainText(QRY->FieldByName(QStringLiteral("dsObservacao")).AsString().trimmed());
+    mmoObservacao->setPlainText(
+            QRY->FieldByName(QStringLiteral("dsObservacao")).AsString().trimmed());
 }
 
 void TfrmCadPerda::Foco() { cmbLoja->setFocus(); }
@@ -238,10 +254,13 @@ void TfrmCadPerda::tbtIncluiClick() {
 }
 
 bool TfrmCadPerda::ValidaGravacao() {
-    if (TGeral::ChaveComboBox(cmbLoja) == 0) return Recusa(QStringLiteral("Informe a loja!"), cmbLoja);
+    if (TGeral::ChaveComboBox(cmbLoja) == 0)
+        return Recusa(QStringLiteral("Informe a loja!"), cmbLoja);
     if (mmoObservacao->toPlainText().trimmed().isEmpty())
-        return Recusa(QStringLiteral("Justifique o cadastro de perda de mercadoria!"), mmoObservacao);
-    if (tbsProdutos->Linhas().isEmpty()) return Recusa(QStringLiteral("Informe a mercadoria perdida!"), edtReferencia);
+        return Recusa(QStringLiteral("Justifique o cadastro de perda de mercadoria!"),
+                      mmoObservacao);
+    if (tbsProdutos->Linhas().isEmpty())
+        return Recusa(QStringLiteral("Informe a mercadoria perdida!"), edtReferencia);
     return true;
 }
 
@@ -254,8 +273,9 @@ void TfrmCadPerda::btnProdutoClick() {
 
 void TfrmCadPerda::EscolheProduto(int id) {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT idProduto, cdProduto, cdReferencia, dsProduto, vlCusto, idGrupo, idMarca "
-                                 "FROM tbgProduto WHERE idProduto = :id"));
+    q.SQL.setText(QStringLiteral(
+            "SELECT idProduto, cdProduto, cdReferencia, dsProduto, vlCusto, idGrupo, idMarca "
+            "FROM tbgProduto WHERE idProduto = :id"));
     q.ParamByName(QStringLiteral("id")).Value = id;
     Local->AbreConexao(q);
     if (q.RecordCount() == 0) return;
@@ -302,25 +322,37 @@ void TfrmCadPerda::LimpaProduto() {
 bool TfrmCadPerda::CadastraProduto() {
     const QString descricao = edtDescricao->text().trimmed();
     const QString referencia = edtReferencia->text().trimmed();
-    if (descricao.isEmpty()) return Recusa(QStringLiteral("Preencha o Campo 'Descrição'!"), edtDescricao);
-    if (referencia.isEmpty()) return Recusa(QStringLiteral("Preencha o Campo 'Referência'!"), edtReferencia);
+    if (descricao.isEmpty())
+        return Recusa(QStringLiteral("Preencha o Campo 'Descrição'!"), edtDescricao);
+    if (referencia.isEmpty())
+        return Recusa(QStringLiteral("Preencha o Campo 'Referência'!"), edtReferencia);
     db::Params ref;
     ref.ParamByName(QStringLiteral("r")).Value = referencia;
-    if (DM->ADOConnection1->scalar(QStringLiteral("SELECT COUNT(*) FROM tbgProduto WHERE cdReferencia = :r"), ref).toLongLong() >= 1)
-        return Recusa(QStringLiteral("A referência informada já foi associada a outro produto!"), edtReferencia);
-    if (TGeral::ChaveComboBox(cmbGrupo) == 0) return Recusa(QStringLiteral("Selecione o 'Grupo'!"), cmbGrupo);
-    if (TGeral::ChaveComboBox(cmbMarca) == 0) return Recusa(QStringLiteral("Selecione a 'Marca'!"), cmbMarca);
-    if (!(edtValor->Valor() > 0)) return Recusa(QStringLiteral("Informe o valor de custo unitário da peça!"), edtValor);
-    if (edtQtd->Valor() < 1) return Recusa(QStringLiteral("Informe a quantidade de peças perdidas!"), edtQtd);
+    if (DM->ADOConnection1
+                ->scalar(QStringLiteral("SELECT COUNT(*) FROM tbgProduto WHERE cdReferencia = :r"),
+                         ref)
+                .toLongLong() >= 1)
+        return Recusa(QStringLiteral("A referência informada já foi associada a outro produto!"),
+                      edtReferencia);
+    if (TGeral::ChaveComboBox(cmbGrupo) == 0)
+        return Recusa(QStringLiteral("Selecione o 'Grupo'!"), cmbGrupo);
+    if (TGeral::ChaveComboBox(cmbMarca) == 0)
+        return Recusa(QStringLiteral("Selecione a 'Marca'!"), cmbMarca);
+    if (!(edtValor->Valor() > 0))
+        return Recusa(QStringLiteral("Informe o valor de custo unitário da peça!"), edtValor);
+    if (edtQtd->Valor() < 1)
+        return Recusa(QStringLiteral("Informe a quantidade de peças perdidas!"), edtQtd);
     db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPItbgProdutoPerda"));
     sp.ParamByName(QStringLiteral("@idProduto")).Direction = db::ParamDirection::Output;
     sp.ParamByName(QStringLiteral("@cdProduto")).Direction = db::ParamDirection::InputOutput;
-    sp.ParamByName(QStringLiteral("@cdProduto")).Value = TGeral::RetornaNulo(edtCodigo->text().trimmed());
+    sp.ParamByName(QStringLiteral("@cdProduto")).Value =
+            TGeral::RetornaNulo(edtCodigo->text().trimmed());
     sp.ParamByName(QStringLiteral("@cdReferencia")).Value = referencia;
     sp.ParamByName(QStringLiteral("@dsProduto")).Value = descricao;
     sp.ParamByName(QStringLiteral("@idGrupo")).Value = TGeral::ChaveComboBox(cmbGrupo);
     sp.ParamByName(QStringLiteral("@idMarca")).Value = TGeral::ChaveComboBox(cmbMarca);
-    sp.ParamByName(QStringLiteral("@vlCusto")).Value = Currency::fromDouble(edtValor->Valor()).roundedToCents().toVariant();
+    sp.ParamByName(QStringLiteral("@vlCusto")).Value =
+            Currency::fromDouble(edtValor->Valor()).roundedToCents().toVariant();
     sp.ExecProc();
     if (!sp.Sucesso()) {
         Local->MSG_OK(QStringLiteral("Não foi possível gravar o produto!"));

@@ -31,12 +31,12 @@ public:
     QLineEdit* edtDescricao;
     QComboBox* cmbGrupo;
     QComboBox* cmbMarca;
-    TFloatEdt* edtValor;   // "Valor(Un.):"
-    TIntegerEdt* edtQtd;   // "Qtde.:"
+    TFloatEdt* edtValor; // "Valor(Un.):"
+    TIntegerEdt* edtQtd; // "Qtde.:"
     QPushButton* btnLimpar;
-    TAbaLinhas* tbsProdutos;    // the lost products
-    QPushButton* btnAdicionar;  // the page's
-    QTreeWidget* lsvProdutos;   // the page's list, "Adicionados:"
+    TAbaLinhas* tbsProdutos;   // the lost products
+    QPushButton* btnAdicionar; // the page's
+    QTreeWidget* lsvProdutos;  // the page's list, "Adicionados:"
 
     // The product being added (0 when none is chosen).
     int idProduto = 0;

@@ -32,15 +32,17 @@ Margens CalculaMargens(Currency precoBruto, Currency precoVenda) {
     const double divisor = precoBruto == Currency() ? 1.0 : precoBruto.toDouble();
     m.markup = precoVenda.toDouble() / divisor;
     m.margem = precoVenda - precoBruto;
-    m.prcMargem = precoVenda == Currency() ? 0.0 : m.margem.toDouble() / precoVenda.toDouble() * 100.0;
+    m.prcMargem =
+            precoVenda == Currency() ? 0.0 : m.margem.toDouble() / precoVenda.toDouble() * 100.0;
     return m;
 }
 
 namespace {
 
-const QStringList Unidades{QStringLiteral("UN"), QStringLiteral("CT"), QStringLiteral("CX"), QStringLiteral("DZ"),
-                           QStringLiteral("GS"), QStringLiteral("PA"), QStringLiteral("PC"), QStringLiteral("PR"),
-                           QStringLiteral("PT"), QStringLiteral("RL")};
+const QStringList Unidades{QStringLiteral("UN"), QStringLiteral("CT"), QStringLiteral("CX"),
+                           QStringLiteral("DZ"), QStringLiteral("GS"), QStringLiteral("PA"),
+                           QStringLiteral("PC"), QStringLiteral("PR"), QStringLiteral("PT"),
+                           QStringLiteral("RL")};
 
 QToolButton* botaoPesquisaProduto(QWidget* pai, const char* nome) {
     auto* b = NovoCampo<QToolButton>(pai, nome, QStringLiteral("Cadastrar / localizar"));
@@ -53,7 +55,8 @@ Currency moedaProduto(const TFloatEdt* e) { return Currency::fromDouble(e->Valor
 } // namespace
 
 TfrmCadProduto::TfrmCadProduto(QWidget* parent)
-    : TfrmCad_SP(parent), SPDtbgProdutoFornecedor(DM->ADOConnection1, QStringLiteral("SPDtbgProdutoFornecedor")) {
+    : TfrmCad_SP(parent),
+      SPDtbgProdutoFornecedor(DM->ADOConnection1, QStringLiteral("SPDtbgProdutoFornecedor")) {
     setObjectName(QStringLiteral("frmCadProduto"));
     setWindowTitle(QStringLiteral("Cadastro de Produtos"));
     SPI.setProcedureName(QStringLiteral("SPItbgProduto2"));
@@ -62,7 +65,8 @@ TfrmCadProduto::TfrmCadProduto(QWidget* parent)
     // The catalogue is large: the first 25 until the user searches.
     LinhasLista = 25;
     qryDados = new db::Query(DM->ADOConnection1, this);
-    Localiza.Adiciona(QStringLiteral("Código "), QStringLiteral("P.cdProduto"), TipoLocaliza::IniciaCom);
+    Localiza.Adiciona(QStringLiteral("Código "), QStringLiteral("P.cdProduto"),
+                      TipoLocaliza::IniciaCom);
     Localiza.Adiciona(QStringLiteral("Descrição"), QStringLiteral("P.dsProduto"));
     Localiza.Adiciona(QStringLiteral("Referência"), QStringLiteral("P.cdReferencia"));
 
@@ -70,13 +74,14 @@ TfrmCadProduto::TfrmCadProduto(QWidget* parent)
     auto* barra = static_cast<QHBoxLayout*>(PNL->layout());
     cmbStatusFiltro = new QComboBox(PNL);
     cmbStatusFiltro->setObjectName(QStringLiteral("cmbStatusFiltro"));
-    cmbStatusFiltro->addItems({QStringLiteral("- TODOS -"), QStringLiteral("ATIVO"), QStringLiteral("INATIVO")});
+    cmbStatusFiltro->addItems(
+            {QStringLiteral("- TODOS -"), QStringLiteral("ATIVO"), QStringLiteral("INATIVO")});
     barra->insertWidget(0, cmbStatusFiltro);
     barra->insertWidget(0, new QLabel(QStringLiteral("Status:"), PNL));
     Liga(cmbStatusFiltro, &QComboBox::activated, [this] {
-            if (Op == TOperacao::i || Op == TOperacao::u) return;
-            ReabreLista(false);
-        });
+        if (Op == TOperacao::i || Op == TOperacao::u) return;
+        ReabreLista(false);
+    });
 
     tbtHistorico = new QToolButton(ToolBar1);
     tbtHistorico->setObjectName(QStringLiteral("tbtHistorico"));
@@ -117,11 +122,11 @@ TfrmCadProduto::TfrmCadProduto(QWidget* parent)
         const char* rotulo;
     };
     const Classificacao classificacoes[] = {
-        {&cmbGrupo, &btnGrupo, "cmbGrupo", "btnGrupo", "Grupo"},
-        {&cmbMarca, &btnMarca, "cmbMarca", "btnMarca", "Marca"},
-        {&cmbModelo, &btnModelo, "cmbModelo", "btnModelo", "Modelo"},
-        {&cmbFabricante, &btnFabricante, "cmbFabricante", "btnFabricante", "Fabricante"},
-        {&cmbMaterial, &btnMaterial, "cmbMaterial", "btnMaterial", "Material"},
+            {&cmbGrupo, &btnGrupo, "cmbGrupo", "btnGrupo", "Grupo"},
+            {&cmbMarca, &btnMarca, "cmbMarca", "btnMarca", "Marca"},
+            {&cmbModelo, &btnModelo, "cmbModelo", "btnModelo", "Modelo"},
+            {&cmbFabricante, &btnFabricante, "cmbFabricante", "btnFabricante", "Fabricante"},
+            {&cmbMaterial, &btnMaterial, "cmbMaterial", "btnMaterial", "Material"},
     };
     int coluna = 0;
     for (const Classificacao& c : classificacoes) {
@@ -131,7 +136,8 @@ TfrmCadProduto::TfrmCadProduto(QWidget* parent)
         linha->setSpacing(1);
         linha->addWidget(*c.cmb, 1);
         linha->addWidget(*c.btn);
-        grade->addWidget(rotulo(QString::fromUtf8(c.rotulo)), 2 + (coluna / 3) * 2, coluna % 3 * 2, 1, 2);
+        grade->addWidget(rotulo(QString::fromUtf8(c.rotulo)), 2 + (coluna / 3) * 2, coluna % 3 * 2,
+                         1, 2);
         grade->addLayout(linha, 3 + (coluna / 3) * 2, coluna % 3 * 2, 1, 2);
         ++coluna;
     }
@@ -139,7 +145,8 @@ TfrmCadProduto::TfrmCadProduto(QWidget* parent)
     cmbStatus->setProperty("EnterAsTab", false);
     cmbUnidade = NovoCampo<QComboBox>(tbsDados, "cmbUnidade", QStringLiteral("Unidade"));
     cmbUnidade->addItems(Unidades);
-    chkSemContagem = NovoCampo<QCheckBox>(tbsDados, "chkSemContagem", QStringLiteral("Permite estoque negativo "));
+    chkSemContagem = NovoCampo<QCheckBox>(tbsDados, "chkSemContagem",
+                                          QStringLiteral("Permite estoque negativo "));
     chkSemContagem->setText(QStringLiteral("Permite estoque negativo "));
     grade->addWidget(rotulo(QStringLiteral("Unidade")), 4, 4);
     grade->addWidget(cmbUnidade, 5, 4);
@@ -179,8 +186,10 @@ TfrmCadProduto::TfrmCadProduto(QWidget* parent)
         const char* rotulo;
         QLineEdit* min;
         QLineEdit* max;
-    } faixas[] = {{"DIÂMETRO", iedtDiametroMin, iedtDiametroMax}, {"ALTURA", iedtAlturaMin, iedtAlturaMax},
-                  {"ESFÉRICO", dedtEsfericoMin, dedtEsfericoMax}, {"CILÍNDRICO", dedtCilindricoMin, dedtCilindricoMax},
+    } faixas[] = {{"DIÂMETRO", iedtDiametroMin, iedtDiametroMax},
+                  {"ALTURA", iedtAlturaMin, iedtAlturaMax},
+                  {"ESFÉRICO", dedtEsfericoMin, dedtEsfericoMax},
+                  {"CILÍNDRICO", dedtCilindricoMin, dedtCilindricoMax},
                   {"ADIÇÃO", dedtAdicaoMin, dedtAdicaoMax}};
     int l = 0;
     for (const auto& f : faixas) {
@@ -217,30 +226,40 @@ TfrmCadProduto::TfrmCadProduto(QWidget* parent)
     edtCEST = NovoCampo<QLineEdit>(tbsTributacao, "edtCEST", QStringLiteral("CEST"));
     edtCEST->setMaxLength(7);
     edtCEST->setProperty("EnterAsTab", false);
-    cmbSituacao = NovoCampo<QComboBox>(tbsTributacao, "cmbSituacao", QStringLiteral("Situação Tributária"));
-    cmbOrigem = NovoCampo<QComboBox>(tbsTributacao, "cmbOrigem", QStringLiteral("Origem do Produto"));
-    fedtICMSVenda = NovoCampo<TFloatEdt>(tbsTributacao, "fedtICMSVenda", QStringLiteral("ICMS Venda"));
-    fedtICMSCompra = NovoCampo<TFloatEdt>(tbsTributacao, "fedtICMSCompra", QStringLiteral("ICMS Compra"));
+    cmbSituacao = NovoCampo<QComboBox>(tbsTributacao, "cmbSituacao",
+                                       QStringLiteral("Situação Tributária"));
+    cmbOrigem =
+            NovoCampo<QComboBox>(tbsTributacao, "cmbOrigem", QStringLiteral("Origem do Produto"));
+    fedtICMSVenda =
+            NovoCampo<TFloatEdt>(tbsTributacao, "fedtICMSVenda", QStringLiteral("ICMS Venda"));
+    fedtICMSCompra =
+            NovoCampo<TFloatEdt>(tbsTributacao, "fedtICMSCompra", QStringLiteral("ICMS Compra"));
     iedtIPI = NovoCampo<TFloatEdt>(tbsTributacao, "iedtIPI", QStringLiteral("IPI"));
     const struct {
         const char* rotulo;
         QWidget* w;
         int linha, coluna, largura;
-    } tributos[] = {{"NCM", edtcdNCM, 0, 0, 1},          {"CEST", edtCEST, 0, 1, 1},
-                    {"Situação Tributária", cmbSituacao, 2, 0, 2}, {"Origem do Produto", cmbOrigem, 4, 0, 2},
-                    {"ICMS Venda", fedtICMSVenda, 0, 2, 1},  {"ICMS Compra", fedtICMSCompra, 2, 2, 1},
+    } tributos[] = {{"NCM", edtcdNCM, 0, 0, 1},
+                    {"CEST", edtCEST, 0, 1, 1},
+                    {"Situação Tributária", cmbSituacao, 2, 0, 2},
+                    {"Origem do Produto", cmbOrigem, 4, 0, 2},
+                    {"ICMS Venda", fedtICMSVenda, 0, 2, 1},
+                    {"ICMS Compra", fedtICMSCompra, 2, 2, 1},
                     {"IPI", iedtIPI, 4, 2, 1}};
     for (const auto& t : tributos) {
-        trib->addWidget(new QLabel(QString::fromUtf8(t.rotulo), tbsTributacao), t.linha, t.coluna, 1, t.largura);
+        trib->addWidget(new QLabel(QString::fromUtf8(t.rotulo), tbsTributacao), t.linha, t.coluna,
+                        1, t.largura);
         trib->addWidget(t.w, t.linha + 1, t.coluna, 1, t.largura);
     }
     trib->setRowStretch(6, 1);
 
     auto* val = new QGridLayout(tbsValores);
-    fedtVlPrecoBruto = NovoCampo<TFloatEdt>(tbsValores, "fedtVlPrecoBruto", QStringLiteral("Preço Bruto"));
+    fedtVlPrecoBruto =
+            NovoCampo<TFloatEdt>(tbsValores, "fedtVlPrecoBruto", QStringLiteral("Preço Bruto"));
     fedtvlDesconto = NovoCampo<TFloatEdt>(tbsValores, "fedtvlDesconto", QStringLiteral("Desconto"));
     fedtvlLiquido = NovoCampo<TFloatEdt>(tbsValores, "fedtvlLiquido", QStringLiteral("Líquido"));
-    fedtVlCustoNota = NovoCampo<TFloatEdt>(tbsValores, "fedtVlCustoNota", QStringLiteral("Valor de Custo"));
+    fedtVlCustoNota =
+            NovoCampo<TFloatEdt>(tbsValores, "fedtVlCustoNota", QStringLiteral("Valor de Custo"));
     edtMarkup = NovoCampo<TFloatEdt>(tbsValores, "edtMarkup", QStringLiteral("Valor MarkUp"));
     fedtVlVenda = NovoCampo<TFloatEdt>(tbsValores, "fedtVlVenda", QStringLiteral("Preço de Venda"));
     fedtVlVenda->setProperty("EnterAsTab", false);
@@ -256,10 +275,14 @@ TfrmCadProduto::TfrmCadProduto(QWidget* parent)
         const char* rotulo;
         QWidget* w;
         int coluna;
-    } valores[] = {{ga, "Preço Bruto", fedtVlPrecoBruto, 0}, {ga, "Desconto", fedtvlDesconto, 1},
-                   {ga, "Líquido", fedtvlLiquido, 2},        {ga, "Valor de Custo", fedtVlCustoNota, 3},
-                   {ga, "Valor MarkUp", edtMarkup, 4},       {gv, "Preço de Venda", fedtVlVenda, 0},
-                   {gv, "Markup", fedtMarkup, 1},            {gv, "Margem (%)", fedtPrcMargem, 2},
+    } valores[] = {{ga, "Preço Bruto", fedtVlPrecoBruto, 0},
+                   {ga, "Desconto", fedtvlDesconto, 1},
+                   {ga, "Líquido", fedtvlLiquido, 2},
+                   {ga, "Valor de Custo", fedtVlCustoNota, 3},
+                   {ga, "Valor MarkUp", edtMarkup, 4},
+                   {gv, "Preço de Venda", fedtVlVenda, 0},
+                   {gv, "Markup", fedtMarkup, 1},
+                   {gv, "Margem (%)", fedtPrcMargem, 2},
                    {gv, "Margem (R$)", fedtMargem, 3}};
     for (const auto& v : valores) {
         v.g->addWidget(new QLabel(QString::fromUtf8(v.rotulo)), 0, v.coluna);
@@ -283,24 +306,31 @@ TfrmCadProduto::TfrmCadProduto(QWidget* parent)
     lsvFornecedor = new QTreeWidget(tbsFornecedores);
     lsvFornecedor->setObjectName(QStringLiteral("lsvFornecedor"));
     lsvFornecedor->setRootIsDecorated(false);
-    lsvFornecedor->setHeaderLabels({QStringLiteral("Cod. Produto"), QStringLiteral("Fornecedor"), QStringLiteral("Razão Social"),
-                                    QStringLiteral("CNPJ")});
+    lsvFornecedor->setHeaderLabels({QStringLiteral("Cod. Produto"), QStringLiteral("Fornecedor"),
+                                    QStringLiteral("Razão Social"), QStringLiteral("CNPJ")});
     forn->addWidget(tlbFornecedor);
     forn->addWidget(lsvFornecedor, 1);
     Liga(tbtExcluiFornecedor, &QToolButton::clicked, [this] { tbtExcluiFornecedorClick(); });
     Liga(tbtRemoveFornecedores, &QToolButton::clicked, [this] { tbtRemoveFornecedoresClick(); });
 
     // Shown, never typed: the shop's and the latest purchase's taxes and the figures computed from the prices.
-    m_somenteLeitura = {fedtICMSVenda, fedtICMSCompra, iedtIPI, fedtvlDesconto, fedtvlLiquido,
-                        fedtMarkup,    fedtPrcMargem,  fedtMargem};
+    m_somenteLeitura = {fedtICMSVenda, fedtICMSCompra, iedtIPI,       fedtvlDesconto,
+                        fedtvlLiquido, fedtMarkup,     fedtPrcMargem, fedtMargem};
 
     Liga(cmbGrupo, &QComboBox::currentIndexChanged, [this] { cmbGrupoChange(); });
     Liga(fedtVlVenda, &TFloatEdt::OnChange, [this] { CalculaMargens(); });
-    Liga(btnGrupo, &QToolButton::clicked, [this] { AbreClassificacao<TfrmCadGrupo>(cmbGrupo, &TfrmCadProduto::MontaGrupos); });
-    Liga(btnMarca, &QToolButton::clicked, [this] { AbreClassificacao<TfrmCadMarca>(cmbMarca, &TfrmCadProduto::MontaMarcas); });
-    Liga(btnModelo, &QToolButton::clicked, [this] { AbreClassificacao<TfrmCadModelo>(cmbModelo, &TfrmCadProduto::MontaModelos); });
-    Liga(btnFabricante, &QToolButton::clicked, [this] { AbreClassificacao<TfrmCadFabricante>(cmbFabricante, &TfrmCadProduto::MontaFabricantes); });
-    Liga(btnMaterial, &QToolButton::clicked, [this] { AbreClassificacao<TfrmCadMaterial>(cmbMaterial, &TfrmCadProduto::MontaMateriais); });
+    Liga(btnGrupo, &QToolButton::clicked,
+         [this] { AbreClassificacao<TfrmCadGrupo>(cmbGrupo, &TfrmCadProduto::MontaGrupos); });
+    Liga(btnMarca, &QToolButton::clicked,
+         [this] { AbreClassificacao<TfrmCadMarca>(cmbMarca, &TfrmCadProduto::MontaMarcas); });
+    Liga(btnModelo, &QToolButton::clicked,
+         [this] { AbreClassificacao<TfrmCadModelo>(cmbModelo, &TfrmCadProduto::MontaModelos); });
+    Liga(btnFabricante, &QToolButton::clicked, [this] {
+        AbreClassificacao<TfrmCadFabricante>(cmbFabricante, &TfrmCadProduto::MontaFabricantes);
+    });
+    Liga(btnMaterial, &QToolButton::clicked, [this] {
+        AbreClassificacao<TfrmCadMaterial>(cmbMaterial, &TfrmCadProduto::MontaMateriais);
+    });
     resize(860, 640);
 }
 
@@ -309,16 +339,19 @@ TfrmCadProduto::TfrmCadProduto(QWidget* parent)
 void TfrmCadProduto::MontaQry(bool PreencherCampos) {
     QString filtro;
     const int status = cmbStatusFiltro->currentIndex();
-    if (status == 1 || status == 2) filtro = QStringLiteral("P.idStatus = ") + QString::number(status);
+    if (status == 1 || status == 2)
+        filtro = QStringLiteral("P.idStatus = ") + QString::number(status);
     QRY->Close();
     QRY->SQL.Clear();
     QRY->Parameters.Clear();
     QRY->SQL.Add(QStringLiteral(
-        "SELECT P.*, O.cdOrigemMercadoria || ' - ' || O.dsOrigemMercadoria AS dsOrigem, "
-        "S.cdSituacaoTributaria || ' - ' || S.dsSituacaoTributaria AS dsSituacao, P.vlVenda AS pr "
-        "FROM tbgProduto P "
-        "LEFT JOIN fisOrigemMercadoria O ON O.idOrigemMercadoria = P.idOrigemMercadoria "
-        "LEFT JOIN fisSituacaoTributaria S ON S.idSituacaoTributaria = P.idSituacaoTributaria"));
+            "SELECT P.*, O.cdOrigemMercadoria || ' - ' || O.dsOrigemMercadoria AS dsOrigem, "
+            "S.cdSituacaoTributaria || ' - ' || S.dsSituacaoTributaria AS dsSituacao, P.vlVenda AS "
+            "pr "
+            "FROM tbgProduto P "
+            "LEFT JOIN fisOrigemMercadoria O ON O.idOrigemMercadoria = P.idOrigemMercadoria "
+            "LEFT JOIN fisSituacaoTributaria S ON S.idSituacaoTributaria = "
+            "P.idSituacaoTributaria"));
     QRY->SQL.Add(QStringLiteral("WHERE 1 = 1"));
     if (!filtro.isEmpty()) QRY->SQL.Add(QStringLiteral("AND ") + filtro);
     if (FiltraPelaChave(PreencherCampos)) {
@@ -332,42 +365,52 @@ void TfrmCadProduto::MontaQry(bool PreencherCampos) {
 
 void TfrmCadProduto::SetVisible() {
     dbg->clearColumns();
-    TGeral::AdicionaColuna(QStringLiteral("cdProduto"), QStringLiteral("Código"), 100, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("dsProduto"), QStringLiteral("Descrição"), 350, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("cdReferencia"), QStringLiteral("Referência"), 155, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("pr"), QStringLiteral("Preço"), 80, taRightJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("cdProduto"), QStringLiteral("Código"), 100,
+                           taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("dsProduto"), QStringLiteral("Descrição"), 350,
+                           taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("cdReferencia"), QStringLiteral("Referência"), 155,
+                           taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("pr"), QStringLiteral("Preço"), 80, taRightJustify, dbg,
+                           0);
     dbg->setFieldText(QStringLiteral("pr"), [](const QVariant& v) {
-        return QStringLiteral("R$ ") + regional::formatGrouped(Currency::fromVariant(v).toDouble(), 2);
+        return QStringLiteral("R$ ") +
+               regional::formatGrouped(Currency::fromVariant(v).toDouble(), 2);
     });
 }
 
-void TfrmCadProduto::PreencheCombo(QComboBox* cmb, const QString& textoPadrao, const QString& sql, const QString& texto,
-                                   const QString& chave) {
+void TfrmCadProduto::PreencheCombo(QComboBox* cmb, const QString& textoPadrao, const QString& sql,
+                                   const QString& texto, const QString& chave) {
     MontaComboSQL(qryDados, sql, textoPadrao, chave, texto, cmb);
 }
 
 void TfrmCadProduto::MontaGrupos() {
-    PreencheCombo(cmbGrupo, QStringLiteral("- GRUPOS -"), QStringLiteral("SELECT idGrupo, nmGrupo FROM tbgGrupo ORDER BY nmGrupo"),
+    PreencheCombo(cmbGrupo, QStringLiteral("- GRUPOS -"),
+                  QStringLiteral("SELECT idGrupo, nmGrupo FROM tbgGrupo ORDER BY nmGrupo"),
                   QStringLiteral("nmGrupo"), QStringLiteral("idGrupo"));
 }
 void TfrmCadProduto::MontaMarcas() {
-    PreencheCombo(cmbMarca, QStringLiteral("- MARCAS -"), QStringLiteral("SELECT idMarca, nmMarca FROM tbgMarca ORDER BY nmMarca"),
+    PreencheCombo(cmbMarca, QStringLiteral("- MARCAS -"),
+                  QStringLiteral("SELECT idMarca, nmMarca FROM tbgMarca ORDER BY nmMarca"),
                   QStringLiteral("nmMarca"), QStringLiteral("idMarca"));
 }
 void TfrmCadProduto::MontaModelos() {
     PreencheCombo(cmbModelo, QStringLiteral("- MODELOS -"),
-                  QStringLiteral("SELECT idModelo, nmModelo FROM tbgModelo ORDER BY nmModelo"), QStringLiteral("nmModelo"),
-                  QStringLiteral("idModelo"));
+                  QStringLiteral("SELECT idModelo, nmModelo FROM tbgModelo ORDER BY nmModelo"),
+                  QStringLiteral("nmModelo"), QStringLiteral("idModelo"));
 }
 void TfrmCadProduto::MontaFabricantes() {
-    PreencheCombo(cmbFabricante, QStringLiteral("- FABRICANTES -"),
-                  QStringLiteral("SELECT idFabricante, nmFabricante FROM tbgFabricante ORDER BY nmFabricante"),
-                  QStringLiteral("nmFabricante"), QStringLiteral("idFabricante"));
+    PreencheCombo(
+            cmbFabricante, QStringLiteral("- FABRICANTES -"),
+            QStringLiteral(
+                    "SELECT idFabricante, nmFabricante FROM tbgFabricante ORDER BY nmFabricante"),
+            QStringLiteral("nmFabricante"), QStringLiteral("idFabricante"));
 }
 void TfrmCadProduto::MontaMateriais() {
-    PreencheCombo(cmbMaterial, QStringLiteral("- MATERIAL -"),
-                  QStringLiteral("SELECT idMaterial, nmMaterial FROM tbgMaterial ORDER BY nmMaterial"),
-                  QStringLiteral("nmMaterial"), QStringLiteral("idMaterial"));
+    PreencheCombo(
+            cmbMaterial, QStringLiteral("- MATERIAL -"),
+            QStringLiteral("SELECT idMaterial, nmMaterial FROM tbgMaterial ORDER BY nmMaterial"),
+            QStringLiteral("nmMaterial"), QStringLiteral("idMaterial"));
 }
 
 void TfrmCadProduto::RetornaDados() {
@@ -377,14 +420,17 @@ void TfrmCadProduto::RetornaDados() {
     MontaModelos();
     MontaFabricantes();
     PreencheCombo(cmbSituacao, QStringLiteral("- SITUAÇÃO TIBUTÁRIA -"),
-                  QStringLiteral("SELECT idSituacaoTributaria, cdSituacaoTributaria || ' - ' || dsSituacaoTributaria AS ds "
+                  QStringLiteral("SELECT idSituacaoTributaria, cdSituacaoTributaria || ' - ' || "
+                                 "dsSituacaoTributaria AS ds "
                                  "FROM fisSituacaoTributaria ORDER BY dsSituacaoTributaria"),
                   QStringLiteral("ds"), QStringLiteral("idSituacaoTributaria"));
     PreencheCombo(cmbOrigem, QStringLiteral("- ORIGEM DA MERCADORIA -"),
-                  QStringLiteral("SELECT idOrigemMercadoria, cdOrigemMercadoria || ' - ' || dsOrigemMercadoria AS ds "
+                  QStringLiteral("SELECT idOrigemMercadoria, cdOrigemMercadoria || ' - ' || "
+                                 "dsOrigemMercadoria AS ds "
                                  "FROM fisOrigemMercadoria ORDER BY dsOrigemMercadoria"),
                   QStringLiteral("ds"), QStringLiteral("idOrigemMercadoria"));
-    PreencheCombo(cmbStatus, QString(), QStringLiteral("SELECT idStatus, nmStatus FROM tbgStatus ORDER BY nmStatus"),
+    PreencheCombo(cmbStatus, QString(),
+                  QStringLiteral("SELECT idStatus, nmStatus FROM tbgStatus ORDER BY nmStatus"),
                   QStringLiteral("nmStatus"), QStringLiteral("idStatus"));
 }
 
@@ -427,16 +473,22 @@ void TfrmCadProduto::SetFields() {
     const struct {
         TIntegerEdt* e;
         const char* campo;
-    } inteiros[] = {{iedtDiametroMin, "nnDiametroMin"}, {iedtDiametroMax, "nnDiametroMax"}, {iedtAbbe, "nnAbbe"},
-                    {iedtAlturaMin, "nnAlturaMin"},     {iedtAlturaMax, "nnAlturaMax"}};
+    } inteiros[] = {{iedtDiametroMin, "nnDiametroMin"},
+                    {iedtDiametroMax, "nnDiametroMax"},
+                    {iedtAbbe, "nnAbbe"},
+                    {iedtAlturaMin, "nnAlturaMin"},
+                    {iedtAlturaMax, "nnAlturaMax"}};
     // An empty range shows 0 written like any other value of its box.
     for (const auto& i : inteiros) i.e->setValor(f(i.campo).IsNull() ? 0 : f(i.campo).AsInteger());
     const struct {
         TDecimalEdt* e;
         const char* campo;
-    } decimais[] = {{dedtEsfericoMin, "nnEsfericoMin"},     {dedtEsfericoMax, "nnEsfericoMax"},
-                    {dedtCilindricoMin, "nnCilindricoMin"}, {dedtCilindricoMax, "nnCilindricoMax"},
-                    {dedtAdicaoMin, "nnAdicaoMin"},         {dedtAdicaoMax, "nnAdicaoMax"},
+    } decimais[] = {{dedtEsfericoMin, "nnEsfericoMin"},
+                    {dedtEsfericoMax, "nnEsfericoMax"},
+                    {dedtCilindricoMin, "nnCilindricoMin"},
+                    {dedtCilindricoMax, "nnCilindricoMax"},
+                    {dedtAdicaoMin, "nnAdicaoMin"},
+                    {dedtAdicaoMax, "nnAdicaoMax"},
                     {dedtIR, "nnIR"}};
     for (const auto& d : decimais) d.e->setValor(f(d.campo).IsNull() ? 0.0 : f(d.campo).AsFloat());
 
@@ -453,21 +505,28 @@ void TfrmCadProduto::MontaTributacao() {
     qryDados->SQL.setText(QStringLiteral("SELECT aliqICMS FROM vwLoja WHERE idLoja = :l"));
     qryDados->ParamByName(QStringLiteral("l")).Value = Local->idLoja;
     Local->AbreConexao(*qryDados);
-    fedtICMSVenda->setValor(qryDados->IsEmpty() ? 0.0 : qryDados->FieldByName(QStringLiteral("aliqICMS")).AsFloat());
+    fedtICMSVenda->setValor(qryDados->IsEmpty()
+                                    ? 0.0
+                                    : qryDados->FieldByName(QStringLiteral("aliqICMS")).AsFloat());
     qryDados->Close();
 
     qryDados->Parameters.Clear();
-    qryDados->SQL.setText(QStringLiteral("SELECT vlICMS, aliqIPI, vlDesconto FROM tbgTributacaoProduto WHERE idProduto = :p "
+    qryDados->SQL.setText(QStringLiteral("SELECT vlICMS, aliqIPI, vlDesconto FROM "
+                                         "tbgTributacaoProduto WHERE idProduto = :p "
                                          "ORDER BY idTributacaoProduto DESC") +
                           db::Dialect::limit(1));
     qryDados->ParamByName(QStringLiteral("p")).Value = ChaveID;
     Local->AbreConexao(*qryDados);
     const bool tem = !qryDados->IsEmpty();
-    fedtICMSCompra->setValor(tem ? qryDados->FieldByName(QStringLiteral("vlICMS")).AsCurrency().toDouble() : 0.0);
+    fedtICMSCompra->setValor(
+            tem ? qryDados->FieldByName(QStringLiteral("vlICMS")).AsCurrency().toDouble() : 0.0);
     iedtIPI->setValor(tem ? qryDados->FieldByName(QStringLiteral("aliqIPI")).AsFloat() : 0.0);
-    fedtvlDesconto->setValor(tem ? qryDados->FieldByName(QStringLiteral("vlDesconto")).AsCurrency().toDouble() : 0.0);
+    fedtvlDesconto->setValor(
+            tem ? qryDados->FieldByName(QStringLiteral("vlDesconto")).AsCurrency().toDouble()
+                : 0.0);
     qryDados->Close();
-    fedtvlLiquido->setValor((moedaProduto(fedtVlPrecoBruto) - moedaProduto(fedtvlDesconto)).toDouble());
+    fedtvlLiquido->setValor(
+            (moedaProduto(fedtVlPrecoBruto) - moedaProduto(fedtvlDesconto)).toDouble());
 }
 
 void TfrmCadProduto::MontaFornecedores() {
@@ -475,16 +534,19 @@ void TfrmCadProduto::MontaFornecedores() {
     if (ChaveID > 0) {
         qryDados->Close();
         qryDados->Parameters.Clear();
-        qryDados->SQL.setText(QStringLiteral("SELECT PF.idFornecedor, PF.cdProdutoFornecedor, F.nmFantasia, F.nmRazaoSocial, "
-                                             "formatarCNPJ(F.cdCNPJ) AS CNPJ FROM tbgProdutoFornecedor PF "
-                                             "LEFT JOIN vwFornecedor F ON F.idFornecedor = PF.idFornecedor "
-                                             "WHERE PF.idProduto = :p ORDER BY PF.idProdutoFornecedor"));
+        qryDados->SQL.setText(QStringLiteral(
+                "SELECT PF.idFornecedor, PF.cdProdutoFornecedor, F.nmFantasia, F.nmRazaoSocial, "
+                "formatarCNPJ(F.cdCNPJ) AS CNPJ FROM tbgProdutoFornecedor PF "
+                "LEFT JOIN vwFornecedor F ON F.idFornecedor = PF.idFornecedor "
+                "WHERE PF.idProduto = :p ORDER BY PF.idProdutoFornecedor"));
         qryDados->ParamByName(QStringLiteral("p")).Value = ChaveID;
         Local->AbreConexao(*qryDados);
         for (qryDados->First(); !qryDados->Eof(); qryDados->Next()) {
             auto* item = new QTreeWidgetItem(lsvFornecedor);
-            item->setText(0, qryDados->FieldByName(QStringLiteral("cdProdutoFornecedor")).AsString());
-            item->setData(0, Qt::UserRole, qryDados->FieldByName(QStringLiteral("idFornecedor")).AsInteger());
+            item->setText(0,
+                          qryDados->FieldByName(QStringLiteral("cdProdutoFornecedor")).AsString());
+            item->setData(0, Qt::UserRole,
+                          qryDados->FieldByName(QStringLiteral("idFornecedor")).AsInteger());
             item->setText(1, qryDados->FieldByName(QStringLiteral("nmFantasia")).AsString());
             item->setText(2, qryDados->FieldByName(QStringLiteral("nmRazaoSocial")).AsString());
             item->setText(3, qryDados->FieldByName(QStringLiteral("CNPJ")).AsString());
@@ -507,7 +569,8 @@ void TfrmCadProduto::LimpaLente() {
 
 void TfrmCadProduto::cmbGrupoChange() {
     LimpaLente();
-    gbLente->setEnabled((Op == TOperacao::i || Op == TOperacao::u) && TGeral::ChaveComboBox(cmbGrupo) == GrupoLente);
+    gbLente->setEnabled((Op == TOperacao::i || Op == TOperacao::u) &&
+                        TGeral::ChaveComboBox(cmbGrupo) == GrupoLente);
 }
 
 // Browsing shows everything read-only; inserting and editing open the fields
@@ -520,14 +583,16 @@ void TfrmCadProduto::AjustaEdicao() {
     }
     for (QComboBox* c : tbsDados->findChildren<QComboBox*>()) c->setEnabled(editando);
     for (QCheckBox* c : tbsDados->findChildren<QCheckBox*>()) c->setEnabled(editando);
-    for (QToolButton* b : {btnGrupo, btnMarca, btnModelo, btnFabricante, btnMaterial}) b->setEnabled(editando);
+    for (QToolButton* b : {btnGrupo, btnMarca, btnModelo, btnFabricante, btnMaterial})
+        b->setEnabled(editando);
     gbLente->setEnabled(editando && TGeral::ChaveComboBox(cmbGrupo) == GrupoLente);
 
     const bool codigoEditavel = Op == TOperacao::i;
     EdtCdProduto->setReadOnly(!codigoEditavel);
     EdtCdProduto->setFocusPolicy(codigoEditavel ? Qt::StrongFocus : Qt::NoFocus);
     QPalette p = EdtCdProduto->palette();
-    p.setColor(QPalette::Base, codigoEditavel ? QColor(Qt::white) : palette().color(QPalette::Button));
+    p.setColor(QPalette::Base,
+               codigoEditavel ? QColor(Qt::white) : palette().color(QPalette::Button));
     EdtCdProduto->setPalette(p);
     tlbFornecedor->setEnabled(lsvFornecedor->topLevelItemCount() > 0);
 }
@@ -573,7 +638,9 @@ void TfrmCadProduto::AjustaAbasAposGravar() {
 // ---------------------------------------------------------------- saving
 
 void TfrmCadProduto::parametros(db::StoredProc& sp) {
-    auto p = [&sp](const char* nome) -> QVariant& { return sp.ParamByName(QLatin1String(nome)).Value; };
+    auto p = [&sp](const char* nome) -> QVariant& {
+        return sp.ParamByName(QLatin1String(nome)).Value;
+    };
     p("@idOrigemMercadoria") = TGeral::ChaveComboBox(cmbOrigem);
     p("@idSituacaoTributaria") = TGeral::ChaveComboBox(cmbSituacao);
     p("@idStatus") = TGeral::ChaveComboBox(cmbStatus);
@@ -640,19 +707,23 @@ void TfrmCadProduto::tbtGravaClick() {
     const bool inserindo = Op == TOperacao::i;
     auto existe = [](const char* coluna, const QString& valor) {
         // Column names are this form's own constants.
-        return Local->Volte(QStringLiteral("SELECT COUNT(*) AS qt FROM tbgProduto WHERE %1 = :v").arg(QLatin1String(coluna)),
+        return Local->Volte(QStringLiteral("SELECT COUNT(*) AS qt FROM tbgProduto WHERE %1 = :v")
+                                    .arg(QLatin1String(coluna)),
                             QStringLiteral("qt"), {{QStringLiteral("v"), valor}}, 0)
-                   .toInt() > 0;
+                       .toInt() > 0;
     };
     const QString codigo = EdtCdProduto->text().trimmed();
     if (inserindo && !codigo.isEmpty() && existe("cdProduto", codigo))
-        return Recusa(QStringLiteral("O código informado já foi associado a outro produto!"), EdtCdProduto);
+        return Recusa(QStringLiteral("O código informado já foi associado a outro produto!"),
+                      EdtCdProduto);
     if (EdtDescricao->text().trimmed().isEmpty())
         return Recusa(QStringLiteral("Preencha o Campo 'Descrição'!"), EdtDescricao);
     const QString referencia = EdtReferencia->text().trimmed();
-    if (referencia.isEmpty()) return Recusa(QStringLiteral("Preencha o Campo 'Referência'!"), EdtReferencia);
+    if (referencia.isEmpty())
+        return Recusa(QStringLiteral("Preencha o Campo 'Referência'!"), EdtReferencia);
     if (inserindo && existe("cdReferencia", referencia))
-        return Recusa(QStringLiteral("A referência informada já foi associada a outro produto!"), EdtReferencia);
+        return Recusa(QStringLiteral("A referência informada já foi associada a outro produto!"),
+                      EdtReferencia);
     const struct {
         QComboBox* cmb;
         const char* mensagem;
@@ -666,11 +737,14 @@ void TfrmCadProduto::tbtGravaClick() {
     if (edtcdNCM->text().trimmed().isEmpty())
         return Recusa(QStringLiteral("Preencha o Campo 'NCM'!"), edtcdNCM, tbsTributacao);
     if (cmbSituacao->currentIndex() <= 0)
-        return Recusa(QStringLiteral("Selecione a situação tributária da mercadoria!"), cmbSituacao, tbsTributacao);
+        return Recusa(QStringLiteral("Selecione a situação tributária da mercadoria!"), cmbSituacao,
+                      tbsTributacao);
     if (cmbOrigem->currentIndex() <= 0)
-        return Recusa(QStringLiteral("Selecione a origem da mercadoria!"), cmbOrigem, tbsTributacao);
+        return Recusa(QStringLiteral("Selecione a origem da mercadoria!"), cmbOrigem,
+                      tbsTributacao);
     if (moedaProduto(fedtVlVenda) == Currency())
-        return Recusa(QStringLiteral("Preencha o Campo 'Valor de Venda'!"), fedtVlVenda, tbsValores);
+        return Recusa(QStringLiteral("Preencha o Campo 'Valor de Venda'!"), fedtVlVenda,
+                      tbsValores);
 
     TfrmCad_SP::tbtGravaClick();
     PGCTributos->setCurrentWidget(tbsTributacao);
@@ -699,7 +773,9 @@ void TfrmCadProduto::FormKeyDown(QKeyEvent* e) {
 // ------------------------------------------------------------ toolbar extras
 
 void TfrmCadProduto::tbtHistoricoClick() {
-    const int id = Op != TOperacao::i && TemRegistros() ? QRY->FieldByName(QStringLiteral("idProduto")).AsInteger() : 0;
+    const int id = Op != TOperacao::i && TemRegistros()
+                           ? QRY->FieldByName(QStringLiteral("idProduto")).AsInteger()
+                           : 0;
     if (id == 0) {
         Local->MSG_OK(QStringLiteral("Selecione um produto"));
         return;
@@ -712,10 +788,14 @@ void TfrmCadProduto::tbtHistoricoClick() {
 void TfrmCadProduto::tbtExcluiFornecedorClick() {
     QTreeWidgetItem* item = lsvFornecedor->currentItem();
     if (!item) return;
-    if (Local->MSG_SIM_NAO(QStringLiteral("Tem certeza que deseja remover o fornecedor da lista ?")) != mrYes) return;
+    if (Local->MSG_SIM_NAO(
+                QStringLiteral("Tem certeza que deseja remover o fornecedor da lista ?")) != mrYes)
+        return;
     SPDtbgProdutoFornecedor.Parameters.Clear();
-    SPDtbgProdutoFornecedor.ParamByName(QStringLiteral("@idFornecedor")).Value = item->data(0, Qt::UserRole);
-    SPDtbgProdutoFornecedor.ParamByName(QStringLiteral("@cdProdutoFornecedor")).Value = item->text(0);
+    SPDtbgProdutoFornecedor.ParamByName(QStringLiteral("@idFornecedor")).Value =
+            item->data(0, Qt::UserRole);
+    SPDtbgProdutoFornecedor.ParamByName(QStringLiteral("@cdProdutoFornecedor")).Value =
+            item->text(0);
     SPDtbgProdutoFornecedor.ParamByName(QStringLiteral("@idProduto")).Value = ChaveID;
     SPDtbgProdutoFornecedor.ExecProc();
     MontaFornecedores();
@@ -723,14 +803,18 @@ void TfrmCadProduto::tbtExcluiFornecedorClick() {
 
 void TfrmCadProduto::tbtRemoveFornecedoresClick() {
     if (lsvFornecedor->topLevelItemCount() == 0) return;
-    if (Local->MSG_SIM_NAO(QStringLiteral("Tem certeza que deseja limpar a lista de fornecedores ?")) != mrYes) return;
+    if (Local->MSG_SIM_NAO(
+                QStringLiteral("Tem certeza que deseja limpar a lista de fornecedores ?")) != mrYes)
+        return;
     {
         db::TransactionGuard tx(DM->ADOConnection1);
         for (int i = 0; i < lsvFornecedor->topLevelItemCount(); ++i) {
             QTreeWidgetItem* item = lsvFornecedor->topLevelItem(i);
             SPDtbgProdutoFornecedor.Parameters.Clear();
-            SPDtbgProdutoFornecedor.ParamByName(QStringLiteral("@idFornecedor")).Value = item->data(0, Qt::UserRole);
-            SPDtbgProdutoFornecedor.ParamByName(QStringLiteral("@cdProdutoFornecedor")).Value = item->text(0);
+            SPDtbgProdutoFornecedor.ParamByName(QStringLiteral("@idFornecedor")).Value =
+                    item->data(0, Qt::UserRole);
+            SPDtbgProdutoFornecedor.ParamByName(QStringLiteral("@cdProdutoFornecedor")).Value =
+                    item->text(0);
             SPDtbgProdutoFornecedor.ParamByName(QStringLiteral("@idProduto")).Value = ChaveID;
             SPDtbgProdutoFornecedor.ExecProc();
         }

@@ -126,8 +126,8 @@ private:
     void LimpaLente();
     // A failed save check: the message, the tab, the field.
     void Recusa(const QString& mensagem, QWidget* campo, QWidget* aba = nullptr);
-    void PreencheCombo(QComboBox* cmb, const QString& textoPadrao, const QString& sql, const QString& texto,
-                       const QString& chave);
+    void PreencheCombo(QComboBox* cmb, const QString& textoPadrao, const QString& sql,
+                       const QString& texto, const QString& chave);
     template <typename Form>
     void AbreClassificacao(QComboBox* cmb, void (TfrmCadProduto::*preenche)());
     void MontaGrupos();

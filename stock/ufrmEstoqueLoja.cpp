@@ -23,7 +23,8 @@ constexpr int RoleCodigo = Qt::UserRole + 1;
 
 // A shop holding at least one unit of a product that meets `condicao`.
 QString lojaComProduto(const QString& condicao) {
-    return QStringLiteral("EXISTS (SELECT 1 FROM estProdutoLoja PLB JOIN tbgProduto PB ON PB.idProduto = PLB.idProduto "
+    return QStringLiteral("EXISTS (SELECT 1 FROM estProdutoLoja PLB JOIN tbgProduto PB ON "
+                          "PB.idProduto = PLB.idProduto "
                           "WHERE PLB.idLoja = L.idLoja AND PLB.qtAtual >= 1 AND ") +
            condicao + QLatin1Char(')');
 }
@@ -56,8 +57,9 @@ TfrmEstoqueLoja::TfrmEstoqueLoja(QWidget* parent) : TfrmCad_SP(parent) {
     Localiza.Adiciona(QStringLiteral("Produto"), [](const db::Dialect& d, const QString& p) {
         return lojaComProduto(d.contains(QStringLiteral("PB.dsProduto"), p));
     });
-    Localiza.Adiciona(QStringLiteral("Cód. Produto"),
-                      [](const db::Dialect&, const QString& p) { return lojaComProduto(QStringLiteral("PB.cdProduto = ") + p); });
+    Localiza.Adiciona(QStringLiteral("Cód. Produto"), [](const db::Dialect&, const QString& p) {
+        return lojaComProduto(QStringLiteral("PB.cdProduto = ") + p);
+    });
     Localiza.Adiciona(QStringLiteral("Referência"), [](const db::Dialect&, const QString& p) {
         return lojaComProduto(QStringLiteral("PB.cdReferencia = ") + p);
     });
@@ -154,7 +156,8 @@ TfrmEstoqueLoja::TfrmEstoqueLoja(QWidget* parent) : TfrmCad_SP(parent) {
     const struct {
         QColor cor;
         const char* texto;
-    } cores[] = {{CorAbaixoIdeal, "Estoque abaixo da quantidade ideal"}, {QColor(Qt::red), "Sem estoque"}};
+    } cores[] = {{CorAbaixoIdeal, "Estoque abaixo da quantidade ideal"},
+                 {QColor(Qt::red), "Sem estoque"}};
     for (const auto& c : cores) {
         auto* amostra = new QLabel(tbsDados);
         amostra->setFixedSize(14, 14);
@@ -176,20 +179,27 @@ TfrmEstoqueLoja::TfrmEstoqueLoja(QWidget* parent) : TfrmCad_SP(parent) {
 // ------------------------------------------------------------------ shops
 
 void TfrmEstoqueLoja::MontaQry(bool PreencherCampos) {
-    MontaLista(QStringLiteral("SELECT L.idLoja, L.nmLoja, formatarCNPJ(L.cdCNPJ) AS CNPJ, R.nmPessoa AS nmResponsavel, "
-                              "L.nmCidade AS Cidade FROM vwLoja L "
-                              "JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja AND UL.idPessoa = :idUsuario "
-                              "LEFT JOIN tbgPessoa R ON R.idPessoa = L.idResponsavel"),
-               QStringLiteral("L.idLoja"), QStringLiteral("L.nmLoja"), PreencherCampos);
+    MontaLista(
+            QStringLiteral(
+                    "SELECT L.idLoja, L.nmLoja, formatarCNPJ(L.cdCNPJ) AS CNPJ, R.nmPessoa AS "
+                    "nmResponsavel, "
+                    "L.nmCidade AS Cidade FROM vwLoja L "
+                    "JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja AND UL.idPessoa = :idUsuario "
+                    "LEFT JOIN tbgPessoa R ON R.idPessoa = L.idResponsavel"),
+            QStringLiteral("L.idLoja"), QStringLiteral("L.nmLoja"), PreencherCampos);
     QRY->ParamByName(QStringLiteral("idUsuario")).Value = Local->idUsuario;
 }
 
 void TfrmEstoqueLoja::SetVisible() {
     dbg->clearColumns();
-    TGeral::AdicionaColuna(QStringLiteral("nmLoja"), QStringLiteral("Loja"), 200, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("CNPJ"), QStringLiteral("CNPJ"), 130, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("nmResponsavel"), QStringLiteral("Responsável"), 180, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("Cidade"), QStringLiteral("Cidade"), 180, taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmLoja"), QStringLiteral("Loja"), 200, taLeftJustify,
+                           dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("CNPJ"), QStringLiteral("CNPJ"), 130, taLeftJustify, dbg,
+                           0);
+    TGeral::AdicionaColuna(QStringLiteral("nmResponsavel"), QStringLiteral("Responsável"), 180,
+                           taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("Cidade"), QStringLiteral("Cidade"), 180, taLeftJustify,
+                           dbg, 0);
     dbg->setFieldText(QStringLiteral("nmLoja"), textoMaiusculo);
     dbg->setFieldText(QStringLiteral("nmResponsavel"), textoMaiusculo);
 }
@@ -214,22 +224,23 @@ void TfrmEstoqueLoja::tbsDadosShow() {
 }
 
 QString TfrmEstoqueLoja::SqlArvore() {
-    return QStringLiteral(
-        "SELECT PL.idProdutoLoja, P.idGrupo, G.nmGrupo, P.idProduto, "
-        "P.dsProduto, P.cdProduto, P.cdReferencia, MA.nmMarca, MO.nmModelo, F.nmFabricante, P.vlVenda, T.vlBruto, "
-        "PL.qtAtual, PL.qtIdeal "
-        "FROM estProdutoLoja PL "
-        "JOIN tbgProduto P ON P.idProduto = PL.idProduto "
-        "JOIN tbgLoja L ON L.idLoja = PL.idLoja "
-        "LEFT JOIN tbgGrupo G ON G.idGrupo = P.idGrupo "
-        "LEFT JOIN tbgMarca MA ON MA.idMarca = P.idMarca "
-        "LEFT JOIN tbgModelo MO ON MO.idModelo = P.idModelo "
-        "LEFT JOIN tbgFabricante F ON F.idFabricante = P.idFabricante "
-        "LEFT JOIN (SELECT idProduto, MAX(idTributacaoProduto) AS idUltima FROM tbgTributacaoProduto GROUP BY idProduto) TU "
-        "  ON TU.idProduto = P.idProduto "
-        "LEFT JOIN tbgTributacaoProduto T ON T.idTributacaoProduto = TU.idUltima "
-        "WHERE PL.idLoja = :l "
-        "ORDER BY COALESCE(G.nmGrupo, ''), P.dsProduto");
+    return QStringLiteral("SELECT PL.idProdutoLoja, P.idGrupo, G.nmGrupo, P.idProduto, "
+                          "P.dsProduto, P.cdProduto, P.cdReferencia, MA.nmMarca, MO.nmModelo, "
+                          "F.nmFabricante, P.vlVenda, T.vlBruto, "
+                          "PL.qtAtual, PL.qtIdeal "
+                          "FROM estProdutoLoja PL "
+                          "JOIN tbgProduto P ON P.idProduto = PL.idProduto "
+                          "JOIN tbgLoja L ON L.idLoja = PL.idLoja "
+                          "LEFT JOIN tbgGrupo G ON G.idGrupo = P.idGrupo "
+                          "LEFT JOIN tbgMarca MA ON MA.idMarca = P.idMarca "
+                          "LEFT JOIN tbgModelo MO ON MO.idModelo = P.idModelo "
+                          "LEFT JOIN tbgFabricante F ON F.idFabricante = P.idFabricante "
+                          "LEFT JOIN (SELECT idProduto, MAX(idTributacaoProduto) AS idUltima FROM "
+                          "tbgTributacaoProduto GROUP BY idProduto) TU "
+                          "  ON TU.idProduto = P.idProduto "
+                          "LEFT JOIN tbgTributacaoProduto T ON T.idTributacaoProduto = TU.idUltima "
+                          "WHERE PL.idLoja = :l "
+                          "ORDER BY COALESCE(G.nmGrupo, ''), P.dsProduto");
 }
 
 void TfrmEstoqueLoja::MontaArvore() {
@@ -242,13 +253,19 @@ void TfrmEstoqueLoja::MontaArvore() {
     ProdutosLoja.clear();
     tvProdutos->clear();
     const db::Query& q = *qryProdutos;
-    const int cChave = q.fieldIndex(QStringLiteral("idProdutoLoja")), cGrupo = q.fieldIndex(QStringLiteral("nmGrupo")),
+    const int cChave = q.fieldIndex(QStringLiteral("idProdutoLoja")),
+              cGrupo = q.fieldIndex(QStringLiteral("nmGrupo")),
               cProduto = q.fieldIndex(QStringLiteral("idProduto")),
-              cDescricao = q.fieldIndex(QStringLiteral("dsProduto")), cCodigo = q.fieldIndex(QStringLiteral("cdProduto")),
-              cReferencia = q.fieldIndex(QStringLiteral("cdReferencia")), cMarca = q.fieldIndex(QStringLiteral("nmMarca")),
-              cModelo = q.fieldIndex(QStringLiteral("nmModelo")), cFabricante = q.fieldIndex(QStringLiteral("nmFabricante")),
-              cVenda = q.fieldIndex(QStringLiteral("vlVenda")), cBruto = q.fieldIndex(QStringLiteral("vlBruto")),
-              cAtual = q.fieldIndex(QStringLiteral("qtAtual")), cIdeal = q.fieldIndex(QStringLiteral("qtIdeal"));
+              cDescricao = q.fieldIndex(QStringLiteral("dsProduto")),
+              cCodigo = q.fieldIndex(QStringLiteral("cdProduto")),
+              cReferencia = q.fieldIndex(QStringLiteral("cdReferencia")),
+              cMarca = q.fieldIndex(QStringLiteral("nmMarca")),
+              cModelo = q.fieldIndex(QStringLiteral("nmModelo")),
+              cFabricante = q.fieldIndex(QStringLiteral("nmFabricante")),
+              cVenda = q.fieldIndex(QStringLiteral("vlVenda")),
+              cBruto = q.fieldIndex(QStringLiteral("vlBruto")),
+              cAtual = q.fieldIndex(QStringLiteral("qtAtual")),
+              cIdeal = q.fieldIndex(QStringLiteral("qtIdeal"));
 
     QList<QTreeWidgetItem*> topo;
     QList<QTreeWidgetItem*> filhos;
@@ -257,7 +274,8 @@ void TfrmEstoqueLoja::MontaArvore() {
     // A group node shows how many stock rows of the shop it holds, empty ones included.
     auto fechaGrupo = [&] {
         if (grupo) {
-            grupo->setText(0, grupoAnterior + QStringLiteral(" (") + QString::number(filhos.size()) + QLatin1Char(')'));
+            grupo->setText(0, grupoAnterior + QStringLiteral(" (") +
+                                      QString::number(filhos.size()) + QLatin1Char(')'));
             grupo->addChildren(filhos);
         }
         filhos.clear();
@@ -290,8 +308,10 @@ void TfrmEstoqueLoja::MontaArvore() {
         no->setData(0, RoleChave, chave);
         no->setData(0, RoleCodigo, p.cdProduto);
         no->setForeground(0, CorEstoque(p.qtAtual, p.qtIdeal));
-        if (grupo) filhos << no;
-        else topo << no;
+        if (grupo)
+            filhos << no;
+        else
+            topo << no;
         ProdutosLoja.insert(chave, p);
     }
     fechaGrupo();
@@ -299,7 +319,9 @@ void TfrmEstoqueLoja::MontaArvore() {
     qryProdutos->Close();
 }
 
-int TfrmEstoqueLoja::ChaveNo(const QTreeWidgetItem* no) { return no ? no->data(0, RoleChave).toInt() : 0; }
+int TfrmEstoqueLoja::ChaveNo(const QTreeWidgetItem* no) {
+    return no ? no->data(0, RoleChave).toInt() : 0;
+}
 
 void TfrmEstoqueLoja::MostraProduto(const QTreeWidgetItem* no) {
     const auto it = ProdutosLoja.constFind(ChaveNo(no));

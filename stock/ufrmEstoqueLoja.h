@@ -43,7 +43,7 @@ public:
     QLabel* lblCidade;
     QLineEdit* bedtBusca;
     QToolButton* btnBusca;
-    QTreeWidget* tvProdutos; // product nodes carry idProdutoLoja
+    QTreeWidget* tvProdutos;   // product nodes carry idProdutoLoja
     QGroupBox* gbDadosProduto; // "DADOS DO PRODUTO"
     QLineEdit* edtCodigo;
     QLineEdit* edtDescricao;

@@ -30,15 +30,19 @@ namespace {
 QList<int> marcadosInventario(const QTreeWidget* lsv) {
     QList<int> ids;
     for (int i = 0; i < lsv->topLevelItemCount(); ++i)
-        if (lsv->topLevelItem(i)->checkState(0) == Qt::Checked) ids << lsv->topLevelItem(i)->data(0, Qt::UserRole).toInt();
+        if (lsv->topLevelItem(i)->checkState(0) == Qt::Checked)
+            ids << lsv->topLevelItem(i)->data(0, Qt::UserRole).toInt();
     return ids;
 }
 
-QString campoInventario(const db::Query& q, const char* nome) { return q.FieldByName(QLatin1String(nome)).AsString().trimmed(); }
+QString campoInventario(const db::Query& q, const char* nome) {
+    return q.FieldByName(QLatin1String(nome)).AsString().trimmed();
+}
 
 } // namespace
 
-TfrmExportacaoInventario::TfrmExportacaoInventario(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) {
+TfrmExportacaoInventario::TfrmExportacaoInventario(QWidget* parent)
+    : TfrmCad_SPMestreDetalhe(parent) {
     setObjectName(QStringLiteral("frmExportacaoInventario"));
     setWindowTitle(QStringLiteral("Exportação do Inventário"));
     SPI.setProcedureName(QStringLiteral("SPIfisInventario"));
@@ -57,9 +61,12 @@ TfrmExportacaoInventario::TfrmExportacaoInventario(QWidget* parent) : TfrmCad_SP
     auto* gbContador = new QGroupBox(QStringLiteral("Contador"), tbsPrincipal);
     gbContador->setObjectName(QStringLiteral("gbContador"));
     auto* gc = new QGridLayout(gbContador);
-    edtNomeContador = NovoEditLeitura(gbContador, "edtNomeContador", QStringLiteral("Nome do Contabilista"));
-    btnContador = NovoBotao(gbContador, "btnContador", QStringLiteral("Localizar contabilista"), QStringLiteral("..."));
-    btnLimpaContador = NovoBotao(gbContador, "btnLimpaContador", QStringLiteral("Limpar contabilista"), QStringLiteral("X"));
+    edtNomeContador =
+            NovoEditLeitura(gbContador, "edtNomeContador", QStringLiteral("Nome do Contabilista"));
+    btnContador = NovoBotao(gbContador, "btnContador", QStringLiteral("Localizar contabilista"),
+                            QStringLiteral("..."));
+    btnLimpaContador = NovoBotao(gbContador, "btnLimpaContador",
+                                 QStringLiteral("Limpar contabilista"), QStringLiteral("X"));
     auto* nome = new QHBoxLayout;
     nome->setContentsMargins(0, 0, 0, 0);
     auto* nomeW = new QWidget(gbContador);
@@ -84,14 +91,17 @@ TfrmExportacaoInventario::TfrmExportacaoInventario(QWidget* parent) : TfrmCad_SP
     Celula(gc, 4, 2, QStringLiteral("UF:"), edtUF);
     edtCRC = NovoEdit(gbContador, "edtCRC", QStringLiteral("CRC"), 50);
     Celula(gc, 6, 0, QStringLiteral("CRC:"), edtCRC);
-    edtCNPJ = NovoEditMascara(gbContador, "edtCNPJ", QStringLiteral("CNPJ escritório"), QStringLiteral("!99.999.999/9999-99;0;_"));
+    edtCNPJ = NovoEditMascara(gbContador, "edtCNPJ", QStringLiteral("CNPJ escritório"),
+                              QStringLiteral("!99.999.999/9999-99;0;_"));
     Celula(gc, 6, 1, QStringLiteral("CNPJ escritório:"), edtCNPJ);
     g->addWidget(gbContador, 0, 0, 1, 2);
-    dtpInventario = NovoCampo<QDateEdit>(tbsPrincipal, "dtpInventario", QStringLiteral("Data Inventário"));
+    dtpInventario =
+            NovoCampo<QDateEdit>(tbsPrincipal, "dtpInventario", QStringLiteral("Data Inventário"));
     dtpInventario->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dtpInventario->setCalendarPopup(true);
     Celula(g, 1, 0, QStringLiteral("Data Inventário:"), dtpInventario);
-    mmoObservacao = NovoCampo<QPlainTextEdit>(tbsPrincipal, "mmoObservacao", QStringLiteral("Observação"));
+    mmoObservacao =
+            NovoCampo<QPlainTextEdit>(tbsPrincipal, "mmoObservacao", QStringLiteral("Observação"));
     Celula(g, 3, 0, QStringLiteral("Observação:"), mmoObservacao, 2);
 
     tbsLojas = new QWidget;
@@ -101,12 +111,15 @@ TfrmExportacaoInventario::TfrmExportacaoInventario(QWidget* parent) : TfrmCad_SP
     auto* gl = new QHBoxLayout(tbsLojas);
     auto* cl = new QVBoxLayout;
     cl->addWidget(new QLabel(QStringLiteral("Lojas da Exportação"), tbsLojas));
-    lsvLojas = NovaLista(tbsLojas, "lsvLojas", {QStringLiteral("Loja"), QStringLiteral("Razão Social"), QStringLiteral("Qt. Itens")});
+    lsvLojas = NovaLista(
+            tbsLojas, "lsvLojas",
+            {QStringLiteral("Loja"), QStringLiteral("Razão Social"), QStringLiteral("Qt. Itens")});
     cl->addWidget(lsvLojas);
     gl->addLayout(cl, 2);
     auto* cg = new QVBoxLayout;
     cg->addWidget(new QLabel(QStringLiteral("Grupos de produtos:"), tbsLojas));
-    lsvGrupos = NovaLista(tbsLojas, "lsvGrupos", {QStringLiteral("Código"), QStringLiteral("Grupo")});
+    lsvGrupos =
+            NovaLista(tbsLojas, "lsvGrupos", {QStringLiteral("Código"), QStringLiteral("Grupo")});
     cg->addWidget(lsvGrupos);
     gl->addLayout(cg, 1);
 
@@ -117,10 +130,12 @@ TfrmExportacaoInventario::TfrmExportacaoInventario(QWidget* parent) : TfrmCad_SP
 }
 
 void TfrmExportacaoInventario::MontaQry(bool PreencherCampos) {
-    MontaLista(QStringLiteral("SELECT I.idInventario, I.cdInventario, I.dtInventario, I.nnInscricao, I.cdCNPJ, I.dsObservacao, "
+    MontaLista(QStringLiteral("SELECT I.idInventario, I.cdInventario, I.dtInventario, "
+                              "I.nnInscricao, I.cdCNPJ, I.dsObservacao, "
                               "I.dtRegistro, I.idPessoa, P.nmPessoa "
                               "FROM fisInventario I JOIN vwPessoa P ON P.idPessoa = I.idPessoa"),
-               QStringLiteral("I.idInventario"), QStringLiteral("I.dtRegistro, I.idInventario"), PreencherCampos);
+               QStringLiteral("I.idInventario"), QStringLiteral("I.dtRegistro, I.idInventario"),
+               PreencherCampos);
 }
 
 void TfrmExportacaoInventario::RetornaDados() {
@@ -140,8 +155,11 @@ void TfrmExportacaoInventario::SetVisible() {
 
 QList<int> TfrmExportacaoInventario::LojasExcluidas() {
     const QString lista =
-        DM->ADOConnection1->scalar(QStringLiteral("SELECT vlTexto FROM tbgParametro WHERE idParametro = %1").arg(ParametroLojasExcluidas))
-            .toString();
+            DM->ADOConnection1
+                    ->scalar(QStringLiteral(
+                                     "SELECT vlTexto FROM tbgParametro WHERE idParametro = %1")
+                                     .arg(ParametroLojasExcluidas))
+                    .toString();
     QList<int> ids;
     for (const QString& p : lista.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         bool ok = false;
@@ -157,22 +175,31 @@ void TfrmExportacaoInventario::MontaLojasInventario(bool gravado) {
     // The user's stores; a stored inventory shows the stores of its lines.
     QString filtro;
     if (gravado)
-        filtro = QStringLiteral(" AND L.idLoja IN (SELECT PL.idLoja FROM fisInventarioProduto IP JOIN estProdutoLoja PL "
-                                "ON PL.idProdutoLoja = IP.idProdutoLoja WHERE IP.idInventario = :inv)");
+        filtro = QStringLiteral(
+                " AND L.idLoja IN (SELECT PL.idLoja FROM fisInventarioProduto IP JOIN "
+                "estProdutoLoja PL "
+                "ON PL.idProdutoLoja = IP.idProdutoLoja WHERE IP.idInventario = :inv)");
     else {
         const QList<int> fora = LojasExcluidas();
-        if (!fora.isEmpty()) filtro = QStringLiteral(" AND L.idLoja NOT IN ") + db::Dialect::inList(fora);
+        if (!fora.isEmpty())
+            filtro = QStringLiteral(" AND L.idLoja NOT IN ") + db::Dialect::inList(fora);
     }
-    q.SQL.setText(QStringLiteral("SELECT L.idLoja, L.cdLoja, L.nmLoja, UPPER(L.nmRazaoSocial) AS nmRazaoSocial, "
-                                 "COALESCE((SELECT SUM(C.qtProduto) FROM vwEstoqueMovimentoContabil C WHERE C.idLoja = L.idLoja), 0) "
-                                 "AS qtItens FROM vwLoja L "
-                                 "JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja AND UL.idPessoa = :usuario WHERE 1 = 1") +
-                  filtro + QStringLiteral(" ORDER BY UPPER(L.nmRazaoSocial), L.cdLoja"));
+    q.SQL.setText(
+            QStringLiteral(
+                    "SELECT L.idLoja, L.cdLoja, L.nmLoja, UPPER(L.nmRazaoSocial) AS nmRazaoSocial, "
+                    "COALESCE((SELECT SUM(C.qtProduto) FROM vwEstoqueMovimentoContabil C WHERE "
+                    "C.idLoja = L.idLoja), 0) "
+                    "AS qtItens FROM vwLoja L "
+                    "JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja AND UL.idPessoa = :usuario "
+                    "WHERE 1 = 1") +
+            filtro + QStringLiteral(" ORDER BY UPPER(L.nmRazaoSocial), L.cdLoja"));
     q.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
     if (gravado) q.ParamByName(QStringLiteral("inv")).Value = ChaveID;
     Local->AbreConexao(q);
     for (q.First(); !q.Eof(); q.Next()) {
-        auto* it = new QTreeWidgetItem(lsvLojas, {campoInventario(q, "nmLoja"), campoInventario(q, "nmRazaoSocial"), campoInventario(q, "qtItens")});
+        auto* it = new QTreeWidgetItem(lsvLojas, {campoInventario(q, "nmLoja"),
+                                                  campoInventario(q, "nmRazaoSocial"),
+                                                  campoInventario(q, "qtItens")});
         it->setData(0, Qt::UserRole, q.FieldByName(QStringLiteral("idLoja")).AsInteger());
         it->setCheckState(0, gravado ? Qt::Checked : Qt::Unchecked);
     }
@@ -182,16 +209,20 @@ void TfrmExportacaoInventario::MontaLojasInventario(bool gravado) {
 void TfrmExportacaoInventario::MontaGruposInventario(bool gravado) {
     lsvGrupos->clear();
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT G.idGrupo, G.nmGrupo FROM tbgGrupo G") +
-                  (gravado ? QStringLiteral(" WHERE G.idGrupo IN (SELECT P.idGrupo FROM fisInventarioProduto IP "
-                                            "JOIN estProdutoLoja PL ON PL.idProdutoLoja = IP.idProdutoLoja "
-                                            "JOIN tbgProduto P ON P.idProduto = PL.idProduto WHERE IP.idInventario = :inv)")
-                           : QString()) +
-                  QStringLiteral(" ORDER BY G.nmGrupo"));
+    q.SQL.setText(
+            QStringLiteral("SELECT G.idGrupo, G.nmGrupo FROM tbgGrupo G") +
+            (gravado ? QStringLiteral(
+                               " WHERE G.idGrupo IN (SELECT P.idGrupo FROM fisInventarioProduto IP "
+                               "JOIN estProdutoLoja PL ON PL.idProdutoLoja = IP.idProdutoLoja "
+                               "JOIN tbgProduto P ON P.idProduto = PL.idProduto WHERE "
+                               "IP.idInventario = :inv)")
+                     : QString()) +
+            QStringLiteral(" ORDER BY G.nmGrupo"));
     if (gravado) q.ParamByName(QStringLiteral("inv")).Value = ChaveID;
     Local->AbreConexao(q);
     for (q.First(); !q.Eof(); q.Next()) {
-        auto* it = new QTreeWidgetItem(lsvGrupos, {campoInventario(q, "idGrupo"), campoInventario(q, "nmGrupo")});
+        auto* it = new QTreeWidgetItem(
+                lsvGrupos, {campoInventario(q, "idGrupo"), campoInventario(q, "nmGrupo")});
         it->setData(0, Qt::UserRole, q.FieldByName(QStringLiteral("idGrupo")).AsInteger());
         it->setCheckState(0, Qt::Checked);
     }
@@ -199,7 +230,8 @@ void TfrmExportacaoInventario::MontaGruposInventario(bool gravado) {
 }
 
 void TfrmExportacaoInventario::btnContadorClick() {
-    std::unique_ptr<QWidget> w(FormRegistry::instance().create(QStringLiteral("TfrmCadPessoaFisica")));
+    std::unique_ptr<QWidget> w(
+            FormRegistry::instance().create(QStringLiteral("TfrmCadPessoaFisica")));
     auto* f = dynamic_cast<TfrmCad_SP*>(w.get());
     if (!f) return;
     if (const int id = SelecionaNoCadastro(*this, *f)) MontaContador(id);
@@ -208,9 +240,11 @@ void TfrmExportacaoInventario::btnContadorClick() {
 void TfrmExportacaoInventario::MontaContador(int id) {
     LimpaContador();
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT F.idPessoa, F.nmPessoa, F.cdCPF, F.nnEndereco, F.dsComplemento, E.nmLogradouro, "
-                                 "E.nmBairro, E.nmCidade, E.sgEstado FROM vwPessoaFisica F "
-                                 "LEFT JOIN vwEndereco E ON E.idLogradouro = F.idLogradouro WHERE F.idPessoa = :id"));
+    q.SQL.setText(QStringLiteral(
+            "SELECT F.idPessoa, F.nmPessoa, F.cdCPF, F.nnEndereco, F.dsComplemento, "
+            "E.nmLogradouro, "
+            "E.nmBairro, E.nmCidade, E.sgEstado FROM vwPessoaFisica F "
+            "LEFT JOIN vwEndereco E ON E.idLogradouro = F.idLogradouro WHERE F.idPessoa = :id"));
     q.ParamByName(QStringLiteral("id")).Value = id;
     Local->AbreConexao(q);
     if (q.RecordCount() == 0) return;
@@ -227,30 +261,39 @@ void TfrmExportacaoInventario::MontaContador(int id) {
 
 void TfrmExportacaoInventario::LimpaContador() {
     idPessoa = 0;
-    for (QLineEdit* e : {edtNomeContador, edtCPF, edtLogradouro, edtNumero, edtBairro, edtCidade, edtUF, edtComplemento, edtCRC, edtCNPJ})
+    for (QLineEdit* e : {edtNomeContador, edtCPF, edtLogradouro, edtNumero, edtBairro, edtCidade,
+                         edtUF, edtComplemento, edtCRC, edtCNPJ})
         e->clear();
 }
 
 void TfrmExportacaoInventario::SetInsert() {
     SPI.ParamByName(QStringLiteral("@idInventario")).Direction = db::ParamDirection::InputOutput;
-    SPI.ParamByName(QStringLiteral("@dsObservacao")).Value = TGeral::RetornaNulo(mmoObservacao->toPlainText().trimmed());
+    SPI.ParamByName(QStringLiteral("@dsObservacao")).Value =
+            TGeral::RetornaNulo(mmoObservacao->toPlainText().trimmed());
     SPI.ParamByName(QStringLiteral("@idPessoa")).Value = TGeral::RetornaNulo(QVariant(idPessoa));
-    SPI.ParamByName(QStringLiteral("@nnInscricao")).Value = TGeral::RetornaNulo(edtCRC->text().trimmed());
+    SPI.ParamByName(QStringLiteral("@nnInscricao")).Value =
+            TGeral::RetornaNulo(edtCRC->text().trimmed());
     SPI.ParamByName(QStringLiteral("@cdCNPJ")).Value = TGeral::RetornaNulo(TextoMascara(edtCNPJ));
-    SPI.ParamByName(QStringLiteral("@dtInventario")).Value = QDateTime(dtpInventario->date(), QTime(0, 0));
+    SPI.ParamByName(QStringLiteral("@dtInventario")).Value =
+            QDateTime(dtpInventario->date(), QTime(0, 0));
     SPI.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
 }
 
-void TfrmExportacaoInventario::SetDelete() { SPD.ParamByName(QStringLiteral("@idInventario")).Value = ChaveID; }
+void TfrmExportacaoInventario::SetDelete() {
+    SPD.ParamByName(QStringLiteral("@idInventario")).Value = ChaveID;
+}
 
-void TfrmExportacaoInventario::SetKey() { ChaveID = SPI.ParamByName(QStringLiteral("@idInventario")).Value.toInt(); }
+void TfrmExportacaoInventario::SetKey() {
+    ChaveID = SPI.ParamByName(QStringLiteral("@idInventario")).Value.toInt();
+}
 
 void TfrmExportacaoInventario::SetFields() {
     ChaveID = QRY->FieldByName(QStringLiteral("idInventario")).AsInteger();
     MontaContador(QRY->FieldByName(QStringLiteral("idPessoa")).AsInteger());
     edtCRC->setText(QRY->FieldByName(QStringLiteral("nnInscricao")).AsString().trimmed());
     edtCNPJ->setText(QRY->FieldByName(QStringLiteral("cdCNPJ")).AsString().trimmed());
-    mmoObservacao->setPlainText(QRY->FieldByName(QStringLiteral("dsObservacao")).AsString().trimmed());
+    mmoObservacao->setPlainText(
+            QRY->FieldByName(QStringLiteral("dsObservacao")).AsString().trimmed());
     dtpInventario->setDate(QRY->FieldByName(QStringLiteral("dtInventario")).AsDateTime().date());
     MontaLojasInventario(true);
     MontaGruposInventario(true);
@@ -268,13 +311,19 @@ void TfrmExportacaoInventario::tbtIncluiClick() {
     MontaGruposInventario(false);
 }
 
-void TfrmExportacaoInventario::tbtAlteraClick() { Local->MSG_OK(QStringLiteral("Sem permissão para alterar")); }
+void TfrmExportacaoInventario::tbtAlteraClick() {
+    Local->MSG_OK(QStringLiteral("Sem permissão para alterar"));
+}
 
 bool TfrmExportacaoInventario::ValidaGravacao() {
-    if (idPessoa == 0) return Recusa(QStringLiteral("Informe o nome do contabilista"), edtNomeContador);
-    if (edtCRC->text().trimmed().isEmpty()) return Recusa(QStringLiteral("Número de inscrição do contabilista no CPF"), edtCRC);
-    if (marcadosInventario(lsvGrupos).isEmpty()) return Recusa(QStringLiteral("Selecione ao menos um grupo de produtos"), lsvGrupos);
-    if (marcadosInventario(lsvLojas).isEmpty()) return Recusa(QStringLiteral("Selecione ao menos uma loja"), lsvLojas);
+    if (idPessoa == 0)
+        return Recusa(QStringLiteral("Informe o nome do contabilista"), edtNomeContador);
+    if (edtCRC->text().trimmed().isEmpty())
+        return Recusa(QStringLiteral("Número de inscrição do contabilista no CPF"), edtCRC);
+    if (marcadosInventario(lsvGrupos).isEmpty())
+        return Recusa(QStringLiteral("Selecione ao menos um grupo de produtos"), lsvGrupos);
+    if (marcadosInventario(lsvLojas).isEmpty())
+        return Recusa(QStringLiteral("Selecione ao menos uma loja"), lsvLojas);
     m_validado = true;
     return true;
 }
@@ -285,15 +334,20 @@ bool TfrmExportacaoInventario::ValidaGravacao() {
 bool TfrmExportacaoInventario::GravaDetalhes() {
     const QList<int> lojas = marcadosInventario(lsvLojas);
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT C.idLoja, C.idProdutoLoja, SUM(C.qtProduto) AS qt, SUM(C.qtProduto * C.vlCusto) AS valor, "
+    q.SQL.setText(QStringLiteral("SELECT C.idLoja, C.idProdutoLoja, SUM(C.qtProduto) AS qt, "
+                                 "SUM(C.qtProduto * C.vlCusto) AS valor, "
                                  "COALESCE(P.vlVenda, 0) AS vlVenda "
-                                 "FROM vwEstoqueMovimentoContabil C JOIN tbgProduto P ON P.idProduto = C.idProduto "
+                                 "FROM vwEstoqueMovimentoContabil C JOIN tbgProduto P ON "
+                                 "P.idProduto = C.idProduto "
                                  "WHERE C.dtMovimento < :fim AND C.idProdutoLoja IS NOT NULL") +
-                  TFiltroRelatorio::CondicaoIn(QStringLiteral("P.idGrupo"), marcadosInventario(lsvGrupos)) +
+                  TFiltroRelatorio::CondicaoIn(QStringLiteral("P.idGrupo"),
+                                               marcadosInventario(lsvGrupos)) +
                   TFiltroRelatorio::CondicaoIn(QStringLiteral("C.idLoja"), lojas) +
-                  QStringLiteral(" GROUP BY C.idLoja, C.idProdutoLoja, P.dsProduto, P.vlVenda HAVING SUM(C.qtProduto) > 0 "
+                  QStringLiteral(" GROUP BY C.idLoja, C.idProdutoLoja, P.dsProduto, P.vlVenda "
+                                 "HAVING SUM(C.qtProduto) > 0 "
                                  "ORDER BY C.idLoja, P.dsProduto, C.idProdutoLoja"));
-    q.ParamByName(QStringLiteral("fim")).Value = QDateTime(dtpInventario->date().addDays(1), QTime(0, 0));
+    q.ParamByName(QStringLiteral("fim")).Value =
+            QDateTime(dtpInventario->date().addDays(1), QTime(0, 0));
     q.Open();
     for (const int loja : lojas) {
         for (q.First(); !q.Eof(); q.Next()) {
@@ -301,12 +355,20 @@ bool TfrmExportacaoInventario::GravaDetalhes() {
             const qint64 qt = q.FieldByName(QStringLiteral("qt")).AsLargeInt();
             db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPIestInventarioProduto"));
             sp.ParamByName(QStringLiteral("@idInventario")).Value = ChaveID;
-            sp.ParamByName(QStringLiteral("@idProdutoLoja")).Value = q.FieldByName(QStringLiteral("idProdutoLoja")).AsInteger();
+            sp.ParamByName(QStringLiteral("@idProdutoLoja")).Value =
+                    q.FieldByName(QStringLiteral("idProdutoLoja")).AsInteger();
             sp.ParamByName(QStringLiteral("@qtProduto")).Value = qt;
             sp.ParamByName(QStringLiteral("@vlCusto")).Value =
-                filtroestoque::CustoMedio(q.FieldByName(QStringLiteral("valor")).AsCurrency(), qt).toVariant();
-            sp.ParamByName(QStringLiteral("@vlVenda")).Value = q.FieldByName(QStringLiteral("vlVenda")).AsCurrency().toVariant();
-            sp.ParamByName(QStringLiteral("@vlTotal")).Value = q.FieldByName(QStringLiteral("valor")).AsCurrency().roundedToCents().toVariant();
+                    filtroestoque::CustoMedio(q.FieldByName(QStringLiteral("valor")).AsCurrency(),
+                                              qt)
+                            .toVariant();
+            sp.ParamByName(QStringLiteral("@vlVenda")).Value =
+                    q.FieldByName(QStringLiteral("vlVenda")).AsCurrency().toVariant();
+            sp.ParamByName(QStringLiteral("@vlTotal")).Value =
+                    q.FieldByName(QStringLiteral("valor"))
+                            .AsCurrency()
+                            .roundedToCents()
+                            .toVariant();
             sp.ExecProc();
         }
     }
@@ -320,41 +382,54 @@ void TfrmExportacaoInventario::tbtGravaClick() {
     m_validado = false;
     TfrmCad_SPMestreDetalhe::tbtGravaClick();
     if (!inserindo || !m_validado) return;
-    if (Op == TOperacao::b) Local->MSG_OK(QStringLiteral("Inventário gravado com sucesso!"));
-    else Local->MSG_OK(QStringLiteral("Erro ao gerar o inventário!"), true);
+    if (Op == TOperacao::b)
+        Local->MSG_OK(QStringLiteral("Inventário gravado com sucesso!"));
+    else
+        Local->MSG_OK(QStringLiteral("Erro ao gerar o inventário!"), true);
 }
 
 sped::Inventario TfrmExportacaoInventario::DadosSped(int idInventario, int idLoja) {
     sped::Inventario inv;
     db::Query q(DM->ADOConnection1);
     // Left joins: what is missing is named by the file's checks, not lost in an empty result.
-    q.SQL.setText(QStringLiteral(
-        "SELECT I.dtInventario, I.nnInscricao, I.cdCNPJ AS cdCNPJEscritorio, L.nmRazaoSocial, L.cdCNPJ, L.sgEstado, L.cdIE, "
-        "CL.cdCidade AS cdMunicipio, L.cdIM, L.nmLoja, L.cdCEP, L.nmLogradouro, L.nnEndereco, L.dsComplemento, L.nmBairro, "
-        "L.cdTelefoneC1, L.dsEmail, L.aliqICMS, F.nmPessoa, F.cdCPF, F.nnEndereco AS nnEnderecoC, F.dsComplemento AS dsComplementoC, "
-        "F.cdTelefoneC1 AS cdTelefoneC, F.dsEmail AS dsEmailC, E.cdCEP AS cdCEPC, E.nmLogradouro AS nmLogradouroC, "
-        "E.nmBairro AS nmBairroC, CE.cdCidade AS cdMunicipioC "
-        "FROM fisInventario I "
-        "JOIN vwLoja L ON L.idLoja = :loja "
-        "LEFT JOIN tbgCidade CL ON CL.idCidade = L.idCidade "
-        "LEFT JOIN vwPessoaFisica F ON F.idPessoa = I.idPessoa "
-        "LEFT JOIN vwEndereco E ON E.idLogradouro = F.idLogradouro "
-        "LEFT JOIN tbgCidade CE ON CE.idCidade = E.idCidade "
-        "WHERE I.idInventario = :inv"));
+    q.SQL.setText(QStringLiteral("SELECT I.dtInventario, I.nnInscricao, I.cdCNPJ AS "
+                                 "cdCNPJEscritorio, L.nmRazaoSocial, L.cdCNPJ, L.sgEstado, L.cdIE, "
+                                 "CL.cdCidade AS cdMunicipio, L.cdIM, L.nmLoja, L.cdCEP, "
+                                 "L.nmLogradouro, L.nnEndereco, L.dsComplemento, L.nmBairro, "
+                                 "L.cdTelefoneC1, L.dsEmail, L.aliqICMS, F.nmPessoa, F.cdCPF, "
+                                 "F.nnEndereco AS nnEnderecoC, F.dsComplemento AS dsComplementoC, "
+                                 "F.cdTelefoneC1 AS cdTelefoneC, F.dsEmail AS dsEmailC, E.cdCEP AS "
+                                 "cdCEPC, E.nmLogradouro AS nmLogradouroC, "
+                                 "E.nmBairro AS nmBairroC, CE.cdCidade AS cdMunicipioC "
+                                 "FROM fisInventario I "
+                                 "JOIN vwLoja L ON L.idLoja = :loja "
+                                 "LEFT JOIN tbgCidade CL ON CL.idCidade = L.idCidade "
+                                 "LEFT JOIN vwPessoaFisica F ON F.idPessoa = I.idPessoa "
+                                 "LEFT JOIN vwEndereco E ON E.idLogradouro = F.idLogradouro "
+                                 "LEFT JOIN tbgCidade CE ON CE.idCidade = E.idCidade "
+                                 "WHERE I.idInventario = :inv"));
     q.ParamByName(QStringLiteral("loja")).Value = idLoja;
     q.ParamByName(QStringLiteral("inv")).Value = idInventario;
     Local->AbreConexao(q);
     if (q.RecordCount() == 0) return inv;
     inv.dtInventario = q.FieldByName(QStringLiteral("dtInventario")).AsDateTime().date();
-    inv.loja = {campoInventario(q, "nmRazaoSocial"), campoInventario(q, "cdCNPJ"),     campoInventario(q, "sgEstado"),   campoInventario(q, "cdIE"),
-                campoInventario(q, "cdMunicipio"),   campoInventario(q, "cdIM"),       campoInventario(q, "nmLoja"),     campoInventario(q, "cdCEP"),
-                campoInventario(q, "nmLogradouro"),  campoInventario(q, "nnEndereco"), campoInventario(q, "dsComplemento"), campoInventario(q, "nmBairro"),
-                campoInventario(q, "cdTelefoneC1"),  campoInventario(q, "dsEmail"),    campoInventario(q, "aliqICMS")};
-    inv.contador = {campoInventario(q, "nmPessoa"),      campoInventario(q, "cdCPF"),          campoInventario(q, "nnInscricao"),  campoInventario(q, "cdCNPJEscritorio"),
-                    campoInventario(q, "cdCEPC"),        campoInventario(q, "nmLogradouroC"),  campoInventario(q, "nnEnderecoC"),  campoInventario(q, "dsComplementoC"),
-                    campoInventario(q, "nmBairroC"),     campoInventario(q, "cdTelefoneC"),    campoInventario(q, "dsEmailC"),     campoInventario(q, "cdMunicipioC")};
+    inv.loja = {campoInventario(q, "nmRazaoSocial"), campoInventario(q, "cdCNPJ"),
+                campoInventario(q, "sgEstado"),      campoInventario(q, "cdIE"),
+                campoInventario(q, "cdMunicipio"),   campoInventario(q, "cdIM"),
+                campoInventario(q, "nmLoja"),        campoInventario(q, "cdCEP"),
+                campoInventario(q, "nmLogradouro"),  campoInventario(q, "nnEndereco"),
+                campoInventario(q, "dsComplemento"), campoInventario(q, "nmBairro"),
+                campoInventario(q, "cdTelefoneC1"),  campoInventario(q, "dsEmail"),
+                campoInventario(q, "aliqICMS")};
+    inv.contador = {campoInventario(q, "nmPessoa"),    campoInventario(q, "cdCPF"),
+                    campoInventario(q, "nnInscricao"), campoInventario(q, "cdCNPJEscritorio"),
+                    campoInventario(q, "cdCEPC"),      campoInventario(q, "nmLogradouroC"),
+                    campoInventario(q, "nnEnderecoC"), campoInventario(q, "dsComplementoC"),
+                    campoInventario(q, "nmBairroC"),   campoInventario(q, "cdTelefoneC"),
+                    campoInventario(q, "dsEmailC"),    campoInventario(q, "cdMunicipioC")};
     db::Query i(DM->ADOConnection1);
-    i.SQL.setText(QStringLiteral("SELECT P.cdReferencia, P.dsProduto, P.sgUnidade, P.NCM, G.nmGrupo, IP.qtProduto, IP.vlCusto, "
+    i.SQL.setText(QStringLiteral("SELECT P.cdReferencia, P.dsProduto, P.sgUnidade, P.NCM, "
+                                 "G.nmGrupo, IP.qtProduto, IP.vlCusto, "
                                  "P.cdProduto, IP.vlTotal "
                                  "FROM fisInventarioProduto IP "
                                  "JOIN estProdutoLoja PL ON PL.idProdutoLoja = IP.idProdutoLoja "
@@ -366,11 +441,17 @@ sped::Inventario TfrmExportacaoInventario::DadosSped(int idInventario, int idLoj
     i.ParamByName(QStringLiteral("inv")).Value = idInventario;
     Local->AbreConexao(i);
     for (i.First(); !i.Eof(); i.Next()) {
-        sped::Item item{campoInventario(i, "cdReferencia"), campoInventario(i, "dsProduto"), campoInventario(i, "sgUnidade"), campoInventario(i, "NCM"),
-                        campoInventario(i, "nmGrupo"), i.FieldByName(QStringLiteral("qtProduto")).AsLargeInt(),
-                        i.FieldByName(QStringLiteral("vlCusto")).AsCurrency(), campoInventario(i, "cdProduto")};
+        sped::Item item{campoInventario(i, "cdReferencia"),
+                        campoInventario(i, "dsProduto"),
+                        campoInventario(i, "sgUnidade"),
+                        campoInventario(i, "NCM"),
+                        campoInventario(i, "nmGrupo"),
+                        i.FieldByName(QStringLiteral("qtProduto")).AsLargeInt(),
+                        i.FieldByName(QStringLiteral("vlCusto")).AsCurrency(),
+                        campoInventario(i, "cdProduto")};
         // Inventories taken before the book value was kept: quantity x unit cost.
-        if (!i.FieldByName(QStringLiteral("vlTotal")).IsNull()) item.vlTotal = i.FieldByName(QStringLiteral("vlTotal")).AsCurrency();
+        if (!i.FieldByName(QStringLiteral("vlTotal")).IsNull())
+            item.vlTotal = i.FieldByName(QStringLiteral("vlTotal")).AsCurrency();
         inv.itens << item;
     }
     return inv;
@@ -394,8 +475,11 @@ bool TfrmExportacaoInventario::GeraArquivoSped(int idLoja, int n) {
         return false;
     }
     QSaveFile f(*caminho);
-    if (!f.open(QIODevice::WriteOnly) || f.write(sped::Conteudo(arquivo.linhas)) < 0 || !f.commit()) {
-        Local->MSG_OK(QStringLiteral("Erro ao gravar o arquivo ") + *caminho + QStringLiteral(":\r\r") + f.errorString(), true);
+    if (!f.open(QIODevice::WriteOnly) || f.write(sped::Conteudo(arquivo.linhas)) < 0 ||
+        !f.commit()) {
+        Local->MSG_OK(QStringLiteral("Erro ao gravar o arquivo ") + *caminho +
+                              QStringLiteral(":\r\r") + f.errorString(),
+                      true);
         return false;
     }
     return true;
@@ -412,7 +496,8 @@ void TfrmExportacaoInventario::tbtBaixarArquivoClick() {
     MontaLojasInventario(true);
     ChaveID = chave;
     QList<int> lojas;
-    for (int i = 0; i < lsvLojas->topLevelItemCount(); ++i) lojas << lsvLojas->topLevelItem(i)->data(0, Qt::UserRole).toInt();
+    for (int i = 0; i < lsvLojas->topLevelItemCount(); ++i)
+        lojas << lsvLojas->topLevelItem(i)->data(0, Qt::UserRole).toInt();
     for (int n = 1; n <= lojas.size(); ++n)
         if (!GeraArquivoSped(lojas[n - 1], n)) break;
 }

@@ -33,8 +33,8 @@ public:
     QDateEdit* dtpInventario; // "Data Inventário:"
     QPlainTextEdit* mmoObservacao;
     QWidget* tbsLojas;
-    QTreeWidget* lsvLojas;  // "Lojas da Exportação"
-    QTreeWidget* lsvGrupos; // "Grupos de produtos:"
+    QTreeWidget* lsvLojas;         // "Lojas da Exportação"
+    QTreeWidget* lsvGrupos;        // "Grupos de produtos:"
     QToolButton* tbtBaixarArquivo; // "Baixar Arq."
 
     int idPessoa = 0;

@@ -21,7 +21,8 @@ public:
     using QTreeWidgetItem::QTreeWidgetItem;
     bool operator<(const QTreeWidgetItem& outro) const override {
         const int c = treeWidget() ? treeWidget()->sortColumn() : 0;
-        if (c == ColunaData) return data(c, Qt::UserRole).toDate() < outro.data(c, Qt::UserRole).toDate();
+        if (c == ColunaData)
+            return data(c, Qt::UserRole).toDate() < outro.data(c, Qt::UserRole).toDate();
         return text(c).compare(outro.text(c), Qt::CaseInsensitive) < 0;
     }
 };
@@ -31,7 +32,9 @@ QString numero(const db::Field& f) {
 }
 
 // The unit value the note billed, with every decimal it carries.
-QString unitario(const db::Field& f) { return f.IsNull() ? QString() : ValorUnitario::fromVariant(f.Value()).formatado(); }
+QString unitario(const db::Field& f) {
+    return f.IsNull() ? QString() : ValorUnitario::fromVariant(f.Value()).formatado();
+}
 
 } // namespace
 
@@ -54,8 +57,9 @@ TfrmHistoricoProduto::TfrmHistoricoProduto(QWidget* parent) : TfrmSimples(parent
     lsvHistorico = new QTreeWidget(this);
     lsvHistorico->setObjectName(QStringLiteral("lsvHistorico"));
     lsvHistorico->setRootIsDecorated(false);
-    lsvHistorico->setHeaderLabels({QStringLiteral("Nota Fiscal"), QStringLiteral("Dt. Aquisição"), QStringLiteral("Aliq. IPI"),
-                                   QStringLiteral("Vl. IPI"), QStringLiteral("Valor Bruto"), QStringLiteral("Desconto"),
+    lsvHistorico->setHeaderLabels({QStringLiteral("Nota Fiscal"), QStringLiteral("Dt. Aquisição"),
+                                   QStringLiteral("Aliq. IPI"), QStringLiteral("Vl. IPI"),
+                                   QStringLiteral("Valor Bruto"), QStringLiteral("Desconto"),
                                    QStringLiteral("BC. ICMS"), QStringLiteral("Valor ICMS")});
     lsvHistorico->header()->setSectionsClickable(true);
     lsvHistorico->header()->setSortIndicatorShown(true);
@@ -75,28 +79,34 @@ void TfrmHistoricoProduto::MontaHistorico() {
     // brought the product in; a note without tax rows still shows once.
     qryHistorico->Close();
     qryHistorico->Parameters.Clear();
-    qryHistorico->SQL.setText(QStringLiteral(
-        "SELECT P.cdReferencia, P.dsProduto, NF.cdNota, NF.dtEmissao, MV.dtRegistro, "
-        "T.aliqIPI, T.vlIPI, T.vlBruto, T.vlDesconto, T.vlBcICMS, T.vlICMS "
-        "FROM (SELECT M.idNota, MAX(M.dtMovimento) AS dtRegistro FROM estMovimento M "
-        "      JOIN estMovimentoProduto MP ON MP.idMovimento = M.idMovimento "
-        "      WHERE M.idTipoMovimento = 2 AND M.idNota IS NOT NULL AND MP.idProduto = :p GROUP BY M.idNota) MV "
-        "JOIN fisNotaFiscal NF ON NF.idNota = MV.idNota "
-        "JOIN tbgProduto P ON P.idProduto = :p "
-        "LEFT JOIN tbgTributacaoProduto T ON T.idNota = NF.idNota AND T.idProduto = P.idProduto "
-        "ORDER BY NF.dtEmissao DESC, NF.idNota DESC, T.idTributacaoProduto") +
-        db::Dialect::limit(100));
+    qryHistorico->SQL.setText(
+            QStringLiteral(
+                    "SELECT P.cdReferencia, P.dsProduto, NF.cdNota, NF.dtEmissao, MV.dtRegistro, "
+                    "T.aliqIPI, T.vlIPI, T.vlBruto, T.vlDesconto, T.vlBcICMS, T.vlICMS "
+                    "FROM (SELECT M.idNota, MAX(M.dtMovimento) AS dtRegistro FROM estMovimento M "
+                    "      JOIN estMovimentoProduto MP ON MP.idMovimento = M.idMovimento "
+                    "      WHERE M.idTipoMovimento = 2 AND M.idNota IS NOT NULL AND MP.idProduto = "
+                    ":p GROUP BY M.idNota) MV "
+                    "JOIN fisNotaFiscal NF ON NF.idNota = MV.idNota "
+                    "JOIN tbgProduto P ON P.idProduto = :p "
+                    "LEFT JOIN tbgTributacaoProduto T ON T.idNota = NF.idNota AND T.idProduto = "
+                    "P.idProduto "
+                    "ORDER BY NF.dtEmissao DESC, NF.idNota DESC, T.idTributacaoProduto") +
+            db::Dialect::limit(100));
     qryHistorico->ParamByName(QStringLiteral("p")).Value = idProduto.toInt();
     Local->AbreConexao(*qryHistorico);
 
     lsvHistorico->clear();
     m_colunaOrdem = -1;
     lsvHistorico->header()->setSortIndicatorShown(false);
-    auto campo = [this](const char* nome) { return qryHistorico->FieldByName(QLatin1String(nome)); };
+    auto campo = [this](const char* nome) {
+        return qryHistorico->FieldByName(QLatin1String(nome));
+    };
     qryHistorico->First();
     lblProduto->setText(qryHistorico->IsEmpty() ? QStringLiteral(" - ")
-                                                : campo("cdReferencia").AsString().trimmed() + QStringLiteral(" - ") +
-                                                      campo("dsProduto").AsString().trimmed());
+                                                : campo("cdReferencia").AsString().trimmed() +
+                                                          QStringLiteral(" - ") +
+                                                          campo("dsProduto").AsString().trimmed());
     if (qryHistorico->RecordCount() == 1 && campo("cdNota").AsString().trimmed().isEmpty()) return;
     for (; !qryHistorico->Eof(); qryHistorico->Next()) {
         auto* item = new ItemHistorico(lsvHistorico);
@@ -116,7 +126,8 @@ void TfrmHistoricoProduto::MontaHistorico() {
 }
 
 void TfrmHistoricoProduto::lsvHistoricoColumnClick(int coluna) {
-    m_ordem = coluna == m_colunaOrdem && m_ordem == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    m_ordem = coluna == m_colunaOrdem && m_ordem == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                       : Qt::AscendingOrder;
     m_colunaOrdem = coluna;
     lsvHistorico->header()->setSortIndicatorShown(true);
     lsvHistorico->sortItems(coluna, m_ordem);

@@ -17,7 +17,8 @@ using report::ColumnKind;
 // The grouping text of each report type; chosen by position, never typed.
 QString descricao(int tipo) {
     switch (tipo) {
-    case TfrmImpEntradaProdutos::Fornecedor: return QStringLiteral("COALESCE(F.nmFabricante, 'SEM INFORMACAO')");
+    case TfrmImpEntradaProdutos::Fornecedor:
+        return QStringLiteral("COALESCE(F.nmFabricante, 'SEM INFORMACAO')");
     case TfrmImpEntradaProdutos::Loja: return QStringLiteral("L.nmLoja");
     case TfrmImpEntradaProdutos::Produto: return QStringLiteral("P.dsProduto");
     default: return QStringLiteral("COALESCE(MA.nmMarca, 'SEM INFORMACAO')");
@@ -27,14 +28,17 @@ QString descricao(int tipo) {
 } // namespace
 
 const report::Columns TfrmImpEntradaProdutos::ColunasListagem{
-    {QStringLiteral("Descricao"), QStringLiteral("Descricao"), ColumnKind::Text},
-    {QStringLiteral("vlCustoReal"), QStringLiteral("Custo Real"), ColumnKind::Money},
-    {QStringLiteral("vlVendaReal"), QStringLiteral("Venda Real"), ColumnKind::Money},
-    {QStringLiteral("QtdMovimentoEntrada"), QStringLiteral("Qtd. Movimento"), ColumnKind::Integer},
-    {QStringLiteral("vlCustoMedio"), QStringLiteral("Custo Médio"), ColumnKind::Money},
-    {QStringLiteral("vlVendaMedio"), QStringLiteral("Venda Médio"), ColumnKind::Money},
-    {QStringLiteral("PerMediovlCustoCompra"), QStringLiteral("Custo Médio (%)"), ColumnKind::Number},
-    {QStringLiteral("PerMediovlVendaCompra"), QStringLiteral("Venda Médio(%)"), ColumnKind::Number}};
+        {QStringLiteral("Descricao"), QStringLiteral("Descricao"), ColumnKind::Text},
+        {QStringLiteral("vlCustoReal"), QStringLiteral("Custo Real"), ColumnKind::Money},
+        {QStringLiteral("vlVendaReal"), QStringLiteral("Venda Real"), ColumnKind::Money},
+        {QStringLiteral("QtdMovimentoEntrada"), QStringLiteral("Qtd. Movimento"),
+         ColumnKind::Integer},
+        {QStringLiteral("vlCustoMedio"), QStringLiteral("Custo Médio"), ColumnKind::Money},
+        {QStringLiteral("vlVendaMedio"), QStringLiteral("Venda Médio"), ColumnKind::Money},
+        {QStringLiteral("PerMediovlCustoCompra"), QStringLiteral("Custo Médio (%)"),
+         ColumnKind::Number},
+        {QStringLiteral("PerMediovlVendaCompra"), QStringLiteral("Venda Médio(%)"),
+         ColumnKind::Number}};
 
 TfrmImpEntradaProdutos::TfrmImpEntradaProdutos(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(QStringLiteral("frmImpEntradaProdutos"));
@@ -43,12 +47,16 @@ TfrmImpEntradaProdutos::TfrmImpEntradaProdutos(QWidget* parent) : TfrmSimples(pa
     Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     filtroestoque::ConfiguraLojas(*Filtro, true, false);
     Filtro->CriaLojas(this);
-    clbGrupos = Filtro->CriaLista(this, QStringLiteral("GRUPOS"), QStringLiteral("Grupos"), filtroestoque::SqlGrupos());
-    clbTipoMovimento = Filtro->CriaLista(this, QStringLiteral("TIPOS DE MOVIMENTO"), QStringLiteral("TipoMovimento"),
+    clbGrupos = Filtro->CriaLista(this, QStringLiteral("GRUPOS"), QStringLiteral("Grupos"),
+                                  filtroestoque::SqlGrupos());
+    clbTipoMovimento = Filtro->CriaLista(this, QStringLiteral("TIPOS DE MOVIMENTO"),
+                                         QStringLiteral("TipoMovimento"),
                                          filtroestoque::SqlTiposMovimento({14}));
-    clbMarcas = Filtro->CriaLista(this, QStringLiteral("MARCAS"), QStringLiteral("Marcas"), filtroestoque::SqlMarcas());
-    clbFabricantes = Filtro->CriaLista(this, QStringLiteral("FABRICANTE"), QStringLiteral("Fabricantes"),
-                                       filtroestoque::SqlFabricantes());
+    clbMarcas = Filtro->CriaLista(this, QStringLiteral("MARCAS"), QStringLiteral("Marcas"),
+                                  filtroestoque::SqlMarcas());
+    clbFabricantes =
+            Filtro->CriaLista(this, QStringLiteral("FABRICANTE"), QStringLiteral("Fabricantes"),
+                              filtroestoque::SqlFabricantes());
     TDefinicaoPeriodo definicao;
     definicao.NomeInicio = QStringLiteral("medtDataInicial");
     definicao.NomeFim = QStringLiteral("medtDataFinal");
@@ -61,7 +69,8 @@ TfrmImpEntradaProdutos::TfrmImpEntradaProdutos(QWidget* parent) : TfrmSimples(pa
     medtDataFinal = periodo->edtFim;
     cmbTipoRelatorio = new QComboBox(this);
     cmbTipoRelatorio->setObjectName(QStringLiteral("cmbTipoRelatorio"));
-    cmbTipoRelatorio->addItems({QStringLiteral("MARCA"), QStringLiteral("FORNECEDOR"), QStringLiteral("LOJA"), QStringLiteral("PRODUTO")});
+    cmbTipoRelatorio->addItems({QStringLiteral("MARCA"), QStringLiteral("FORNECEDOR"),
+                                QStringLiteral("LOJA"), QStringLiteral("PRODUTO")});
     btnVisualizar = new QPushButton(QStringLiteral("Visualizar"), this);
     btnVisualizar->setObjectName(QStringLiteral("btnVisualizar"));
     btnExcel = new QPushButton(QStringLiteral("Excel"), this);
@@ -114,9 +123,10 @@ bool TfrmImpEntradaProdutos::Prepara() {
 
 void TfrmImpEntradaProdutos::btnVisualizarClick() {
     if (!Prepara()) return;
-    TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("EstoqueTipoMovimentoCusto.fr3"),
-                                {{QStringLiteral("Periodo"), QStringLiteral("Período: ") + Periodo.Texto()},
-                                 {QStringLiteral("Tipo"), QStringLiteral("POR ") + cmbTipoRelatorio->currentText()}});
+    TFiltroRelatorio::Visualiza(
+            frxReport, QStringLiteral("EstoqueTipoMovimentoCusto.fr3"),
+            {{QStringLiteral("Periodo"), QStringLiteral("Período: ") + Periodo.Texto()},
+             {QStringLiteral("Tipo"), QStringLiteral("POR ") + cmbTipoRelatorio->currentText()}});
 }
 
 void TfrmImpEntradaProdutos::btnExcelClick() {
@@ -130,23 +140,27 @@ void TfrmImpEntradaProdutos::MontaMovimentos() {
     db::Query q(DM->ADOConnection1);
     // Products without a brand or manufacturer stay in the rows (under "SEM
     // INFORMACAO"), so the rows add up to the totals the shares divide by.
-    q.SQL.setText(QStringLiteral("SELECT ") + texto +
-                  QStringLiteral(" AS Descricao, SUM(COALESCE(P.vlCusto, 0) * MP.qtProduto) AS vlCustoReal, "
-                                 "SUM(COALESCE(P.vlVenda, 0) * MP.qtProduto) AS vlVendaReal, "
-                                 "SUM(MP.qtProduto) AS QtdMovimentoEntrada "
-                                 "FROM estMovimento M "
-                                 "JOIN estMovimentoProduto MP ON MP.idMovimento = M.idMovimento "
-                                 "JOIN tbgProduto P ON P.idProduto = MP.idProduto "
-                                 "LEFT JOIN tbgFabricante F ON F.idFabricante = P.idFabricante "
-                                 "LEFT JOIN tbgMarca MA ON MA.idMarca = P.idMarca "
-                                 "JOIN tbgLoja L ON L.idLoja = M.idLoja WHERE ") +
-                  TPeriodo::Condicao(QStringLiteral("M.dtMovimento")) +
-                  TFiltroRelatorio::CondicaoIn(QStringLiteral("M.idTipoMovimento"), clbTipoMovimento->Selecao().Ids) +
-                  TFiltroRelatorio::CondicaoIn(QStringLiteral("P.idGrupo"), clbGrupos->Selecao().Ids) +
-                  TFiltroRelatorio::CondicaoIn(QStringLiteral("P.idMarca"), clbMarcas->Selecao().Ids) +
-                  TFiltroRelatorio::CondicaoIn(QStringLiteral("P.idFabricante"), clbFabricantes->Selecao().Ids) +
-                  Filtro->CondicaoLojas(QStringLiteral("M.idLoja")) + QStringLiteral(" GROUP BY ") + texto +
-                  QStringLiteral(" ORDER BY 1"));
+    q.SQL.setText(
+            QStringLiteral("SELECT ") + texto +
+            QStringLiteral(
+                    " AS Descricao, SUM(COALESCE(P.vlCusto, 0) * MP.qtProduto) AS vlCustoReal, "
+                    "SUM(COALESCE(P.vlVenda, 0) * MP.qtProduto) AS vlVendaReal, "
+                    "SUM(MP.qtProduto) AS QtdMovimentoEntrada "
+                    "FROM estMovimento M "
+                    "JOIN estMovimentoProduto MP ON MP.idMovimento = M.idMovimento "
+                    "JOIN tbgProduto P ON P.idProduto = MP.idProduto "
+                    "LEFT JOIN tbgFabricante F ON F.idFabricante = P.idFabricante "
+                    "LEFT JOIN tbgMarca MA ON MA.idMarca = P.idMarca "
+                    "JOIN tbgLoja L ON L.idLoja = M.idLoja WHERE ") +
+            TPeriodo::Condicao(QStringLiteral("M.dtMovimento")) +
+            TFiltroRelatorio::CondicaoIn(QStringLiteral("M.idTipoMovimento"),
+                                         clbTipoMovimento->Selecao().Ids) +
+            TFiltroRelatorio::CondicaoIn(QStringLiteral("P.idGrupo"), clbGrupos->Selecao().Ids) +
+            TFiltroRelatorio::CondicaoIn(QStringLiteral("P.idMarca"), clbMarcas->Selecao().Ids) +
+            TFiltroRelatorio::CondicaoIn(QStringLiteral("P.idFabricante"),
+                                         clbFabricantes->Selecao().Ids) +
+            Filtro->CondicaoLojas(QStringLiteral("M.idLoja")) + QStringLiteral(" GROUP BY ") +
+            texto + QStringLiteral(" ORDER BY 1"));
     Periodo.Vincula(q);
     Local->AbreConexao(q);
 
@@ -168,7 +182,8 @@ void TfrmImpEntradaProdutos::MontaMovimentos() {
     }
     Listagem = std::make_shared<report::TableDataSource>(report::fieldsOf(ColunasListagem));
     for (const Linha& l : linhas)
-        Listagem->appendRow({l.descricao, report::Value(l.custo), report::Value(l.venda), report::Value(l.quantidade),
+        Listagem->appendRow({l.descricao, report::Value(l.custo), report::Value(l.venda),
+                             report::Value(l.quantidade),
                              report::Value(filtroestoque::CustoMedio(l.custo, l.quantidade)),
                              report::Value(filtroestoque::CustoMedio(l.venda, l.quantidade)),
                              report::Value(filtroestoque::Percentual(l.custo, totalCusto)),
@@ -179,7 +194,8 @@ void TfrmImpEntradaProdutos::GeraExcel() {
     Excel = excel::Workbook();
     excel::Worksheet& planilha = Excel.addSheet();
     TFiltroRelatorio::CabecalhoPlanilha(planilha, static_cast<int>(ColunasListagem.size()),
-                                        QStringLiteral("MOVIMENTOS ESTOQUE POR ") + cmbTipoRelatorio->currentText(),
+                                        QStringLiteral("MOVIMENTOS ESTOQUE POR ") +
+                                                cmbTipoRelatorio->currentText(),
                                         {QStringLiteral("Movimentos Entre: ") + Periodo.Texto()});
     TFiltroRelatorio::LinhasPlanilha(planilha, 4, ColunasListagem, *Listagem);
     planilha.autoFitColumns();

@@ -13,11 +13,12 @@
 #include <QVBoxLayout>
 
 namespace {
-const QStringList ColunasRelatorio{QStringLiteral("idLoja"),  QStringLiteral("nmLoja"),     QStringLiteral("cdLoja"),
-                                   QStringLiteral("cdCNPJ"),  QStringLiteral("idProduto"),  QStringLiteral("dsProduto"),
-                                   QStringLiteral("cdProduto"), QStringLiteral("cdReferencia"), QStringLiteral("idGrupo"),
-                                   QStringLiteral("nmGrupo"), QStringLiteral("qtAtual"),    QStringLiteral("Valor"),
-                                   QStringLiteral("vlTotal")};
+const QStringList ColunasRelatorio{
+        QStringLiteral("idLoja"),    QStringLiteral("nmLoja"),       QStringLiteral("cdLoja"),
+        QStringLiteral("cdCNPJ"),    QStringLiteral("idProduto"),    QStringLiteral("dsProduto"),
+        QStringLiteral("cdProduto"), QStringLiteral("cdReferencia"), QStringLiteral("idGrupo"),
+        QStringLiteral("nmGrupo"),   QStringLiteral("qtAtual"),      QStringLiteral("Valor"),
+        QStringLiteral("vlTotal")};
 
 using report::ColumnKind;
 using namespace Qt::StringLiterals;
@@ -25,14 +26,14 @@ using namespace Qt::StringLiterals;
 // Every page lists the same products (by store, by group, overall), so
 // whichever is printed exports them alike.
 const report::Columns ColunasEstoqueLojas{{u"nmLoja"_s, u"Loja"_s, ColumnKind::Text},
-                              {u"cdCNPJ"_s, u"CNPJ"_s, ColumnKind::Text},
-                              {u"nmGrupo"_s, u"Grupo"_s, ColumnKind::Text},
-                              {u"cdProduto"_s, u"Código"_s, ColumnKind::Text},
-                              {u"cdReferencia"_s, u"Referência"_s, ColumnKind::Text},
-                              {u"dsProduto"_s, u"Descrição"_s, ColumnKind::Text},
-                              {u"qtAtual"_s, u"Qt. Atual"_s, ColumnKind::Integer},
-                              {u"Valor"_s, u"Valor (Un.)"_s, ColumnKind::Money},
-                              {u"vlTotal"_s, u"Valor Total"_s, ColumnKind::Money}};
+                                          {u"cdCNPJ"_s, u"CNPJ"_s, ColumnKind::Text},
+                                          {u"nmGrupo"_s, u"Grupo"_s, ColumnKind::Text},
+                                          {u"cdProduto"_s, u"Código"_s, ColumnKind::Text},
+                                          {u"cdReferencia"_s, u"Referência"_s, ColumnKind::Text},
+                                          {u"dsProduto"_s, u"Descrição"_s, ColumnKind::Text},
+                                          {u"qtAtual"_s, u"Qt. Atual"_s, ColumnKind::Integer},
+                                          {u"Valor"_s, u"Valor (Un.)"_s, ColumnKind::Money},
+                                          {u"vlTotal"_s, u"Valor Total"_s, ColumnKind::Money}};
 } // namespace
 
 TfrmImpEstoqueLojas::TfrmImpEstoqueLojas(QWidget* parent) : TfrmSimples(parent) {
@@ -42,8 +43,10 @@ TfrmImpEstoqueLojas::TfrmImpEstoqueLojas(QWidget* parent) : TfrmSimples(parent) 
     Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     filtroestoque::ConfiguraLojas(*Filtro, true, true);
     Filtro->CriaLojas(this);
-    clbGrupos = Filtro->CriaLista(this, QStringLiteral("GRUPOS"), QStringLiteral("Grupos"), filtroestoque::SqlGrupos());
-    clbMarcas = Filtro->CriaLista(this, QStringLiteral("MARCAS"), QStringLiteral("Marcas"), filtroestoque::SqlMarcas());
+    clbGrupos = Filtro->CriaLista(this, QStringLiteral("GRUPOS"), QStringLiteral("Grupos"),
+                                  filtroestoque::SqlGrupos());
+    clbMarcas = Filtro->CriaLista(this, QStringLiteral("MARCAS"), QStringLiteral("Marcas"),
+                                  filtroestoque::SqlMarcas());
 
     cmbPreco = new QComboBox(this);
     cmbPreco->setObjectName(QStringLiteral("cmbPreco"));
@@ -52,9 +55,10 @@ TfrmImpEstoqueLojas::TfrmImpEstoqueLojas(QWidget* parent) : TfrmSimples(parent) 
     chkEstoqueZerado = new QCheckBox(QStringLiteral("Exibir estoque zerado"), this);
     chkEstoqueZerado->setObjectName(QStringLiteral("chkEstoqueZerado"));
     DataReferencia = new TDataReferencia(QDate(), false, this);
-    Produtos = new TListaProdutosFiltro(QStringLiteral("FILTRAR PRODUTO"),
-                                        {QStringLiteral("Código"), QStringLiteral("Referência"), QStringLiteral("Descição")},
-                                        QStringLiteral("Nenhum produto selecionado!"), false, this);
+    Produtos = new TListaProdutosFiltro(
+            QStringLiteral("FILTRAR PRODUTO"),
+            {QStringLiteral("Código"), QStringLiteral("Referência"), QStringLiteral("Descição")},
+            QStringLiteral("Nenhum produto selecionado!"), false, this);
     btnVisualizar = new QPushButton(QStringLiteral("Visualizar"), this);
     btnVisualizar->setObjectName(QStringLiteral("btnVisualizar"));
 
@@ -90,7 +94,8 @@ void TfrmImpEstoqueLojas::FormShow() {
     cmbPreco->addItem(QStringLiteral("VENDA"));
     cmbPreco->setCurrentIndex(0);
     chkEstoque->setEnabled(flPermissaoVerCusto);
-    DataReferencia->edtDataReferencia->setText(Local->dtServidor.date().toString(QStringLiteral("dd/MM/yyyy")));
+    DataReferencia->edtDataReferencia->setText(
+            Local->dtServidor.date().toString(QStringLiteral("dd/MM/yyyy")));
     Filtro->Lojas->clb->setFocus();
 }
 
@@ -127,15 +132,18 @@ bool TfrmImpEstoqueLojas::Prepara() {
     }
     MontaResumo();
     MontaResumoGeral();
-    Variaveis = {{QStringLiteral("PERIODO"), TDataReferencia::Texto(referencia)},
-                 {QStringLiteral("LOJAVISUALIZA"), Lojas},
-                 {QStringLiteral("Preco"), QStringLiteral("PREÇO: ") + cmbPreco->currentText()},
-                 {QStringLiteral("Contabil"),
-                  QStringLiteral("ESTOQUE CONTÁBIL: ") + (chkEstoque->isChecked() ? QStringLiteral("SIM") : QStringLiteral("NÃO"))}};
+    Variaveis = {
+            {QStringLiteral("PERIODO"), TDataReferencia::Texto(referencia)},
+            {QStringLiteral("LOJAVISUALIZA"), Lojas},
+            {QStringLiteral("Preco"), QStringLiteral("PREÇO: ") + cmbPreco->currentText()},
+            {QStringLiteral("Contabil"),
+             QStringLiteral("ESTOQUE CONTÁBIL: ") +
+                     (chkEstoque->isChecked() ? QStringLiteral("SIM") : QStringLiteral("NÃO"))}};
     frxReport.setDataset(QStringLiteral("Relatorio"), Relatorio);
     frxReport.setDataset(QStringLiteral("Resumo"), Resumo);
     frxReport.setDataset(QStringLiteral("ResumoGeral"), ResumoGeral);
-    for (const char* nome : {"Relatorio", "Resumo", "ResumoGeral"}) frxReport.setColumns(QLatin1String(nome), ColunasEstoqueLojas);
+    for (const char* nome : {"Relatorio", "Resumo", "ResumoGeral"})
+        frxReport.setColumns(QLatin1String(nome), ColunasEstoqueLojas);
     return true;
 }
 
@@ -158,42 +166,51 @@ void TfrmImpEstoqueLojas::MontaEstoque(const std::optional<QDate>& dataReferenci
                             TFiltroRelatorio::CondicaoIn(QStringLiteral("P.idGrupo"), grupos) +
                             TFiltroRelatorio::CondicaoIn(QStringLiteral("P.idMarca"), marcas) +
                             TFiltroRelatorio::CondicaoIn(QStringLiteral("P.idProduto"), produtos);
-    const QString colunas = QStringLiteral(
-        "L.idLoja, L.nmLoja, L.cdLoja, formatarCNPJ(J.cdCNPJ) AS cdCNPJ, P.idProduto, P.dsProduto, P.cdProduto, "
-        "P.cdReferencia, P.idGrupo, G.nmGrupo, ");
+    const QString colunas = QStringLiteral("L.idLoja, L.nmLoja, L.cdLoja, formatarCNPJ(J.cdCNPJ) "
+                                           "AS cdCNPJ, P.idProduto, P.dsProduto, P.cdProduto, "
+                                           "P.cdReferencia, P.idGrupo, G.nmGrupo, ");
     const QString origem = QStringLiteral(
-        "JOIN tbgLoja L ON L.idLoja = %1.idLoja "
-        "JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja AND UL.idPessoa = :usuario "
-        "LEFT JOIN tbgPessoaJuridica J ON J.idPessoa = L.idPessoaJuridica "
-        "JOIN tbgProduto P ON P.idProduto = %1.idProduto "
-        "LEFT JOIN tbgGrupo G ON G.idGrupo = P.idGrupo ");
+            "JOIN tbgLoja L ON L.idLoja = %1.idLoja "
+            "JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja AND UL.idPessoa = :usuario "
+            "LEFT JOIN tbgPessoaJuridica J ON J.idPessoa = L.idPessoaJuridica "
+            "JOIN tbgProduto P ON P.idProduto = %1.idProduto "
+            "LEFT JOIN tbgGrupo G ON G.idGrupo = P.idGrupo ");
     if (contabil) {
         // The stock at the date and the value of its movements, summed; the
         // average cost is computed below, in money.
-        q.SQL.setText(QStringLiteral("SELECT ") + colunas +
-                      QStringLiteral("SUM(C.qtProduto) AS qtAtual, SUM(C.qtProduto * C.vlCusto) AS vlMovimentos, "
-                                     "COALESCE(P.vlVenda, 0) AS vlVenda "
-                                     "FROM vwEstoqueMovimentoContabil C ") +
-                      origem.arg(QStringLiteral("C")) + QStringLiteral("WHERE 1 = 1") + filtros +
-                      (dataReferencia ? QStringLiteral(" AND C.dtMovimento < :dtFimMaisUm") : QString()) +
-                      QStringLiteral(" GROUP BY L.idLoja, L.nmLoja, L.cdLoja, J.cdCNPJ, P.idProduto, P.dsProduto, P.cdProduto, "
-                                     "P.cdReferencia, P.idGrupo, G.nmGrupo, P.vlVenda "
-                                     "HAVING SUM(C.qtProduto) > 0 ORDER BY L.cdLoja, P.dsProduto"));
+        q.SQL.setText(
+                QStringLiteral("SELECT ") + colunas +
+                QStringLiteral("SUM(C.qtProduto) AS qtAtual, SUM(C.qtProduto * C.vlCusto) AS "
+                               "vlMovimentos, "
+                               "COALESCE(P.vlVenda, 0) AS vlVenda "
+                               "FROM vwEstoqueMovimentoContabil C ") +
+                origem.arg(QStringLiteral("C")) + QStringLiteral("WHERE 1 = 1") + filtros +
+                (dataReferencia ? QStringLiteral(" AND C.dtMovimento < :dtFimMaisUm") : QString()) +
+                QStringLiteral(" GROUP BY L.idLoja, L.nmLoja, L.cdLoja, J.cdCNPJ, P.idProduto, "
+                               "P.dsProduto, P.cdProduto, "
+                               "P.cdReferencia, P.idGrupo, G.nmGrupo, P.vlVenda "
+                               "HAVING SUM(C.qtProduto) > 0 ORDER BY L.cdLoja, P.dsProduto"));
     } else {
         // Every product-store of the user's shops, with or without accounting
         // movements; a reference date keeps those moved up to that day.
-        q.SQL.setText(QStringLiteral("SELECT ") + colunas + QStringLiteral("PL.qtAtual, COALESCE(") +
+        q.SQL.setText(QStringLiteral("SELECT ") + colunas +
+                      QStringLiteral("PL.qtAtual, COALESCE(") +
                       (custo ? QStringLiteral("P.vlCusto") : QStringLiteral("P.vlVenda")) +
-                      QStringLiteral(", 0) AS Valor FROM estProdutoLoja PL ") + origem.arg(QStringLiteral("PL")) +
-                      QStringLiteral("WHERE 1 = 1") + filtros +
-                      (chkEstoqueZerado->isChecked() ? QString() : QStringLiteral(" AND PL.qtAtual > 0")) +
-                      (dataReferencia ? QStringLiteral(" AND EXISTS (SELECT 1 FROM estMovimentoContabil C WHERE C.idLoja = "
-                                                       "PL.idLoja AND C.idProduto = PL.idProduto AND C.dtMovimento < :dtFimMaisUm)")
+                      QStringLiteral(", 0) AS Valor FROM estProdutoLoja PL ") +
+                      origem.arg(QStringLiteral("PL")) + QStringLiteral("WHERE 1 = 1") + filtros +
+                      (chkEstoqueZerado->isChecked() ? QString()
+                                                     : QStringLiteral(" AND PL.qtAtual > 0")) +
+                      (dataReferencia ? QStringLiteral(" AND EXISTS (SELECT 1 FROM "
+                                                       "estMovimentoContabil C WHERE C.idLoja = "
+                                                       "PL.idLoja AND C.idProduto = PL.idProduto "
+                                                       "AND C.dtMovimento < :dtFimMaisUm)")
                                       : QString()) +
                       QStringLiteral(" ORDER BY L.cdLoja, P.dsProduto"));
     }
     q.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
-    if (dataReferencia) q.ParamByName(QStringLiteral("dtFimMaisUm")).Value = QDateTime(dataReferencia->addDays(1), QTime(0, 0));
+    if (dataReferencia)
+        q.ParamByName(QStringLiteral("dtFimMaisUm")).Value =
+                QDateTime(dataReferencia->addDays(1), QTime(0, 0));
     Local->AbreConexao(q);
 
     Relatorio = std::make_shared<report::TableDataSource>(ColunasRelatorio);
@@ -202,13 +219,18 @@ void TfrmImpEstoqueLojas::MontaEstoque(const std::optional<QDate>& dataReferenci
         auto campo = [&q](const char* nome) { return q.FieldByName(QLatin1String(nome)); };
         const qint64 quantidade = campo("qtAtual").AsLargeInt();
         Currency valor;
-        if (!contabil) valor = campo("Valor").AsCurrency().roundedToCents();
-        else if (custo) valor = filtroestoque::CustoMedio(campo("vlMovimentos").AsCurrency(), quantidade);
-        else valor = campo("vlVenda").AsCurrency().roundedToCents(); // "VENDA" means the sale price here too
+        if (!contabil)
+            valor = campo("Valor").AsCurrency().roundedToCents();
+        else if (custo)
+            valor = filtroestoque::CustoMedio(campo("vlMovimentos").AsCurrency(), quantidade);
+        else
+            valor = campo("vlVenda")
+                            .AsCurrency()
+                            .roundedToCents(); // "VENDA" means the sale price here too
         std::vector<report::Value> linha;
         linha.reserve(static_cast<size_t>(ColunasRelatorio.size()));
-        for (const char* c : {"idLoja", "nmLoja", "cdLoja", "cdCNPJ", "idProduto", "dsProduto", "cdProduto", "cdReferencia",
-                              "idGrupo", "nmGrupo"})
+        for (const char* c : {"idLoja", "nmLoja", "cdLoja", "cdCNPJ", "idProduto", "dsProduto",
+                              "cdProduto", "cdReferencia", "idGrupo", "nmGrupo"})
             linha.push_back(report::Value::fromVariant(campo(c).Value()));
         linha.emplace_back(quantidade);
         linha.emplace_back(valor);
@@ -218,7 +240,8 @@ void TfrmImpEstoqueLojas::MontaEstoque(const std::optional<QDate>& dataReferenci
 }
 
 void TfrmImpEstoqueLojas::MontaResumo() {
-    Resumo = std::make_shared<report::SortedDataSource>(Relatorio, QStringLiteral("nmLoja, nmGrupo, dsProduto"));
+    Resumo = std::make_shared<report::SortedDataSource>(
+            Relatorio, QStringLiteral("nmLoja, nmGrupo, dsProduto"));
 }
 
 void TfrmImpEstoqueLojas::MontaResumoGeral() {

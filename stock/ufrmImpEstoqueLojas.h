@@ -24,9 +24,9 @@ public:
     TFiltroRelatorio* Filtro;
     TListaFiltro* clbGrupos;
     TListaFiltro* clbMarcas;
-    QComboBox* cmbPreco;          // "Visualizar preço:"
-    QCheckBox* chkEstoque;        // "Estoque Contabil"
-    QCheckBox* chkEstoqueZerado;  // "Exibir estoque zerado"
+    QComboBox* cmbPreco;         // "Visualizar preço:"
+    QCheckBox* chkEstoque;       // "Estoque Contabil"
+    QCheckBox* chkEstoqueZerado; // "Exibir estoque zerado"
     TDataReferencia* DataReferencia;
     TListaProdutosFiltro* Produtos;
     QPushButton* btnVisualizar;

@@ -13,53 +13,102 @@
 
 namespace {
 
-const QStringList ColunasAnalitico{
-    QStringLiteral("TipoMovimento"), QStringLiteral("QtdMovimento"),  QStringLiteral("QtdMovimentoAcumulado"),
-    QStringLiteral("vlCusto"),       QStringLiteral("vlSubTotal"),    QStringLiteral("vlAcumuladoCompra"),
-    QStringLiteral("QtdAcumuladoCompra"), QStringLiteral("dtMovimento"), QStringLiteral("idLoja"),
-    QStringLiteral("nmLoja"),        QStringLiteral("cdCNPJ"),        QStringLiteral("idProduto"),
-    QStringLiteral("cdProduto"),     QStringLiteral("cdReferencia"),  QStringLiteral("dsProduto"),
-    QStringLiteral("qtAtual"),       QStringLiteral("qtAtualCompra"), QStringLiteral("vlAtualCompra"),
-    QStringLiteral("vlCustoMedio"),  QStringLiteral("vlTotal"),       QStringLiteral("qtTotal")};
+const QStringList ColunasAnalitico{QStringLiteral("TipoMovimento"),
+                                   QStringLiteral("QtdMovimento"),
+                                   QStringLiteral("QtdMovimentoAcumulado"),
+                                   QStringLiteral("vlCusto"),
+                                   QStringLiteral("vlSubTotal"),
+                                   QStringLiteral("vlAcumuladoCompra"),
+                                   QStringLiteral("QtdAcumuladoCompra"),
+                                   QStringLiteral("dtMovimento"),
+                                   QStringLiteral("idLoja"),
+                                   QStringLiteral("nmLoja"),
+                                   QStringLiteral("cdCNPJ"),
+                                   QStringLiteral("idProduto"),
+                                   QStringLiteral("cdProduto"),
+                                   QStringLiteral("cdReferencia"),
+                                   QStringLiteral("dsProduto"),
+                                   QStringLiteral("qtAtual"),
+                                   QStringLiteral("qtAtualCompra"),
+                                   QStringLiteral("vlAtualCompra"),
+                                   QStringLiteral("vlCustoMedio"),
+                                   QStringLiteral("vlTotal"),
+                                   QStringLiteral("qtTotal")};
 enum ColAnalitico {
-    aTipo, aQtd, aQtdAcumulada, aCusto, aSubTotal, aAcumuladoCompra, aQtdAcumuladoCompra, aData, aIdLoja, aNmLoja, aCNPJ,
-    aIdProduto, aCdProduto, aReferencia, aDsProduto, aQtAtual, aQtAtualCompra, aVlAtualCompra, aCustoMedio, aVlTotal, aQtTotal
+    aTipo,
+    aQtd,
+    aQtdAcumulada,
+    aCusto,
+    aSubTotal,
+    aAcumuladoCompra,
+    aQtdAcumuladoCompra,
+    aData,
+    aIdLoja,
+    aNmLoja,
+    aCNPJ,
+    aIdProduto,
+    aCdProduto,
+    aReferencia,
+    aDsProduto,
+    aQtAtual,
+    aQtAtualCompra,
+    aVlAtualCompra,
+    aCustoMedio,
+    aVlTotal,
+    aQtTotal
 };
 
-const QStringList ColunasResumo{QStringLiteral("idLoja"),       QStringLiteral("nmLoja"),        QStringLiteral("cdCNPJ"),
-                                QStringLiteral("cdProduto"),    QStringLiteral("cdReferencia"),  QStringLiteral("dsProduto"),
-                                QStringLiteral("qtAtual"),      QStringLiteral("vlCustoMedio"),  QStringLiteral("vlAtualCompra"),
-                                QStringLiteral("qtAtualCompra"), QStringLiteral("vlSubTotal"),   QStringLiteral("vlTotal"),
+const QStringList ColunasResumo{QStringLiteral("idLoja"),           QStringLiteral("nmLoja"),
+                                QStringLiteral("cdCNPJ"),           QStringLiteral("cdProduto"),
+                                QStringLiteral("cdReferencia"),     QStringLiteral("dsProduto"),
+                                QStringLiteral("qtAtual"),          QStringLiteral("vlCustoMedio"),
+                                QStringLiteral("vlAtualCompra"),    QStringLiteral("qtAtualCompra"),
+                                QStringLiteral("vlSubTotal"),       QStringLiteral("vlTotal"),
                                 QStringLiteral("vlCutoMedioTotal"), QStringLiteral("vlTotalGeral")};
 enum ColResumo {
-    rIdLoja, rNmLoja, rCNPJ, rCdProduto, rReferencia, rDsProduto, rQtAtual, rCustoMedio, rVlAtualCompra, rQtAtualCompra,
-    rSubTotal, rVlTotal, rCustoMedioTotal, rTotalGeral
+    rIdLoja,
+    rNmLoja,
+    rCNPJ,
+    rCdProduto,
+    rReferencia,
+    rDsProduto,
+    rQtAtual,
+    rCustoMedio,
+    rVlAtualCompra,
+    rQtAtualCompra,
+    rSubTotal,
+    rVlTotal,
+    rCustoMedioTotal,
+    rTotalGeral
 };
 
 using report::ColumnKind;
 using namespace Qt::StringLiterals;
 
 // The store, printed above its movements, heads each row.
-const report::Columns ColunasContabilLoja{{u"nmLoja"_s, u"Loja"_s, ColumnKind::Text}, {u"cdCNPJ"_s, u"CNPJ"_s, ColumnKind::Text}};
+const report::Columns ColunasContabilLoja{{u"nmLoja"_s, u"Loja"_s, ColumnKind::Text},
+                                          {u"cdCNPJ"_s, u"CNPJ"_s, ColumnKind::Text}};
 const report::Columns ColunasContabilAnalitico =
-    ColunasContabilLoja + report::Columns{{u"TipoMovimento"_s, u"Tipo"_s, ColumnKind::Text},
-                                  {u"cdProduto"_s, u"Cod."_s, ColumnKind::Text},
-                                  {u"cdReferencia"_s, u"Ref. Prod."_s, ColumnKind::Text},
-                                  {u"dsProduto"_s, u"Produto"_s, ColumnKind::Text},
-                                  {u"dtMovimento"_s, u"Dt. Movimento"_s, ColumnKind::Date},
-                                  {u"QtdMovimento"_s, u"Qtd."_s, ColumnKind::Integer},
-                                  {u"vlSubTotal"_s, u"Sub-Total"_s, ColumnKind::Money},
-                                  {u"vlCusto"_s, u"vl. Custo"_s, ColumnKind::Money},
-                                  {u"QtdAcumuladoCompra"_s, u"Qtd. Acum. Compra"_s, ColumnKind::Integer},
-                                  {u"QtdMovimentoAcumulado"_s, u"Qtd. Acm."_s, ColumnKind::Integer},
-                                  {u"vlAcumuladoCompra"_s, u"Vl. Acum. Compra"_s, ColumnKind::Money}};
+        ColunasContabilLoja +
+        report::Columns{{u"TipoMovimento"_s, u"Tipo"_s, ColumnKind::Text},
+                        {u"cdProduto"_s, u"Cod."_s, ColumnKind::Text},
+                        {u"cdReferencia"_s, u"Ref. Prod."_s, ColumnKind::Text},
+                        {u"dsProduto"_s, u"Produto"_s, ColumnKind::Text},
+                        {u"dtMovimento"_s, u"Dt. Movimento"_s, ColumnKind::Date},
+                        {u"QtdMovimento"_s, u"Qtd."_s, ColumnKind::Integer},
+                        {u"vlSubTotal"_s, u"Sub-Total"_s, ColumnKind::Money},
+                        {u"vlCusto"_s, u"vl. Custo"_s, ColumnKind::Money},
+                        {u"QtdAcumuladoCompra"_s, u"Qtd. Acum. Compra"_s, ColumnKind::Integer},
+                        {u"QtdMovimentoAcumulado"_s, u"Qtd. Acm."_s, ColumnKind::Integer},
+                        {u"vlAcumuladoCompra"_s, u"Vl. Acum. Compra"_s, ColumnKind::Money}};
 const report::Columns ColunasContabilResumo =
-    ColunasContabilLoja + report::Columns{{u"cdProduto"_s, u"Cod."_s, ColumnKind::Text},
-                                  {u"cdReferencia"_s, u"Ref. Prod."_s, ColumnKind::Text},
-                                  {u"dsProduto"_s, u"Produto"_s, ColumnKind::Text},
-                                  {u"qtAtual"_s, u"Qtd."_s, ColumnKind::Integer},
-                                  {u"vlCustoMedio"_s, u"Custo Médio"_s, ColumnKind::Money},
-                                  {u"vlSubTotal"_s, u"Sub-Total"_s, ColumnKind::Money}};
+        ColunasContabilLoja +
+        report::Columns{{u"cdProduto"_s, u"Cod."_s, ColumnKind::Text},
+                        {u"cdReferencia"_s, u"Ref. Prod."_s, ColumnKind::Text},
+                        {u"dsProduto"_s, u"Produto"_s, ColumnKind::Text},
+                        {u"qtAtual"_s, u"Qtd."_s, ColumnKind::Integer},
+                        {u"vlCustoMedio"_s, u"Custo Médio"_s, ColumnKind::Money},
+                        {u"vlSubTotal"_s, u"Sub-Total"_s, ColumnKind::Money}};
 
 // The stock each "Tipo Estoque" keeps, per store and product.
 QString condicaoEstoque(int tipo) {
@@ -81,22 +130,27 @@ TfrmImpMovimentoContabill::TfrmImpMovimentoContabill(QWidget* parent) : TfrmSimp
     Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     filtroestoque::ConfiguraLojas(*Filtro, true, true);
     Filtro->CriaLojas(this);
-    clbGrupos = Filtro->CriaLista(this, QStringLiteral("GRUPOS"), QStringLiteral("Grupos"), filtroestoque::SqlGrupos());
-    clbMarcas = Filtro->CriaLista(this, QStringLiteral("MARCAS"), QStringLiteral("Marcas"), filtroestoque::SqlMarcas());
+    clbGrupos = Filtro->CriaLista(this, QStringLiteral("GRUPOS"), QStringLiteral("Grupos"),
+                                  filtroestoque::SqlGrupos());
+    clbMarcas = Filtro->CriaLista(this, QStringLiteral("MARCAS"), QStringLiteral("Marcas"),
+                                  filtroestoque::SqlMarcas());
     DataReferencia = new TDataReferencia(QDate(), true, this);
-    Produtos = new TListaProdutosFiltro(QStringLiteral("PRODUTO"),
-                                        {QStringLiteral("Código"), QStringLiteral("Ref."), QStringLiteral("Descrição")},
-                                        QStringLiteral("Nenhum produto selecionado!"), false, this);
+    Produtos = new TListaProdutosFiltro(
+            QStringLiteral("PRODUTO"),
+            {QStringLiteral("Código"), QStringLiteral("Ref."), QStringLiteral("Descrição")},
+            QStringLiteral("Nenhum produto selecionado!"), false, this);
     rgTipoRelatorio = new RadioGroup(QStringLiteral("Tipo Relatório"), this);
     rgTipoRelatorio->setObjectName(QStringLiteral("rgTipoRelatorio"));
     rgTipoRelatorio->setColumns(3);
-    rgTipoRelatorio->setItems({QStringLiteral("Tudo"), QStringLiteral("Analítico"), QStringLiteral("Resumo")});
+    rgTipoRelatorio->setItems(
+            {QStringLiteral("Tudo"), QStringLiteral("Analítico"), QStringLiteral("Resumo")});
     rgTipoRelatorio->setItemIndex(Tudo);
     rgTipoEstoque = new RadioGroup(QStringLiteral("Tipo Estoque"), this);
     rgTipoEstoque->setObjectName(QStringLiteral("rgTipoEstoque"));
     rgTipoEstoque->setColumns(2);
-    rgTipoEstoque->setItems({QStringLiteral("Positivos"), QStringLiteral("Zerado + Positivo"), QStringLiteral("Zerado"),
-                             QStringLiteral("Negativos"), QStringLiteral("Tudo")});
+    rgTipoEstoque->setItems({QStringLiteral("Positivos"), QStringLiteral("Zerado + Positivo"),
+                             QStringLiteral("Zerado"), QStringLiteral("Negativos"),
+                             QStringLiteral("Tudo")});
     rgTipoEstoque->setItemIndex(Positivos);
     btnVisualizar = new QPushButton(QStringLiteral("Visualizar"), this);
     btnVisualizar->setObjectName(QStringLiteral("btnVisualizar"));
@@ -159,15 +213,17 @@ void TfrmImpMovimentoContabill::btnVisualizarClick() {
     if (!Prepara()) return;
     const int tipo = rgTipoRelatorio->ItemIndex();
     frxReport.setDataset(QStringLiteral("Analitico"), dsAnalitico);
-    frxReport.setDataset(QStringLiteral("ResumoItem"), dsResumoItem ? std::shared_ptr<report::DataSource>(dsResumoItem)
-                                                                     : std::make_shared<report::TableDataSource>(ColunasResumo));
+    frxReport.setDataset(QStringLiteral("ResumoItem"),
+                         dsResumoItem ? std::shared_ptr<report::DataSource>(dsResumoItem)
+                                      : std::make_shared<report::TableDataSource>(ColunasResumo));
     frxReport.setColumns(QStringLiteral("Analitico"), ColunasContabilAnalitico);
     frxReport.setColumns(QStringLiteral("ResumoItem"), ColunasContabilResumo);
     TFiltroRelatorio::Carrega(frxReport, QStringLiteral("EstoqueContabil.fr3"),
                               {{QStringLiteral("PERIODO"), TDataReferencia::Texto(Referencia)},
                                {QStringLiteral("LOJAVISUALIZA"), Lojas},
-                               {QStringLiteral("TipoEstoque"), QStringLiteral("Tipo Estoque:") + rgTipoEstoque->Items().value(
-                                                                   rgTipoEstoque->ItemIndex())}});
+                               {QStringLiteral("TipoEstoque"),
+                                QStringLiteral("Tipo Estoque:") +
+                                        rgTipoEstoque->Items().value(rgTipoEstoque->ItemIndex())}});
     frxReport.setPageVisible(0, tipo != Resumo);
     frxReport.setPageVisible(1, tipo != Analitico);
     frxReport.showPreview();
@@ -184,24 +240,33 @@ void TfrmImpMovimentoContabill::MontaAnalitico() {
     // The store and product sums are window sums over the movements that pass
     // the filters: with a reference date they are the values at that date.
     q.SQL.setText(
-        QStringLiteral(
-            "SELECT X.* FROM (SELECT CASE WHEN C.flEntrada = 1 THEN 'ENTRADA' ELSE 'SAÍDA' END AS TipoMovimento, "
-            "C.QtdMovimento, C.QtdMovimentoAcumulado, C.vlCusto, C.vlSubTotal, C.vlAcumuladoCompra, C.QtdAcumuladoCompra, "
-            "C.dtMovimento, L.idLoja, L.nmLoja, formatarCNPJ(L.cdCNPJ) AS cdCNPJ, P.idProduto, P.cdProduto, P.cdReferencia, "
-            "P.dsProduto, C.idMovimentoProduto, "
-            "SUM(C.QtdMovimento) OVER (PARTITION BY C.idLoja, C.idProduto) AS qtAtual, "
-            "SUM(CASE WHEN C.flEntrada = 1 THEN C.QtdMovimento ELSE 0 END) OVER (PARTITION BY C.idLoja, C.idProduto) AS qtAtualCompra, "
-            "SUM(CASE WHEN C.flEntrada = 1 THEN C.vlSubTotal ELSE 0 END) OVER (PARTITION BY C.idLoja, C.idProduto) AS vlAtualCompra "
-            "FROM estMovimentoContabil C "
-            "JOIN vwLoja L ON L.idLoja = C.idLoja "
-            "JOIN vwProduto P ON P.idLoja = C.idLoja AND P.idProduto = C.idProduto WHERE 1 = 1") +
-        (Referencia ? QStringLiteral(" AND C.dtMovimento < :dtFimMaisUm") : QString()) + Filtro->CondicaoLojas(QStringLiteral("C.idLoja")) +
-        TFiltroRelatorio::CondicaoIn(QStringLiteral("P.idGrupo"), clbGrupos->Selecao().Ids) +
-        TFiltroRelatorio::CondicaoIn(QStringLiteral("P.idMarca"), clbMarcas->Selecao().Ids) +
-        TFiltroRelatorio::CondicaoIn(QStringLiteral("P.idProduto"), Produtos->Ids()) + QStringLiteral(") X") +
-        condicaoEstoque(rgTipoEstoque->ItemIndex()) +
-        QStringLiteral(" ORDER BY X.idLoja, X.idProduto, X.dtMovimento, X.idMovimentoProduto"));
-    if (Referencia) q.ParamByName(QStringLiteral("dtFimMaisUm")).Value = QDateTime(Referencia->addDays(1), QTime(0, 0));
+            QStringLiteral(
+                    "SELECT X.* FROM (SELECT CASE WHEN C.flEntrada = 1 THEN 'ENTRADA' ELSE 'SAÍDA' "
+                    "END AS TipoMovimento, "
+                    "C.QtdMovimento, C.QtdMovimentoAcumulado, C.vlCusto, C.vlSubTotal, "
+                    "C.vlAcumuladoCompra, C.QtdAcumuladoCompra, "
+                    "C.dtMovimento, L.idLoja, L.nmLoja, formatarCNPJ(L.cdCNPJ) AS cdCNPJ, "
+                    "P.idProduto, P.cdProduto, P.cdReferencia, "
+                    "P.dsProduto, C.idMovimentoProduto, "
+                    "SUM(C.QtdMovimento) OVER (PARTITION BY C.idLoja, C.idProduto) AS qtAtual, "
+                    "SUM(CASE WHEN C.flEntrada = 1 THEN C.QtdMovimento ELSE 0 END) OVER (PARTITION "
+                    "BY C.idLoja, C.idProduto) AS qtAtualCompra, "
+                    "SUM(CASE WHEN C.flEntrada = 1 THEN C.vlSubTotal ELSE 0 END) OVER (PARTITION "
+                    "BY C.idLoja, C.idProduto) AS vlAtualCompra "
+                    "FROM estMovimentoContabil C "
+                    "JOIN vwLoja L ON L.idLoja = C.idLoja "
+                    "JOIN vwProduto P ON P.idLoja = C.idLoja AND P.idProduto = C.idProduto WHERE 1 "
+                    "= 1") +
+            (Referencia ? QStringLiteral(" AND C.dtMovimento < :dtFimMaisUm") : QString()) +
+            Filtro->CondicaoLojas(QStringLiteral("C.idLoja")) +
+            TFiltroRelatorio::CondicaoIn(QStringLiteral("P.idGrupo"), clbGrupos->Selecao().Ids) +
+            TFiltroRelatorio::CondicaoIn(QStringLiteral("P.idMarca"), clbMarcas->Selecao().Ids) +
+            TFiltroRelatorio::CondicaoIn(QStringLiteral("P.idProduto"), Produtos->Ids()) +
+            QStringLiteral(") X") + condicaoEstoque(rgTipoEstoque->ItemIndex()) +
+            QStringLiteral(" ORDER BY X.idLoja, X.idProduto, X.dtMovimento, X.idMovimentoProduto"));
+    if (Referencia)
+        q.ParamByName(QStringLiteral("dtFimMaisUm")).Value =
+                QDateTime(Referencia->addDays(1), QTime(0, 0));
     q.Open();
 
     dsAnalitico = std::make_shared<report::TableDataSource>(ColunasAnalitico);
@@ -216,19 +281,23 @@ void TfrmImpMovimentoContabill::MontaAnalitico() {
         linha.emplace_back(campo(QStringLiteral("QtdMovimentoAcumulado")).AsLargeInt());
         linha.emplace_back(campo(QStringLiteral("vlCusto")).AsCurrency().roundedToCents());
         linha.emplace_back(campo(QStringLiteral("vlSubTotal")).AsCurrency().roundedToCents());
-        linha.emplace_back(campo(QStringLiteral("vlAcumuladoCompra")).AsCurrency().roundedToCents());
+        linha.emplace_back(
+                campo(QStringLiteral("vlAcumuladoCompra")).AsCurrency().roundedToCents());
         linha.emplace_back(campo(QStringLiteral("QtdAcumuladoCompra")).AsLargeInt());
         linha.emplace_back(campo(QStringLiteral("dtMovimento")).AsDateTime());
-        for (const char* c : {"idLoja", "nmLoja", "cdCNPJ", "idProduto", "cdProduto", "cdReferencia", "dsProduto"})
+        for (const char* c :
+             {"idLoja", "nmLoja", "cdCNPJ", "idProduto", "cdProduto", "cdReferencia", "dsProduto"})
             linha.push_back(report::Value::fromVariant(campo(QLatin1String(c)).Value()));
         const qint64 qtAtual = campo(QStringLiteral("qtAtual")).AsLargeInt();
         const qint64 qtCompra = campo(QStringLiteral("qtAtualCompra")).AsLargeInt();
-        const Currency vlCompra = campo(QStringLiteral("vlAtualCompra")).AsCurrency().roundedToCents();
+        const Currency vlCompra =
+                campo(QStringLiteral("vlAtualCompra")).AsCurrency().roundedToCents();
         linha.emplace_back(qtAtual);
         linha.emplace_back(qtCompra);
         linha.emplace_back(vlCompra);
         // Exits do not change the average; a product with exits only has none.
-        linha.emplace_back(qtAtual == 0 ? Currency() : filtroestoque::CustoMedio(vlCompra, qtCompra));
+        linha.emplace_back(qtAtual == 0 ? Currency()
+                                        : filtroestoque::CustoMedio(vlCompra, qtCompra));
         // The entry value and quantity once per store and product, on its last
         // row, so a footer divides their sums into the store's average.
         const int r = q.RecNo() - 1;
@@ -256,8 +325,10 @@ void TfrmImpMovimentoContabill::MontaResumoItem() {
     std::vector<int> itens;
     const int n = dsAnalitico->rowCount();
     for (int r = 0; r < n; ++r) {
-        const bool ultima = r + 1 >= n || dsAnalitico->value(r + 1, aIdLoja) != dsAnalitico->value(r, aIdLoja) ||
-                            dsAnalitico->value(r + 1, aIdProduto) != dsAnalitico->value(r, aIdProduto);
+        const bool ultima =
+                r + 1 >= n ||
+                dsAnalitico->value(r + 1, aIdLoja) != dsAnalitico->value(r, aIdLoja) ||
+                dsAnalitico->value(r + 1, aIdProduto) != dsAnalitico->value(r, aIdProduto);
         if (!ultima) continue;
         itens.push_back(r);
         Loja& l = lojas[dsAnalitico->value(r, aIdLoja).toInt()];
@@ -272,12 +343,16 @@ void TfrmImpMovimentoContabill::MontaResumoItem() {
         const Loja& l = lojas[dsAnalitico->value(r, aIdLoja).toInt()];
         const Currency medioLoja = filtroestoque::CustoMedio(l.vlCompra, l.qtCompra);
         const qint64 qt = dsAnalitico->value(r, aQtAtual).toInt();
-        resumo->appendRow({dsAnalitico->value(r, aIdLoja), dsAnalitico->value(r, aNmLoja), dsAnalitico->value(r, aCNPJ),
-                           dsAnalitico->value(r, aCdProduto), dsAnalitico->value(r, aReferencia),
-                           dsAnalitico->value(r, aDsProduto), report::Value(qt), dsAnalitico->value(r, aCustoMedio),
-                           dsAnalitico->value(r, aVlAtualCompra), dsAnalitico->value(r, aQtAtualCompra),
-                           report::Value(dsAnalitico->value(r, aCustoMedio).toMoney() * static_cast<int64_t>(qt)), report::Value(l.subTotal),
-                           report::Value(medioLoja), report::Value(medioLoja * static_cast<int64_t>(l.qtAtual))});
+        resumo->appendRow({dsAnalitico->value(r, aIdLoja), dsAnalitico->value(r, aNmLoja),
+                           dsAnalitico->value(r, aCNPJ), dsAnalitico->value(r, aCdProduto),
+                           dsAnalitico->value(r, aReferencia), dsAnalitico->value(r, aDsProduto),
+                           report::Value(qt), dsAnalitico->value(r, aCustoMedio),
+                           dsAnalitico->value(r, aVlAtualCompra),
+                           dsAnalitico->value(r, aQtAtualCompra),
+                           report::Value(dsAnalitico->value(r, aCustoMedio).toMoney() *
+                                         static_cast<int64_t>(qt)),
+                           report::Value(l.subTotal), report::Value(medioLoja),
+                           report::Value(medioLoja * static_cast<int64_t>(l.qtAtual))});
     }
     // Copied into a table of its own so the workbook walks it in this order.
     const report::SortedDataSource ordenado(resumo, QStringLiteral("nmLoja, cdProduto"));
@@ -320,62 +395,82 @@ void linhaLoja(excel::Worksheet& p, int linha, int ultimaColuna, const QString& 
 }
 
 QString lojaDe(const report::DataSource& ds, int r, int colNome, int colCNPJ) {
-    return ds.value(r, colNome).toText().trimmed() + QStringLiteral(" - ") + ds.value(r, colCNPJ).toText().trimmed();
+    return ds.value(r, colNome).toText().trimmed() + QStringLiteral(" - ") +
+           ds.value(r, colCNPJ).toText().trimmed();
 }
 
 } // namespace
 
 void TfrmImpMovimentoContabill::planilhaAnalitica(excel::Worksheet& p) {
-    const QStringList titulos{QStringLiteral("Tipo"),          QStringLiteral("Cód. "),          QStringLiteral("Ref."),
-                              QStringLiteral("Produto"),       QStringLiteral("dt. Movimento"),  QStringLiteral("Qtd."),
-                              QStringLiteral("Sub Total"),     QStringLiteral("Qtd. Acumulada"), QStringLiteral("Qtd. Acumulada Compra"),
-                              QStringLiteral("Vl. Acumulado Compra(R$)"), QStringLiteral("Vl. Custo")};
-    TFiltroRelatorio::CabecalhoPlanilha(p, titulos.size(), QStringLiteral("ESTOQUE CONTABIL - ANALITICO"),
-                                        {TDataReferencia::Texto(Referencia), QStringLiteral("Lojas: ") + Lojas});
+    const QStringList titulos{QStringLiteral("Tipo"),
+                              QStringLiteral("Cód. "),
+                              QStringLiteral("Ref."),
+                              QStringLiteral("Produto"),
+                              QStringLiteral("dt. Movimento"),
+                              QStringLiteral("Qtd."),
+                              QStringLiteral("Sub Total"),
+                              QStringLiteral("Qtd. Acumulada"),
+                              QStringLiteral("Qtd. Acumulada Compra"),
+                              QStringLiteral("Vl. Acumulado Compra(R$)"),
+                              QStringLiteral("Vl. Custo")};
+    TFiltroRelatorio::CabecalhoPlanilha(
+            p, titulos.size(), QStringLiteral("ESTOQUE CONTABIL - ANALITICO"),
+            {TDataReferencia::Texto(Referencia), QStringLiteral("Lojas: ") + Lojas});
     const report::DataSource& ds = *dsAnalitico;
     int linha = 5;
     int r = 0;
     while (r < ds.rowCount()) {
         const QString loja = ds.value(r, aNmLoja).toText().trimmed();
         linhaLoja(p, linha, titulos.size(), lojaDe(ds, r, aNmLoja, aCNPJ));
-        for (int c = 0; c < titulos.size(); ++c) Local->AddCabecalhoExcel(linha + 1, c + 1, titulos[c], p);
+        for (int c = 0; c < titulos.size(); ++c)
+            Local->AddCabecalhoExcel(linha + 1, c + 1, titulos[c], p);
         const int primeira = linha + 2;
         linha = primeira;
         for (; r < ds.rowCount() && ds.value(r, aNmLoja).toText().trimmed() == loja; ++r, ++linha) {
             Local->AddConteudoExcel(linha, 1, ds.value(r, aTipo).toText().trimmed(), false, p);
             Local->AddConteudoExcel(linha, 2, ds.value(r, aCdProduto).toText().trimmed(), false, p);
-            Local->AddConteudoExcel(linha, 3, ds.value(r, aReferencia).toText().trimmed(), false, p);
+            Local->AddConteudoExcel(linha, 3, ds.value(r, aReferencia).toText().trimmed(), false,
+                                    p);
             Local->AddConteudoExcel(linha, 4, ds.value(r, aDsProduto).toText().trimmed(), false, p);
             // A date shown as one: a date value under the text format reads as its serial number.
             Local->AddConteudoExcel(linha, 5, ds.value(r, aData).toDate(), false, p);
             p.style(linha, 5).numberFormat = excel::formatFromLocal(TGeralExcel::FormatoData);
-            Local->AddConteudoExcel(linha, 6, static_cast<int>(ds.value(r, aQtd).toInt()), false, p);
+            Local->AddConteudoExcel(linha, 6, static_cast<int>(ds.value(r, aQtd).toInt()), false,
+                                    p);
             Local->AddConteudoExcel(linha, 7, ds.value(r, aSubTotal).toMoney().toDouble(), true, p);
-            Local->AddConteudoExcel(linha, 8, static_cast<int>(ds.value(r, aQtdAcumulada).toInt()), false, p);
+            Local->AddConteudoExcel(linha, 8, static_cast<int>(ds.value(r, aQtdAcumulada).toInt()),
+                                    false, p);
             Local->AddConteudoExcel(linha, 9, ds.value(r, aQtdAcumuladoCompra).toInt(), false, p);
-            Local->AddConteudoExcel(linha, 10, ds.value(r, aAcumuladoCompra).toMoney().toDouble(), true, p);
+            Local->AddConteudoExcel(linha, 10, ds.value(r, aAcumuladoCompra).toMoney().toDouble(),
+                                    true, p);
             Local->AddConteudoExcel(linha, 11, ds.value(r, aCusto).toMoney().toDouble(), true, p);
         }
         const int ultima = linha - 1;
         Local->AddRodapeExcel(linha, 1, QStringLiteral("TOTAIS"), false, false, p);
         for (int c = 2; c <= titulos.size(); ++c)
             if (c != 7) Local->AddRodapeExcel(linha, c, QStringLiteral(" "), false, false, p);
-        Local->AddRodapeExcel(linha, 7, QStringLiteral("=SUM(G%1:G%2)").arg(primeira).arg(ultima), true, true, p);
+        Local->AddRodapeExcel(linha, 7, QStringLiteral("=SUM(G%1:G%2)").arg(primeira).arg(ultima),
+                              true, true, p);
         linha += 2;
     }
     p.autoFitColumns();
 }
 
 void TfrmImpMovimentoContabill::planilhaResumo(excel::Worksheet& p) {
-    const QStringList titulos{QStringLiteral("Cód. "), QStringLiteral("Ref."),        QStringLiteral("Produto"),
-                              QStringLiteral("Qtd."),  QStringLiteral("Custo Medio"), QStringLiteral("Sub Total")};
-    TFiltroRelatorio::CabecalhoPlanilha(p, titulos.size(), QStringLiteral("ESTOQUE CONTABIL - RESUMO LOJA/PRODUTO"),
-                                        {TDataReferencia::Texto(Referencia), QStringLiteral("Lojas: ") + Lojas});
+    const QStringList titulos{QStringLiteral("Cód. "),       QStringLiteral("Ref."),
+                              QStringLiteral("Produto"),     QStringLiteral("Qtd."),
+                              QStringLiteral("Custo Medio"), QStringLiteral("Sub Total")};
+    TFiltroRelatorio::CabecalhoPlanilha(
+            p, titulos.size(), QStringLiteral("ESTOQUE CONTABIL - RESUMO LOJA/PRODUTO"),
+            {TDataReferencia::Texto(Referencia), QStringLiteral("Lojas: ") + Lojas});
     const report::DataSource& ds = *dsResumoItem;
-    auto rodape = [&p](int linha, const QMap<int, QVariant>& celulas, const QMap<int, bool>& dinheiro, int colunas) {
+    auto rodape = [&p](int linha, const QMap<int, QVariant>& celulas,
+                       const QMap<int, bool>& dinheiro, int colunas) {
         for (int c = 1; c <= colunas; ++c) {
             const bool formula = celulas.value(c).toString().startsWith(QLatin1Char('='));
-            Local->AddRodapeExcel(linha, c, celulas.contains(c) ? celulas.value(c) : QVariant(QStringLiteral(" ")),
+            Local->AddRodapeExcel(linha, c,
+                                  celulas.contains(c) ? celulas.value(c)
+                                                      : QVariant(QStringLiteral(" ")),
                                   dinheiro.value(c, false), formula, p);
         }
     };
@@ -384,18 +479,21 @@ void TfrmImpMovimentoContabill::planilhaResumo(excel::Worksheet& p) {
     while (r < ds.rowCount()) {
         const QString loja = ds.value(r, rNmLoja).toText().trimmed();
         linhaLoja(p, linha, titulos.size(), lojaDe(ds, r, rNmLoja, rCNPJ));
-        for (int c = 0; c < titulos.size(); ++c) Local->AddCabecalhoExcel(linha + 1, c + 1, titulos[c], p);
+        for (int c = 0; c < titulos.size(); ++c)
+            Local->AddCabecalhoExcel(linha + 1, c + 1, titulos[c], p);
         const int primeira = linha + 2;
         linha = primeira;
         int ultimaDaLoja = r;
         for (; r < ds.rowCount() && ds.value(r, rNmLoja).toText().trimmed() == loja; ++r, ++linha) {
             ultimaDaLoja = r;
             Local->AddConteudoExcel(linha, 1, ds.value(r, rCdProduto).toText().trimmed(), false, p);
-            Local->AddConteudoExcel(linha, 2, ds.value(r, rReferencia).toText().trimmed(), false, p);
+            Local->AddConteudoExcel(linha, 2, ds.value(r, rReferencia).toText().trimmed(), false,
+                                    p);
             Local->AddConteudoExcel(linha, 3, ds.value(r, rDsProduto).toText().trimmed(), false, p);
             // A number, so that the store's quantity formula adds it up.
             Local->AddConteudoExcel(linha, 4, ds.value(r, rQtAtual).toInt(), false, p);
-            Local->AddConteudoExcel(linha, 5, ds.value(r, rCustoMedio).toMoney().toDouble(), true, p);
+            Local->AddConteudoExcel(linha, 5, ds.value(r, rCustoMedio).toMoney().toDouble(), true,
+                                    p);
             Local->AddConteudoExcel(linha, 6, ds.value(r, rSubTotal).toMoney().toDouble(), true, p);
         }
         const int totais = linha;
@@ -408,10 +506,12 @@ void TfrmImpMovimentoContabill::planilhaResumo(excel::Worksheet& p) {
                 {4, ds.value(ultimaDaLoja, rVlTotal).toMoney().toDouble()}},
                {{4, true}}, colunas);
         rodape(totais + 2,
-               {{3, QStringLiteral("Custo Médio Geral")}, {4, ds.value(ultimaDaLoja, rCustoMedioTotal).toMoney().toDouble()}},
+               {{3, QStringLiteral("Custo Médio Geral")},
+                {4, ds.value(ultimaDaLoja, rCustoMedioTotal).toMoney().toDouble()}},
                {{4, true}}, colunas);
         rodape(totais + 3,
-               {{3, QStringLiteral("Sub Total Médio")}, {4, ds.value(ultimaDaLoja, rTotalGeral).toMoney().toDouble()}},
+               {{3, QStringLiteral("Sub Total Médio")},
+                {4, ds.value(ultimaDaLoja, rTotalGeral).toMoney().toDouble()}},
                {{4, true}}, colunas);
         linha = totais + 5;
     }

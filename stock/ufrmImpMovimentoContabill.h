@@ -21,7 +21,13 @@ public:
     explicit TfrmImpMovimentoContabill(QWidget* parent = nullptr);
 
     enum TipoRelatorio { Tudo = 0, Analitico = 1, Resumo = 2 };
-    enum TipoEstoque { Positivos = 0, ZeradoPositivo = 1, Zerado = 2, Negativos = 3, TodosEstoques = 4 };
+    enum TipoEstoque {
+        Positivos = 0,
+        ZeradoPositivo = 1,
+        Zerado = 2,
+        Negativos = 3,
+        TodosEstoques = 4
+    };
 
     TFiltroRelatorio* Filtro;
     TListaFiltro* clbGrupos;

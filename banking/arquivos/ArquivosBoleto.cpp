@@ -34,12 +34,17 @@ public:
     bool manter = false;
 };
 
-QString texto(const db::Query& q, const char* campo) { return q.FieldByName(QLatin1String(campo)).AsString().trimmed(); }
-QString bruto(const db::Query& q, const char* campo) { return q.FieldByName(QLatin1String(campo)).AsString(); }
+QString texto(const db::Query& q, const char* campo) {
+    return q.FieldByName(QLatin1String(campo)).AsString().trimmed();
+}
+QString bruto(const db::Query& q, const char* campo) {
+    return q.FieldByName(QLatin1String(campo)).AsString();
+}
 
 RemessaCnab400::Conta contaRemessa(db::Connection& c, qint64 idContaBancaria) {
     db::Query q(&c);
-    q.SQL.setText(QStringLiteral("SELECT C.*, B.cdBanco FROM finContaBancaria C INNER JOIN finBanco B ON B.idBanco = C.idBanco "
+    q.SQL.setText(QStringLiteral("SELECT C.*, B.cdBanco FROM finContaBancaria C INNER JOIN "
+                                 "finBanco B ON B.idBanco = C.idBanco "
                                  "WHERE C.idContaBancaria = :c"));
     q.ParamByName(QStringLiteral("c")).Value = idContaBancaria;
     q.Open();
@@ -64,14 +69,16 @@ RemessaCnab400::Conta contaRemessa(db::Connection& c, qint64 idContaBancaria) {
 
 QList<RemessaCnab400::Titulo> pendentes(db::Connection& c, qint64 idContaBancaria) {
     db::Query q(&c);
-    q.SQL.setText(QStringLiteral("SELECT * FROM vwBoletosArquivoRemessa WHERE idContaBancaria = :c ORDER BY idBoletoArquivoRemessa"));
+    q.SQL.setText(QStringLiteral("SELECT * FROM vwBoletosArquivoRemessa WHERE idContaBancaria = :c "
+                                 "ORDER BY idBoletoArquivoRemessa"));
     q.ParamByName(QStringLiteral("c")).Value = idContaBancaria;
     q.Open();
     QList<RemessaCnab400::Titulo> out;
     out.reserve(q.RecordCount());
     for (q.First(); !q.Eof(); q.Next()) {
         RemessaCnab400::Titulo t;
-        t.idBoletoArquivoRemessa = q.FieldByName(QStringLiteral("idBoletoArquivoRemessa")).AsLargeInt();
+        t.idBoletoArquivoRemessa =
+                q.FieldByName(QStringLiteral("idBoletoArquivoRemessa")).AsLargeInt();
         t.idBoleto = q.FieldByName(QStringLiteral("idBoleto")).AsLargeInt();
         t.cdMovimento = texto(q, "cdMovimento");
         t.cdEspecie = texto(q, "cdEspecie");
@@ -102,12 +109,17 @@ void criaArquivo(QFile& f, const QString& pasta, int idBanco, const QDate& hoje,
     for (int desvio = 0; desvio < RemessaCnab400::NomesPorDia(idBanco); ++desvio) {
         f.setFileName(d.filePath(RemessaCnab400::NomeArquivo(idBanco, hoje, nnArquivo, desvio)));
         if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return;
-        if (!f.exists()) falha(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(f.fileName(), f.errorString()));
+        if (!f.exists())
+            falha(QStringLiteral("Não foi possível criar o arquivo %1: %2")
+                          .arg(f.fileName(), f.errorString()));
     }
-    falha(idBanco == 1 ? QStringLiteral("Todos os nomes de arquivo de remessa do dia %1 já existem na pasta %2; nenhum arquivo foi sobrescrito.")
-                             .arg(hoje.toString(QStringLiteral("dd/MM")), QDir::toNativeSeparators(pasta))
-                       : QStringLiteral("O arquivo %1 já existe na pasta de remessa; nenhum arquivo foi sobrescrito.")
-                             .arg(QDir::toNativeSeparators(f.fileName())));
+    falha(idBanco == 1 ? QStringLiteral("Todos os nomes de arquivo de remessa do dia %1 já existem "
+                                        "na pasta %2; nenhum arquivo foi sobrescrito.")
+                                 .arg(hoje.toString(QStringLiteral("dd/MM")),
+                                      QDir::toNativeSeparators(pasta))
+                       : QStringLiteral("O arquivo %1 já existe na pasta de remessa; nenhum "
+                                        "arquivo foi sobrescrito.")
+                                 .arg(QDir::toNativeSeparators(f.fileName())));
 }
 
 QVariant dataOuNula(bool usar, const QDate& d) { return usar ? QVariant(d) : QVariant(); }
@@ -118,8 +130,10 @@ QString ContaArquivo::secao() const { return PastasBoleto::SecaoConta(nmBanco, c
 
 ContaArquivo LeConta(db::Connection& c, qint64 idContaBancaria) {
     db::Query q(&c);
-    q.SQL.setText(QStringLiteral("SELECT C.idContaBancaria, C.idBanco, B.nmBanco, C.cdConta, C.cdEmpresa, C.cdCarteira "
-                                 "FROM finContaBancaria C INNER JOIN finBanco B ON B.idBanco = C.idBanco WHERE C.idContaBancaria = :c"));
+    q.SQL.setText(QStringLiteral(
+            "SELECT C.idContaBancaria, C.idBanco, B.nmBanco, C.cdConta, C.cdEmpresa, C.cdCarteira "
+            "FROM finContaBancaria C INNER JOIN finBanco B ON B.idBanco = C.idBanco WHERE "
+            "C.idContaBancaria = :c"));
     q.ParamByName(QStringLiteral("c")).Value = idContaBancaria;
     q.Open();
     if (q.IsEmpty()) falha(QStringLiteral("Conta bancária %1 inexistente.").arg(idContaBancaria));
@@ -136,11 +150,14 @@ ContaArquivo LeConta(db::Connection& c, qint64 idContaBancaria) {
 int QtdPendentes(db::Connection& c, qint64 idContaBancaria) {
     db::Params p;
     p.ParamByName(QStringLiteral("c")).Value = idContaBancaria;
-    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM vwBoletosArquivoRemessa WHERE idContaBancaria = :c"), p).toInt();
+    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM vwBoletosArquivoRemessa WHERE "
+                                   "idContaBancaria = :c"),
+                    p)
+            .toInt();
 }
 
-Remessa GeraRemessa(db::Connection& c, const ContaArquivo& conta, const QString& pasta, int idUsuario, const QDate& hoje,
-                    const Progresso& progresso) {
+Remessa GeraRemessa(db::Connection& c, const ContaArquivo& conta, const QString& pasta,
+                    int idUsuario, const QDate& hoje, const Progresso& progresso) {
     db::TransactionGuard tx(c);
     const RemessaCnab400::Conta k = contaRemessa(c, conta.idContaBancaria);
     if (const auto problema = RemessaCnab400::VerificaConta(k)) falha(*problema);
@@ -154,12 +171,14 @@ Remessa GeraRemessa(db::Connection& c, const ContaArquivo& conta, const QString&
     arquivo.ParamByName(QStringLiteral("@idContaBancaria")).Value = conta.idContaBancaria;
     arquivo.ExecProc();
     Remessa r;
-    r.idArquivoRemessa = arquivo.ParamByName(QStringLiteral("@idArquivoRemessa")).Value.toLongLong();
+    r.idArquivoRemessa =
+            arquivo.ParamByName(QStringLiteral("@idArquivoRemessa")).Value.toLongLong();
     r.nnArquivo = arquivo.ParamByName(QStringLiteral("@nnArquivo")).Value.toLongLong();
     r.qtdRegistros = int(titulos.size());
 
     // Every record is built before anything reaches the disk.
-    const QByteArray conteudo = RemessaCnab400::Conteudo(RemessaCnab400::Registros(k, titulos, hoje, r.nnArquivo));
+    const QByteArray conteudo =
+            RemessaCnab400::Conteudo(RemessaCnab400::Registros(k, titulos, hoje, r.nnArquivo));
 
     QFile f;
     criaArquivo(f, pasta, k.idBanco, hoje, r.nnArquivo);
@@ -176,13 +195,15 @@ Remessa GeraRemessa(db::Connection& c, const ContaArquivo& conta, const QString&
     int feitos = 0;
     for (const RemessaCnab400::Titulo& t : titulos) {
         if (progresso) progresso(feitos++, r.qtdRegistros);
-        anexa.ParamByName(QStringLiteral("@idBoletoArquivoRemessa")).Value = t.idBoletoArquivoRemessa;
+        anexa.ParamByName(QStringLiteral("@idBoletoArquivoRemessa")).Value =
+                t.idBoletoArquivoRemessa;
         anexa.ParamByName(QStringLiteral("@idArquivoRemessa")).Value = r.idArquivoRemessa;
         anexa.ExecProc();
     }
 
     if (f.write(conteudo) != conteudo.size() || !f.flush())
-        falha(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(f.fileName(), f.errorString()));
+        falha(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                      .arg(f.fileName(), f.errorString()));
     f.close();
     tx.Commit();
     provisorio.manter = true;
@@ -190,29 +211,38 @@ Remessa GeraRemessa(db::Connection& c, const ContaArquivo& conta, const QString&
 }
 
 int UsuarioBaixaRetorno(db::Connection& c) {
-    return c.scalar(QStringLiteral("SELECT vlInteger FROM tbgParametro WHERE idParametro = 86")).toInt();
+    return c.scalar(QStringLiteral("SELECT vlInteger FROM tbgParametro WHERE idParametro = 86"))
+            .toInt();
 }
 
-QString ValorPagoImpossivel(qint64 vlPagoCentavos, qint64 vlJurosCentavos, qint64 vlOutrosCreditosCentavos, const Currency& vlDocumento,
+QString ValorPagoImpossivel(qint64 vlPagoCentavos, qint64 vlJurosCentavos,
+                            qint64 vlOutrosCreditosCentavos, const Currency& vlDocumento,
                             const Currency& vlJaPago) {
     const Currency pago = deCentavos(vlPagoCentavos);
     if (pago <= Currency()) return QStringLiteral("valor pago zerado");
-    const Currency limite = vlDocumento + deCentavos(vlJurosCentavos) + deCentavos(vlOutrosCreditosCentavos);
+    const Currency limite =
+            vlDocumento + deCentavos(vlJurosCentavos) + deCentavos(vlOutrosCreditosCentavos);
     if (vlJaPago + pago > limite)
-        return QStringLiteral("valor pago de R$ %1%2 maior que o valor do boleto (R$ %3) com juros e outros créditos (R$ %4)")
-            .arg(pago.toPlainString(),
-                 vlJaPago > Currency() ? QStringLiteral(" (R$ %1 com o já pago)").arg((vlJaPago + pago).toPlainString()) : QString(),
-                 vlDocumento.toPlainString(), limite.toPlainString());
+        return QStringLiteral("valor pago de R$ %1%2 maior que o valor do boleto (R$ %3) com juros "
+                              "e outros créditos (R$ %4)")
+                .arg(pago.toPlainString(),
+                     vlJaPago > Currency() ? QStringLiteral(" (R$ %1 com o já pago)")
+                                                     .arg((vlJaPago + pago).toPlainString())
+                                           : QString(),
+                     vlDocumento.toPlainString(), limite.toPlainString());
     return {};
 }
 
-QDate DataOuServidor(const QDate& lida, const QDate& servidor) { return lida.isValid() ? lida : servidor; }
+QDate DataOuServidor(const QDate& lida, const QDate& servidor) {
+    return lida.isValid() ? lida : servidor;
+}
 
-Retorno ProcessaRetorno(db::Connection& c, const ContaArquivo& conta, const QString& caminho, int idUsuario, const QString& nmLogin,
-                        const Progresso& progresso) {
+Retorno ProcessaRetorno(db::Connection& c, const ContaArquivo& conta, const QString& caminho,
+                        int idUsuario, const QString& nmLogin, const Progresso& progresso) {
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
-        falha(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(QDir::toNativeSeparators(caminho), f.errorString()));
+        falha(QStringLiteral("Não foi possível ler o arquivo %1: %2")
+                      .arg(QDir::toNativeSeparators(caminho), f.errorString()));
     const QByteArray bytes = f.readAll();
     f.close();
 
@@ -235,11 +265,15 @@ Retorno ProcessaRetorno(db::Connection& c, const ContaArquivo& conta, const QStr
         return r;
     }
 
-    const QString hash = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    const QString hash = QString::fromLatin1(
+            QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     db::Params ph;
     ph.ParamByName(QStringLiteral("c")).Value = conta.idContaBancaria;
     ph.ParamByName(QStringLiteral("h")).Value = hash;
-    if (!c.scalar(QStringLiteral("SELECT idArquivoRetorno FROM finArquivoRetorno WHERE idContaBancaria = :c AND dsHash = :h"), ph).isNull()) {
+    if (!c.scalar(QStringLiteral("SELECT idArquivoRetorno FROM finArquivoRetorno WHERE "
+                                 "idContaBancaria = :c AND dsHash = :h"),
+                  ph)
+                 .isNull()) {
         // Read before (and its name kept by a failed rename, or copied back):
         // nothing is written again; it only gets the name that says so.
         r.situacao = Retorno::Situacao::JaProcessado;
@@ -254,7 +288,9 @@ Retorno ProcessaRetorno(db::Connection& c, const ContaArquivo& conta, const QStr
         db::AllOrNothing inteiro(c);
         // A paid line whose dates cannot be read is posted on the server's
         // day, asked now: the payment is real, only its date is not.
-        const QDate hoje = db::typedValue(c.scalar(QStringLiteral("SELECT ivelo_now()")), db::ColumnKind::DateTime).toDate();
+        const QDate hoje = db::typedValue(c.scalar(QStringLiteral("SELECT ivelo_now()")),
+                                          db::ColumnKind::DateTime)
+                                   .toDate();
         db::StoredProc arquivo(&c, QStringLiteral("SPIfinArquivoRetorno"));
         arquivo.ParamByName(QStringLiteral("@idBanco")).Value = conta.idBanco;
         arquivo.ParamByName(QStringLiteral("@idContaBancaria")).Value = conta.idContaBancaria;
@@ -270,10 +306,13 @@ Retorno ProcessaRetorno(db::Connection& c, const ContaArquivo& conta, const QStr
         const int usuarioBaixa = usuarioSetting > 0 ? usuarioSetting : idUsuario;
 
         db::Query boleto(&c);
-        boleto.SQL.setText(QStringLiteral("SELECT idBoleto, nnDocumento, nnNossoNumero, idLojaEmite, idFatura, idUnidadeEmite, vlDocumento, "
-                                          "dtPago, flPagoParcial, vlLiquido FROM finBoleto WHERE idContaBancaria = :c AND dsNossoNumero = :n"));
+        boleto.SQL.setText(QStringLiteral("SELECT idBoleto, nnDocumento, nnNossoNumero, "
+                                          "idLojaEmite, idFatura, idUnidadeEmite, vlDocumento, "
+                                          "dtPago, flPagoParcial, vlLiquido FROM finBoleto WHERE "
+                                          "idContaBancaria = :c AND dsNossoNumero = :n"));
         db::Query fatura(&c);
-        fatura.SQL.setText(QStringLiteral("SELECT vlPago, flExcluida FROM tbgFatura WHERE idFatura = :f"));
+        fatura.SQL.setText(
+                QStringLiteral("SELECT vlPago, flExcluida FROM tbgFatura WHERE idFatura = :f"));
         db::StoredProc ocorrencia(&c, QStringLiteral("SPIfinBoletoArquivoRetorno"));
         db::StoredProc baixaBoleto(&c, QStringLiteral("SPUfinBoleto_Baixa"));
         db::StoredProc baixaFatura(&c, QStringLiteral("SPUtbgFatura"));
@@ -282,14 +321,20 @@ Retorno ProcessaRetorno(db::Connection& c, const ContaArquivo& conta, const QStr
         int feitos = 0;
         for (const RetornoCnab::Ocorrencia& o : a.ocorrencias) {
             if (progresso) progresso(feitos++, int(a.ocorrencias.size()));
-            const QString nosso = RetornoCnab::NossoNumeroDoBoleto(o, conta.idBanco, conta.cdCarteira);
+            const QString nosso =
+                    RetornoCnab::NossoNumeroDoBoleto(o, conta.idBanco, conta.cdCarteira);
             boleto.ParamByName(QStringLiteral("c")).Value = conta.idContaBancaria;
             boleto.ParamByName(QStringLiteral("n")).Value = nosso;
             boleto.Open();
             if (boleto.IsEmpty()) {
                 // A payment that reaches no instalment would be lost once the
                 // file counts as read: the file waits until it can be posted.
-                if (o.pago) r.recusadas << LinhaNaoLancada{o.linha, nosso, QStringLiteral("pagamento de um nosso número que não é boleto desta conta"), true};
+                if (o.pago)
+                    r.recusadas << LinhaNaoLancada{
+                            o.linha, nosso,
+                            QStringLiteral(
+                                    "pagamento de um nosso número que não é boleto desta conta"),
+                            true};
                 continue;
             }
             const qint64 idBoleto = boleto.FieldByName(QStringLiteral("idBoleto")).AsLargeInt();
@@ -297,14 +342,17 @@ Retorno ProcessaRetorno(db::Connection& c, const ContaArquivo& conta, const QStr
             const QDate dtOcorrencia = DataOuServidor(o.dtOcorrencia, hoje);
             const QDate dtCredito = DataOuServidor(o.dtCredito, hoje);
             if (o.pago) {
-                const bool quitado = !boleto.FieldByName(QStringLiteral("dtPago")).IsNull() &&
-                                     boleto.FieldByName(QStringLiteral("flPagoParcial")).AsInteger() == 0;
+                const bool quitado =
+                        !boleto.FieldByName(QStringLiteral("dtPago")).IsNull() &&
+                        boleto.FieldByName(QStringLiteral("flPagoParcial")).AsInteger() == 0;
                 if (!quitado) {
-                    const Currency jaPago = boleto.FieldByName(QStringLiteral("dtPago")).IsNull()
-                                                ? Currency()
-                                                : boleto.FieldByName(QStringLiteral("vlLiquido")).AsCurrency();
-                    const QString impossivel = ValorPagoImpossivel(o.vlPagoCentavos, o.vlJurosCentavos, o.vlOutrosCreditosCentavos,
-                                                                   boleto.FieldByName(QStringLiteral("vlDocumento")).AsCurrency(), jaPago);
+                    const Currency jaPago =
+                            boleto.FieldByName(QStringLiteral("dtPago")).IsNull()
+                                    ? Currency()
+                                    : boleto.FieldByName(QStringLiteral("vlLiquido")).AsCurrency();
+                    const QString impossivel = ValorPagoImpossivel(
+                            o.vlPagoCentavos, o.vlJurosCentavos, o.vlOutrosCreditosCentavos,
+                            boleto.FieldByName(QStringLiteral("vlDocumento")).AsCurrency(), jaPago);
                     if (!impossivel.isEmpty()) {
                         r.recusadas << LinhaNaoLancada{o.linha, nosso, impossivel, true};
                         continue;
@@ -314,12 +362,18 @@ Retorno ProcessaRetorno(db::Connection& c, const ContaArquivo& conta, const QStr
             ocorrencia.ParamByName(QStringLiteral("@idBoleto")).Value = idBoleto;
             ocorrencia.ParamByName(QStringLiteral("@idArquivoRetorno")).Value = idArquivo;
             ocorrencia.ParamByName(QStringLiteral("@cdMovimento")).Value = o.cdMovimento;
-            ocorrencia.ParamByName(QStringLiteral("@cdMovimentoMotivo")).Value = o.cdMovimentoMotivo;
-            ocorrencia.ParamByName(QStringLiteral("@dtPago")).Value = dataOuNula(o.pago, dtOcorrencia);
-            ocorrencia.ParamByName(QStringLiteral("@dtCredito")).Value = dataOuNula(o.pago, dtCredito);
-            ocorrencia.ParamByName(QStringLiteral("@vlLiquido")).Value = o.pago ? deCentavos(o.vlPagoCentavos).toVariant() : QVariant();
-            ocorrencia.ParamByName(QStringLiteral("@dtTarifa")).Value = dataOuNula(o.pago, dtOcorrencia);
-            ocorrencia.ParamByName(QStringLiteral("@vlTarifa")).Value = o.pago ? deCentavos(o.vlTarifaCentavos).toVariant() : QVariant();
+            ocorrencia.ParamByName(QStringLiteral("@cdMovimentoMotivo")).Value =
+                    o.cdMovimentoMotivo;
+            ocorrencia.ParamByName(QStringLiteral("@dtPago")).Value =
+                    dataOuNula(o.pago, dtOcorrencia);
+            ocorrencia.ParamByName(QStringLiteral("@dtCredito")).Value =
+                    dataOuNula(o.pago, dtCredito);
+            ocorrencia.ParamByName(QStringLiteral("@vlLiquido")).Value =
+                    o.pago ? deCentavos(o.vlPagoCentavos).toVariant() : QVariant();
+            ocorrencia.ParamByName(QStringLiteral("@dtTarifa")).Value =
+                    dataOuNula(o.pago, dtOcorrencia);
+            ocorrencia.ParamByName(QStringLiteral("@vlTarifa")).Value =
+                    o.pago ? deCentavos(o.vlTarifaCentavos).toVariant() : QVariant();
             ocorrencia.ParamByName(QStringLiteral("@flBoletoPago")).Value = o.pago;
             ocorrencia.ExecProc();
             if (!o.pago) continue;
@@ -327,69 +381,93 @@ Retorno ProcessaRetorno(db::Connection& c, const ContaArquivo& conta, const QStr
             baixaBoleto.ParamByName(QStringLiteral("@idBoleto")).Value = idBoleto;
             baixaBoleto.ParamByName(QStringLiteral("@dtPago")).Value = dtOcorrencia;
             baixaBoleto.ParamByName(QStringLiteral("@dtCredito")).Value = dtCredito;
-            baixaBoleto.ParamByName(QStringLiteral("@vlLiquido")).Value = deCentavos(o.vlPagoCentavos).toVariant();
+            baixaBoleto.ParamByName(QStringLiteral("@vlLiquido")).Value =
+                    deCentavos(o.vlPagoCentavos).toVariant();
             baixaBoleto.ParamByName(QStringLiteral("@dtTarifa")).Value = dtOcorrencia;
-            baixaBoleto.ParamByName(QStringLiteral("@vlTarifa")).Value = deCentavos(o.vlTarifaCentavos).toVariant();
+            baixaBoleto.ParamByName(QStringLiteral("@vlTarifa")).Value =
+                    deCentavos(o.vlTarifaCentavos).toVariant();
             baixaBoleto.ParamByName(QStringLiteral("@idUsuarioProcessa")).Value = idUsuario;
-            baixaBoleto.ParamByName(QStringLiteral("@flParcial")).Value = RetornoCnab::PagamentoParcial(conta.idBanco, a.layout, o.codigo);
+            baixaBoleto.ParamByName(QStringLiteral("@flParcial")).Value =
+                    RetornoCnab::PagamentoParcial(conta.idBanco, a.layout, o.codigo);
             baixaBoleto.ParamByName(QStringLiteral("@vlLiquidoAnterior")).Value = QVariant();
             baixaBoleto.ExecProc();
             // Three answers: 0 a repeated payment, 1 the boleto settled, 2 the
             // balance of a boleto paid in part (its instalment takes the rest).
             const qint64 baixa = baixaBoleto.ExigeUmDe(
-                {0, 1, 2}, QStringLiteral("Resposta inesperada ao baixar o boleto %1; o arquivo não foi processado.").arg(nosso));
+                    {0, 1, 2}, QStringLiteral("Resposta inesperada ao baixar o boleto %1; o "
+                                              "arquivo não foi processado.")
+                                       .arg(nosso));
             if (baixa == 0) {
-                r.naoLancadas << LinhaNaoLancada{o.linha, nosso, QStringLiteral("boleto já baixado; a ocorrência paga repetida não foi lançada de novo"), false};
+                r.naoLancadas << LinhaNaoLancada{
+                        o.linha, nosso,
+                        QStringLiteral("boleto já baixado; a ocorrência paga repetida não foi "
+                                       "lançada de novo"),
+                        false};
                 continue;
             }
             QStringList ilegiveis;
-            if (!o.dtOcorrencia.isValid()) ilegiveis << QStringLiteral("de ocorrência ('%1')").arg(o.dtOcorrenciaTexto);
-            if (!o.dtCredito.isValid()) ilegiveis << QStringLiteral("de crédito ('%1')").arg(o.dtCreditoTexto);
+            if (!o.dtOcorrencia.isValid())
+                ilegiveis << QStringLiteral("de ocorrência ('%1')").arg(o.dtOcorrenciaTexto);
+            if (!o.dtCredito.isValid())
+                ilegiveis << QStringLiteral("de crédito ('%1')").arg(o.dtCreditoTexto);
             if (!ilegiveis.isEmpty())
-                r.dataServidor << LinhaNaoLancada{o.linha, nosso,
-                                                  QStringLiteral("data %1 ilegível; lançada com a data do servidor, %2")
-                                                      .arg(ilegiveis.join(QStringLiteral(" e ")), hoje.toString(QStringLiteral("dd/MM/yyyy"))),
-                                                  false};
+                r.dataServidor << LinhaNaoLancada{
+                        o.linha, nosso,
+                        QStringLiteral("data %1 ilegível; lançada com a data do servidor, %2")
+                                .arg(ilegiveis.join(QStringLiteral(" e ")),
+                                     hoje.toString(QStringLiteral("dd/MM/yyyy"))),
+                        false};
 
             const qint64 idFatura = boleto.FieldByName(QStringLiteral("idFatura")).AsLargeInt();
             if (baixa == 2) {
                 // The balance of a boleto paid in part.
                 saldoFatura.ParamByName(QStringLiteral("@idFatura")).Value = idFatura;
                 saldoFatura.ParamByName(QStringLiteral("@dtPago")).Value = dtOcorrencia;
-                saldoFatura.ParamByName(QStringLiteral("@vlPago")).Value = deCentavos(o.vlPagoCentavos).toVariant();
-                saldoFatura.ParamByName(QStringLiteral("@vlPagoAnterior")).Value = baixaBoleto.ParamByName(QStringLiteral("@vlLiquidoAnterior")).Value;
+                saldoFatura.ParamByName(QStringLiteral("@vlPago")).Value =
+                        deCentavos(o.vlPagoCentavos).toVariant();
+                saldoFatura.ParamByName(QStringLiteral("@vlPagoAnterior")).Value =
+                        baixaBoleto.ParamByName(QStringLiteral("@vlLiquidoAnterior")).Value;
                 saldoFatura.ParamByName(QStringLiteral("@idUsuario")).Value = usuarioBaixa;
                 saldoFatura.ParamByName(QStringLiteral("@nmLoginConectado")).Value = nmLogin;
                 saldoFatura.ExecProc();
-                if (saldoFatura.Sucesso()) ++r.qtdBaixados;
+                if (saldoFatura.Sucesso())
+                    ++r.qtdBaixados;
                 else
-                    r.naoLancadas << LinhaNaoLancada{o.linha, nosso,
-                                                     QStringLiteral("a parcela não tinha o pagamento parcial deste boleto; o saldo ficou no boleto, "
-                                                                    "a parcela não foi alterada"),
-                                                     false};
+                    r.naoLancadas << LinhaNaoLancada{
+                            o.linha, nosso,
+                            QStringLiteral("a parcela não tinha o pagamento parcial deste boleto; "
+                                           "o saldo ficou no boleto, "
+                                           "a parcela não foi alterada"),
+                            false};
                 continue;
             }
             fatura.ParamByName(QStringLiteral("f")).Value = idFatura;
             fatura.Open();
             if (fatura.IsEmpty() || !fatura.FieldByName(QStringLiteral("vlPago")).IsNull() ||
                 fatura.FieldByName(QStringLiteral("flExcluida")).AsInteger() != 0) {
-                r.naoLancadas << LinhaNaoLancada{o.linha, nosso,
-                                                 QStringLiteral("a parcela já estava baixada ou substituída; o pagamento ficou no boleto, "
-                                                                "a parcela não foi lançada de novo"),
-                                                 false};
+                r.naoLancadas << LinhaNaoLancada{
+                        o.linha, nosso,
+                        QStringLiteral("a parcela já estava baixada ou substituída; o pagamento "
+                                       "ficou no boleto, "
+                                       "a parcela não foi lançada de novo"),
+                        false};
                 continue;
             }
-            const qint64 unidade = boleto.FieldByName(QStringLiteral("idUnidadeEmite")).AsLargeInt();
+            const qint64 unidade =
+                    boleto.FieldByName(QStringLiteral("idUnidadeEmite")).AsLargeInt();
             baixaFatura.ParamByName(QStringLiteral("@idFatura")).Value = idFatura;
             baixaFatura.ParamByName(QStringLiteral("@idFormaPagamentoBaixa")).Value = 117;
             baixaFatura.ParamByName(QStringLiteral("@dtPago")).Value = dtOcorrencia;
             baixaFatura.ParamByName(QStringLiteral("@vlJuros")).Value = QVariant();
             baixaFatura.ParamByName(QStringLiteral("@vlDesconto")).Value = QVariant();
-            baixaFatura.ParamByName(QStringLiteral("@vlPago")).Value = deCentavos(o.vlPagoCentavos).toVariant();
+            baixaFatura.ParamByName(QStringLiteral("@vlPago")).Value =
+                    deCentavos(o.vlPagoCentavos).toVariant();
             baixaFatura.ParamByName(QStringLiteral("@cdAutorizacaoMaquineta")).Value = QVariant();
             baixaFatura.ParamByName(QStringLiteral("@idUsuario")).Value = usuarioBaixa;
-            baixaFatura.ParamByName(QStringLiteral("@idLojaBaixa")).Value = boleto.FieldByName(QStringLiteral("idLojaEmite")).Value();
-            baixaFatura.ParamByName(QStringLiteral("@idUnidadeBaixa")).Value = unidade > 0 ? QVariant(unidade) : QVariant();
+            baixaFatura.ParamByName(QStringLiteral("@idLojaBaixa")).Value =
+                    boleto.FieldByName(QStringLiteral("idLojaEmite")).Value();
+            baixaFatura.ParamByName(QStringLiteral("@idUnidadeBaixa")).Value =
+                    unidade > 0 ? QVariant(unidade) : QVariant();
             baixaFatura.ParamByName(QStringLiteral("@nmLoginConectado")).Value = nmLogin;
             baixaFatura.ExecProc();
             ++r.qtdBaixados;

@@ -46,8 +46,8 @@ struct Remessa {
 // `hoje`. The file is created under a name no other file has (an existing
 // file is never overwritten) and is removed again when the database does not
 // take it; any failure throws and leaves neither file nor record.
-Remessa GeraRemessa(db::Connection& c, const ContaArquivo& conta, const QString& pasta, int idUsuario, const QDate& hoje,
-                    const Progresso& progresso = {});
+Remessa GeraRemessa(db::Connection& c, const ContaArquivo& conta, const QString& pasta,
+                    int idUsuario, const QDate& hoje, const Progresso& progresso = {});
 
 // One line of a return file the user is told about.
 struct LinhaNaoLancada {
@@ -61,7 +61,8 @@ struct LinhaNaoLancada {
 // or more than the boleto's value plus the interest and other credits the
 // line carries, counting what earlier payments of the boleto brought.
 // Empty when it can be posted.
-QString ValorPagoImpossivel(qint64 vlPagoCentavos, qint64 vlJurosCentavos, qint64 vlOutrosCreditosCentavos, const Currency& vlDocumento,
+QString ValorPagoImpossivel(qint64 vlPagoCentavos, qint64 vlJurosCentavos,
+                            qint64 vlOutrosCreditosCentavos, const Currency& vlDocumento,
                             const Currency& vlJaPago = Currency());
 
 // The date a paid occurrence is posted with: as read, or the server's date
@@ -71,21 +72,22 @@ QDate DataOuServidor(const QDate& lida, const QDate& servidor);
 struct Retorno {
     enum class Situacao {
         Processado,
-        JaProcessado,     // the same bytes were read for the account before: nothing written
-        FormatoInvalido,  // first line of neither 240 nor 400 positions
-        ContaDiferente,   // the header names another account
-        DataInvalida,     // the header's date is not a date
-        Recusado          // paid occurrences that cannot be posted: nothing written, `recusadas` names them
+        JaProcessado,    // the same bytes were read for the account before: nothing written
+        FormatoInvalido, // first line of neither 240 nor 400 positions
+        ContaDiferente,  // the header names another account
+        DataInvalida,    // the header's date is not a date
+        Recusado // paid occurrences that cannot be posted: nothing written, `recusadas` names them
     };
     Situacao situacao = Situacao::Processado;
-    QString dataTexto;          // the header's date as written
-    int qtdBoletos = 0;         // occurrences in the file
-    int qtdProcessados = 0;     // of them, of a boleto of the account
-    int qtdBaixados = 0;        // instalments posted
-    QList<LinhaNaoLancada> naoLancadas;  // paid occurrences stored on the boleto but not posted to its instalment
+    QString dataTexto;      // the header's date as written
+    int qtdBoletos = 0;     // occurrences in the file
+    int qtdProcessados = 0; // of them, of a boleto of the account
+    int qtdBaixados = 0;    // instalments posted
+    QList<LinhaNaoLancada>
+            naoLancadas; // paid occurrences stored on the boleto but not posted to its instalment
     QList<LinhaNaoLancada> dataServidor; // paid occurrences posted with the server's date
     QList<LinhaNaoLancada> recusadas;
-    QString nomeProcessado;     // the name the file was given ("" when it could not be renamed)
+    QString nomeProcessado; // the name the file was given ("" when it could not be renamed)
 };
 
 // Reads one return file of the account, stores its occurrences and posts the
@@ -94,8 +96,8 @@ struct Retorno {
 // names no boleto of the account or pays an impossible value refuses the
 // whole file (Recusado). A read or database error throws after rolling back
 // everything the file wrote; the file then keeps its name.
-Retorno ProcessaRetorno(db::Connection& c, const ContaArquivo& conta, const QString& caminho, int idUsuario, const QString& nmLogin,
-                        const Progresso& progresso = {});
+Retorno ProcessaRetorno(db::Connection& c, const ContaArquivo& conta, const QString& caminho,
+                        int idUsuario, const QString& nmLogin, const Progresso& progresso = {});
 
 // The user bank payments are posted as: the setting, 54404 unless changed.
 int UsuarioBaixaRetorno(db::Connection& c);

@@ -19,7 +19,8 @@ QString SecaoConta(const QString& nmBanco, const QString& cdConta);
 QString SecaoLegado(int idParametrosEmpresa);
 
 QString Pasta(const IniFile& ini, const QString& secao, Tipo tipo);
-void GravaPastas(IniFile& ini, const QString& secao, const QString& remessa, const QString& retorno);
+void GravaPastas(IniFile& ini, const QString& secao, const QString& remessa,
+                 const QString& retorno);
 
 // The folder of the section, or empty after telling the user (error icon)
 // that it is not configured or does not exist.

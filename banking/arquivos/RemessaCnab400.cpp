@@ -49,7 +49,8 @@ QString pad(const QString& x, int n) {
 // A number the bank reads as one: it must fit its width whole.
 QString numero(qint64 v, int n) {
     const QString b = QString::number(v);
-    if (v < 0 || b.size() > n) recusa(QStringLiteral("O número %1 não cabe em %2 posições do arquivo").arg(v).arg(n));
+    if (v < 0 || b.size() > n)
+        recusa(QStringLiteral("O número %1 não cabe em %2 posições do arquivo").arg(v).arg(n));
     return zeros(n - int(b.size())) + b;
 }
 
@@ -57,7 +58,9 @@ QString numero(qint64 v, int n) {
 QString fixo(const QString& x, int n, const char* campo) {
     const QString b = limpa(x);
     if (b.size() != n)
-        recusa(QStringLiteral("O campo %1 ('%2') deve ter %3 caracteres").arg(QLatin1String(campo), x).arg(n));
+        recusa(QStringLiteral("O campo %1 ('%2') deve ter %3 caracteres")
+                       .arg(QLatin1String(campo), x)
+                       .arg(n));
     return b;
 }
 
@@ -92,23 +95,30 @@ public:
     Registro() { m_b.reserve(TamanhoRegistro); }
     Registro& operator()(int posicao, const QString& valor) {
         if (posicao != m_b.size() + 1)
-            recusa(QStringLiteral("Registro montado fora de posição: campo na posição %1, registro com %2 posições")
-                       .arg(posicao)
-                       .arg(m_b.size()));
+            recusa(QStringLiteral("Registro montado fora de posição: campo na posição %1, registro "
+                                  "com %2 posições")
+                           .arg(posicao)
+                           .arg(m_b.size()));
         m_b += valor;
         return *this;
     }
-    Registro& operator()(int posicao, const char* valor) { return (*this)(posicao, QString::fromLatin1(valor)); }
+    Registro& operator()(int posicao, const char* valor) {
+        return (*this)(posicao, QString::fromLatin1(valor));
+    }
     QByteArray fim() const {
         if (m_b.size() != TamanhoRegistro)
-            recusa(QStringLiteral("Registro com %1 posições em vez de %2").arg(m_b.size()).arg(TamanhoRegistro));
+            recusa(QStringLiteral("Registro com %1 posições em vez de %2")
+                           .arg(m_b.size())
+                           .arg(TamanhoRegistro));
         // One encoder for the thread: opening the code page costs more than
         // encoding a record, and a single-byte page keeps no state between texts.
         thread_local QStringEncoder enc("windows-1252");
         if (!enc.isValid()) recusa(QStringLiteral("Código de página Windows-1252 indisponível"));
         QByteArray b = enc.encode(m_b);
         if (b.size() != TamanhoRegistro)
-            recusa(QStringLiteral("Registro com %1 bytes em vez de %2").arg(b.size()).arg(TamanhoRegistro));
+            recusa(QStringLiteral("Registro com %1 bytes em vez de %2")
+                           .arg(b.size())
+                           .arg(TamanhoRegistro));
         return b;
     }
 
@@ -122,8 +132,10 @@ QByteArray cabecalho(const Conta& c, const QDate& hoje, qint64 nnArquivo) {
     const bool bradesco = c.idBanco == uBoleto::BancoBradesco;
     Registro r;
     r(1, "0")(2, "1")(3, "REMESSA")(10, "01")(12, texto(QStringLiteral("COBRANCA"), 15));
-    r(27, pad(bradesco ? c.cdEmpresa : c.cdTransmissao400, 20))(47, texto(c.nmCedente, 30))(77, fixo(c.cdBanco, 3, "cdBanco"));
-    r(80, texto(bradesco ? QStringLiteral("BRADESCO") : QStringLiteral("SANTANDER"), 15))(95, data(hoje));
+    r(27, pad(bradesco ? c.cdEmpresa : c.cdTransmissao400, 20))(47, texto(c.nmCedente, 30))(
+            77, fixo(c.cdBanco, 3, "cdBanco"));
+    r(80, texto(bradesco ? QStringLiteral("BRADESCO") : QStringLiteral("SANTANDER"), 15))(
+            95, data(hoje));
     if (bradesco)
         r(101, brancos(8))(109, "MX")(111, numero(nnArquivo, 7))(118, brancos(277));
     else
@@ -133,35 +145,52 @@ QByteArray cabecalho(const Conta& c, const QDate& hoje, qint64 nnArquivo) {
 }
 
 QByteArray detalheBradesco(const Conta& c, const Titulo& t, int sequencia) {
-    const QString endereco = t.nmEnderecoSacado + QStringLiteral(", ") + t.nnEnderecoSacado + QStringLiteral(", ") + t.nmBairroSacado +
-                             QStringLiteral(", ") + t.nmCidadeSacado + QStringLiteral(", ") + t.cdUFSacado;
+    const QString endereco = t.nmEnderecoSacado + QStringLiteral(", ") + t.nnEnderecoSacado +
+                             QStringLiteral(", ") + t.nmBairroSacado + QStringLiteral(", ") +
+                             t.nmCidadeSacado + QStringLiteral(", ") + t.cdUFSacado;
     Registro r;
     r(1, "1")(2, zeros(5))(7, " ")(8, zeros(5))(13, zeros(7))(20, " ");
-    r(21, QLatin1Char('0') + pad(c.cdCarteira, 3) + pad(antesDoHifen(c.cdAgencia), 5) + pad(antesDoHifen(c.cdConta), 7) +
-              pad(depoisDoHifen(c.cdConta), 1));
+    r(21, QLatin1Char('0') + pad(c.cdCarteira, 3) + pad(antesDoHifen(c.cdAgencia), 5) +
+                  pad(antesDoHifen(c.cdConta), 7) + pad(depoisDoHifen(c.cdConta), 1));
     r(38, numero(t.idBoleto, 25))(63, "000")(66, "0")(67, "0000")(71, pad(t.nnNossoNumero, 11));
-    r(82, texto(depoisDoHifen(t.dsNossoNumero), 1))(83, zeros(10))(93, "2")(94, "N")(95, brancos(10))(105, " ")(106, "2");
-    r(107, brancos(2))(109, pad(t.cdMovimento, 2))(111, texto(t.nnDocumento, 10))(121, data(t.dtVencimento));
-    r(127, numero(t.vlDocumentoCentavos, 13))(140, zeros(3))(143, zeros(5))(148, "01")(150, "N")(151, data(t.dtEmissao));
-    r(157, "00")(159, "00")(161, zeros(13))(174, zeros(6))(180, zeros(13))(193, zeros(13))(206, zeros(13));
-    r(219, tipoInscricao(t.flSacadoPessoaFisica))(221, pad(t.cdCPFSacado, 14))(235, texto(t.nmSacado, 40))(275, texto(endereco, 40));
+    r(82, texto(depoisDoHifen(t.dsNossoNumero), 1))(83, zeros(10))(93, "2")(94, "N")(
+            95, brancos(10))(105, " ")(106, "2");
+    r(107, brancos(2))(109, pad(t.cdMovimento, 2))(111, texto(t.nnDocumento, 10))(
+            121, data(t.dtVencimento));
+    r(127, numero(t.vlDocumentoCentavos, 13))(140, zeros(3))(143, zeros(5))(148, "01")(150, "N")(
+            151, data(t.dtEmissao));
+    r(157, "00")(159, "00")(161, zeros(13))(174, zeros(6))(180, zeros(13))(193, zeros(13))(
+            206, zeros(13));
+    r(219, tipoInscricao(t.flSacadoPessoaFisica))(221, pad(t.cdCPFSacado, 14))(
+            235, texto(t.nmSacado, 40))(275, texto(endereco, 40));
     r(315, brancos(12))(327, texto(t.cdCEPSacado, 8))(335, brancos(60))(395, numero(sequencia, 6));
     return r.fim();
 }
 
 QByteArray detalheSantander(const Conta& c, const Titulo& t, int sequencia) {
-    const QString endereco = t.nmEnderecoSacado.trimmed() + QStringLiteral(", ") + t.nnEnderecoSacado.trimmed();
+    const QString endereco =
+            t.nmEnderecoSacado.trimmed() + QStringLiteral(", ") + t.nnEnderecoSacado.trimmed();
     Registro r;
-    r(1, "1")(2, "02")(4, pad(c.cdCNPJ, 14))(18, fixo(c.cdTransmissao400, 20, "cdTransmissao400"))(38, numero(t.idBoleto, 25));
-    r(63, pad(t.nnNossoNumero, 7))(70, limpa(QString(uBoleto::DigitoNossoNumero(t.nnNossoNumero, uBoleto::BancoSantander))));
-    r(71, data(t.dtVencimento))(77, " ")(78, "0")(79, "0000")(83, "00")(85, zeros(13))(98, brancos(4))(102, "000000");
-    r(108, pad(c.cdCarteira, 1))(109, pad(t.cdMovimento, 2))(111, texto(t.nnDocumento, 10))(121, data(t.dtVencimento));
-    r(127, numero(t.vlDocumentoCentavos, 13))(140, fixo(c.cdBanco, 3, "cdBanco"))(143, pad(antesDoHifen(c.cdAgencia), 5));
-    r(148, pad(t.cdEspecie, 2))(150, fixo(c.cdAceite, 1, "cdAceite"))(151, data(t.dtEmissao))(157, "00")(159, "07");
+    r(1, "1")(2, "02")(4, pad(c.cdCNPJ, 14))(18, fixo(c.cdTransmissao400, 20, "cdTransmissao400"))(
+            38, numero(t.idBoleto, 25));
+    r(63, pad(t.nnNossoNumero, 7))(
+            70,
+            limpa(QString(uBoleto::DigitoNossoNumero(t.nnNossoNumero, uBoleto::BancoSantander))));
+    r(71, data(t.dtVencimento))(77, " ")(78, "0")(79, "0000")(83, "00")(85, zeros(13))(
+            98, brancos(4))(102, "000000");
+    r(108, pad(c.cdCarteira, 1))(109, pad(t.cdMovimento, 2))(111, texto(t.nnDocumento, 10))(
+            121, data(t.dtVencimento));
+    r(127, numero(t.vlDocumentoCentavos, 13))(140, fixo(c.cdBanco, 3, "cdBanco"))(
+            143, pad(antesDoHifen(c.cdAgencia), 5));
+    r(148, pad(t.cdEspecie, 2))(150, fixo(c.cdAceite, 1, "cdAceite"))(151, data(t.dtEmissao))(
+            157, "00")(159, "07");
     r(161, zeros(13))(174, zeros(6))(180, zeros(13))(193, zeros(13))(206, zeros(13));
-    r(219, tipoInscricao(t.flSacadoPessoaFisica))(221, pad(t.cdCPFSacado, 14))(235, texto(t.nmSacado, 40))(275, texto(endereco, 40));
-    r(315, texto(t.nmBairroSacado.trimmed(), 12))(327, texto(t.cdCEPSacado, 8))(335, texto(t.nmCidadeSacado.trimmed(), 15));
-    r(350, texto(t.cdUFSacado, 2))(352, brancos(30))(382, " ")(383, fixo(c.cdComplemento, 3, "cdComplemento"))(386, brancos(6));
+    r(219, tipoInscricao(t.flSacadoPessoaFisica))(221, pad(t.cdCPFSacado, 14))(
+            235, texto(t.nmSacado, 40))(275, texto(endereco, 40));
+    r(315, texto(t.nmBairroSacado.trimmed(), 12))(327, texto(t.cdCEPSacado, 8))(
+            335, texto(t.nmCidadeSacado.trimmed(), 15));
+    r(350, texto(t.cdUFSacado, 2))(352, brancos(30))(382, " ")(
+            383, fixo(c.cdComplemento, 3, "cdComplemento"))(386, brancos(6));
     r(392, "00")(394, " ")(395, numero(sequencia, 6));
     return r.fim();
 }
@@ -205,7 +234,9 @@ std::optional<QString> VerificaTitulo(const Titulo& t, int idBanco) {
     QString numero = t.nnNossoNumero;
     while (numero.size() > 1 && numero.startsWith(QLatin1Char('0'))) numero.remove(0, 1);
     if (!soDigitos(numero) || numero.size() > digitos)
-        return boleto + QStringLiteral("nosso número '%1' não cabe em %2 dígitos").arg(t.nnNossoNumero).arg(digitos);
+        return boleto + QStringLiteral("nosso número '%1' não cabe em %2 dígitos")
+                                .arg(t.nnNossoNumero)
+                                .arg(digitos);
     if (idBanco == uBoleto::BancoBradesco && depoisDoHifen(t.dsNossoNumero).isEmpty())
         return boleto + QStringLiteral("nosso número '%1' sem dígito").arg(t.dsNossoNumero);
     if (!t.dtVencimento.isValid()) return boleto + QStringLiteral("data de vencimento inválida");
@@ -221,12 +252,14 @@ QString NomeArquivo(int idBanco, const QDate& hoje, qint64 nnArquivo, int desvio
     const QString diaMes = hoje.toString(QStringLiteral("ddMM"));
     if (idBanco == uBoleto::BancoBradesco) {
         const qint64 dois = (nnArquivo + desvio) % 100;
-        return QStringLiteral("CB") + diaMes + QStringLiteral("%1").arg(dois, 2, 10, QLatin1Char('0')) + QStringLiteral(".REM");
+        return QStringLiteral("CB") + diaMes +
+               QStringLiteral("%1").arg(dois, 2, 10, QLatin1Char('0')) + QStringLiteral(".REM");
     }
     return QStringLiteral("CS") + diaMes + QString::number(nnArquivo) + QStringLiteral(".REM");
 }
 
-QList<QByteArray> Registros(const Conta& conta, const QList<Titulo>& titulos, const QDate& hoje, qint64 nnArquivo) {
+QList<QByteArray> Registros(const Conta& conta, const QList<Titulo>& titulos, const QDate& hoje,
+                            qint64 nnArquivo) {
     if (conta.idBanco != uBoleto::BancoBradesco && conta.idBanco != uBoleto::BancoSantander)
         recusa(QStringLiteral("Banco %1 não tem arquivo de remessa").arg(conta.idBanco));
     if (const auto problema = VerificaConta(conta)) recusa(*problema);
@@ -244,8 +277,10 @@ QList<QByteArray> Registros(const Conta& conta, const QList<Titulo>& titulos, co
     return linhas;
 }
 
-QList<QByteArray> RegistrosLegado(const EmpresaLegado& e, const QList<Titulo>& titulos, const QDate& hoje, qint64 nnArquivo) {
-    if (e.cdEspecie.size() != 2 || !soDigitos(e.cdEspecie)) recusa(QStringLiteral("Espécie '%1' deve ter 2 dígitos").arg(e.cdEspecie));
+QList<QByteArray> RegistrosLegado(const EmpresaLegado& e, const QList<Titulo>& titulos,
+                                  const QDate& hoje, qint64 nnArquivo) {
+    if (e.cdEspecie.size() != 2 || !soDigitos(e.cdEspecie))
+        recusa(QStringLiteral("Espécie '%1' deve ter 2 dígitos").arg(e.cdEspecie));
     Conta c;
     c.idBanco = uBoleto::BancoBradesco;
     c.cdBanco = QStringLiteral("237");

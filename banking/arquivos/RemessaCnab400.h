@@ -75,7 +75,8 @@ QString NomeArquivo(int idBanco, const QDate& hoje, qint64 nnArquivo, int desvio
 int NomesPorDia(int idBanco);
 
 // The records of one file, header to trailer, 400 bytes each.
-QList<QByteArray> Registros(const Conta& conta, const QList<Titulo>& titulos, const QDate& hoje, qint64 nnArquivo);
+QList<QByteArray> Registros(const Conta& conta, const QList<Titulo>& titulos, const QDate& hoje,
+                            qint64 nnArquivo);
 // A legacy single-bank file of a company: bank 1's layout with the company's
 // codes in place of an account's (no account check) and the company's
 // species code on every detail.
@@ -83,11 +84,12 @@ struct EmpresaLegado {
     QString cdEmpresa;
     QString nmCedente;
     QString cdCarteira;
-    QString cdAgencia;  // "agency-digit": the part before "-" is written
-    QString cdConta;    // "account-digit"
-    QString cdEspecie;  // two digits
+    QString cdAgencia; // "agency-digit": the part before "-" is written
+    QString cdConta;   // "account-digit"
+    QString cdEspecie; // two digits
 };
-QList<QByteArray> RegistrosLegado(const EmpresaLegado& empresa, const QList<Titulo>& titulos, const QDate& hoje, qint64 nnArquivo);
+QList<QByteArray> RegistrosLegado(const EmpresaLegado& empresa, const QList<Titulo>& titulos,
+                                  const QDate& hoje, qint64 nnArquivo);
 
 // The records as the file's bytes: each one followed by CR LF.
 QByteArray Conteudo(const QList<QByteArray>& registros);

@@ -23,14 +23,16 @@ struct Posicoes {
     Campo vlJuros, vlOutrosCreditos, vlDesconto, vlAbatimento;
 };
 
-constexpr Posicoes Bradesco400{{71, 11}, {82, 1}, {109, 2}, {111, 6}, {296, 6}, {254, 13}, {176, 13}, {319, 10},
-                               {267, 13}, {280, 13}, {241, 13}, {228, 13}};
-constexpr Posicoes Santander400{{63, 8}, {0, 0}, {109, 2}, {111, 6}, {296, 6}, {254, 13}, {176, 13}, {135, 11},
-                                {267, 13}, {280, 13}, {241, 13}, {228, 13}};
-constexpr Posicoes Santander240{{46, 8}, {0, 0}, {16, 2}, {138, 8}, {146, 8}, {78, 15}, {194, 15}, {209, 10},
-                                {18, 15}, {123, 15}, {33, 15}, {48, 15}};
+constexpr Posicoes Bradesco400{{71, 11},  {82, 1},   {109, 2},  {111, 6},  {296, 6},  {254, 13},
+                               {176, 13}, {319, 10}, {267, 13}, {280, 13}, {241, 13}, {228, 13}};
+constexpr Posicoes Santander400{{63, 8},   {0, 0},    {109, 2},  {111, 6},  {296, 6},  {254, 13},
+                                {176, 13}, {135, 11}, {267, 13}, {280, 13}, {241, 13}, {228, 13}};
+constexpr Posicoes Santander240{{46, 8},   {0, 0},    {16, 2},  {138, 8},  {146, 8}, {78, 15},
+                                {194, 15}, {209, 10}, {18, 15}, {123, 15}, {33, 15}, {48, 15}};
 
-QString campo(const QString& linha, Campo c) { return c.tamanho == 0 ? QString() : linha.mid(c.inicio - 1, c.tamanho); }
+QString campo(const QString& linha, Campo c) {
+    return c.tamanho == 0 ? QString() : linha.mid(c.inicio - 1, c.tamanho);
+}
 
 qint64 inteiro(const QString& linha, Campo c, int nrLinha, const char* oQue) {
     const QString t = campo(linha, c).trimmed();
@@ -39,12 +41,13 @@ qint64 inteiro(const QString& linha, Campo c, int nrLinha, const char* oQue) {
         if (ch < QLatin1Char('0') || ch > QLatin1Char('9')) ok = false;
     const qint64 v = ok ? t.toLongLong(&ok) : 0;
     if (!ok)
-        throw std::invalid_argument(QStringLiteral("'%1' não é um número válido (%2, linha %3, posições %4 a %5)")
-                                        .arg(campo(linha, c), QString::fromUtf8(oQue))
-                                        .arg(nrLinha)
-                                        .arg(c.inicio)
-                                        .arg(c.inicio + c.tamanho - 1)
-                                        .toStdString());
+        throw std::invalid_argument(
+                QStringLiteral("'%1' não é um número válido (%2, linha %3, posições %4 a %5)")
+                        .arg(campo(linha, c), QString::fromUtf8(oQue))
+                        .arg(nrLinha)
+                        .arg(c.inicio)
+                        .arg(c.inicio + c.tamanho - 1)
+                        .toStdString());
     return v;
 }
 
@@ -72,7 +75,9 @@ QStringList linhas(const QByteArray& conteudo) {
     return out;
 }
 
-QString extensao(int idBanco) { return idBanco == uBoleto::BancoBradesco ? QStringLiteral(".RET") : QStringLiteral(".TXT"); }
+QString extensao(int idBanco) {
+    return idBanco == uBoleto::BancoBradesco ? QStringLiteral(".RET") : QStringLiteral(".TXT");
+}
 
 } // namespace
 
@@ -80,11 +85,13 @@ TamanhoDeLinhaInvalido::TamanhoDeLinhaInvalido(const QList<int>& ls, int tamanho
     : std::runtime_error([&] {
           QStringList nomes;
           for (int l : ls) nomes << QString::number(l);
-          return (ls.size() == 1 ? QStringLiteral("A linha %1 do arquivo não tem %2 posições. O arquivo não foi processado.")
-                                 : QStringLiteral("As linhas %1 do arquivo não têm %2 posições. O arquivo não foi processado."))
-              .arg(nomes.join(QStringLiteral(", ")))
-              .arg(tamanho)
-              .toStdString();
+          return (ls.size() == 1 ? QStringLiteral("A linha %1 do arquivo não tem %2 posições. O "
+                                                  "arquivo não foi processado.")
+                                 : QStringLiteral("As linhas %1 do arquivo não têm %2 posições. O "
+                                                  "arquivo não foi processado."))
+                  .arg(nomes.join(QStringLiteral(", ")))
+                  .arg(tamanho)
+                  .toStdString();
       }()),
       linhas(ls) {}
 
@@ -114,7 +121,7 @@ Arquivo Le(const QByteArray& conteudo, int idBanco) {
     a.dataTexto = a.layout == Layout::Cnab240 ? a.cabecalho.mid(143, 8) : a.cabecalho.mid(94, 6);
     a.data = data(a.dataTexto);
 
-    const Posicoes& p = a.layout == Layout::Cnab240 ? Santander240
+    const Posicoes& p = a.layout == Layout::Cnab240         ? Santander240
                         : idBanco == uBoleto::BancoBradesco ? Bradesco400
                                                             : Santander400;
     const auto inicia = [&](const QString& l, int n) {
@@ -137,7 +144,8 @@ Arquivo Le(const QByteArray& conteudo, int idBanco) {
         o.dtCredito = data(o.dtCreditoTexto);
         o.vlPagoCentavos = inteiro(l, p.vlPago, n, "valor pago");
         o.vlJurosCentavos = inteiroOuZero(l, p.vlJuros, n, "valor de juros");
-        o.vlOutrosCreditosCentavos = inteiroOuZero(l, p.vlOutrosCreditos, n, "valor de outros créditos");
+        o.vlOutrosCreditosCentavos =
+                inteiroOuZero(l, p.vlOutrosCreditos, n, "valor de outros créditos");
         o.vlDescontoCentavos = inteiroOuZero(l, p.vlDesconto, n, "valor de desconto");
         o.vlAbatimentoCentavos = inteiroOuZero(l, p.vlAbatimento, n, "valor de abatimento");
     };
@@ -167,13 +175,16 @@ Arquivo Le(const QByteArray& conteudo, int idBanco) {
 }
 
 bool ContaConfere(const Arquivo& a, int idBanco, const QString& cdConta, const QString& cdEmpresa) {
-    if (idBanco == uBoleto::BancoBradesco) return a.cabecalho.mid(26, 20) == uBoleto::Completa(cdEmpresa.trimmed(), 20);
-    const QString conta = a.layout == Layout::Cnab240 ? a.cabecalho.mid(38, 8) : a.cabecalho.mid(30, 8);
+    if (idBanco == uBoleto::BancoBradesco)
+        return a.cabecalho.mid(26, 20) == uBoleto::Completa(cdEmpresa.trimmed(), 20);
+    const QString conta =
+            a.layout == Layout::Cnab240 ? a.cabecalho.mid(38, 8) : a.cabecalho.mid(30, 8);
     return conta == cdConta.trimmed().left(8);
 }
 
 QString NossoNumeroDoBoleto(const Ocorrencia& o, int idBanco, const QString& cdCarteira) {
-    if (idBanco == uBoleto::BancoBradesco) return cdCarteira.trimmed() + o.nossoNumero + QStringLiteral("-") + o.digito;
+    if (idBanco == uBoleto::BancoBradesco)
+        return cdCarteira.trimmed() + o.nossoNumero + QStringLiteral("-") + o.digito;
     return o.nossoNumero;
 }
 
@@ -184,7 +195,8 @@ QStringList ArquivosPendentes(const QString& pasta, int idBanco) {
     d.setSorting(QDir::Name);
     QStringList out;
     for (const QFileInfo& f : d.entryInfoList())
-        if (!f.fileName().endsWith(QLatin1Char('X'), Qt::CaseInsensitive)) out << f.absoluteFilePath();
+        if (!f.fileName().endsWith(QLatin1Char('X'), Qt::CaseInsensitive))
+            out << f.absoluteFilePath();
     return out;
 }
 

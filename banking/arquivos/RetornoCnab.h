@@ -32,15 +32,15 @@ public:
 // One occurrence of a boleto: a 400 detail line, or a 240 "T" segment with
 // the "U" segment that completes it.
 struct Ocorrencia {
-    int linha = 0;           // line of the file (from 1) where the occurrence ends
-    QString nossoNumero;     // bank 1: the 11 digits; bank 2: the 8 characters
-    QString digito;          // bank 1: the check digit written after the number
-    QString cdMovimento;     // occurrence code, two characters as read
-    int codigo = 0;          // the same code as a number
+    int linha = 0;       // line of the file (from 1) where the occurrence ends
+    QString nossoNumero; // bank 1: the 11 digits; bank 2: the 8 characters
+    QString digito;      // bank 1: the check digit written after the number
+    QString cdMovimento; // occurrence code, two characters as read
+    int codigo = 0;      // the same code as a number
     QString cdMovimentoMotivo;
     QString dtOcorrenciaTexto;
     QString dtCreditoTexto;
-    QDate dtOcorrencia;      // invalid when the text is not a date
+    QDate dtOcorrencia; // invalid when the text is not a date
     QDate dtCredito;
     qint64 vlPagoCentavos = 0;
     qint64 vlTarifaCentavos = 0;
@@ -49,15 +49,15 @@ struct Ocorrencia {
     qint64 vlOutrosCreditosCentavos = 0; // other credits
     qint64 vlDescontoCentavos = 0;
     qint64 vlAbatimentoCentavos = 0;
-    bool pago = false;       // a code that settles the boleto, for the bank and layout
+    bool pago = false; // a code that settles the boleto, for the bank and layout
 };
 
 struct Arquivo {
     Layout layout = Layout::Cnab400;
-    QString cabecalho;       // the first line
-    QString dataTexto;       // the file's date as written in the header
-    QDate data;              // invalid when the text is not a date
-    int qtdBoletos = 0;      // 400: detail lines; 240: "T" segments
+    QString cabecalho;  // the first line
+    QString dataTexto;  // the file's date as written in the header
+    QDate data;         // invalid when the text is not a date
+    int qtdBoletos = 0; // 400: detail lines; 240: "T" segments
     QList<Ocorrencia> ocorrencias;
 };
 

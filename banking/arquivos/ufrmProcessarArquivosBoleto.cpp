@@ -23,13 +23,16 @@
 
 namespace {
 
-const QString SqlContas = QStringLiteral(
-    "SELECT C.idContaBancaria, B.nmBanco || ' | ' || C.cdConta || ' | ' || C.nmCedente AS dsConta, "
-    "B.nmBanco || ' | ' || C.cdConta AS nmConta "
-    "FROM finContaBancaria C INNER JOIN finBanco B ON B.idBanco = C.idBanco "
-    "WHERE C.flHomologada = 1 ORDER BY B.nmBanco, C.idContaBancaria");
+const QString SqlContas =
+        QStringLiteral("SELECT C.idContaBancaria, B.nmBanco || ' | ' || C.cdConta || ' | ' || "
+                       "C.nmCedente AS dsConta, "
+                       "B.nmBanco || ' | ' || C.cdConta AS nmConta "
+                       "FROM finContaBancaria C INNER JOIN finBanco B ON B.idBanco = C.idBanco "
+                       "WHERE C.flHomologada = 1 ORDER BY B.nmBanco, C.idContaBancaria");
 
-QString nomeBanco(int idBanco) { return idBanco == 1 ? QStringLiteral("Bradesco") : QStringLiteral("Santander"); }
+QString nomeBanco(int idBanco) {
+    return idBanco == 1 ? QStringLiteral("Bradesco") : QStringLiteral("Santander");
+}
 
 // The picture of the account's bank beside its combo: the bank's code and name.
 QPixmap imagemBanco(int idBanco, const QString& nmBanco) {
@@ -45,11 +48,13 @@ QPixmap imagemBanco(int idBanco, const QString& nmBanco) {
     f.setBold(true);
     f.setPointSize(12);
     g.setFont(f);
-    g.drawText(p.rect(), Qt::AlignCenter, (idBanco == 1 ? QStringLiteral("237 ") : QStringLiteral("033 ")) + nmBanco);
+    g.drawText(p.rect(), Qt::AlignCenter,
+               (idBanco == 1 ? QStringLiteral("237 ") : QStringLiteral("033 ")) + nmBanco);
     return p;
 }
 
-void montaPagina(QWidget* pagina, QComboBox* combo, QLabel* imagem, QLabel* titulo, QPushButton* botao, QProgressBar* barra) {
+void montaPagina(QWidget* pagina, QComboBox* combo, QLabel* imagem, QLabel* titulo,
+                 QPushButton* botao, QProgressBar* barra) {
     auto* g = new QGridLayout(pagina);
     auto* grupo = new QGroupBox(QStringLiteral("Filtro da Conta Bancaria"), pagina);
     auto* filtro = new QVBoxLayout(grupo);
@@ -76,7 +81,8 @@ void mostraBanco(QLabel* imagem, qint64 idConta) {
         imagem->clear();
         return;
     }
-    const ArquivosBoleto::ContaArquivo conta = ArquivosBoleto::LeConta(*DM->ADOConnection1, idConta);
+    const ArquivosBoleto::ContaArquivo conta =
+            ArquivosBoleto::LeConta(*DM->ADOConnection1, idConta);
     imagem->setPixmap(imagemBanco(conta.idBanco, conta.nmBanco));
 }
 
@@ -121,7 +127,8 @@ TfrmProcessarArquivosBoleto::TfrmProcessarArquivosBoleto(QWidget* parent) : Tfrm
     tbsRetorno = new QWidget;
     tbsRetorno->setObjectName(QStringLiteral("tbsRetorno"));
     pgcArquivos->addTab(tbsRetorno, QStringLiteral("Arquivos Retorno"));
-    cbbContaRetorno = NovoCombo(tbsRetorno, "cbbContaRetorno", QStringLiteral("Conta bancária do retorno"));
+    cbbContaRetorno =
+            NovoCombo(tbsRetorno, "cbbContaRetorno", QStringLiteral("Conta bancária do retorno"));
     imgBancoRetorno = new QLabel(tbsRetorno);
     imgBancoRetorno->setObjectName(QStringLiteral("imgBancoRetorno"));
     lblRetorno = new QLabel(QStringLiteral("RETORNO"), tbsRetorno);
@@ -142,10 +149,12 @@ TfrmProcessarArquivosBoleto::TfrmProcessarArquivosBoleto(QWidget* parent) : Tfrm
     legado->addWidget(btnRemessaLegado);
     legado->addWidget(btnRetornoLegado);
     lay->addLayout(legado);
-    connect(btnRemessaLegado, &QPushButton::clicked, this,
-            [this] { Evento([] { Local->CriaForm(QStringLiteral("TfrmBoletoBradesco_GerarArqRemessa")); }); });
-    connect(btnRetornoLegado, &QPushButton::clicked, this,
-            [this] { Evento([] { Local->CriaForm(QStringLiteral("TfrmBoletoBradesco_ProcessarArqRetorno")); }); });
+    connect(btnRemessaLegado, &QPushButton::clicked, this, [this] {
+        Evento([] { Local->CriaForm(QStringLiteral("TfrmBoletoBradesco_GerarArqRemessa")); });
+    });
+    connect(btnRetornoLegado, &QPushButton::clicked, this, [this] {
+        Evento([] { Local->CriaForm(QStringLiteral("TfrmBoletoBradesco_ProcessarArqRetorno")); });
+    });
 
     Liga(cbbBanco, &QComboBox::currentIndexChanged, [this] { cbbBancoChange(); });
     Liga(btnRemessa, &QPushButton::clicked, [this] { btnRemessaClick(); });
@@ -166,8 +175,8 @@ void TfrmProcessarArquivosBoleto::FormShow() {
     const QSignalBlocker b3(pgcArquivos);
     MontaComboSQL(qryContas, SqlContas, QStringLiteral("SELECIONE UMA CONTA BANCÁRIA"),
                   QStringLiteral("idContaBancaria"), QStringLiteral("dsConta"), cbbBanco);
-    MontaComboSQL(qryContasRetorno, SqlContas, QStringLiteral("SELECIONE UMA CONTA BANCÁRIA"), QStringLiteral("idContaBancaria"),
-                  QStringLiteral("dsConta"), cbbContaRetorno);
+    MontaComboSQL(qryContasRetorno, SqlContas, QStringLiteral("SELECIONE UMA CONTA BANCÁRIA"),
+                  QStringLiteral("idContaBancaria"), QStringLiteral("dsConta"), cbbContaRetorno);
     pgcArquivos->setCurrentWidget(tbsRemessa);
     cbbBancoChange();
 }
@@ -195,15 +204,19 @@ void TfrmProcessarArquivosBoleto::btnRemessaClick() {
         return;
     }
     const ArquivosBoleto::ContaArquivo conta = ArquivosBoleto::LeConta(*DM->ADOConnection1, id);
-    const QString pasta = PastasBoleto::PastaVerificada(*Local->Ini, conta.secao(), PastasBoleto::Tipo::Remessa);
+    const QString pasta =
+            PastasBoleto::PastaVerificada(*Local->Ini, conta.secao(), PastasBoleto::Tipo::Remessa);
     if (pasta.isEmpty()) return;
     try {
         // The file's date and name are the day it is written on, asked of the server now.
-        ArquivosBoleto::GeraRemessa(*DM->ADOConnection1, conta, pasta, Local->idUsuario, Local->DataServidor().date(),
-                                    andamento(pbRemessa));
-        Local->MSG_OK(QStringLiteral("Arquivo %1 Gerado com sucesso!").arg(nomeBanco(conta.idBanco)));
+        ArquivosBoleto::GeraRemessa(*DM->ADOConnection1, conta, pasta, Local->idUsuario,
+                                    Local->DataServidor().date(), andamento(pbRemessa));
+        Local->MSG_OK(
+                QStringLiteral("Arquivo %1 Gerado com sucesso!").arg(nomeBanco(conta.idBanco)));
     } catch (const std::exception& e) {
-        Local->MSG_OK(QStringLiteral("ERRO %1: ").arg(nomeBanco(conta.idBanco)) + ivelo::exceptionMessage(e), true);
+        Local->MSG_OK(QStringLiteral("ERRO %1: ").arg(nomeBanco(conta.idBanco)) +
+                              ivelo::exceptionMessage(e),
+                      true);
     }
     cbbBancoChange();
 }
@@ -223,10 +236,12 @@ void TfrmProcessarArquivosBoleto::cbbContaRetornoChange() {
     limpaRetorno();
     if (id <= 0) return;
     const ArquivosBoleto::ContaArquivo conta = ArquivosBoleto::LeConta(*DM->ADOConnection1, id);
-    const QString pasta = PastasBoleto::PastaVerificada(*Local->Ini, conta.secao(), PastasBoleto::Tipo::Retorno);
+    const QString pasta =
+            PastasBoleto::PastaVerificada(*Local->Ini, conta.secao(), PastasBoleto::Tipo::Retorno);
     if (pasta.isEmpty()) return;
     ArquivosRetorno = RetornoCnab::ArquivosPendentes(pasta, conta.idBanco);
-    lblRetorno->setText(QStringLiteral("Existe(m) %1 Arquivo(s)\nRETORNO").arg(ArquivosRetorno.size()));
+    lblRetorno->setText(
+            QStringLiteral("Existe(m) %1 Arquivo(s)\nRETORNO").arg(ArquivosRetorno.size()));
     btnRetorno->setEnabled(!ArquivosRetorno.isEmpty());
 }
 
@@ -253,7 +268,8 @@ namespace {
 QString relacaoLinhas(const QString& titulo, const QList<ArquivosBoleto::LinhaNaoLancada>& ls) {
     if (ls.isEmpty()) return {};
     QString t = QStringLiteral("\n\n") + titulo;
-    for (const ArquivosBoleto::LinhaNaoLancada& l : ls) t += QStringLiteral("\nLinha %1 (%2): %3").arg(l.linha).arg(l.nossoNumero, l.motivo);
+    for (const ArquivosBoleto::LinhaNaoLancada& l : ls)
+        t += QStringLiteral("\nLinha %1 (%2): %3").arg(l.linha).arg(l.nossoNumero, l.motivo);
     return t;
 }
 
@@ -264,41 +280,55 @@ void TfrmProcessarArquivosBoleto::processaArquivoRetorno(qint64 idConta, const Q
     const QString nome = QFileInfo(caminho).fileName();
     ArquivosBoleto::Retorno r;
     try {
-        const ArquivosBoleto::ContaArquivo conta = ArquivosBoleto::LeConta(*DM->ADOConnection1, idConta);
-        r = ArquivosBoleto::ProcessaRetorno(*DM->ADOConnection1, conta, caminho, Local->idUsuario, Local->nmLogin, andamento(pbRetorno));
+        const ArquivosBoleto::ContaArquivo conta =
+                ArquivosBoleto::LeConta(*DM->ADOConnection1, idConta);
+        r = ArquivosBoleto::ProcessaRetorno(*DM->ADOConnection1, conta, caminho, Local->idUsuario,
+                                            Local->nmLogin, andamento(pbRetorno));
     } catch (const std::exception& e) {
         Local->MSG_OK(QStringLiteral("ERRO: ") + ivelo::exceptionMessage(e), true);
         return;
     }
-    const QString naoRenomeado = QStringLiteral("\n\nO arquivo %1 não pôde ser renomeado; se for processado de novo, nada será lançado outra vez.")
-                                     .arg(nome);
+    const QString naoRenomeado = QStringLiteral("\n\nO arquivo %1 não pôde ser renomeado; se for "
+                                                "processado de novo, nada será lançado outra vez.")
+                                         .arg(nome);
     switch (r.situacao) {
     case Situacao::FormatoInvalido:
-        Local->MSG_OK(QStringLiteral("FORMATO DE RETORNO CNAB NÃO RECONHECIDO!\nENTRE EM CONTATO COM O SUPORTE DO SISTEMA"), true);
+        Local->MSG_OK(QStringLiteral("FORMATO DE RETORNO CNAB NÃO RECONHECIDO!\nENTRE EM CONTATO "
+                                     "COM O SUPORTE DO SISTEMA"),
+                      true);
         return;
     case Situacao::ContaDiferente:
-        Local->MSG_OK(QStringLiteral("MENSAGEM\nCONTA SELECIONADA É DIFERENTE DA CONTA DO ARQUIVO SELECIONADO!"));
+        Local->MSG_OK(QStringLiteral(
+                "MENSAGEM\nCONTA SELECIONADA É DIFERENTE DA CONTA DO ARQUIVO SELECIONADO!"));
         return;
     case Situacao::DataInvalida:
-        Local->MSG_OK(QStringLiteral("ERRO: Linha 1 do arquivo %1: data do arquivo inválida ('%2'). O arquivo não foi processado.")
-                          .arg(nome, r.dataTexto),
+        Local->MSG_OK(QStringLiteral("ERRO: Linha 1 do arquivo %1: data do arquivo inválida "
+                                     "('%2'). O arquivo não foi processado.")
+                              .arg(nome, r.dataTexto),
                       true);
         return;
     case Situacao::JaProcessado:
-        Local->MSG_OK(QStringLiteral("ALERTA\nO arquivo %1 já foi processado; nada foi lançado de novo.").arg(nome) +
-                          (r.nomeProcessado.isEmpty() ? naoRenomeado : QString()),
-                      r.nomeProcessado.isEmpty());
+        Local->MSG_OK(
+                QStringLiteral("ALERTA\nO arquivo %1 já foi processado; nada foi lançado de novo.")
+                                .arg(nome) +
+                        (r.nomeProcessado.isEmpty() ? naoRenomeado : QString()),
+                r.nomeProcessado.isEmpty());
         return;
     case Situacao::Recusado:
-        Local->MSG_OK(QStringLiteral("ERRO: O arquivo %1 não foi processado e nada foi lançado; ele continua na pasta para ser processado "
-                                     "depois de resolvidas as linhas abaixo.").arg(nome) +
-                          relacaoLinhas(QStringLiteral("PAGAMENTOS QUE NÃO PODEM SER LANÇADOS:"), r.recusadas),
-                      true);
+        Local->MSG_OK(
+                QStringLiteral("ERRO: O arquivo %1 não foi processado e nada foi lançado; ele "
+                               "continua na pasta para ser processado "
+                               "depois de resolvidas as linhas abaixo.")
+                                .arg(nome) +
+                        relacaoLinhas(QStringLiteral("PAGAMENTOS QUE NÃO PODEM SER LANÇADOS:"),
+                                      r.recusadas),
+                true);
         return;
-    case Situacao::Processado:
-        break;
+    case Situacao::Processado: break;
     }
-    QString texto = QStringLiteral("ALERTA\nQtd. BOLETO ARQUIVO :%1\nQtd. BOLETO PROCESSADO :%2").arg(r.qtdBoletos).arg(r.qtdProcessados);
+    QString texto = QStringLiteral("ALERTA\nQtd. BOLETO ARQUIVO :%1\nQtd. BOLETO PROCESSADO :%2")
+                            .arg(r.qtdBoletos)
+                            .arg(r.qtdProcessados);
     texto += relacaoLinhas(QStringLiteral("LANÇADAS COM A DATA DO SERVIDOR:"), r.dataServidor);
     texto += relacaoLinhas(QStringLiteral("OCORRÊNCIAS NÃO LANÇADAS:"), r.naoLancadas);
     if (r.nomeProcessado.isEmpty()) texto += naoRenomeado;

@@ -25,11 +25,14 @@ const QString ChavePixClientSecret = QStringLiteral("PixClientSecret");
 
 const QString MsgSemConta = QStringLiteral("Loja Sem Informação de banco Para Geração de Boleto");
 // The PIX service is called only outside any transaction (the caller's too).
-const QString ForaDeTransacao = QStringLiteral("O boleto PIX não pode ser registrado dentro de uma transação aberta.");
+const QString ForaDeTransacao =
+        QStringLiteral("O boleto PIX não pode ser registrado dentro de uma transação aberta.");
 
 db::Connection& conexao() { return *DM->ADOConnection1; }
 
-QString texto(const db::Query& q, const char* campo) { return q.FieldByName(QLatin1String(campo)).AsString().trimmed(); }
+QString texto(const db::Query& q, const char* campo) {
+    return q.FieldByName(QLatin1String(campo)).AsString().trimmed();
+}
 
 QVariant nuloSeVazio(const QString& t) { return t.isEmpty() ? QVariant() : QVariant(t); }
 
@@ -49,20 +52,22 @@ db::StoredProc& procedimento(db::StoredProc& sp) {
 // The instalment with its payer, address and the account of its store.
 void abreLinha(db::Query& q, int idFatura) {
     q.SQL.setText(QStringLiteral(
-        "SELECT F.idFatura, F.idPessoa, F.idLoja, F.idUnidade, F.dtVencimento, F.vlFatura, "
-        "P.nmPessoa, P.flPessoaFisica, P.cdCPFCNPJ, P.nnEndereco, "
-        "E.nmLogradouro, E.nmBairro, E.nmCidade, E.sgEstado, E.cdCEP, "
-        "C.idContaBancaria, C.idBanco, C.cdAgencia, C.cdConta, C.cdCedente, C.cdCarteira, C.nmLocalPag, C.nmCedente, "
-        "C.cdCNPJ, C.nmEnderecoCedente, C.cdAceite, C.dsInstrucao1, C.dsInstrucao2, C.dsInstrucao3, C.dsInstrucao4, "
-        "C.dsInstrucao5, C.dsInstrucao6, C.flGeraPix, "
-        "EE.cdEspecie AS sgEspecie, EB.cdEspecieBanco AS cdEspecie "
-        "FROM vwFaturaGeracaoBoleto F "
-        "INNER JOIN vwContaBancariaLoja C ON C.idLojaConta = F.idLoja "
-        "LEFT JOIN vwPessoa P ON P.idPessoa = F.idPessoa "
-        "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
-        "LEFT JOIN finEspecieDocBanco EB ON EB.idBancoEspecie = C.idBancoEspecie "
-        "LEFT JOIN finEspecieDoc EE ON EE.idEspecieDoc = EB.idEspecieDoc "
-        "WHERE F.idFatura = :idFatura"));
+            "SELECT F.idFatura, F.idPessoa, F.idLoja, F.idUnidade, F.dtVencimento, F.vlFatura, "
+            "P.nmPessoa, P.flPessoaFisica, P.cdCPFCNPJ, P.nnEndereco, "
+            "E.nmLogradouro, E.nmBairro, E.nmCidade, E.sgEstado, E.cdCEP, "
+            "C.idContaBancaria, C.idBanco, C.cdAgencia, C.cdConta, C.cdCedente, C.cdCarteira, "
+            "C.nmLocalPag, C.nmCedente, "
+            "C.cdCNPJ, C.nmEnderecoCedente, C.cdAceite, C.dsInstrucao1, C.dsInstrucao2, "
+            "C.dsInstrucao3, C.dsInstrucao4, "
+            "C.dsInstrucao5, C.dsInstrucao6, C.flGeraPix, "
+            "EE.cdEspecie AS sgEspecie, EB.cdEspecieBanco AS cdEspecie "
+            "FROM vwFaturaGeracaoBoleto F "
+            "INNER JOIN vwContaBancariaLoja C ON C.idLojaConta = F.idLoja "
+            "LEFT JOIN vwPessoa P ON P.idPessoa = F.idPessoa "
+            "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
+            "LEFT JOIN finEspecieDocBanco EB ON EB.idBancoEspecie = C.idBancoEspecie "
+            "LEFT JOIN finEspecieDoc EE ON EE.idEspecieDoc = EB.idEspecieDoc "
+            "WHERE F.idFatura = :idFatura"));
     q.ParamByName(QStringLiteral("idFatura")).Value = idFatura;
     q.Open();
 }
@@ -71,14 +76,18 @@ void abreLinha(db::Query& q, int idFatura) {
 // or it is not open for a boleto (paid, replaced, or with a standing boleto).
 QString semLinha(int idFatura) {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT F.idLoja, (SELECT COUNT(*) FROM vwContaBancariaLoja C WHERE C.idLojaConta = F.idLoja) AS qtdContas, "
-                                 "(SELECT COUNT(*) FROM vwFaturaGeracaoBoleto G WHERE G.idFatura = F.idFatura) AS qtdOferta "
+    q.SQL.setText(QStringLiteral("SELECT F.idLoja, (SELECT COUNT(*) FROM vwContaBancariaLoja C "
+                                 "WHERE C.idLojaConta = F.idLoja) AS qtdContas, "
+                                 "(SELECT COUNT(*) FROM vwFaturaGeracaoBoleto G WHERE G.idFatura = "
+                                 "F.idFatura) AS qtdOferta "
                                  "FROM vwFatura F WHERE F.idFatura = :idFatura"));
     q.ParamByName(QStringLiteral("idFatura")).Value = idFatura;
     q.Open();
     if (q.Eof()) return QStringLiteral("Parcela %1 não encontrada.").arg(idFatura);
     if (q.FieldByName(QStringLiteral("qtdContas")).AsInteger() == 0) return MsgSemConta;
-    return QStringLiteral("A parcela %1 não pode receber boleto: está paga, excluída ou já tem boleto.").arg(idFatura);
+    return QStringLiteral(
+                   "A parcela %1 não pode receber boleto: está paga, excluída ou já tem boleto.")
+            .arg(idFatura);
 }
 
 // Writes the boleto (codes, payer, beneficiary) and, for an account without
@@ -118,7 +127,8 @@ Escrito escreveBoleto(int idFatura, QString& erroValidacao) {
 
     const int banco = q.FieldByName(QStringLiteral("idBanco")).AsInteger();
     if (banco != BancoBradesco && banco != BancoSantander)
-        throw ivelo::Exception(QStringLiteral("O banco da conta não emite boletos por este sistema."));
+        throw ivelo::Exception(
+                QStringLiteral("O banco da conta não emite boletos por este sistema."));
     const qint64 idConta = q.FieldByName(QStringLiteral("idContaBancaria")).AsInteger();
     const bool pix = q.FieldByName(QStringLiteral("flGeraPix")).AsInteger() == 1;
     if (pix && transacaoDoChamador) {
@@ -131,7 +141,8 @@ Escrito escreveBoleto(int idFatura, QString& erroValidacao) {
     const QString agencia = texto(q, "cdAgencia");
     const QString conta = texto(q, "cdConta");
     const QString cedente = texto(q, "cdCedente");
-    const QString carteira = banco == BancoBradesco ? texto(q, "cdCarteira") : QStringLiteral("101");
+    const QString carteira =
+            banco == BancoBradesco ? texto(q, "cdCarteira") : QStringLiteral("101");
 
     db::StoredProc& spi = procedimento(DM->SPIBoleto);
     spi.ParamByName(QStringLiteral("@idFatura")).Value = idFatura;
@@ -142,18 +153,24 @@ Escrito escreveBoleto(int idFatura, QString& erroValidacao) {
     spi.ParamByName(QStringLiteral("@nnNossoNumero")).Value = QVariant();
     spi.ExecProc();
     const qint64 idBoleto = spi.ParamByName(QStringLiteral("@idBoleto")).Value.toLongLong();
-    const QString nossoNumero = QString::number(spi.ParamByName(QStringLiteral("@nnNossoNumero")).Value.toString().toLongLong());
+    const QString nossoNumero = QString::number(
+            spi.ParamByName(QStringLiteral("@nnNossoNumero")).Value.toString().toLongLong());
 
-    const QString agenciaCedente = AgenciaCodigoCedente(agencia, banco == BancoBradesco ? conta : cedente, banco);
+    const QString agenciaCedente =
+            AgenciaCodigoCedente(agencia, banco == BancoBradesco ? conta : cedente, banco);
     const QString fator = FatorVencimento(vencimento);
     const QString dsNossoNumero = TextoNossoNumero(carteira, nossoNumero, banco);
-    const QString barras = banco == BancoBradesco
-                               ? CodigoBarras(fator, CampoLivreBradesco(agencia, carteira, nossoNumero, conta), QString(), banco, centavos)
-                               : CodigoBarras(fator, cedente, dsNossoNumero, banco, centavos);
+    const QString barras =
+            banco == BancoBradesco
+                    ? CodigoBarras(fator, CampoLivreBradesco(agencia, carteira, nossoNumero, conta),
+                                   QString(), banco, centavos)
+                    : CodigoBarras(fator, cedente, dsNossoNumero, banco, centavos);
     const QString linha = LinhaDigitavel(barras, banco);
 
     db::StoredProc& spu = procedimento(DM->SPUBoleto);
-    const auto p = [&spu](const char* nome, const QVariant& v) { spu.ParamByName(QLatin1Char('@') + QLatin1String(nome)).Value = v; };
+    const auto p = [&spu](const char* nome, const QVariant& v) {
+        spu.ParamByName(QLatin1Char('@') + QLatin1String(nome)).Value = v;
+    };
     p("idBoleto", idBoleto);
     p("dsLocalPagamento", nuloSeVazio(texto(q, "nmLocalPag")));
     p("nmCedente", nuloSeVazio(texto(q, "nmCedente")));
@@ -164,7 +181,9 @@ Escrito escreveBoleto(int idFatura, QString& erroValidacao) {
     p("dtDocumento", q.FieldByName(QStringLiteral("dtVencimento")).AsDateTime());
     p("nnDocumento", documento(idFatura, banco == BancoBradesco ? 9 : 10));
     p("cdEspecieDoc", nuloSeVazio(texto(q, "sgEspecie")));
-    p("nnEspecieDoc", q.FieldByName(QStringLiteral("cdEspecie")).IsNull() ? QVariant() : QVariant(texto(q, "cdEspecie").toInt()));
+    p("nnEspecieDoc", q.FieldByName(QStringLiteral("cdEspecie")).IsNull()
+                              ? QVariant()
+                              : QVariant(texto(q, "cdEspecie").toInt()));
     p("cdAceite", nuloSeVazio(texto(q, "cdAceite")));
     p("nnNossoNumero", nossoNumero);
     p("dsNossoNumero", dsNossoNumero);
@@ -183,12 +202,14 @@ Escrito escreveBoleto(int idFatura, QString& erroValidacao) {
     p("cdCodBarras", barras);
     p("dsLinhaDigitavel", linha);
     for (int i = 1; i <= 6; ++i)
-        spu.ParamByName(QStringLiteral("@dsInstrucoes%1").arg(i)).Value =
-            nuloSeVazio(q.FieldByName(QStringLiteral("dsInstrucao%1").arg(i)).AsString().trimmed());
+        spu.ParamByName(QStringLiteral("@dsInstrucoes%1").arg(i)).Value = nuloSeVazio(
+                q.FieldByName(QStringLiteral("dsInstrucao%1").arg(i)).AsString().trimmed());
     p("idLojaEmite", q.FieldByName(QStringLiteral("idLoja")).AsInteger());
     const int unidade = q.FieldByName(QStringLiteral("idUnidade")).AsInteger();
     p("idUnidadeEmite", unidade > 0 ? QVariant(unidade) : QVariant());
-    for (const char* nulo : {"dtPago", "dtCredito", "vlLiquido", "dtTarifa", "vlTarifa", "dtProcessamento", "idUsuarioProcessa"}) p(nulo, QVariant());
+    for (const char* nulo : {"dtPago", "dtCredito", "vlLiquido", "dtTarifa", "vlTarifa",
+                             "dtProcessamento", "idUsuarioProcessa"})
+        p(nulo, QVariant());
     p("idFatura", idFatura);
     p("flImpresso", false);
     p("flSacadoPessoaFisica", fisica);
@@ -219,11 +240,14 @@ struct PedidoPix {
 PedidoPix montaPedido(qint64 idBoleto) {
     db::Query q(DM->ADOConnection1);
     q.SQL.setText(QStringLiteral(
-        "SELECT B.nmSacado, B.cdCPFSacado, B.flSacadoPessoaFisica, B.nmEnderecoSacado, B.nnEnderecoSacado, B.nmBairroSacado, "
-        "B.nmCidadeSacado, B.cdUFSacado, B.cdCEPSacado, B.dsNossoNumero, B.nnDocumento, B.dtVencimento, B.dtEmissao, B.vlDocumento, "
-        "C.cdCedente, C.cdTipoChave, C.cdChavePix, C.dsMensagemPix, C.dsURLWebServicePIX "
-        "FROM finBoleto B INNER JOIN finContaBancaria C ON C.idContaBancaria = B.idContaBancaria "
-        "WHERE B.idBoleto = :idBoleto"));
+            "SELECT B.nmSacado, B.cdCPFSacado, B.flSacadoPessoaFisica, B.nmEnderecoSacado, "
+            "B.nnEnderecoSacado, B.nmBairroSacado, "
+            "B.nmCidadeSacado, B.cdUFSacado, B.cdCEPSacado, B.dsNossoNumero, B.nnDocumento, "
+            "B.dtVencimento, B.dtEmissao, B.vlDocumento, "
+            "C.cdCedente, C.cdTipoChave, C.cdChavePix, C.dsMensagemPix, C.dsURLWebServicePIX "
+            "FROM finBoleto B INNER JOIN finContaBancaria C ON C.idContaBancaria = "
+            "B.idContaBancaria "
+            "WHERE B.idBoleto = :idBoleto"));
     q.ParamByName(QStringLiteral("idBoleto")).Value = idBoleto;
     q.Open();
     PedidoPix pedido;
@@ -231,22 +255,31 @@ PedidoPix montaPedido(qint64 idBoleto) {
     TBoletoPIX b;
     b.CONVENIO_COD_BANCO = QStringLiteral("0033");
     b.CONVENIO_COD_CONVENIO = texto(q, "cdCedente");
-    b.PAGADOR_TP_DOC = q.FieldByName(QStringLiteral("flSacadoPessoaFisica")).AsInteger() == 1 ? QStringLiteral("01") : QStringLiteral("02");
+    b.PAGADOR_TP_DOC = q.FieldByName(QStringLiteral("flSacadoPessoaFisica")).AsInteger() == 1
+                               ? QStringLiteral("01")
+                               : QStringLiteral("02");
     b.PAGADOR_NUM_DOC = texto(q, "cdCPFSacado");
     b.PAGADOR_NOME = texto(q, "nmSacado");
-    b.PAGADOR_ENDER = texto(q, "nmEnderecoSacado") + QLatin1Char(' ') + texto(q, "nnEnderecoSacado");
+    b.PAGADOR_ENDER =
+            texto(q, "nmEnderecoSacado") + QLatin1Char(' ') + texto(q, "nnEnderecoSacado");
     b.PAGADOR_BAIRRO = texto(q, "nmBairroSacado");
     b.PAGADOR_CIDADE = texto(q, "nmCidadeSacado");
     b.PAGADOR_UF = texto(q, "cdUFSacado");
     b.PAGADOR_CEP = texto(q, "cdCEPSacado");
     b.TITULO_NOSSO_NUMERO = texto(q, "dsNossoNumero");
     b.TITULO_SEU_NUMERO = texto(q, "nnDocumento");
-    b.TITULO_DT_VENCTO = q.FieldByName(QStringLiteral("dtVencimento")).AsDate().toString(QStringLiteral("ddMMyyyy"));
-    b.TITULO_DT_EMISSAO = q.FieldByName(QStringLiteral("dtEmissao")).AsDate().toString(QStringLiteral("ddMMyyyy"));
+    b.TITULO_DT_VENCTO = q.FieldByName(QStringLiteral("dtVencimento"))
+                                 .AsDate()
+                                 .toString(QStringLiteral("ddMMyyyy"));
+    b.TITULO_DT_EMISSAO = q.FieldByName(QStringLiteral("dtEmissao"))
+                                  .AsDate()
+                                  .toString(QStringLiteral("ddMMyyyy"));
     b.TITULO_ESPECIE = QStringLiteral("04");
     // "0.00" without its decimal separator, whatever the workstation's locale.
-    const qint64 centavos = q.FieldByName(QStringLiteral("vlDocumento")).AsCurrency().roundedToCents().raw() / 100;
-    b.TITULO_VL_NOMINAL = QString::number(centavos / 100) + QStringLiteral("%1").arg(centavos % 100, 2, 10, QLatin1Char('0'));
+    const qint64 centavos =
+            q.FieldByName(QStringLiteral("vlDocumento")).AsCurrency().roundedToCents().raw() / 100;
+    b.TITULO_VL_NOMINAL = QString::number(centavos / 100) +
+                          QStringLiteral("%1").arg(centavos % 100, 2, 10, QLatin1Char('0'));
     b.TITULO_QT_DIAS_BAIXA = QStringLiteral("00");
     b.TITULO_TIPO_CHAVE_DICT = texto(q, "cdTipoChave");
     b.TITULO_COD_CHAVE_DICT = texto(q, "cdChavePix");
@@ -262,8 +295,7 @@ bool semResposta(const net::TransferError& e) {
     switch (e.kind()) {
     case net::TransferError::Kind::Timeout:
     case net::TransferError::Kind::Aborted:
-    case net::TransferError::Kind::Other:
-        return true;
+    case net::TransferError::Kind::Other: return true;
     default:
         return false; // resolve, connect, TLS handshake, refused address, local: nothing was sent
     }
@@ -301,8 +333,10 @@ void descartaBoleto(qint64 idBoleto) {
 // back was damaged): the boleto stays, waiting and marked for verification,
 // and the user is told; it is never deleted on such an answer.
 bool mantemParaVerificacao(qint64 idBoleto, const QString& motivo, QString& Erro) {
-    Erro = motivo + QStringLiteral("\nO boleto pode já estar registrado no banco: ele foi mantido e marcado para verificação. "
-                                   "Confirme a situação com o banco; gerar o boleto da parcela novamente reenvia este mesmo boleto.");
+    Erro = motivo + QStringLiteral("\nO boleto pode já estar registrado no banco: ele foi mantido "
+                                   "e marcado para verificação. "
+                                   "Confirme a situação com o banco; gerar o boleto da parcela "
+                                   "novamente reenvia este mesmo boleto.");
     try {
         db::TransactionGuard tx(conexao());
         db::StoredProc marca(DM->ADOConnection1, QStringLiteral("SPUfinBoleto_PixVerificar"));
@@ -332,7 +366,9 @@ bool registraPix(qint64 idBoleto, QString& Erro, const net::Options& opcoes, boo
     } catch (const std::exception& e) {
         // The request could not even be built (no https address): nothing was sent now.
         Erro = ivelo::exceptionMessage(e);
-        if (!reenvio) try { descartaBoleto(idBoleto); } catch (const std::exception&) {}
+        if (!reenvio) try {
+                descartaBoleto(idBoleto);
+            } catch (const std::exception&) {}
         return false;
     }
 
@@ -351,12 +387,15 @@ bool registraPix(qint64 idBoleto, QString& Erro, const net::Options& opcoes, boo
         resposta = LeRespostaPix(r.body);
     } catch (const net::TransferError& e) {
         if (semResposta(e) || reenvio) {
-            Erro = e.Message() + QStringLiteral("\nO registro do boleto no PIX não foi confirmado pelo banco; "
-                                                "gere o boleto da parcela novamente para reenviá-lo.");
+            Erro = e.Message() +
+                   QStringLiteral("\nO registro do boleto no PIX não foi confirmado pelo banco; "
+                                  "gere o boleto da parcela novamente para reenviá-lo.");
             return false;
         }
         Erro = e.Message();
-        try { descartaBoleto(idBoleto); } catch (const std::exception&) {}
+        try {
+            descartaBoleto(idBoleto);
+        } catch (const std::exception&) {}
         return false;
     } catch (const PayloadPixInvalido& e) {
         return mantemParaVerificacao(idBoleto, e.Message(), Erro);
@@ -365,15 +404,18 @@ bool registraPix(qint64 idBoleto, QString& Erro, const net::Options& opcoes, boo
         // An error status, a reply without a QR code, a refused address: the
         // service did not register it.
         Erro = ivelo::exceptionMessage(e);
-        try { descartaBoleto(idBoleto); } catch (const std::exception&) {}
+        try {
+            descartaBoleto(idBoleto);
+        } catch (const std::exception&) {}
         return false;
     }
 
     try {
         registraResposta(idBoleto, resposta);
     } catch (const std::exception& e) {
-        Erro = ivelo::exceptionMessage(e) + QStringLiteral("\nO banco registrou o boleto, mas a resposta não foi gravada; "
-                                                           "gere o boleto da parcela novamente para concluir.");
+        Erro = ivelo::exceptionMessage(e) +
+               QStringLiteral("\nO banco registrou o boleto, mas a resposta não foi gravada; "
+                              "gere o boleto da parcela novamente para concluir.");
         return false;
     }
     return true;
@@ -382,7 +424,8 @@ bool registraPix(qint64 idBoleto, QString& Erro, const net::Options& opcoes, boo
 // The instalment's latest boleto when it still waits for its PIX registration.
 qint64 boletoPixPendente(int idFatura) {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT B.idBoleto FROM vwUltimoBoleto U INNER JOIN finBoleto B ON B.idBoleto = U.idBoleto "
+    q.SQL.setText(QStringLiteral("SELECT B.idBoleto FROM vwUltimoBoleto U INNER JOIN finBoleto B "
+                                 "ON B.idBoleto = U.idBoleto "
                                  "WHERE U.idFatura = :idFatura AND B.flPixPendente = 1"));
     q.ParamByName(QStringLiteral("idFatura")).Value = idFatura;
     q.Open();
@@ -424,15 +467,20 @@ bool CancelaBoleto(int idBoleto, QString* Erro) {
     try {
         db::TransactionGuard tx(conexao());
         db::Query q(DM->ADOConnection1);
-        q.SQL.setText(QStringLiteral(
-            "SELECT COALESCE(B.flImpresso, 0) AS flImpresso, B.flPixPendente, "
-            "(SELECT MIN(R.idBoletoArquivoRemessa) FROM finBoletoArquivoRemessa R "
-            " WHERE R.idBoleto = B.idBoleto AND R.cdMovimento = '01' AND R.idArquivoRemessa IS NULL) AS idRegistroPendente, "
-            "(SELECT COUNT(*) FROM finBoletoArquivoRemessa R "
-            " WHERE R.idBoleto = B.idBoleto AND R.cdMovimento IN ('01', 'PX') AND R.idArquivoRemessa IS NOT NULL) AS qtdRegistrosEnviados, "
-            "(SELECT COUNT(*) FROM finBoletoArquivoRemessa R "
-            " WHERE R.idBoleto = B.idBoleto AND R.cdMovimento = '02') AS qtdCancelamentos "
-            "FROM finBoleto B WHERE B.idBoleto = :idBoleto") + conexao().dialect().forUpdate());
+        q.SQL.setText(
+                QStringLiteral(
+                        "SELECT COALESCE(B.flImpresso, 0) AS flImpresso, B.flPixPendente, "
+                        "(SELECT MIN(R.idBoletoArquivoRemessa) FROM finBoletoArquivoRemessa R "
+                        " WHERE R.idBoleto = B.idBoleto AND R.cdMovimento = '01' AND "
+                        "R.idArquivoRemessa IS NULL) AS idRegistroPendente, "
+                        "(SELECT COUNT(*) FROM finBoletoArquivoRemessa R "
+                        " WHERE R.idBoleto = B.idBoleto AND R.cdMovimento IN ('01', 'PX') AND "
+                        "R.idArquivoRemessa IS NOT NULL) AS qtdRegistrosEnviados, "
+                        "(SELECT COUNT(*) FROM finBoletoArquivoRemessa R "
+                        " WHERE R.idBoleto = B.idBoleto AND R.cdMovimento = '02') AS "
+                        "qtdCancelamentos "
+                        "FROM finBoleto B WHERE B.idBoleto = :idBoleto") +
+                conexao().dialect().forUpdate());
         q.ParamByName(QStringLiteral("idBoleto")).Value = idBoleto;
         q.Open();
         const auto cancelamento = [idBoleto] {
@@ -453,14 +501,17 @@ bool CancelaBoleto(int idBoleto, QString* Erro) {
         } else if (q.FieldByName(QStringLiteral("qtdRegistrosEnviados")).AsInteger() == 0) {
             if (!q.FieldByName(QStringLiteral("idRegistroPendente")).IsNull()) {
                 db::StoredProc& spdr = procedimento(DM->SPDBoletoRemessa);
-                spdr.ParamByName(QStringLiteral("@idBoletoArquivoRemessa")).Value = q.FieldByName(QStringLiteral("idRegistroPendente")).AsInteger();
+                spdr.ParamByName(QStringLiteral("@idBoletoArquivoRemessa")).Value =
+                        q.FieldByName(QStringLiteral("idRegistroPendente")).AsInteger();
                 spdr.ExecProc();
                 db::StoredProc& spd = procedimento(DM->SPDBoleto);
                 spd.ParamByName(QStringLiteral("@idBoleto")).Value = idBoleto;
                 spd.ExecProc();
             } else if (q.FieldByName(QStringLiteral("flPixPendente")).AsInteger() == 1) {
-                motivo = QStringLiteral("O registro PIX deste boleto ainda não foi confirmado pelo banco. "
-                                        "Gere o boleto da parcela novamente para concluir o registro e então cancele-o.");
+                motivo = QStringLiteral(
+                        "O registro PIX deste boleto ainda não foi confirmado pelo banco. "
+                        "Gere o boleto da parcela novamente para concluir o registro e então "
+                        "cancele-o.");
             } else {
                 motivo = QStringLiteral("O boleto não tem registro a cancelar.");
             }

@@ -10,8 +10,12 @@ namespace {
 
 class ServicoBoletos : public IBoletos {
 public:
-    bool GeraBoleto(int idFatura, QString& Erro) override { return uBoleto::GeraBoleto(idFatura, Erro); }
-    bool CancelaBoleto(int idBoleto, QString* Erro) override { return uBoleto::CancelaBoleto(idBoleto, Erro); }
+    bool GeraBoleto(int idFatura, QString& Erro) override {
+        return uBoleto::GeraBoleto(idFatura, Erro);
+    }
+    bool CancelaBoleto(int idBoleto, QString* Erro) override {
+        return uBoleto::CancelaBoleto(idBoleto, Erro);
+    }
     void ImprimeBoleto(const QList<int>& idFaturas, bool flBoletoGrande, bool Visualiza) override {
         QStringList ids;
         for (int id : idFaturas) ids << QString::number(id);

@@ -41,7 +41,8 @@ QString semZerosAEsquerda(const QString& texto) {
 }
 
 void exigeDigitos(const QString& texto, int tamanho, const QString& oQue) {
-    if (texto.size() != tamanho) recusa(QStringLiteral("%1 deve ter %2 dígitos: '%3'").arg(oQue).arg(tamanho).arg(texto));
+    if (texto.size() != tamanho)
+        recusa(QStringLiteral("%1 deve ter %2 dígitos: '%3'").arg(oQue).arg(tamanho).arg(texto));
     for (QChar c : texto) digito(c, texto);
 }
 
@@ -96,7 +97,8 @@ int DigitoCodigoBarras(const QString& digitos43, int banco) {
 
 QString AgenciaCodigoCedente(const QString& agencia, const QString& contaOuCedente, int banco) {
     exigeBanco(banco);
-    if (banco == BancoBradesco) return Completa(agencia, 6) + QStringLiteral(" / ") + Completa(contaOuCedente, 9);
+    if (banco == BancoBradesco)
+        return Completa(agencia, 6) + QStringLiteral(" / ") + Completa(contaOuCedente, 9);
     return Completa(agencia, 6) + QStringLiteral("/") + Completa(contaOuCedente, 7);
 }
 
@@ -106,32 +108,35 @@ QString FatorVencimento(const QDate& vencimento) {
     static const QDate base1997(1997, 10, 7);
     static const QDate base2025(2025, 2, 21);
     if (!vencimento.isValid()) recusa(QStringLiteral("Data de vencimento inválida"));
-    const qint64 fator = vencimento > base2025 ? base2025.daysTo(vencimento) + 999 : base1997.daysTo(vencimento);
+    const qint64 fator =
+            vencimento > base2025 ? base2025.daysTo(vencimento) + 999 : base1997.daysTo(vencimento);
     if (fator < 0 || fator > 9999)
         recusa(QStringLiteral("Data de vencimento %1 fora do intervalo aceito no código de barras")
-                   .arg(vencimento.toString(QStringLiteral("dd/MM/yyyy"))));
+                       .arg(vencimento.toString(QStringLiteral("dd/MM/yyyy"))));
     return Completa(QString::number(fator), 4);
 }
 
-QString CampoLivreBradesco(const QString& agencia, const QString& carteira, const QString& nossoNumero, const QString& conta) {
-    return Completa(antesDoHifen(agencia), 4) + carteira + Completa(nossoNumero, 11) + Completa(antesDoHifen(conta), 7) +
-           QStringLiteral("0");
+QString CampoLivreBradesco(const QString& agencia, const QString& carteira,
+                           const QString& nossoNumero, const QString& conta) {
+    return Completa(antesDoHifen(agencia), 4) + carteira + Completa(nossoNumero, 11) +
+           Completa(antesDoHifen(conta), 7) + QStringLiteral("0");
 }
 
-QString CodigoBarras(const QString& fator, const QString& campoLivreOuCedente, const QString& nossoNumeroComDigito, int banco,
-                     qint64 valorCentavos) {
+QString CodigoBarras(const QString& fator, const QString& campoLivreOuCedente,
+                     const QString& nossoNumeroComDigito, int banco, qint64 valorCentavos) {
     exigeBanco(banco);
     if (valorCentavos < 0) recusa(QStringLiteral("Valor do boleto negativo"));
     if (valorCentavos > ValorMaximoCentavos)
-        recusa(QStringLiteral("Valor do boleto acima do máximo do código de barras (99.999.999,99)"));
+        recusa(QStringLiteral(
+                "Valor do boleto acima do máximo do código de barras (99.999.999,99)"));
     const QString valor = Completa(QString::number(valorCentavos), 10);
     QString codigo;
     if (banco == BancoBradesco) {
         codigo = QStringLiteral("2379") + fator + valor + campoLivreOuCedente;
     } else {
         exigeDigitos(campoLivreOuCedente, 7, QStringLiteral("O convênio do beneficiário"));
-        codigo = QStringLiteral("0339") + fator + valor + QStringLiteral("9") + campoLivreOuCedente +
-                 Completa(nossoNumeroComDigito, 13) + QStringLiteral("0101");
+        codigo = QStringLiteral("0339") + fator + valor + QStringLiteral("9") +
+                 campoLivreOuCedente + Completa(nossoNumeroComDigito, 13) + QStringLiteral("0101");
     }
     exigeDigitos(codigo, 43, QStringLiteral("O código de barras sem o dígito geral"));
     codigo.insert(4, QString::number(DigitoCodigoBarras(codigo, banco)));
@@ -145,8 +150,9 @@ QString LinhaDigitavel(const QString& codigoBarras, int banco) {
         const QString c = digitos + DigitoModulo10(digitos, banco);
         return c.left(5) + QStringLiteral(".") + c.mid(5);
     };
-    return campo(codigoBarras.mid(0, 4) + codigoBarras.mid(19, 5)) + QStringLiteral(" ") + campo(codigoBarras.mid(24, 10)) +
-           QStringLiteral(" ") + campo(codigoBarras.mid(34, 10)) + QStringLiteral(" ") + codigoBarras.mid(4, 1) + QStringLiteral(" ") +
+    return campo(codigoBarras.mid(0, 4) + codigoBarras.mid(19, 5)) + QStringLiteral(" ") +
+           campo(codigoBarras.mid(24, 10)) + QStringLiteral(" ") + campo(codigoBarras.mid(34, 10)) +
+           QStringLiteral(" ") + codigoBarras.mid(4, 1) + QStringLiteral(" ") +
            codigoBarras.mid(5, 14);
 }
 

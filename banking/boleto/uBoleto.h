@@ -28,12 +28,13 @@ QString DigitoModulo10(const QString& campo, int banco);
 int DigitoCodigoBarras(const QString& digitos43, int banco);
 QString AgenciaCodigoCedente(const QString& agencia, const QString& contaOuCedente, int banco);
 QString FatorVencimento(const QDate& vencimento);
-QString CampoLivreBradesco(const QString& agencia, const QString& carteira, const QString& nossoNumero, const QString& conta);
+QString CampoLivreBradesco(const QString& agencia, const QString& carteira,
+                           const QString& nossoNumero, const QString& conta);
 // Bank 1: campoLivreOuCedente is the free field of CampoLivreBradesco and
 // nossoNumeroComDigito is not used. Bank 2: the seven-digit beneficiary code
 // and the nosso-número text with its check digit. The value is in cents.
-QString CodigoBarras(const QString& fator, const QString& campoLivreOuCedente, const QString& nossoNumeroComDigito, int banco,
-                     qint64 valorCentavos);
+QString CodigoBarras(const QString& fator, const QString& campoLivreOuCedente,
+                     const QString& nossoNumeroComDigito, int banco, qint64 valorCentavos);
 QString LinhaDigitavel(const QString& codigoBarras, int banco);
 
 // The nosso-número text stored with the boleto (dsNossoNumero): bank 1 wallet

@@ -8,12 +8,23 @@ namespace conciliacao {
 
 namespace {
 
-enum Coluna { cDataPagamento = 0, cDataLancamento, cForma, cBruto, cTaxa, cLiquido, cAutorizacao, cNSU, Quantidade };
+enum Coluna {
+    cDataPagamento = 0,
+    cDataLancamento,
+    cForma,
+    cBruto,
+    cTaxa,
+    cLiquido,
+    cAutorizacao,
+    cNSU,
+    Quantidade
+};
 constexpr int LinhasCabecalho = 20;
 
 std::optional<Currency> numero(const excel::Worksheet& ws, int linha, int coluna) {
     const QVariant v = ws.value(linha, coluna);
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int ||
+        v.typeId() == QMetaType::LongLong)
         return Currency::fromDouble(v.toDouble()).roundedToCents();
     Currency c;
     QString t = v.toString().trimmed();
@@ -26,10 +37,11 @@ std::optional<Currency> numero(const excel::Worksheet& ws, int linha, int coluna
 } // namespace
 
 const QStringList& Titulos() {
-    static const QStringList t{QStringLiteral("Data de pagamento"), QStringLiteral("Data do lançamento"),
-                               QStringLiteral("Forma de pagamento"), QStringLiteral("Valor bruto"),
-                               QStringLiteral("Taxa/tarifa"), QStringLiteral("Valor líquido"),
-                               QStringLiteral("Código da autorização"), QStringLiteral("NSU/DOC")};
+    static const QStringList t{
+            QStringLiteral("Data de pagamento"),     QStringLiteral("Data do lançamento"),
+            QStringLiteral("Forma de pagamento"),    QStringLiteral("Valor bruto"),
+            QStringLiteral("Taxa/tarifa"),           QStringLiteral("Valor líquido"),
+            QStringLiteral("Código da autorização"), QStringLiteral("NSU/DOC")};
     return t;
 }
 
@@ -44,7 +56,8 @@ QString Texto(const excel::Worksheet& ws, int linha, int coluna) {
     }
     case QMetaType::Double: {
         const double d = v.toDouble();
-        if (std::abs(d) < 1e15 && d == std::floor(d)) return QString::number(static_cast<qint64>(d));
+        if (std::abs(d) < 1e15 && d == std::floor(d))
+            return QString::number(static_cast<qint64>(d));
         return regional::formatGeneral(d);
     }
     case QMetaType::Int:
@@ -65,7 +78,8 @@ QList<Linha> Le(const excel::Worksheet& ws, bool porAutorizacao) {
             for (int k = 0; k < Quantidade; ++k)
                 if (t.compare(Titulos()[k], Qt::CaseInsensitive) == 0) colunas[k] = c;
         }
-        if (std::all_of(std::begin(colunas), std::end(colunas), [](int c) { return c > 0; })) inicio = r + 1;
+        if (std::all_of(std::begin(colunas), std::end(colunas), [](int c) { return c > 0; }))
+            inicio = r + 1;
     }
     if (inicio == 0) throw ColunasNaoEncontradas();
 
@@ -78,9 +92,13 @@ QList<Linha> Le(const excel::Worksheet& ws, bool porAutorizacao) {
         if ((porAutorizacao ? l.autorizacao : l.nsu).isEmpty()) continue;
         l.dataPagamento = Texto(ws, r, colunas[cDataPagamento]);
         const QVariant data = ws.value(r, colunas[cDataPagamento]);
-        if (data.typeId() == QMetaType::QDate) l.dtPagamento = data.toDate();
-        else if (data.typeId() == QMetaType::QDateTime) l.dtPagamento = data.toDateTime().date();
-        else l.dtPagamento = QDate::fromString(l.dataPagamento.left(10), QStringLiteral("dd/MM/yyyy"));
+        if (data.typeId() == QMetaType::QDate)
+            l.dtPagamento = data.toDate();
+        else if (data.typeId() == QMetaType::QDateTime)
+            l.dtPagamento = data.toDateTime().date();
+        else
+            l.dtPagamento =
+                    QDate::fromString(l.dataPagamento.left(10), QStringLiteral("dd/MM/yyyy"));
         l.formaPagamento = Texto(ws, r, colunas[cForma]);
         l.valorBruto = Texto(ws, r, colunas[cBruto]);
         l.taxa = Texto(ws, r, colunas[cTaxa]);

@@ -25,11 +25,11 @@ public:
 };
 
 struct Linha {
-    int linha = 0;               // row of the sheet (from 1)
-    QString dataPagamento;       // as the sheet shows it
-    QDate dtPagamento;           // invalid when the text is no date
+    int linha = 0;         // row of the sheet (from 1)
+    QString dataPagamento; // as the sheet shows it
+    QDate dtPagamento;     // invalid when the text is no date
     QString formaPagamento;
-    QString valorBruto, taxa, valorLiquido;         // as the sheet shows them
+    QString valorBruto, taxa, valorLiquido;             // as the sheet shows them
     std::optional<Currency> vlBruto, vlTaxa, vlLiquido; // when they are numbers
     QString autorizacao;
     QString nsu;

@@ -25,27 +25,39 @@ constexpr int ModeloPadrao = 1;
 constexpr int PapelValor = Qt::UserRole + 1;
 constexpr int PapelVenda = Qt::UserRole;
 
-const QStringList CabecalhosConciliacao{QStringLiteral("dt. Pagamento"),        QStringLiteral("Forma Pagamento"),
-                             QStringLiteral("Vl.  Bruto"),           QStringLiteral("Vl. Taxa"),
-                             QStringLiteral("vl. Liquido"),          QStringLiteral("Autorização"),
-                             QStringLiteral("NSU"),                  QStringLiteral("Cód. Venda"),
-                             QStringLiteral("Forma  Pagamento (Venda)"), QStringLiteral("qt. Parcela (Venda)"),
-                             QStringLiteral("vl. Total (Venda)"),    QStringLiteral("dt. Registro (Venda)"),
-                             QStringLiteral("Referência(Venda)"),    QStringLiteral("dt.Pago (Venda)"),
-                             QStringLiteral("vl. Pago (Venda)")};
+const QStringList CabecalhosConciliacao{QStringLiteral("dt. Pagamento"),
+                                        QStringLiteral("Forma Pagamento"),
+                                        QStringLiteral("Vl.  Bruto"),
+                                        QStringLiteral("Vl. Taxa"),
+                                        QStringLiteral("vl. Liquido"),
+                                        QStringLiteral("Autorização"),
+                                        QStringLiteral("NSU"),
+                                        QStringLiteral("Cód. Venda"),
+                                        QStringLiteral("Forma  Pagamento (Venda)"),
+                                        QStringLiteral("qt. Parcela (Venda)"),
+                                        QStringLiteral("vl. Total (Venda)"),
+                                        QStringLiteral("dt. Registro (Venda)"),
+                                        QStringLiteral("Referência(Venda)"),
+                                        QStringLiteral("dt.Pago (Venda)"),
+                                        QStringLiteral("vl. Pago (Venda)")};
 
-QString moedaConciliacao(const Currency& c) { return regional::formatGrouped(c.roundedToCents().toDouble(), 2); }
+QString moedaConciliacao(const Currency& c) {
+    return regional::formatGrouped(c.roundedToCents().toDouble(), 2);
+}
 
 QIcon iconeConciliacao(int tipo) {
     QStyle* s = QApplication::style();
     switch (tipo) {
-    case TfrmImpConciliacaocartao::IconeComVenda: return s->standardIcon(QStyle::SP_DialogApplyButton);
-    case TfrmImpConciliacaocartao::IconeAmbiguo: return s->standardIcon(QStyle::SP_MessageBoxWarning);
+    case TfrmImpConciliacaocartao::IconeComVenda:
+        return s->standardIcon(QStyle::SP_DialogApplyButton);
+    case TfrmImpConciliacaocartao::IconeAmbiguo:
+        return s->standardIcon(QStyle::SP_MessageBoxWarning);
     default: return s->standardIcon(QStyle::SP_DialogCancelButton);
     }
 }
 
-void poeValor(QTreeWidgetItem* it, int coluna, const QString& texto, const std::optional<Currency>& v) {
+void poeValor(QTreeWidgetItem* it, int coluna, const QString& texto,
+              const std::optional<Currency>& v) {
     it->setText(coluna, texto);
     if (v) it->setData(coluna, PapelValor, v->toVariant());
 }
@@ -101,9 +113,11 @@ TfrmImpConciliacaocartao::TfrmImpConciliacaocartao(QWidget* parent) : TfrmSimple
 void TfrmImpConciliacaocartao::FormShow() {
     TfrmSimples::FormShow();
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT idModeloBandeira, nmModeloBandeira FROM tbgModeloBandeira ORDER BY nmModeloBandeira"));
+    q.SQL.setText(QStringLiteral("SELECT idModeloBandeira, nmModeloBandeira FROM tbgModeloBandeira "
+                                 "ORDER BY nmModeloBandeira"));
     Local->AbreConexao(q);
-    Local->MontaComboBox(QString(), QStringLiteral("idModeloBandeira"), QStringLiteral("nmModeloBandeira"), cbbModelo, &q);
+    Local->MontaComboBox(QString(), QStringLiteral("idModeloBandeira"),
+                         QStringLiteral("nmModeloBandeira"), cbbModelo, &q);
     cbbModelo->setCurrentIndex(cbbModelo->count() > 0 ? 0 : -1);
 }
 
@@ -111,46 +125,61 @@ void TfrmImpConciliacaocartao::edtArquivoRightButtonClick() {
     InputRequest r;
     r.kind = InputKind::OpenFile;
     r.title = QStringLiteral("Abrir o extrato de cartões e PIX");
-    r.filter = QStringLiteral("Todos os Arquivos Excel (*.xls *.xlsx);;Excel 97-2003 (*.xls);;Excel Atual (*.xlsx)");
+    r.filter = QStringLiteral(
+            "Todos os Arquivos Excel (*.xls *.xlsx);;Excel 97-2003 (*.xls);;Excel Atual (*.xlsx)");
     if (const auto escolhido = DialogSeam::input(r)) edtArquivo->setText(*escolhido);
 }
 
 int TfrmImpConciliacaocartao::localiza(const conciliacao::Linha& l, QTreeWidgetItem* item) {
     const bool porAutorizacao = cbbTipoBusca->currentIndex() == 1;
     if (!l.dtPagamento.isValid())
-        throw ivelo::Exception(QStringLiteral("'%1' não é uma data válida (linha %2 da planilha).").arg(l.dataPagamento).arg(l.linha));
+        throw ivelo::Exception(QStringLiteral("'%1' não é uma data válida (linha %2 da planilha).")
+                                       .arg(l.dataPagamento)
+                                       .arg(l.linha));
     const QDate mes(l.dtPagamento.year(), l.dtPagamento.month(), 1);
     db::Query q(DM->ADOConnection1);
     // A key that more than one sale payment carries is ambiguous: the most
     // recently registered payment is shown, and the row says so.
-    q.SQL.setText(QStringLiteral(
-        "SELECT FP.idVendaFormaPagamento, FP.qtParcela, FP.vlParcela, FP.dtRegistro, FP.idVenda, V.cdVenda, F.dsFormaPagamento, "
-        "FA.cdReferencia, FA.vlPago, FA.dtPago, "
-        "(SELECT COUNT(*) FROM tbgVendaFormaPagamento X WHERE X.%1 = :chave) AS qtPagamentos "
-        "FROM tbgVendaFormaPagamento FP "
-        "INNER JOIN tbgVenda V ON V.idVenda = FP.idVenda "
-        "INNER JOIN finFormaPagamento F ON F.idFormaPagamento = FP.idFormaPagamento "
-        "LEFT JOIN tbgFatura FA ON FA.idVenda = FP.idVenda AND FA.idFormaPagamento = FP.idFormaPagamento "
-        " AND FA.dtPago >= :mesInicio AND FA.dtPago < :mesFim "
-        "WHERE FP.%1 = :chave "
-        "ORDER BY FP.dtRegistro DESC, FP.idVendaFormaPagamento DESC, FA.dtPago, FA.idFatura LIMIT 1")
-                      .arg(porAutorizacao ? QStringLiteral("cdAutorizacao") : QStringLiteral("cdNSU")));
+    q.SQL.setText(
+            QStringLiteral(
+                    "SELECT FP.idVendaFormaPagamento, FP.qtParcela, FP.vlParcela, FP.dtRegistro, "
+                    "FP.idVenda, V.cdVenda, F.dsFormaPagamento, "
+                    "FA.cdReferencia, FA.vlPago, FA.dtPago, "
+                    "(SELECT COUNT(*) FROM tbgVendaFormaPagamento X WHERE X.%1 = :chave) AS "
+                    "qtPagamentos "
+                    "FROM tbgVendaFormaPagamento FP "
+                    "INNER JOIN tbgVenda V ON V.idVenda = FP.idVenda "
+                    "INNER JOIN finFormaPagamento F ON F.idFormaPagamento = FP.idFormaPagamento "
+                    "LEFT JOIN tbgFatura FA ON FA.idVenda = FP.idVenda AND FA.idFormaPagamento = "
+                    "FP.idFormaPagamento "
+                    " AND FA.dtPago >= :mesInicio AND FA.dtPago < :mesFim "
+                    "WHERE FP.%1 = :chave "
+                    "ORDER BY FP.dtRegistro DESC, FP.idVendaFormaPagamento DESC, FA.dtPago, "
+                    "FA.idFatura LIMIT 1")
+                    .arg(porAutorizacao ? QStringLiteral("cdAutorizacao")
+                                        : QStringLiteral("cdNSU")));
     q.ParamByName(QStringLiteral("chave")).Value = porAutorizacao ? l.autorizacao : l.nsu;
     q.ParamByName(QStringLiteral("mesInicio")).Value = mes.startOfDay();
     q.ParamByName(QStringLiteral("mesFim")).Value = mes.addMonths(1).startOfDay();
     Local->AbreConexao(q);
     if (q.Eof()) return 0;
-    const Currency total = q.FieldByName(QStringLiteral("vlParcela")).AsCurrency() * static_cast<double>(q.FieldByName(QStringLiteral("qtParcela")).AsInteger());
+    const Currency total =
+            q.FieldByName(QStringLiteral("vlParcela")).AsCurrency() *
+            static_cast<double>(q.FieldByName(QStringLiteral("qtParcela")).AsInteger());
     item->setText(7, q.FieldByName(QStringLiteral("cdVenda")).AsString());
     item->setText(8, q.FieldByName(QStringLiteral("dsFormaPagamento")).AsString());
     item->setText(9, q.FieldByName(QStringLiteral("qtParcela")).AsString());
     poeValor(item, 10, moedaConciliacao(total), total.roundedToCents());
     item->setText(11, q.FieldByName(QStringLiteral("dtRegistro")).IsNull()
-                          ? QString()
-                          : q.FieldByName(QStringLiteral("dtRegistro")).AsDateTime().toString(QStringLiteral("dd/MM/yyyy")));
+                              ? QString()
+                              : q.FieldByName(QStringLiteral("dtRegistro"))
+                                        .AsDateTime()
+                                        .toString(QStringLiteral("dd/MM/yyyy")));
     item->setText(12, q.FieldByName(QStringLiteral("cdReferencia")).AsString());
     if (!q.FieldByName(QStringLiteral("dtPago")).IsNull())
-        item->setText(13, q.FieldByName(QStringLiteral("dtPago")).AsDateTime().toString(QStringLiteral("dd/MM/yyyy")));
+        item->setText(13, q.FieldByName(QStringLiteral("dtPago"))
+                                  .AsDateTime()
+                                  .toString(QStringLiteral("dd/MM/yyyy")));
     if (!q.FieldByName(QStringLiteral("vlPago")).IsNull()) {
         const Currency pago = q.FieldByName(QStringLiteral("vlPago")).AsCurrency();
         poeValor(item, 14, moedaConciliacao(pago), pago.roundedToCents());
@@ -160,7 +189,11 @@ int TfrmImpConciliacaocartao::localiza(const conciliacao::Linha& l, QTreeWidgetI
     item->setIcon(0, iconeConciliacao(quantos > 1 ? IconeAmbiguo : IconeComVenda));
     item->setData(0, Qt::UserRole + 2, quantos > 1 ? IconeAmbiguo : IconeComVenda);
     if (quantos > 1)
-        item->setToolTip(0, QStringLiteral("%1 pagamentos de venda têm esta chave; mostrado o registrado por último.").arg(quantos));
+        item->setToolTip(
+                0,
+                QStringLiteral(
+                        "%1 pagamentos de venda têm esta chave; mostrado o registrado por último.")
+                        .arg(quantos));
     return quantos;
 }
 
@@ -207,8 +240,10 @@ void TfrmImpConciliacaocartao::btnLerArquivoClick() {
         if (localiza(l, it) > 1) ambiguas << QString::number(l.linha);
     }
     if (!ambiguas.isEmpty())
-        Local->MSG_OK(QStringLiteral("Atenção: mais de um pagamento de venda tem a chave da(s) linha(s) %1 da planilha; "
-                                     "foi mostrado o registrado por último.").arg(ambiguas.join(QStringLiteral(", "))));
+        Local->MSG_OK(QStringLiteral("Atenção: mais de um pagamento de venda tem a chave da(s) "
+                                     "linha(s) %1 da planilha; "
+                                     "foi mostrado o registrado por último.")
+                              .arg(ambiguas.join(QStringLiteral(", "))));
 }
 
 void TfrmImpConciliacaocartao::btnLimparClick() {
@@ -224,12 +259,23 @@ void TfrmImpConciliacaocartao::btnExcelClick() {
     Excel = excel::Workbook();
     excel::Worksheet& planilha = Excel.addSheet();
     TFiltroRelatorio::CabecalhoPlanilha(planilha, 15, QStringLiteral("CONCILIAÇÃO CARTÃO"), {});
-    const QStringList titulos{QStringLiteral("Lançamento"), QStringLiteral("Forma Pagamento"), QStringLiteral("Valor Bruto"),
-                              QStringLiteral("Valor Taxa"), QStringLiteral("Valor Líquido"), QStringLiteral("Autorização"),
-                              QStringLiteral("NSU"), QStringLiteral("Cód Venda"), QStringLiteral("Forma Pagamento(Venda)"),
-                              QStringLiteral("qt. Parcela(Venda)"), QStringLiteral("vl. Total(Venda)"), QStringLiteral("dt. Registro"),
-                              QStringLiteral("Referência(Venda)"), QStringLiteral("dt. Pago(Venda)"), QStringLiteral("vl. Pago(Venda)")};
-    for (int c = 0; c < titulos.size(); ++c) Local->AddCabecalhoExcel(4, c + 1, titulos[c], planilha);
+    const QStringList titulos{QStringLiteral("Lançamento"),
+                              QStringLiteral("Forma Pagamento"),
+                              QStringLiteral("Valor Bruto"),
+                              QStringLiteral("Valor Taxa"),
+                              QStringLiteral("Valor Líquido"),
+                              QStringLiteral("Autorização"),
+                              QStringLiteral("NSU"),
+                              QStringLiteral("Cód Venda"),
+                              QStringLiteral("Forma Pagamento(Venda)"),
+                              QStringLiteral("qt. Parcela(Venda)"),
+                              QStringLiteral("vl. Total(Venda)"),
+                              QStringLiteral("dt. Registro"),
+                              QStringLiteral("Referência(Venda)"),
+                              QStringLiteral("dt. Pago(Venda)"),
+                              QStringLiteral("vl. Pago(Venda)")};
+    for (int c = 0; c < titulos.size(); ++c)
+        Local->AddCabecalhoExcel(4, c + 1, titulos[c], planilha);
     const QList<int> dinheiros{3, 4, 5, 11, 15};
     for (int r = 0; r < lsvLista->topLevelItemCount(); ++r) {
         const QTreeWidgetItem* it = lsvLista->topLevelItem(r);
@@ -237,7 +283,9 @@ void TfrmImpConciliacaocartao::btnExcelClick() {
             const bool ehDinheiro = dinheiros.contains(c + 1);
             const QVariant numero = it->data(c, PapelValor);
             // Money goes as the number it is; a cell the sheet held as text stays text.
-            const QVariant conteudo = ehDinheiro && numero.isValid() ? QVariant(Currency::fromVariant(numero).toDouble()) : QVariant(it->text(c));
+            const QVariant conteudo = ehDinheiro && numero.isValid()
+                                              ? QVariant(Currency::fromVariant(numero).toDouble())
+                                              : QVariant(it->text(c));
             Local->AddConteudoExcel(5 + r, c + 1, conteudo, ehDinheiro, planilha);
         }
     }

@@ -7,7 +7,9 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TButtonedEdit;
-namespace conciliacao { struct Linha; }
+namespace conciliacao {
+struct Linha;
+}
 
 // Reads an acquirer's (or PIX provider's) settlement sheet and shows every
 // settled payment beside the sale payment that carries its NSU or

@@ -48,30 +48,39 @@ TfrmCadConta::TfrmCadConta(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) {
     cbbBanco = NovoCombo(tbsPrincipal, "cbbBanco", QStringLiteral("Banco:"));
     edtCdEmpresa = NovoEdit(tbsPrincipal, "edtCdEmpresa", QStringLiteral("Código da empresa:"), 20);
     SomenteDigitos(edtCdEmpresa);
-    edtNmCedente = NovoEdit(tbsPrincipal, "edtNmCedente", QStringLiteral("Nome do Beneficiário:"), 50);
-    edtCdCNPJCedente = NovoEditMascara(tbsPrincipal, "edtCdCNPJCedente", QStringLiteral("CNPJ do Beneficiário:"),
+    edtNmCedente =
+            NovoEdit(tbsPrincipal, "edtNmCedente", QStringLiteral("Nome do Beneficiário:"), 50);
+    edtCdCNPJCedente = NovoEditMascara(tbsPrincipal, "edtCdCNPJCedente",
+                                       QStringLiteral("CNPJ do Beneficiário:"),
                                        QStringLiteral("!99.999.999/9999-99;0;_"));
-    edtCdCedente = NovoEditMascara(tbsPrincipal, "edtCdCedente", RotuloCedente, QStringLiteral("!9999999-9;1;_"));
+    edtCdCedente = NovoEditMascara(tbsPrincipal, "edtCdCedente", RotuloCedente,
+                                   QStringLiteral("!9999999-9;1;_"));
     edtConvenio = NovoEdit(tbsPrincipal, "edtConvenio", RotuloConvenio, 20);
-    edtDsLocalPagamento = NovoEdit(tbsPrincipal, "edtDsLocalPagamento", QStringLiteral("Local de Pagamento:"), 250);
-    edtDsEnderecoBeneficiario =
-        NovoEdit(tbsPrincipal, "edtDsEnderecoBeneficiario",
-                 QStringLiteral("Endereço do Beneficiário (Rua, nº, bairro, cidade, UF, CEP)"), 250);
+    edtDsLocalPagamento = NovoEdit(tbsPrincipal, "edtDsLocalPagamento",
+                                   QStringLiteral("Local de Pagamento:"), 250);
+    edtDsEnderecoBeneficiario = NovoEdit(
+            tbsPrincipal, "edtDsEnderecoBeneficiario",
+            QStringLiteral("Endereço do Beneficiário (Rua, nº, bairro, cidade, UF, CEP)"), 250);
     edtCdAgencia = NovoEdit(tbsPrincipal, "edtCdAgencia", QStringLiteral("Agência:"));
     edtCdConta = NovoEdit(tbsPrincipal, "edtCdConta", QStringLiteral("Conta:"));
     edtCdCarteira = NovoEdit(tbsPrincipal, "edtCdCarteira", QStringLiteral("Carteira:"));
     cmbEspecieDoc = NovoCombo(tbsPrincipal, "cmbEspecieDoc", QStringLiteral("Espécie Doc."));
     cmbCdAceite = NovoCombo(tbsPrincipal, "cmbCdAceite", QStringLiteral("Aceite:"));
     cmbCdAceite->addItems({QStringLiteral("N"), QStringLiteral("A")});
-    const QString instrucoes = QStringLiteral("Instruções (texto de responsabilidade do beneficiário):");
+    const QString instrucoes =
+            QStringLiteral("Instruções (texto de responsabilidade do beneficiário):");
     edtDsInstrucoes1 = NovoEdit(tbsPrincipal, "edtDsInstrucoes1", instrucoes, 75);
     edtDsInstrucoes2 = NovoEdit(tbsPrincipal, "edtDsInstrucoes2", instrucoes, 75);
     edtQtdBoletosARegistrar = NovoEdit(tbsPrincipal, "edtQtdBoletosARegistrar",
-                                       QStringLiteral("Quantidade de boletos registrados para cada cliente ...............................:"), 9);
+                                       QStringLiteral("Quantidade de boletos registrados para cada "
+                                                      "cliente ...............................:"),
+                                       9);
     SomenteDigitos(edtQtdBoletosARegistrar);
-    edtQtdMaximaParcelasAtraso =
-        NovoEdit(tbsPrincipal, "edtQtdMaximaParcelasAtraso",
-                 QStringLiteral("Quantidade máxima de parcelas em atraso do cliente para registrar boletos:"), 9);
+    edtQtdMaximaParcelasAtraso = NovoEdit(
+            tbsPrincipal, "edtQtdMaximaParcelasAtraso",
+            QStringLiteral(
+                    "Quantidade máxima de parcelas em atraso do cliente para registrar boletos:"),
+            9);
     SomenteDigitos(edtQtdMaximaParcelasAtraso);
     edtChave240 = NovoEdit(tbsPrincipal, "edtChave240", QStringLiteral("Cód. Chave 240"), 50);
     edtChave400 = NovoEdit(tbsPrincipal, "edtChave400", QStringLiteral("Cód. Chave 400"), 50);
@@ -92,7 +101,8 @@ TfrmCadConta::TfrmCadConta(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) {
     g->addWidget(lblCedente, 2, 2);
     g->addWidget(cedente, 3, 2);
     Celula(g, 4, 0, QStringLiteral("Local de Pagamento:"), edtDsLocalPagamento, 3);
-    Celula(g, 6, 0, QStringLiteral("Endereço do Beneficiário (Rua, nº, bairro, cidade, UF, CEP)"), edtDsEnderecoBeneficiario, 3);
+    Celula(g, 6, 0, QStringLiteral("Endereço do Beneficiário (Rua, nº, bairro, cidade, UF, CEP)"),
+           edtDsEnderecoBeneficiario, 3);
     Celula(g, 8, 0, QStringLiteral("Agência:"), edtCdAgencia);
     Celula(g, 8, 1, QStringLiteral("Conta:"), edtCdConta);
     Celula(g, 8, 2, QStringLiteral("Carteira:"), edtCdCarteira);
@@ -100,9 +110,13 @@ TfrmCadConta::TfrmCadConta(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) {
     Celula(g, 10, 1, QStringLiteral("Aceite:"), cmbCdAceite);
     Celula(g, 12, 0, instrucoes, edtDsInstrucoes1, 3);
     g->addWidget(edtDsInstrucoes2, 14, 0, 1, 3);
-    Celula(g, 15, 0, QStringLiteral("Quantidade de boletos registrados para cada cliente ...............................:"),
+    Celula(g, 15, 0,
+           QStringLiteral("Quantidade de boletos registrados para cada cliente "
+                          "...............................:"),
            edtQtdBoletosARegistrar, 3);
-    Celula(g, 17, 0, QStringLiteral("Quantidade máxima de parcelas em atraso do cliente para registrar boletos:"),
+    Celula(g, 17, 0,
+           QStringLiteral(
+                   "Quantidade máxima de parcelas em atraso do cliente para registrar boletos:"),
            edtQtdMaximaParcelasAtraso, 3);
     Celula(g, 19, 0, QStringLiteral("Cód. Chave 240"), edtChave240);
     Celula(g, 19, 1, QStringLiteral("Cód. Chave 400"), edtChave400);
@@ -114,10 +128,13 @@ TfrmCadConta::TfrmCadConta(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) {
     auto* gh = new QGridLayout(grpHomologacao);
     chkHomologada = NovaCaixa(grpHomologacao, "chkHomologada", QStringLiteral("Homologada"));
     chkGeraPix = NovaCaixa(grpHomologacao, "chkGeraPix", QStringLiteral("Gera PIX"));
-    edtTipoChave = NovoEdit(grpHomologacao, "edtTipoChave", QStringLiteral("Tipo da Chave PIX"), 20);
+    edtTipoChave =
+            NovoEdit(grpHomologacao, "edtTipoChave", QStringLiteral("Tipo da Chave PIX"), 20);
     edtChavePix = NovoEdit(grpHomologacao, "edtChavePix", QStringLiteral("Chave PIX"), 100);
-    edtMensagemPix = NovoEdit(grpHomologacao, "edtMensagemPix", QStringLiteral("Mensagem PIX"), 250);
-    edtURLWebServicePIX = NovoEdit(grpHomologacao, "edtURLWebServicePIX", QStringLiteral("Endereço do Serviço PIX"), 250);
+    edtMensagemPix =
+            NovoEdit(grpHomologacao, "edtMensagemPix", QStringLiteral("Mensagem PIX"), 250);
+    edtURLWebServicePIX = NovoEdit(grpHomologacao, "edtURLWebServicePIX",
+                                   QStringLiteral("Endereço do Serviço PIX"), 250);
     gh->addWidget(chkHomologada, 0, 0);
     gh->addWidget(chkGeraPix, 0, 1);
     Celula(gh, 1, 0, QStringLiteral("Tipo da Chave PIX"), edtTipoChave);
@@ -141,7 +158,8 @@ TfrmCadConta::TfrmCadConta(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) {
     lsvFiliais->setHeaderLabels({QStringLiteral("Loja")});
     lsvFiliais->setRootIsDecorated(false);
     lsvFiliais->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lsvFiliais->setToolTip(QStringLiteral("P/ Remover um Item pressione a tecla 'DELETE' no Item selecionado"));
+    lsvFiliais->setToolTip(
+            QStringLiteral("P/ Remover um Item pressione a tecla 'DELETE' no Item selecionado"));
     lsvFiliais->installEventFilter(this);
     lj->addWidget(new QLabel(QStringLiteral("Loja Disponivel P/ Inclusão"), tbsLojas), 0, 0);
     lj->addWidget(cbbLoja, 1, 0);
@@ -160,14 +178,19 @@ TfrmCadConta::TfrmCadConta(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) {
 int TfrmCadConta::banco() const { return TGeral::ChaveComboBox(cbbBanco); }
 
 void TfrmCadConta::MontaQry(bool PreencherCampos) {
-    MontaLista(QStringLiteral("SELECT C.*, B.nmBanco, CASE WHEN C.flHomologada = 1 THEN 'Sim' ELSE 'Não' END AS dsHomologada "
-                              "FROM finContaBancaria C INNER JOIN finBanco B ON B.idBanco = C.idBanco"),
-               QStringLiteral("C.idContaBancaria"), QStringLiteral("B.nmBanco, C.cdEmpresa"), PreencherCampos);
+    MontaLista(QStringLiteral(
+                       "SELECT C.*, B.nmBanco, CASE WHEN C.flHomologada = 1 THEN 'Sim' ELSE 'Não' "
+                       "END AS dsHomologada "
+                       "FROM finContaBancaria C INNER JOIN finBanco B ON B.idBanco = C.idBanco"),
+               QStringLiteral("C.idContaBancaria"), QStringLiteral("B.nmBanco, C.cdEmpresa"),
+               PreencherCampos);
 }
 
 void TfrmCadConta::RetornaDados() {
-    MontaComboSQL(qryDados, QStringLiteral("SELECT idBanco, nmBanco FROM finBanco ORDER BY nmBanco"),
-                  QStringLiteral("--ESCOLHA UM BANCO"), QStringLiteral("idBanco"), QStringLiteral("nmBanco"), cbbBanco);
+    MontaComboSQL(qryDados,
+                  QStringLiteral("SELECT idBanco, nmBanco FROM finBanco ORDER BY nmBanco"),
+                  QStringLiteral("--ESCOLHA UM BANCO"), QStringLiteral("idBanco"),
+                  QStringLiteral("nmBanco"), cbbBanco);
     carregaEspecies(0);
 }
 
@@ -176,15 +199,18 @@ void TfrmCadConta::carregaEspecies(int idBanco) {
                   QStringLiteral("SELECT FB.idBancoEspecie, E.dsEspecie FROM finEspecieDocBanco FB "
                                  "INNER JOIN finEspecieDoc E ON E.idEspecieDoc = FB.idEspecieDoc "
                                  "WHERE FB.idBanco = :b ORDER BY E.cdEspecie"),
-                  QStringLiteral("--ESCOLHA UMA ESPECIE"), QStringLiteral("idBancoEspecie"), QStringLiteral("dsEspecie"),
-                  cmbEspecieDoc, 0, {{QStringLiteral("b"), idBanco}});
+                  QStringLiteral("--ESCOLHA UMA ESPECIE"), QStringLiteral("idBancoEspecie"),
+                  QStringLiteral("dsEspecie"), cmbEspecieDoc, 0, {{QStringLiteral("b"), idBanco}});
 }
 
 void TfrmCadConta::aplicaMascaras(int idBanco) {
     const bool santander = idBanco == 2;
-    ui::setEditMask(edtCdAgencia, santander ? QStringLiteral("!9999-9;1;_") : QStringLiteral("!999-9;1;_"));
-    ui::setEditMask(edtCdConta, santander ? QStringLiteral("!999999999;1;_") : QStringLiteral("!9999999-A;1;_"));
-    ui::setEditMask(edtCdCarteira, santander ? QStringLiteral("!A;1;_") : QStringLiteral("!AA;1;_"));
+    ui::setEditMask(edtCdAgencia,
+                    santander ? QStringLiteral("!9999-9;1;_") : QStringLiteral("!999-9;1;_"));
+    ui::setEditMask(edtCdConta, santander ? QStringLiteral("!999999999;1;_")
+                                          : QStringLiteral("!9999999-A;1;_"));
+    ui::setEditMask(edtCdCarteira,
+                    santander ? QStringLiteral("!A;1;_") : QStringLiteral("!AA;1;_"));
     edtCdCedente->setVisible(!santander);
     edtConvenio->setVisible(santander);
     lblCedente->setText(santander ? RotuloConvenio : RotuloCedente);
@@ -195,23 +221,34 @@ void TfrmCadConta::cbbBancoChange() {
     carregaEspecies(b);
     if (b != 1 && b != 2) return;
     aplicaMascaras(b);
-    for (QLineEdit* e : {edtCdAgencia, edtCdConta, edtCdCarteira, edtCdCedente, edtConvenio}) e->clear();
+    for (QLineEdit* e : {edtCdAgencia, edtCdConta, edtCdCarteira, edtCdCedente, edtConvenio})
+        e->clear();
 }
 
 void TfrmCadConta::SetVisible() {
     dbg->clearColumns();
-    TGeral::AdicionaColuna(QStringLiteral("nmBanco"), QStringLiteral("Banco"), 100, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("nmCedente"), QStringLiteral("Cedente"), 200, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("cdCNPJ"), QStringLiteral("CNPJ"), 120, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("cdAgencia"), QStringLiteral("Agência"), 80, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("cdConta"), QStringLiteral("Conta"), 80, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("dsHomologada"), QStringLiteral("Homologada"), 80, taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmBanco"), QStringLiteral("Banco"), 100, taLeftJustify,
+                           dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmCedente"), QStringLiteral("Cedente"), 200,
+                           taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("cdCNPJ"), QStringLiteral("CNPJ"), 120, taLeftJustify,
+                           dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("cdAgencia"), QStringLiteral("Agência"), 80,
+                           taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("cdConta"), QStringLiteral("Conta"), 80, taLeftJustify,
+                           dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("dsHomologada"), QStringLiteral("Homologada"), 80,
+                           taLeftJustify, dbg, 0);
 }
 
 void TfrmCadConta::preencheParametros(db::StoredProc& sp) {
     const int b = banco();
-    const auto p = [&sp](const char* nome) -> QVariant& { return sp.ParamByName(QLatin1String(nome)).Value; };
-    p("@idBancoEspecie") = TGeral::ChaveComboBox(cmbEspecieDoc) > 0 ? QVariant(TGeral::ChaveComboBox(cmbEspecieDoc)) : QVariant();
+    const auto p = [&sp](const char* nome) -> QVariant& {
+        return sp.ParamByName(QLatin1String(nome)).Value;
+    };
+    p("@idBancoEspecie") = TGeral::ChaveComboBox(cmbEspecieDoc) > 0
+                                   ? QVariant(TGeral::ChaveComboBox(cmbEspecieDoc))
+                                   : QVariant();
     p("@idBanco") = b;
     p("@QtdBoletoRegistrar") = edtQtdBoletosARegistrar->text().trimmed().toInt();
     p("@QtdMaxParcelaAtraso") = edtQtdMaximaParcelasAtraso->text().trimmed().toInt();
@@ -220,11 +257,13 @@ void TfrmCadConta::preencheParametros(db::StoredProc& sp) {
     p("@nmCedente") = textoOuNulo(edtNmCedente->text().trimmed());
     p("@cdCNPJ") = textoOuNulo(TextoMascara(edtCdCNPJCedente));
     // The convênio of bank 2 goes as typed.
-    p("@cdCedente") = b == 2 ? textoOuNulo(edtConvenio->text()) : textoOuNulo(TextoMascara(edtCdCedente));
+    p("@cdCedente") =
+            b == 2 ? textoOuNulo(edtConvenio->text()) : textoOuNulo(TextoMascara(edtCdCedente));
     p("@nmEnderecoCedente") = textoOuNulo(edtDsEnderecoBeneficiario->text().trimmed());
     p("@dsInstrucao1") = textoOuNulo(edtDsInstrucoes1->text().trimmed());
     p("@dsInstrucao2") = textoOuNulo(edtDsInstrucoes2->text().trimmed());
-    for (const char* n : {"@dsInstrucao3", "@dsInstrucao4", "@dsInstrucao5", "@dsInstrucao6"}) p(n) = QVariant();
+    for (const char* n : {"@dsInstrucao3", "@dsInstrucao4", "@dsInstrucao5", "@dsInstrucao6"})
+        p(n) = QVariant();
     p("@cdAgencia") = textoOuNulo(TextoMascara(edtCdAgencia));
     p("@cdConta") = textoOuNulo(TextoMascara(edtCdConta));
     p("@cdCarteira") = textoOuNulo(TextoMascara(edtCdCarteira));
@@ -247,7 +286,9 @@ void TfrmCadConta::SetUpdate() {
     preencheParametros(SPU);
 }
 
-void TfrmCadConta::SetDelete() { SPD.ParamByName(QStringLiteral("@idContaBancaria")).Value = ChaveID; }
+void TfrmCadConta::SetDelete() {
+    SPD.ParamByName(QStringLiteral("@idContaBancaria")).Value = ChaveID;
+}
 
 void TfrmCadConta::SetKey() {
     ChaveID = SPI.ParamByName(QStringLiteral("@idContaBancaria")).Value.toInt();
@@ -313,16 +354,17 @@ bool TfrmCadConta::ValidaGravacao() {
     const auto problema = database::VerificaContaBancaria(c);
     if (!problema) return true;
     const QHash<QString, QWidget*> controles = {
-        {QStringLiteral("idBanco"), cbbBanco},
-        {QStringLiteral("nmCedente"), edtNmCedente},
-        {QStringLiteral("cdCNPJ"), edtCdCNPJCedente},
-        {QStringLiteral("cdCedente"), c.idBanco == 2 ? static_cast<QWidget*>(edtConvenio) : edtCdCedente},
-        {QStringLiteral("cdAgencia"), edtCdAgencia},
-        {QStringLiteral("cdConta"), edtCdConta},
-        {QStringLiteral("cdCarteira"), edtCdCarteira},
-        {QStringLiteral("cdAceite"), cmbCdAceite},
-        {QStringLiteral("cdTransmissao400"), edtChave400},
-        {QStringLiteral("cdComplemento"), edtComplemento}};
+            {QStringLiteral("idBanco"), cbbBanco},
+            {QStringLiteral("nmCedente"), edtNmCedente},
+            {QStringLiteral("cdCNPJ"), edtCdCNPJCedente},
+            {QStringLiteral("cdCedente"),
+             c.idBanco == 2 ? static_cast<QWidget*>(edtConvenio) : edtCdCedente},
+            {QStringLiteral("cdAgencia"), edtCdAgencia},
+            {QStringLiteral("cdConta"), edtCdConta},
+            {QStringLiteral("cdCarteira"), edtCdCarteira},
+            {QStringLiteral("cdAceite"), cmbCdAceite},
+            {QStringLiteral("cdTransmissao400"), edtChave400},
+            {QStringLiteral("cdComplemento"), edtComplemento}};
     return Recusa(problema->mensagem, controles.value(problema->coluna, cbbBanco), true);
 }
 
@@ -339,7 +381,8 @@ bool TfrmCadConta::GravaDetalhes() {
     sp.ParamByName(QStringLiteral("@dsURLWebServicePIX")).Value = edtURLWebServicePIX->text();
     sp.ExecProc();
     if (sp.Recusou())
-        return RecusaGravacao(QStringLiteral("Uma conta que gera PIX precisa da Chave PIX e do endereço do serviço (https://)."));
+        return RecusaGravacao(QStringLiteral("Uma conta que gera PIX precisa da Chave PIX e do "
+                                             "endereço do serviço (https://)."));
     // An account just homologated takes its stores at once; a new one waits
     // until it is opened again.
     if (Op == TOperacao::u) m_homologada = chkHomologada->isChecked();
@@ -347,18 +390,26 @@ bool TfrmCadConta::GravaDetalhes() {
 }
 
 QList<QWidget*> TfrmCadConta::camposIdentidade() const {
-    return {edtCdEmpresa, edtNmCedente, edtCdCNPJCedente, cbbBanco, edtCdAgencia, edtCdConta, edtCdCarteira,
-            cmbCdAceite, edtConvenio, edtCdCedente, edtChave240, edtChave400, edtComplemento};
+    return {edtCdEmpresa, edtNmCedente,  edtCdCNPJCedente, cbbBanco,    edtCdAgencia,
+            edtCdConta,   edtCdCarteira, cmbCdAceite,      edtConvenio, edtCdCedente,
+            edtChave240,  edtChave400,   edtComplemento};
 }
 
 QList<QWidget*> TfrmCadConta::camposDados() const {
-    return camposIdentidade() + QList<QWidget*>{edtDsLocalPagamento, edtDsEnderecoBeneficiario, cmbEspecieDoc, edtDsInstrucoes1,
-                                                edtDsInstrucoes2, edtQtdBoletosARegistrar, edtQtdMaximaParcelasAtraso, edtcdEstacao};
+    return camposIdentidade() + QList<QWidget*>{edtDsLocalPagamento,
+                                                edtDsEnderecoBeneficiario,
+                                                cmbEspecieDoc,
+                                                edtDsInstrucoes1,
+                                                edtDsInstrucoes2,
+                                                edtQtdBoletosARegistrar,
+                                                edtQtdMaximaParcelasAtraso,
+                                                edtcdEstacao};
 }
 
 bool TfrmCadConta::administradorContas() const {
-    const QVariant adm = DM->ADOConnection1->scalar(QStringLiteral("SELECT vlInteger FROM tbgParametro WHERE idParametro = %1")
-                                                        .arg(database::ParametroAdministradorContas));
+    const QVariant adm = DM->ADOConnection1->scalar(
+            QStringLiteral("SELECT vlInteger FROM tbgParametro WHERE idParametro = %1")
+                    .arg(database::ParametroAdministradorContas));
     return !adm.isNull() && adm.toInt() > 0 && adm.toInt() == Local->idUsuario;
 }
 
@@ -413,16 +464,21 @@ void TfrmCadConta::tbsLojasShow() {
                   QStringLiteral("SELECT F.idLoja, F.nmLoja FROM tbgLoja F "
                                  "LEFT JOIN finContaBancariaLoja C ON C.idLoja = F.idLoja "
                                  "WHERE C.idLojaContaBancaria IS NULL ORDER BY F.nmLoja"),
-                  QStringLiteral("--SELECIONE UMA LOJA"), QStringLiteral("idLoja"), QStringLiteral("nmLoja"), cbbLoja);
+                  QStringLiteral("--SELECIONE UMA LOJA"), QStringLiteral("idLoja"),
+                  QStringLiteral("nmLoja"), cbbLoja);
     lsvFiliais->clear();
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT C.idLojaContaBancaria, F.nmLoja FROM finContaBancariaLoja C "
-                            "INNER JOIN tbgLoja F ON F.idLoja = C.idLoja WHERE C.idContaBancaria = :c ORDER BY F.nmLoja"));
+    q.SQL.setText(
+            QStringLiteral("SELECT C.idLojaContaBancaria, F.nmLoja FROM finContaBancariaLoja C "
+                           "INNER JOIN tbgLoja F ON F.idLoja = C.idLoja WHERE C.idContaBancaria = "
+                           ":c ORDER BY F.nmLoja"));
     q.ParamByName(QStringLiteral("c")).Value = ChaveID;
     q.Open();
     for (q.First(); !q.Eof(); q.Next()) {
-        auto* item = new QTreeWidgetItem(lsvFiliais, {q.FieldByName(QStringLiteral("nmLoja")).AsString().trimmed()});
-        item->setData(0, Qt::UserRole, q.FieldByName(QStringLiteral("idLojaContaBancaria")).AsInteger());
+        auto* item = new QTreeWidgetItem(
+                lsvFiliais, {q.FieldByName(QStringLiteral("nmLoja")).AsString().trimmed()});
+        item->setData(0, Qt::UserRole,
+                      q.FieldByName(QStringLiteral("idLojaContaBancaria")).AsInteger());
     }
 }
 
@@ -435,7 +491,8 @@ void TfrmCadConta::btnAdicionarClick() {
     }
     {
         db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPIfinContaBancariaLoja"));
-        sp.ParamByName(QStringLiteral("@idLojaContaBancaria")).Direction = db::ParamDirection::InputOutput;
+        sp.ParamByName(QStringLiteral("@idLojaContaBancaria")).Direction =
+                db::ParamDirection::InputOutput;
         sp.ParamByName(QStringLiteral("@idLojaContaBancaria")).Value = QVariant();
         sp.ParamByName(QStringLiteral("@idLoja")).Value = loja;
         sp.ParamByName(QStringLiteral("@idContaBancaria")).Value = ChaveID;
@@ -452,7 +509,9 @@ void TfrmCadConta::removeLojaSelecionada() {
         Local->MSG_OK(QStringLiteral("Selecione a Loja que deseja Remover"), true);
         return;
     }
-    if (Local->MSG_SIM_NAO(QStringLiteral("Deseja Realmente Remover a Loja ") + item->text(0) + QStringLiteral(" ?")) != mrYes) return;
+    if (Local->MSG_SIM_NAO(QStringLiteral("Deseja Realmente Remover a Loja ") + item->text(0) +
+                           QStringLiteral(" ?")) != mrYes)
+        return;
     db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPDfinContaBancariaLoja"));
     sp.ParamByName(QStringLiteral("@idLojaContaBancaria")).Value = item->data(0, Qt::UserRole);
     sp.ExecProc();

@@ -28,8 +28,8 @@ QList<qint64> chaves(const QString& lista) {
 }
 
 // The payer's document as printed: a CPF for a person, a CNPJ for a company.
-const char* DocumentoFormatado =
-    "CASE WHEN B.flSacadoPessoaFisica = 1 THEN formatarCPF(B.cdCPFSacado) ELSE formatarCNPJ(B.cdCPFSacado) END";
+const char* DocumentoFormatado = "CASE WHEN B.flSacadoPessoaFisica = 1 THEN "
+                                 "formatarCPF(B.cdCPFSacado) ELSE formatarCNPJ(B.cdCPFSacado) END";
 
 } // namespace
 
@@ -48,51 +48,69 @@ void TfrmImprimeBoleto::abreBoletos() {
     qryImpBoleto.Parameters.Clear();
     // The instalment's latest boleto, still standing (no cancellation sent or
     // queued) and registered; paid or replaced instalments are left out.
-    qryImpBoleto.SQL.setText(QStringLiteral(
-        "SELECT B.idBoleto, B.idFatura, B.idContaBancaria, B.idBanco, B.nnNossoNumero, B.dsNossoNumero, B.dsLocalPagamento, "
-        "B.nmCedente, B.cdCNPJCedente, B.dsAgenciaCodCedente, B.cdCedente, B.dsEnderecoCedente, B.dtDocumento, B.nnDocumento, "
-        "B.cdEspecieDoc, B.nnEspecieDoc, B.cdAceite, B.cdCarteira, B.cdEspecie, B.vlDocumento, B.dtVencimento, B.dtEmissao, "
-        "B.nmSacado, B.cdCPFSacado, B.flSacadoPessoaFisica, B.nmEnderecoSacado, B.nnEnderecoSacado, B.nmBairroSacado, "
-        "B.nmCidadeSacado, B.cdUFSacado, B.cdCEPSacado, B.cdCodBarras, B.dsLinhaDigitavel, B.dsInstrucoes1, B.dsInstrucoes2, "
-        "B.dsInstrucoes3, B.dsInstrucoes4, B.dsInstrucoes5, B.dsInstrucoes6, B.idLojaEmite, B.idUnidadeEmite, B.flImpresso, "
-        "B.codQrcode, B.codUrlQrcode, B.dtPago, B.dtCredito, B.vlLiquido, B.dtTarifa, B.vlTarifa, B.idUsuarioProcessa, "
-        "ivelo_now() AS dtProcessamento, "
-        "TRIM(COALESCE(B.nmSacado, '')) || ' - ' || COALESCE(%1, '') AS nmSacadoComCPF, "
-        "CASE WHEN B.flSacadoPessoaFisica = 1 THEN 'CPF' ELSE 'CNPJ' END AS TipoDoc, "
-        "F.cdReferencia, "
-        "COALESCE(F.idVenda, F.idDuplicata, F.idMovimentoFinanceiro) AS idChave, "
-        "COALESCE(V.cdVenda, D.cdDuplicata, F.idMovimentoFinanceiro) AS Codigo, "
-        "CASE WHEN F.idVenda IS NOT NULL THEN 'Venda: ' WHEN F.idDuplicata IS NOT NULL THEN 'Duplicata: ' ELSE 'Remessa: ' END AS Tipo, "
-        "CASE WHEN F.idVenda IS NULL AND F.idDuplicata IS NULL THEN 'Remessa de Loja' ELSE 'Compra nas óticas zorvi' END AS dsServicos, "
-        "COALESCE(LV.nmLoja, LD.nmLoja, LE.nmLoja) AS nmLoja, "
-        "COALESCE(E.nmLogradouro, '') || ', ' || COALESCE(P.nnEndereco, '') || "
-        "  CASE WHEN TRIM(COALESCE(P.dsComplemento, '')) <> '' THEN ' - ' || TRIM(P.dsComplemento) ELSE '' END AS dsEndereco1, "
-        "COALESCE(E.nmBairro, '') || ' - ' || COALESCE(E.nmCidade, '') || ' - ' || COALESCE(E.sgEstado, '') || ' - ' || "
-        "  COALESCE(E.cdCEP, '') AS dsEndereco2, "
-        "CASE WHEN F.idVenda IS NOT NULL THEN 1 WHEN F.idDuplicata IS NOT NULL THEN 2 ELSE 3 END AS nnTipo, "
-        "BC.nmBanco, BC.cdBancoBoleto, "
-        "%1 AS CpfCnpjFormatado, "
-        "formatarCNPJ(B.cdCNPJCedente) AS cdCNPJCedenteFormatado "
-        "FROM finBoleto B "
-        "INNER JOIN vwUltimoBoleto UB ON UB.idFatura = B.idFatura AND UB.idBoleto = B.idBoleto "
-        "INNER JOIN vwFatura F ON F.idFatura = B.idFatura "
-        "INNER JOIN finBanco BC ON BC.idBanco = B.idBanco "
-        "LEFT JOIN tbgVenda V ON V.idVenda = F.idVenda "
-        "LEFT JOIN finDuplicata D ON D.idDuplicata = F.idDuplicata "
-        "LEFT JOIN tbgLoja LV ON LV.idLoja = V.idLoja "
-        "LEFT JOIN tbgLoja LD ON LD.idLoja = D.idLoja "
-        "LEFT JOIN tbgLoja LE ON LE.idLoja = B.idLojaEmite "
-        "LEFT JOIN vwPessoa P ON P.idPessoa = COALESCE(V.idPessoa, D.idPessoa) "
-        "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
-        "WHERE F.flExcluida = 0 AND F.dtPago IS NULL AND B.flPixPendente = 0 "
-        "  AND NOT EXISTS (SELECT 1 FROM finBoletoArquivoRemessa R WHERE R.idBoleto = B.idBoleto AND R.cdMovimento = '02') "
-        "  AND B.idFatura IN %2 "
-        "ORDER BY B.dtVencimento, B.idBoleto")
-                                 .arg(documento, db::Dialect::inList(chaves(idFaturas))));
+    qryImpBoleto.SQL.setText(
+            QStringLiteral(
+                    "SELECT B.idBoleto, B.idFatura, B.idContaBancaria, B.idBanco, B.nnNossoNumero, "
+                    "B.dsNossoNumero, B.dsLocalPagamento, "
+                    "B.nmCedente, B.cdCNPJCedente, B.dsAgenciaCodCedente, B.cdCedente, "
+                    "B.dsEnderecoCedente, B.dtDocumento, B.nnDocumento, "
+                    "B.cdEspecieDoc, B.nnEspecieDoc, B.cdAceite, B.cdCarteira, B.cdEspecie, "
+                    "B.vlDocumento, B.dtVencimento, B.dtEmissao, "
+                    "B.nmSacado, B.cdCPFSacado, B.flSacadoPessoaFisica, B.nmEnderecoSacado, "
+                    "B.nnEnderecoSacado, B.nmBairroSacado, "
+                    "B.nmCidadeSacado, B.cdUFSacado, B.cdCEPSacado, B.cdCodBarras, "
+                    "B.dsLinhaDigitavel, B.dsInstrucoes1, B.dsInstrucoes2, "
+                    "B.dsInstrucoes3, B.dsInstrucoes4, B.dsInstrucoes5, B.dsInstrucoes6, "
+                    "B.idLojaEmite, B.idUnidadeEmite, B.flImpresso, "
+                    "B.codQrcode, B.codUrlQrcode, B.dtPago, B.dtCredito, B.vlLiquido, B.dtTarifa, "
+                    "B.vlTarifa, B.idUsuarioProcessa, "
+                    "ivelo_now() AS dtProcessamento, "
+                    "TRIM(COALESCE(B.nmSacado, '')) || ' - ' || COALESCE(%1, '') AS "
+                    "nmSacadoComCPF, "
+                    "CASE WHEN B.flSacadoPessoaFisica = 1 THEN 'CPF' ELSE 'CNPJ' END AS TipoDoc, "
+                    "F.cdReferencia, "
+                    "COALESCE(F.idVenda, F.idDuplicata, F.idMovimentoFinanceiro) AS idChave, "
+                    "COALESCE(V.cdVenda, D.cdDuplicata, F.idMovimentoFinanceiro) AS Codigo, "
+                    "CASE WHEN F.idVenda IS NOT NULL THEN 'Venda: ' WHEN F.idDuplicata IS NOT NULL "
+                    "THEN 'Duplicata: ' ELSE 'Remessa: ' END AS Tipo, "
+                    "CASE WHEN F.idVenda IS NULL AND F.idDuplicata IS NULL THEN 'Remessa de Loja' "
+                    "ELSE 'Compra nas óticas zorvi' END AS dsServicos, "
+                    "COALESCE(LV.nmLoja, LD.nmLoja, LE.nmLoja) AS nmLoja, "
+                    "COALESCE(E.nmLogradouro, '') || ', ' || COALESCE(P.nnEndereco, '') || "
+                    "  CASE WHEN TRIM(COALESCE(P.dsComplemento, '')) <> '' THEN ' - ' || "
+                    "TRIM(P.dsComplemento) ELSE '' END AS dsEndereco1, "
+                    "COALESCE(E.nmBairro, '') || ' - ' || COALESCE(E.nmCidade, '') || ' - ' || "
+                    "COALESCE(E.sgEstado, '') || ' - ' || "
+                    "  COALESCE(E.cdCEP, '') AS dsEndereco2, "
+                    "CASE WHEN F.idVenda IS NOT NULL THEN 1 WHEN F.idDuplicata IS NOT NULL THEN 2 "
+                    "ELSE 3 END AS nnTipo, "
+                    "BC.nmBanco, BC.cdBancoBoleto, "
+                    "%1 AS CpfCnpjFormatado, "
+                    "formatarCNPJ(B.cdCNPJCedente) AS cdCNPJCedenteFormatado "
+                    "FROM finBoleto B "
+                    "INNER JOIN vwUltimoBoleto UB ON UB.idFatura = B.idFatura AND UB.idBoleto = "
+                    "B.idBoleto "
+                    "INNER JOIN vwFatura F ON F.idFatura = B.idFatura "
+                    "INNER JOIN finBanco BC ON BC.idBanco = B.idBanco "
+                    "LEFT JOIN tbgVenda V ON V.idVenda = F.idVenda "
+                    "LEFT JOIN finDuplicata D ON D.idDuplicata = F.idDuplicata "
+                    "LEFT JOIN tbgLoja LV ON LV.idLoja = V.idLoja "
+                    "LEFT JOIN tbgLoja LD ON LD.idLoja = D.idLoja "
+                    "LEFT JOIN tbgLoja LE ON LE.idLoja = B.idLojaEmite "
+                    "LEFT JOIN vwPessoa P ON P.idPessoa = COALESCE(V.idPessoa, D.idPessoa) "
+                    "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
+                    "WHERE F.flExcluida = 0 AND F.dtPago IS NULL AND B.flPixPendente = 0 "
+                    "  AND NOT EXISTS (SELECT 1 FROM finBoletoArquivoRemessa R WHERE R.idBoleto = "
+                    "B.idBoleto AND R.cdMovimento = '02') "
+                    "  AND B.idFatura IN %2 "
+                    "ORDER BY B.dtVencimento, B.idBoleto")
+                    .arg(documento, db::Dialect::inList(chaves(idFaturas))));
     Local->AbreConexao(qryImpBoleto);
     qryImpBoleto.First();
-    nnTipo = qryImpBoleto.Eof() ? 0 : qryImpBoleto.FieldByName(QStringLiteral("nnTipo")).AsInteger();
-    ChaveID = qryImpBoleto.Eof() ? 0 : qryImpBoleto.FieldByName(QStringLiteral("idChave")).AsInteger();
+    nnTipo =
+            qryImpBoleto.Eof() ? 0 : qryImpBoleto.FieldByName(QStringLiteral("nnTipo")).AsInteger();
+    ChaveID = qryImpBoleto.Eof() ? 0
+                                 : qryImpBoleto.FieldByName(QStringLiteral("idChave")).AsInteger();
 }
 
 void TfrmImprimeBoleto::MontaRelatorio() {
@@ -100,13 +118,15 @@ void TfrmImprimeBoleto::MontaRelatorio() {
     const QString layout = flBoletoGrande ? LayoutGrande : LayoutNormal;
     if (!Local->CarregaRelatorio(layout, frxReportBoleto)) {
         iniciaModelosBoleto();
-        QFile padrao(QStringLiteral(":/reports/") + QString(layout).replace(QStringLiteral(".fr3"), QStringLiteral(".ivr")));
+        QFile padrao(QStringLiteral(":/reports/") +
+                     QString(layout).replace(QStringLiteral(".fr3"), QStringLiteral(".ivr")));
         if (!padrao.open(QIODevice::ReadOnly))
             throw ivelo::Exception(QStringLiteral("O modelo do boleto não está no programa."));
         frxReportBoleto.loadFromXml(padrao.readAll());
     }
-    frxReportBoleto.setVariableExpression(QStringLiteral("Aplicacao"),
-                                          report::quoted(TituloPrograma() + QStringLiteral(" - Versão ") + Local->Versao));
+    frxReportBoleto.setVariableExpression(
+            QStringLiteral("Aplicacao"),
+            report::quoted(TituloPrograma() + QStringLiteral(" - Versão ") + Local->Versao));
     frxReportBoleto.setDataset(QStringLiteral("Boleto"), qryImpBoleto);
 }
 
@@ -117,7 +137,8 @@ void TfrmImprimeBoleto::registraImpressao() {
     if (qryImpBoleto.RecordCount() == 0) return;
     db::TransactionGuard tx(DM->ADOConnection1);
     for (qryImpBoleto.First(); !qryImpBoleto.Eof(); qryImpBoleto.Next())
-        uBoleto::MarcaBoletoImpresso(qryImpBoleto.FieldByName(QStringLiteral("idBoleto")).AsInteger());
+        uBoleto::MarcaBoletoImpresso(
+                qryImpBoleto.FieldByName(QStringLiteral("idBoleto")).AsInteger());
     qryImpBoleto.First();
     if (nnTipo == 1) {
         spiEventoVenda.Parameters.Clear();
@@ -127,7 +148,8 @@ void TfrmImprimeBoleto::registraImpressao() {
         spiEventoVenda.ParamByName(QStringLiteral("@dtEvento")).Value = Local->DataServidor();
         spiEventoVenda.ParamByName(QStringLiteral("@dsEvento")).Value = EventoImpressao;
         spiEventoVenda.ExecProc();
-        spiEventoVenda.ExigeChave(QStringLiteral("O evento de impressão do boleto não foi gravado na venda."));
+        spiEventoVenda.ExigeChave(
+                QStringLiteral("O evento de impressão do boleto não foi gravado na venda."));
     } else if (nnTipo == 2) {
         SPIEventoDuplicata.Parameters.Clear();
         SPIEventoDuplicata.ParamByName(QStringLiteral("@dsEvento")).Value = EventoImpressao;
@@ -135,7 +157,8 @@ void TfrmImprimeBoleto::registraImpressao() {
         SPIEventoDuplicata.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
         SPIEventoDuplicata.ParamByName(QStringLiteral("@idTipoEvento")).Value = TipoEventoImpressao;
         SPIEventoDuplicata.ExecProc();
-        SPIEventoDuplicata.ExigeChave(QStringLiteral("O evento de impressão do boleto não foi gravado na duplicata."));
+        SPIEventoDuplicata.ExigeChave(
+                QStringLiteral("O evento de impressão do boleto não foi gravado na duplicata."));
     }
     tx.Commit();
 }
@@ -148,6 +171,8 @@ void TfrmImprimeBoleto::ImprimeBoleto(bool Visualiza) {
         Local->MSG_ERRO(e);
         return;
     }
-    if (Visualiza) frxReportBoleto.showPreview(this);
-    else frxReportBoleto.print(false, this);
+    if (Visualiza)
+        frxReportBoleto.showPreview(this);
+    else
+        frxReportBoleto.print(false, this);
 }

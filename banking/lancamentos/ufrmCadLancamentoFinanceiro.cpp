@@ -38,12 +38,26 @@ const QString MascaraDataBusca = QStringLiteral("\\De: !99/99/9999  \\até:  !99
 const QString FormatoDataLancamento = QStringLiteral("dd/MM/yyyy HH:mm");
 
 // Columns of lsvFaturas and the role that keeps each key.
-enum ColunaFatura { cReferencia = 0, cVencimento, cValor, cForma, cNossoNumero, cPagamento, cVlPago, cUsuario, cLojaBaixa };
+enum ColunaFatura {
+    cReferencia = 0,
+    cVencimento,
+    cValor,
+    cForma,
+    cNossoNumero,
+    cPagamento,
+    cVlPago,
+    cUsuario,
+    cLojaBaixa
+};
 constexpr int ChaveFatura = Qt::UserRole;
 
-QString moedaLancamento(const Currency& v) { return regional::formatGrouped(v.roundedToCents().toDouble(), 2); }
+QString moedaLancamento(const Currency& v) {
+    return regional::formatGrouped(v.roundedToCents().toDouble(), 2);
+}
 
-QString dataLancamento(const db::Field& f) { return f.IsNull() ? QString() : f.AsDateTime().toString(QStringLiteral("dd/MM/yyyy")); }
+QString dataLancamento(const db::Field& f) {
+    return f.IsNull() ? QString() : f.AsDateTime().toString(QStringLiteral("dd/MM/yyyy"));
+}
 
 // The "De: dd/mm/yyyy  até:  dd/mm/yyyy" search text's dates.
 QDate dataDoTexto(const QString& texto, int inicio) {
@@ -52,7 +66,8 @@ QDate dataDoTexto(const QString& texto, int inicio) {
 
 } // namespace
 
-TfrmCadLancamentoFinanceiro::TfrmCadLancamentoFinanceiro(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) {
+TfrmCadLancamentoFinanceiro::TfrmCadLancamentoFinanceiro(QWidget* parent)
+    : TfrmCad_SPMestreDetalhe(parent) {
     setObjectName(QStringLiteral("frmCadLancamentoFinanceiro"));
     setWindowTitle(QStringLiteral("Lançamentos Financeiros"));
     SPI.setProcedureName(QStringLiteral("SPIfinMovimentoFinanceiro"));
@@ -66,7 +81,8 @@ TfrmCadLancamentoFinanceiro::TfrmCadLancamentoFinanceiro(QWidget* parent) : Tfrm
     Localiza.Adiciona(QStringLiteral("Data"), QStringLiteral("MF.dtMovimento"));
     Localiza.Adiciona(QStringLiteral("Funcionário"), QStringLiteral("U.nmUsuario"));
     Localiza.Adiciona(QStringLiteral("Tipo de Movimento"), QStringLiteral("TM.dsTipoMovimento"));
-    Localiza.Adiciona(QStringLiteral("Desc. Movimento"), QStringLiteral("MF.dsMovimentoFinanceiro"));
+    Localiza.Adiciona(QStringLiteral("Desc. Movimento"),
+                      QStringLiteral("MF.dsMovimentoFinanceiro"));
 
     cmbLojaFiltro = new QComboBox(PNL);
     cmbLojaFiltro->setObjectName(QStringLiteral("cmbLojaFiltro"));
@@ -173,9 +189,11 @@ TfrmCadLancamentoFinanceiro::TfrmCadLancamentoFinanceiro(QWidget* parent) : Tfrm
     lsvFaturas = new QTreeWidget(tbsBoletos);
     lsvFaturas->setObjectName(QStringLiteral("lsvFaturas"));
     lsvFaturas->setRootIsDecorated(false);
-    lsvFaturas->setHeaderLabels({QStringLiteral("Referência"), QStringLiteral("Vencimento"), QStringLiteral("Vl. Boleto"),
-                                 QStringLiteral("Forma de Pagamento"), QStringLiteral("Nosso Número"), QStringLiteral("Pagamento"),
-                                 QStringLiteral("Vl. Pago"), QStringLiteral("Usuário"), QStringLiteral("Loja da Baixa")});
+    lsvFaturas->setHeaderLabels({QStringLiteral("Referência"), QStringLiteral("Vencimento"),
+                                 QStringLiteral("Vl. Boleto"), QStringLiteral("Forma de Pagamento"),
+                                 QStringLiteral("Nosso Número"), QStringLiteral("Pagamento"),
+                                 QStringLiteral("Vl. Pago"), QStringLiteral("Usuário"),
+                                 QStringLiteral("Loja da Baixa")});
     boletos->addWidget(lsvFaturas);
     Liga(ToolButton1, &QToolButton::clicked, [this] { ToolButton1Click(); });
     Liga(menuGerarBoleto, &QAction::triggered, [this] { menuGerarBoletoClick(); });
@@ -199,16 +217,19 @@ void TfrmCadLancamentoFinanceiro::MontaQry(bool PreencherCampos) {
     QRY->SQL.Clear();
     QRY->Parameters.Clear();
     QRY->SQL.Add(QStringLiteral(
-        "SELECT MF.idMovimentoFinanceiro, MF.cdMovimentoFinanceiro, MF.dsMovimentoFinanceiro, L.idLoja, L.nmLoja, L.cdCNPJ, "
-        "L.cdCEP, L.idLogradouro, L.nnEndereco, L.idParametrosEmpresa, MF.idFuncionario, U.NomeEUsuario AS nmFuncionario, "
-        "TM.idTipoMovimento, TM.dsTipoMovimento, MF.qtItens, MF.vlMovimento AS Valor, MF.vlMovimento, MF.cdDocumento, "
-        "MF.dtRegistro, MF.dtMovimento, MF.idUsuarioGrava, MF.idFormaPagamento, MF.idUnidade "
-        "FROM finMovimentoFinanceiro MF "
-        "INNER JOIN vwLoja L ON L.idLoja = MF.idLoja "
-        "INNER JOIN vwUsuario U ON U.idUsuario = MF.idFuncionario "
-        "INNER JOIN segUsuarioLoja UL ON UL.idLoja = MF.idLoja AND UL.idPessoa = :idUsuario "
-        "INNER JOIN finTipoMovimento TM ON TM.idTipoMovimento = MF.idTipoMovimento "
-        "WHERE 1 = 1"));
+            "SELECT MF.idMovimentoFinanceiro, MF.cdMovimentoFinanceiro, MF.dsMovimentoFinanceiro, "
+            "L.idLoja, L.nmLoja, L.cdCNPJ, "
+            "L.cdCEP, L.idLogradouro, L.nnEndereco, L.idParametrosEmpresa, MF.idFuncionario, "
+            "U.NomeEUsuario AS nmFuncionario, "
+            "TM.idTipoMovimento, TM.dsTipoMovimento, MF.qtItens, MF.vlMovimento AS Valor, "
+            "MF.vlMovimento, MF.cdDocumento, "
+            "MF.dtRegistro, MF.dtMovimento, MF.idUsuarioGrava, MF.idFormaPagamento, MF.idUnidade "
+            "FROM finMovimentoFinanceiro MF "
+            "INNER JOIN vwLoja L ON L.idLoja = MF.idLoja "
+            "INNER JOIN vwUsuario U ON U.idUsuario = MF.idFuncionario "
+            "INNER JOIN segUsuarioLoja UL ON UL.idLoja = MF.idLoja AND UL.idPessoa = :idUsuario "
+            "INNER JOIN finTipoMovimento TM ON TM.idTipoMovimento = MF.idTipoMovimento "
+            "WHERE 1 = 1"));
     QRY->ParamByName(QStringLiteral("idUsuario")).Value = Local->idUsuario;
     if (FiltraPelaChave(PreencherCampos)) {
         QRY->SQL.Add(QStringLiteral("AND MF.idMovimentoFinanceiro = :ChaveID"));
@@ -221,7 +242,8 @@ void TfrmCadLancamentoFinanceiro::MontaQry(bool PreencherCampos) {
     }
     if (Op == TOperacao::l && !FiltraPelaChave(PreencherCampos)) {
         if (cmbLocalizaPor->currentIndex() == 0) {
-            QRY->SQL.Add(QStringLiteral("AND ") + TPeriodo::Condicao(QStringLiteral("MF.dtMovimento")));
+            QRY->SQL.Add(QStringLiteral("AND ") +
+                         TPeriodo::Condicao(QStringLiteral("MF.dtMovimento")));
             TPeriodo{m_inicioBusca, m_fimBusca}.Vincula(*QRY);
         } else {
             const QString c = CondicaoLocaliza();
@@ -242,14 +264,15 @@ void TfrmCadLancamentoFinanceiro::SetVisible() {
     dbg->addColumn({QStringLiteral("nmLoja"), QStringLiteral("Loja"), 140});
     dbg->addColumn({QStringLiteral("nmFuncionario"), QStringLiteral("Funcionário"), 180});
     dbg->setFieldText(QStringLiteral("Valor"), [](const QVariant& v) {
-        return QStringLiteral("R$ ") + regional::formatGrouped(Currency::fromVariant(v).roundedToCents().toDouble(), 2);
+        return QStringLiteral("R$ ") +
+               regional::formatGrouped(Currency::fromVariant(v).roundedToCents().toDouble(), 2);
     });
 }
 
 void TfrmCadLancamentoFinanceiro::RetornaDados() {
     db::Query q(DM->ADOConnection1);
-    const auto combo = [&q](const QString& sql, const QString& padrao, const QString& chave, const QString& texto, QComboBox* cmb,
-                            bool usuario) {
+    const auto combo = [&q](const QString& sql, const QString& padrao, const QString& chave,
+                            const QString& texto, QComboBox* cmb, bool usuario) {
         q.Close();
         q.Parameters.Clear();
         q.SQL.setText(sql);
@@ -260,38 +283,50 @@ void TfrmCadLancamentoFinanceiro::RetornaDados() {
         Local->MontaComboBox(padrao, chave, texto, cmb, &q);
         TGeral::LocalizaItemComboBox(cmb, atual);
     };
-    const QString lojas = QStringLiteral("SELECT L.idLoja, L.nmLoja FROM tbgLoja L "
-                                         "INNER JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja AND UL.idPessoa = :idUsuario "
-                                         "ORDER BY L.nmLoja");
+    const QString lojas = QStringLiteral(
+            "SELECT L.idLoja, L.nmLoja FROM tbgLoja L "
+            "INNER JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja AND UL.idPessoa = :idUsuario "
+            "ORDER BY L.nmLoja");
     if (cmbLojaFiltro->count() == 0)
-        combo(lojas, QStringLiteral("- TODAS AS LOJAS -"), QStringLiteral("idLoja"), QStringLiteral("nmLoja"), cmbLojaFiltro, true);
-    combo(lojas, QStringLiteral("- TODAS AS LOJAS "), QStringLiteral("idLoja"), QStringLiteral("nmLoja"), cmbLojaCadastro, true);
-    combo(QStringLiteral("SELECT idUsuario, nmLogin || ' - ' || nmUsuario AS nome FROM vwUsuario ORDER BY nmUsuario"),
-          QStringLiteral("- VENDEDORES -"), QStringLiteral("idUsuario"), QStringLiteral("nome"), cmbFuncionario, false);
-    combo(QStringLiteral("SELECT idTipoMovimento, dsTipoMovimento FROM finTipoMovimento ORDER BY dsTipoMovimento"),
-          QStringLiteral("- TIPOS DE MOVIMENTO -"), QStringLiteral("idTipoMovimento"), QStringLiteral("dsTipoMovimento"),
-          cmbTipoMovimento, false);
-    combo(QStringLiteral("SELECT idFormaPagamento, UPPER(dsFormaPagamento) AS dsFormaPagamento FROM finFormaPagamento "
+        combo(lojas, QStringLiteral("- TODAS AS LOJAS -"), QStringLiteral("idLoja"),
+              QStringLiteral("nmLoja"), cmbLojaFiltro, true);
+    combo(lojas, QStringLiteral("- TODAS AS LOJAS "), QStringLiteral("idLoja"),
+          QStringLiteral("nmLoja"), cmbLojaCadastro, true);
+    combo(QStringLiteral("SELECT idUsuario, nmLogin || ' - ' || nmUsuario AS nome FROM vwUsuario "
+                         "ORDER BY nmUsuario"),
+          QStringLiteral("- VENDEDORES -"), QStringLiteral("idUsuario"), QStringLiteral("nome"),
+          cmbFuncionario, false);
+    combo(QStringLiteral("SELECT idTipoMovimento, dsTipoMovimento FROM finTipoMovimento ORDER BY "
+                         "dsTipoMovimento"),
+          QStringLiteral("- TIPOS DE MOVIMENTO -"), QStringLiteral("idTipoMovimento"),
+          QStringLiteral("dsTipoMovimento"), cmbTipoMovimento, false);
+    combo(QStringLiteral("SELECT idFormaPagamento, UPPER(dsFormaPagamento) AS dsFormaPagamento "
+                         "FROM finFormaPagamento "
                          "ORDER BY dsFormaPagamento"),
-          QStringLiteral("- FORMA DE PAGAMENTO -"), QStringLiteral("idFormaPagamento"), QStringLiteral("dsFormaPagamento"),
-          cmbFormaPagamento, false);
+          QStringLiteral("- FORMA DE PAGAMENTO -"), QStringLiteral("idFormaPagamento"),
+          QStringLiteral("dsFormaPagamento"), cmbFormaPagamento, false);
     montaUnidades(TGeral::ChaveComboBox(cmbLojaCadastro));
 }
 
 void TfrmCadLancamentoFinanceiro::montaUnidades(int idLoja) {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT idUnidade, UPPER(nmUnidade) AS nmUnidade FROM tbgUnidade WHERE idLoja = :idLoja ORDER BY nmUnidade"));
+    q.SQL.setText(QStringLiteral("SELECT idUnidade, UPPER(nmUnidade) AS nmUnidade FROM tbgUnidade "
+                                 "WHERE idLoja = :idLoja ORDER BY nmUnidade"));
     q.ParamByName(QStringLiteral("idLoja")).Value = idLoja;
     Local->AbreConexao(q);
     const QSignalBlocker bloqueio(cmbUnidades);
-    Local->MontaComboBox(QStringLiteral("- UNIDADES -"), QStringLiteral("idUnidade"), QStringLiteral("nmUnidade"), cmbUnidades, &q);
+    Local->MontaComboBox(QStringLiteral("- UNIDADES -"), QStringLiteral("idUnidade"),
+                         QStringLiteral("nmUnidade"), cmbUnidades, &q);
 }
 
-void TfrmCadLancamentoFinanceiro::cmbLojaCadastroChange() { montaUnidades(TGeral::ChaveComboBox(cmbLojaCadastro)); }
+void TfrmCadLancamentoFinanceiro::cmbLojaCadastroChange() {
+    montaUnidades(TGeral::ChaveComboBox(cmbLojaCadastro));
+}
 
 void TfrmCadLancamentoFinanceiro::cmbLocalizaPorChange() {
     EdtTextoLocaliza->clear();
-    ui::setEditMask(EdtTextoLocaliza, cmbLocalizaPor->currentIndex() == 0 ? MascaraDataBusca : QString());
+    ui::setEditMask(EdtTextoLocaliza,
+                    cmbLocalizaPor->currentIndex() == 0 ? MascaraDataBusca : QString());
 }
 
 void TfrmCadLancamentoFinanceiro::btnLocalizaClick() {
@@ -302,8 +337,9 @@ void TfrmCadLancamentoFinanceiro::btnLocalizaClick() {
             QDate* destino;
             QString mensagem;
         };
-        for (const Parte& p : {Parte{4, &m_inicioBusca, QStringLiteral("A data inicial foi digitada errada.")},
-                               Parte{22, &m_fimBusca, QStringLiteral("A data final foi digitada errada.")}}) {
+        for (const Parte& p :
+             {Parte{4, &m_inicioBusca, QStringLiteral("A data inicial foi digitada errada.")},
+              Parte{22, &m_fimBusca, QStringLiteral("A data final foi digitada errada.")}}) {
             *p.destino = dataDoTexto(texto, p.inicio);
             if (!p.destino->isValid()) {
                 Local->MSG_OK(p.mensagem, true);
@@ -320,21 +356,29 @@ void TfrmCadLancamentoFinanceiro::btnLocalizaClick() {
 
 void TfrmCadLancamentoFinanceiro::SetFields() {
     ChaveID = QRY->FieldByName(QStringLiteral("idMovimentoFinanceiro")).AsInteger();
-    edtCdMovimento->setText(QRY->FieldByName(QStringLiteral("cdMovimentoFinanceiro")).AsString().trimmed());
-    TGeral::LocalizaItemComboBox(cmbLojaCadastro, QRY->FieldByName(QStringLiteral("idLoja")).AsInteger());
+    edtCdMovimento->setText(
+            QRY->FieldByName(QStringLiteral("cdMovimentoFinanceiro")).AsString().trimmed());
+    TGeral::LocalizaItemComboBox(cmbLojaCadastro,
+                                 QRY->FieldByName(QStringLiteral("idLoja")).AsInteger());
     montaUnidades(QRY->FieldByName(QStringLiteral("idLoja")).AsInteger());
     const int unidade = QRY->FieldByName(QStringLiteral("idUnidade")).AsInteger();
     TGeral::LocalizaItemComboBox(cmbUnidades, unidade);
-    if (unidade > 0 && TGeral::ChaveComboBox(cmbUnidades) != unidade) cmbUnidades->setCurrentIndex(-1);
-    TGeral::LocalizaItemComboBox(cmbFuncionario, QRY->FieldByName(QStringLiteral("idFuncionario")).AsInteger());
-    TGeral::LocalizaItemComboBox(cmbTipoMovimento, QRY->FieldByName(QStringLiteral("idTipoMovimento")).AsInteger());
-    TGeral::LocalizaItemComboBox(cmbFormaPagamento, QRY->FieldByName(QStringLiteral("idFormaPagamento")).AsInteger());
+    if (unidade > 0 && TGeral::ChaveComboBox(cmbUnidades) != unidade)
+        cmbUnidades->setCurrentIndex(-1);
+    TGeral::LocalizaItemComboBox(cmbFuncionario,
+                                 QRY->FieldByName(QStringLiteral("idFuncionario")).AsInteger());
+    TGeral::LocalizaItemComboBox(cmbTipoMovimento,
+                                 QRY->FieldByName(QStringLiteral("idTipoMovimento")).AsInteger());
+    TGeral::LocalizaItemComboBox(cmbFormaPagamento,
+                                 QRY->FieldByName(QStringLiteral("idFormaPagamento")).AsInteger());
     iedtQtde->setValor(QRY->FieldByName(QStringLiteral("qtItens")).AsInteger());
-    fedtvlLancamento->setValor(QRY->FieldByName(QStringLiteral("vlMovimento")).AsCurrency().toDouble());
+    fedtvlLancamento->setValor(
+            QRY->FieldByName(QStringLiteral("vlMovimento")).AsCurrency().toDouble());
     edtCdDocumento->setText(QRY->FieldByName(QStringLiteral("cdDocumento")).AsString().trimmed());
     dedtRegistro->setDateTime(QRY->FieldByName(QStringLiteral("dtRegistro")).AsDateTime());
     dedtMovimento->setDateTime(QRY->FieldByName(QStringLiteral("dtMovimento")).AsDateTime());
-    mmoDescricao->setPlainText(QRY->FieldByName(QStringLiteral("dsMovimentoFinanceiro")).AsString());
+    mmoDescricao->setPlainText(
+            QRY->FieldByName(QStringLiteral("dsMovimentoFinanceiro")).AsString());
 }
 
 void TfrmCadLancamentoFinanceiro::Foco() { cmbLojaCadastro->setFocus(); }
@@ -349,9 +393,15 @@ void TfrmCadLancamentoFinanceiro::tbtIncluiClick() {
 bool TfrmCadLancamentoFinanceiro::exigeOperacao(int cdOperacao) {
     if (Local->PossuiOperacao(cdOperacao)) return true;
     switch (cdOperacao) {
-    case OpAltera: Local->MSG_OK(QStringLiteral("Você não possui permissão para alterar os registros")); break;
-    case OpExclui: Local->MSG_OK(QStringLiteral("Você não possui permissão para remover os registros")); break;
-    default: Local->MSG_OK(QStringLiteral("Você não possui permissão para esta operação."), true); break;
+    case OpAltera:
+        Local->MSG_OK(QStringLiteral("Você não possui permissão para alterar os registros"));
+        break;
+    case OpExclui:
+        Local->MSG_OK(QStringLiteral("Você não possui permissão para remover os registros"));
+        break;
+    default:
+        Local->MSG_OK(QStringLiteral("Você não possui permissão para esta operação."), true);
+        break;
     }
     return false;
 }
@@ -365,33 +415,51 @@ void TfrmCadLancamentoFinanceiro::tbtExcluiClick() {
     if (!exigeOperacao(OpExclui)) return;
     if (!ExigeRegistro()) return;
     // Its instalment may carry a boleto registered at the bank: the entry stays.
-    if (database::MovimentoTemFatura(*DM->ADOConnection1, QRY->FieldByName(QStringLiteral("idMovimentoFinanceiro")).AsInteger())) {
-        Local->MSG_OK(QStringLiteral("Este lançamento já possui fatura lançada e não pode ser excluído."), true);
+    if (database::MovimentoTemFatura(
+                *DM->ADOConnection1,
+                QRY->FieldByName(QStringLiteral("idMovimentoFinanceiro")).AsInteger())) {
+        Local->MSG_OK(
+                QStringLiteral("Este lançamento já possui fatura lançada e não pode ser excluído."),
+                true);
         return;
     }
     TfrmCad_SPMestreDetalhe::tbtExcluiClick();
 }
 
 bool TfrmCadLancamentoFinanceiro::ValidaGravacao() {
-    if (TGeral::ChaveComboBox(cmbLojaCadastro) <= 0) return Recusa(QStringLiteral("Informe a Loja!"), cmbLojaCadastro);
-    if (TGeral::ChaveComboBox(cmbFuncionario) <= 0) return Recusa(QStringLiteral("Informe o funcionário responsável!"), cmbFuncionario);
-    if (TGeral::ChaveComboBox(cmbTipoMovimento) <= 0) return Recusa(QStringLiteral("Informe o tipo do movimento!"), cmbTipoMovimento);
+    if (TGeral::ChaveComboBox(cmbLojaCadastro) <= 0)
+        return Recusa(QStringLiteral("Informe a Loja!"), cmbLojaCadastro);
+    if (TGeral::ChaveComboBox(cmbFuncionario) <= 0)
+        return Recusa(QStringLiteral("Informe o funcionário responsável!"), cmbFuncionario);
+    if (TGeral::ChaveComboBox(cmbTipoMovimento) <= 0)
+        return Recusa(QStringLiteral("Informe o tipo do movimento!"), cmbTipoMovimento);
     const Currency valor = Currency::fromDouble(fedtvlLancamento->Valor()).roundedToCents();
-    if (valor == Currency()) return Recusa(QStringLiteral("Informe o valor do lançamento!"), fedtvlLancamento);
+    if (valor == Currency())
+        return Recusa(QStringLiteral("Informe o valor do lançamento!"), fedtvlLancamento);
     if (TGeral::ChaveComboBox(cmbFormaPagamento) <= 0)
-        return Recusa(QStringLiteral("Informe a forma de pagamento do lançamento!"), cmbFormaPagamento);
+        return Recusa(QStringLiteral("Informe a forma de pagamento do lançamento!"),
+                      cmbFormaPagamento);
     if (mmoDescricao->toPlainText().trimmed().isEmpty())
         return Recusa(QStringLiteral("Informe a descricrição do lançamento!"), mmoDescricao);
-    if (valor < Currency()) return Recusa(QStringLiteral("Informe o valor do lançamento!"), fedtvlLancamento);
+    if (valor < Currency())
+        return Recusa(QStringLiteral("Informe o valor do lançamento!"), fedtvlLancamento);
     // The instalment and its boleto were made from these fields: they stay as they were.
     if (Op == TOperacao::u && database::MovimentoTemFatura(*DM->ADOConnection1, ChaveID)) {
-        const bool mesmos = TGeral::ChaveComboBox(cmbLojaCadastro) == QRY->FieldByName(QStringLiteral("idLoja")).AsInteger() &&
-                            TGeral::ChaveComboBox(cmbUnidades) == QRY->FieldByName(QStringLiteral("idUnidade")).AsInteger() &&
-                            TGeral::ChaveComboBox(cmbFuncionario) == QRY->FieldByName(QStringLiteral("idFuncionario")).AsInteger() &&
-                            TGeral::ChaveComboBox(cmbFormaPagamento) == QRY->FieldByName(QStringLiteral("idFormaPagamento")).AsInteger() &&
-                            valor == QRY->FieldByName(QStringLiteral("vlMovimento")).AsCurrency().roundedToCents();
+        const bool mesmos =
+                TGeral::ChaveComboBox(cmbLojaCadastro) ==
+                        QRY->FieldByName(QStringLiteral("idLoja")).AsInteger() &&
+                TGeral::ChaveComboBox(cmbUnidades) ==
+                        QRY->FieldByName(QStringLiteral("idUnidade")).AsInteger() &&
+                TGeral::ChaveComboBox(cmbFuncionario) ==
+                        QRY->FieldByName(QStringLiteral("idFuncionario")).AsInteger() &&
+                TGeral::ChaveComboBox(cmbFormaPagamento) ==
+                        QRY->FieldByName(QStringLiteral("idFormaPagamento")).AsInteger() &&
+                valor == QRY->FieldByName(QStringLiteral("vlMovimento"))
+                                 .AsCurrency()
+                                 .roundedToCents();
         if (!mesmos)
-            return Recusa(QStringLiteral("Este lançamento já possui fatura lançada: loja, unidade, funcionário, valor e forma de "
+            return Recusa(QStringLiteral("Este lançamento já possui fatura lançada: loja, unidade, "
+                                         "funcionário, valor e forma de "
                                          "pagamento não podem ser alterados."),
                           fedtvlLancamento, true);
     }
@@ -402,21 +470,30 @@ bool TfrmCadLancamentoFinanceiro::ValidaGravacao() {
 static void parametrosMovimento(db::StoredProc& sp, const TfrmCadLancamentoFinanceiro& f) {
     const int unidade = TGeral::ChaveComboBox(f.cmbUnidades);
     const QString documento = f.edtCdDocumento->text().trimmed();
-    sp.ParamByName(QStringLiteral("@dsMovimentoFinanceiro")).Value = f.mmoDescricao->toPlainText().trimmed();
+    sp.ParamByName(QStringLiteral("@dsMovimentoFinanceiro")).Value =
+            f.mmoDescricao->toPlainText().trimmed();
     sp.ParamByName(QStringLiteral("@idLoja")).Value = TGeral::ChaveComboBox(f.cmbLojaCadastro);
-    sp.ParamByName(QStringLiteral("@idFuncionario")).Value = TGeral::ChaveComboBox(f.cmbFuncionario);
-    sp.ParamByName(QStringLiteral("@idTipoMovimento")).Value = TGeral::ChaveComboBox(f.cmbTipoMovimento);
-    sp.ParamByName(QStringLiteral("@vlMovimento")).Value = Currency::fromDouble(f.fedtvlLancamento->Valor()).roundedToCents().toVariant();
-    sp.ParamByName(QStringLiteral("@cdDocumento")).Value = documento.isEmpty() ? QVariant() : QVariant(documento);
+    sp.ParamByName(QStringLiteral("@idFuncionario")).Value =
+            TGeral::ChaveComboBox(f.cmbFuncionario);
+    sp.ParamByName(QStringLiteral("@idTipoMovimento")).Value =
+            TGeral::ChaveComboBox(f.cmbTipoMovimento);
+    sp.ParamByName(QStringLiteral("@vlMovimento")).Value =
+            Currency::fromDouble(f.fedtvlLancamento->Valor()).roundedToCents().toVariant();
+    sp.ParamByName(QStringLiteral("@cdDocumento")).Value =
+            documento.isEmpty() ? QVariant() : QVariant(documento);
     sp.ParamByName(QStringLiteral("@dtMovimento")).Value = f.dedtMovimento->dateTime();
-    sp.ParamByName(QStringLiteral("@idFormaPagamento")).Value = TGeral::ChaveComboBox(f.cmbFormaPagamento);
-    sp.ParamByName(QStringLiteral("@idUnidade")).Value = unidade > 0 ? QVariant(unidade) : QVariant();
+    sp.ParamByName(QStringLiteral("@idFormaPagamento")).Value =
+            TGeral::ChaveComboBox(f.cmbFormaPagamento);
+    sp.ParamByName(QStringLiteral("@idUnidade")).Value =
+            unidade > 0 ? QVariant(unidade) : QVariant();
 }
 
 void TfrmCadLancamentoFinanceiro::SetInsert() {
-    SPI.ParamByName(QStringLiteral("@idMovimentoFinanceiro")).Direction = db::ParamDirection::InputOutput;
+    SPI.ParamByName(QStringLiteral("@idMovimentoFinanceiro")).Direction =
+            db::ParamDirection::InputOutput;
     parametrosMovimento(SPI, *this);
-    SPI.ParamByName(QStringLiteral("@qtItens")).Value = iedtQtde->Valor() > 0 ? QVariant(iedtQtde->Valor()) : QVariant();
+    SPI.ParamByName(QStringLiteral("@qtItens")).Value =
+            iedtQtde->Valor() > 0 ? QVariant(iedtQtde->Valor()) : QVariant();
     SPI.ParamByName(QStringLiteral("@idUsuarioGrava")).Value = Local->idUsuario;
 }
 
@@ -426,7 +503,9 @@ void TfrmCadLancamentoFinanceiro::SetUpdate() {
     SPU.ParamByName(QStringLiteral("@qtItens")).Value = iedtQtde->Valor();
 }
 
-void TfrmCadLancamentoFinanceiro::SetDelete() { SPD.ParamByName(QStringLiteral("@idMovimentoFinanceiro")).Value = ChaveID; }
+void TfrmCadLancamentoFinanceiro::SetDelete() {
+    SPD.ParamByName(QStringLiteral("@idMovimentoFinanceiro")).Value = ChaveID;
+}
 
 void TfrmCadLancamentoFinanceiro::SetKey() {
     ChaveID = SPI.ParamByName(QStringLiteral("@idMovimentoFinanceiro")).Value.toInt();
@@ -441,39 +520,49 @@ void TfrmCadLancamentoFinanceiro::CarregaFaturas() {
     // The boleto shown is the instalment's current one while it stands: a
     // cancelled boleto leaves the instalment free for a new one.
     q.SQL.setText(QStringLiteral(
-        "SELECT F.idFatura, F.cdReferencia, F.dtVencimento, F.vlFatura, F.idFormaPagamento, FP.dsFormaPagamento, FP.idTipoVenda, "
-        "B.idBoleto, B.nnNossoNumero, BC.nmBanco, F.dtPago, F.vlPago, U.NomeEUsuario, L.nmLoja "
-        "FROM vwFatura F "
-        "LEFT JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
-        "LEFT JOIN vwUltimoBoleto UB ON UB.idFatura = F.idFatura "
-        "LEFT JOIN finBoleto B ON B.idBoleto = UB.idBoleto "
-        " AND NOT EXISTS (SELECT 1 FROM finBoletoArquivoRemessa R WHERE R.idBoleto = B.idBoleto AND R.cdMovimento = '02') "
-        "LEFT JOIN finBanco BC ON BC.idBanco = B.idBanco "
-        "LEFT JOIN vwUsuario U ON U.idUsuario = F.idUsuario "
-        "LEFT JOIN tbgLoja L ON L.idLoja = F.idLojaBaixa "
-        "WHERE F.idMovimentoFinanceiro = :id ORDER BY F.dtVencimento, F.idFatura"));
-    q.ParamByName(QStringLiteral("id")).Value = QRY->FieldByName(QStringLiteral("idMovimentoFinanceiro")).AsInteger();
+            "SELECT F.idFatura, F.cdReferencia, F.dtVencimento, F.vlFatura, F.idFormaPagamento, "
+            "FP.dsFormaPagamento, FP.idTipoVenda, "
+            "B.idBoleto, B.nnNossoNumero, BC.nmBanco, F.dtPago, F.vlPago, U.NomeEUsuario, L.nmLoja "
+            "FROM vwFatura F "
+            "LEFT JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
+            "LEFT JOIN vwUltimoBoleto UB ON UB.idFatura = F.idFatura "
+            "LEFT JOIN finBoleto B ON B.idBoleto = UB.idBoleto "
+            " AND NOT EXISTS (SELECT 1 FROM finBoletoArquivoRemessa R WHERE R.idBoleto = "
+            "B.idBoleto AND R.cdMovimento = '02') "
+            "LEFT JOIN finBanco BC ON BC.idBanco = B.idBanco "
+            "LEFT JOIN vwUsuario U ON U.idUsuario = F.idUsuario "
+            "LEFT JOIN tbgLoja L ON L.idLoja = F.idLojaBaixa "
+            "WHERE F.idMovimentoFinanceiro = :id ORDER BY F.dtVencimento, F.idFatura"));
+    q.ParamByName(QStringLiteral("id")).Value =
+            QRY->FieldByName(QStringLiteral("idMovimentoFinanceiro")).AsInteger();
     Local->AbreConexao(q);
     for (q.First(); !q.Eof(); q.Next()) {
         auto* it = new QTreeWidgetItem(lsvFaturas);
         it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
         it->setCheckState(cReferencia, Qt::Unchecked);
         it->setText(cReferencia, q.FieldByName(QStringLiteral("cdReferencia")).AsString());
-        it->setData(cReferencia, ChaveFatura, q.FieldByName(QStringLiteral("idFatura")).AsInteger());
+        it->setData(cReferencia, ChaveFatura,
+                    q.FieldByName(QStringLiteral("idFatura")).AsInteger());
         it->setText(cVencimento, dataLancamento(q.FieldByName(QStringLiteral("dtVencimento"))));
-        it->setData(cVencimento, ChaveFatura, q.FieldByName(QStringLiteral("dtVencimento")).AsDateTime());
-        it->setText(cValor, moedaLancamento(q.FieldByName(QStringLiteral("vlFatura")).AsCurrency()));
-        it->setData(cValor, ChaveFatura, q.FieldByName(QStringLiteral("idFormaPagamento")).AsInteger());
+        it->setData(cVencimento, ChaveFatura,
+                    q.FieldByName(QStringLiteral("dtVencimento")).AsDateTime());
+        it->setText(cValor,
+                    moedaLancamento(q.FieldByName(QStringLiteral("vlFatura")).AsCurrency()));
+        it->setData(cValor, ChaveFatura,
+                    q.FieldByName(QStringLiteral("idFormaPagamento")).AsInteger());
         it->setText(cForma, q.FieldByName(QStringLiteral("dsFormaPagamento")).AsString());
         it->setData(cForma, ChaveFatura, q.FieldByName(QStringLiteral("idTipoVenda")).AsInteger());
         if (!q.FieldByName(QStringLiteral("idBoleto")).IsNull()) {
-            it->setText(cNossoNumero, q.FieldByName(QStringLiteral("nnNossoNumero")).AsString() + QStringLiteral(" - ") +
-                                          q.FieldByName(QStringLiteral("nmBanco")).AsString());
-            it->setData(cNossoNumero, ChaveFatura, q.FieldByName(QStringLiteral("idBoleto")).AsInteger());
+            it->setText(cNossoNumero, q.FieldByName(QStringLiteral("nnNossoNumero")).AsString() +
+                                              QStringLiteral(" - ") +
+                                              q.FieldByName(QStringLiteral("nmBanco")).AsString());
+            it->setData(cNossoNumero, ChaveFatura,
+                        q.FieldByName(QStringLiteral("idBoleto")).AsInteger());
         }
         it->setText(cPagamento, dataLancamento(q.FieldByName(QStringLiteral("dtPago"))));
         if (!q.FieldByName(QStringLiteral("vlPago")).IsNull())
-            it->setText(cVlPago, moedaLancamento(q.FieldByName(QStringLiteral("vlPago")).AsCurrency()));
+            it->setText(cVlPago,
+                        moedaLancamento(q.FieldByName(QStringLiteral("vlPago")).AsCurrency()));
         it->setText(cUsuario, q.FieldByName(QStringLiteral("NomeEUsuario")).AsString());
         it->setText(cLojaBaixa, q.FieldByName(QStringLiteral("nmLoja")).AsString());
     }
@@ -506,13 +595,17 @@ void TfrmCadLancamentoFinanceiro::ToolButton1Click() {
         db::TransactionGuard tx(*DM->ADOConnection1);
         db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPItbgFaturamovimento"));
         sp.ParamByName(QStringLiteral("@idFatura")).Direction = db::ParamDirection::InputOutput;
-        sp.ParamByName(QStringLiteral("@idMovimentoFinanceiro")).Value = QRY->FieldByName(QStringLiteral("idMovimentoFinanceiro")).AsInteger();
+        sp.ParamByName(QStringLiteral("@idMovimentoFinanceiro")).Value =
+                QRY->FieldByName(QStringLiteral("idMovimentoFinanceiro")).AsInteger();
         sp.ParamByName(QStringLiteral("@idFormaPagamento")).Value = FormaBoleto;
         sp.ParamByName(QStringLiteral("@cdReferencia")).Value = QStringLiteral("01/01");
         // Fifteen days from today, asked of the server now.
-        sp.ParamByName(QStringLiteral("@dtVencimento")).Value = Local->DataServidor().date().addDays(15).startOfDay();
-        sp.ParamByName(QStringLiteral("@vlFatura")).Value = QRY->FieldByName(QStringLiteral("vlMovimento")).AsCurrency().toVariant();
-        sp.ParamByName(QStringLiteral("@idLojaLanca")).Value = QRY->FieldByName(QStringLiteral("idLoja")).AsInteger();
+        sp.ParamByName(QStringLiteral("@dtVencimento")).Value =
+                Local->DataServidor().date().addDays(15).startOfDay();
+        sp.ParamByName(QStringLiteral("@vlFatura")).Value =
+                QRY->FieldByName(QStringLiteral("vlMovimento")).AsCurrency().toVariant();
+        sp.ParamByName(QStringLiteral("@idLojaLanca")).Value =
+                QRY->FieldByName(QStringLiteral("idLoja")).AsInteger();
         sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = Local->nmLogin.left(20);
         sp.ExecProc();
         sp.ExigeSucesso(QStringLiteral("Erro ao gerar as faturas"));
@@ -531,21 +624,27 @@ void TfrmCadLancamentoFinanceiro::ToolButton1Click() {
 void TfrmCadLancamentoFinanceiro::menuGerarBoletoClick() {
     if (!exigeOperacao(OpGeraBoleto) || !TemRegistros()) return;
     const int loja = QRY->FieldByName(QStringLiteral("idLoja")).AsInteger();
-    const int contas = Local->Volte(QStringLiteral("SELECT COUNT(*) AS qt FROM vwContaBancariaLoja WHERE idLojaConta = :loja"),
-                                    QStringLiteral("qt"), Binds{{QStringLiteral("loja"), loja}}, 0).toInt();
+    const int contas = Local->Volte(QStringLiteral("SELECT COUNT(*) AS qt FROM vwContaBancariaLoja "
+                                                   "WHERE idLojaConta = :loja"),
+                                    QStringLiteral("qt"), Binds{{QStringLiteral("loja"), loja}}, 0)
+                               .toInt();
     if (contas <= 0) {
         Local->MSG_OK(QStringLiteral("Loja Sem Informação de banco Para Geração de Boleto"), true);
         return;
     }
-    if (!Local->VerificarCEP(QRY->FieldByName(QStringLiteral("cdCEP")).AsString().trimmed(), true)) return;
-    if (!Local->VerificaCPF_CNPJ(QRY->FieldByName(QStringLiteral("cdCNPJ")).AsString().trimmed(), false)) return;
+    if (!Local->VerificarCEP(QRY->FieldByName(QStringLiteral("cdCEP")).AsString().trimmed(), true))
+        return;
+    if (!Local->VerificaCPF_CNPJ(QRY->FieldByName(QStringLiteral("cdCNPJ")).AsString().trimmed(),
+                                 false))
+        return;
     QList<int> ids;
     QDateTime vencimento;
     for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* it = lsvFaturas->topLevelItem(i);
         if (it->checkState(cReferencia) != Qt::Checked) continue;
         if (temBoleto(it)) {
-            Local->MSG_OK(QStringLiteral("Já existe boleto lançado para alguma fatura selecionada. Você deve Cancelar o boleto existente "
+            Local->MSG_OK(QStringLiteral("Já existe boleto lançado para alguma fatura selecionada. "
+                                         "Você deve Cancelar o boleto existente "
                                          "para poder gerar um novo."),
                           true);
             return;
@@ -556,7 +655,8 @@ void TfrmCadLancamentoFinanceiro::menuGerarBoletoClick() {
     }
     // Today is asked of the server: a session left open past midnight sees the new day.
     if (ids.isEmpty() || Local->DataServidor() > vencimento.addSecs(24 * 3600)) {
-        Local->MSG_OK(QStringLiteral("Para gerar pagamentos a mensalidade não pode estar vencida!"), true);
+        Local->MSG_OK(QStringLiteral("Para gerar pagamentos a mensalidade não pode estar vencida!"),
+                      true);
         return;
     }
     for (int id : ids) {
@@ -564,7 +664,8 @@ void TfrmCadLancamentoFinanceiro::menuGerarBoletoClick() {
         if (!IBoletos::Servico().GeraBoleto(id, erro)) {
             CarregaFaturas();
             Local->MSG_OK(erro.isEmpty() ? QStringLiteral("Erro ao gerar boleto!")
-                                         : QStringLiteral("Erro ao gerar boleto!") + QStringLiteral("\r\r") + erro,
+                                         : QStringLiteral("Erro ao gerar boleto!") +
+                                                   QStringLiteral("\r\r") + erro,
                           true);
             return;
         }
@@ -578,7 +679,8 @@ void TfrmCadLancamentoFinanceiro::menuCancelarBoletoClick() {
     QList<int> boletos;
     for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* it = lsvFaturas->topLevelItem(i);
-        if (it->checkState(cReferencia) == Qt::Checked && temBoleto(it)) boletos << it->data(cNossoNumero, ChaveFatura).toInt();
+        if (it->checkState(cReferencia) == Qt::Checked && temBoleto(it))
+            boletos << it->data(cNossoNumero, ChaveFatura).toInt();
     }
     if (boletos.isEmpty()) {
         Local->MSG_OK(QStringLiteral("ERRO: Selecione os boletos que serão cancelados."), true);
@@ -605,7 +707,9 @@ void TfrmCadLancamentoFinanceiro::ToolButton7Click() {
     for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* it = lsvFaturas->topLevelItem(i);
         if (it->checkState(cReferencia) == Qt::Checked && !temBoleto(it)) {
-            Local->MSG_OK(QStringLiteral("Selecione somente faturas que possuem boletos associados!"), true);
+            Local->MSG_OK(
+                    QStringLiteral("Selecione somente faturas que possuem boletos associados!"),
+                    true);
             return;
         }
     }

@@ -6,7 +6,8 @@
 #include <QFormLayout>
 #include <QLineEdit>
 
-TfrmCadTipoMovimentoFinanceiro::TfrmCadTipoMovimentoFinanceiro(QWidget* parent) : TfrmCad_SP(parent) {
+TfrmCadTipoMovimentoFinanceiro::TfrmCadTipoMovimentoFinanceiro(QWidget* parent)
+    : TfrmCad_SP(parent) {
     setObjectName(QStringLiteral("frmCadTipoMovimentoFinanceiro"));
     setWindowTitle(QStringLiteral("Tipos de lançamentos financeiros"));
     SPI.setProcedureName(QStringLiteral("SPIfinTipoMovimento"));
@@ -28,9 +29,11 @@ TfrmCadTipoMovimentoFinanceiro::TfrmCadTipoMovimentoFinanceiro(QWidget* parent) 
 
 void TfrmCadTipoMovimentoFinanceiro::MontaQry(bool PreencherCampos) {
     MontaLista(QStringLiteral("SELECT TM.idTipoMovimento, TM.dsTipoMovimento, "
-                              "CASE WHEN TM.flEntrada = 1 THEN 'ENTRADA' ELSE 'SAÍDA' END AS Tipo, TM.flEntrada "
+                              "CASE WHEN TM.flEntrada = 1 THEN 'ENTRADA' ELSE 'SAÍDA' END AS Tipo, "
+                              "TM.flEntrada "
                               "FROM finTipoMovimento TM"),
-               QStringLiteral("TM.idTipoMovimento"), QStringLiteral("TM.dsTipoMovimento, TM.idTipoMovimento"), PreencherCampos);
+               QStringLiteral("TM.idTipoMovimento"),
+               QStringLiteral("TM.dsTipoMovimento, TM.idTipoMovimento"), PreencherCampos);
 }
 
 void TfrmCadTipoMovimentoFinanceiro::SetVisible() {
@@ -54,9 +57,13 @@ void TfrmCadTipoMovimentoFinanceiro::SetUpdate() {
     parametrosTipo(SPU, *this);
 }
 
-void TfrmCadTipoMovimentoFinanceiro::SetDelete() { SPD.ParamByName(QStringLiteral("@idTipoMovimento")).Value = ChaveID; }
+void TfrmCadTipoMovimentoFinanceiro::SetDelete() {
+    SPD.ParamByName(QStringLiteral("@idTipoMovimento")).Value = ChaveID;
+}
 
-void TfrmCadTipoMovimentoFinanceiro::SetKey() { ChaveID = SPI.ParamByName(QStringLiteral("@idTipoMovimento")).Value.toInt(); }
+void TfrmCadTipoMovimentoFinanceiro::SetKey() {
+    ChaveID = SPI.ParamByName(QStringLiteral("@idTipoMovimento")).Value.toInt();
+}
 
 void TfrmCadTipoMovimentoFinanceiro::SetFields() {
     ChaveID = QRY->FieldByName(QStringLiteral("idTipoMovimento")).AsInteger();
@@ -70,6 +77,7 @@ void TfrmCadTipoMovimentoFinanceiro::Foco() {
 }
 
 bool TfrmCadTipoMovimentoFinanceiro::ValidaGravacao() {
-    if (edtDescricao->text().trimmed().isEmpty()) return Recusa(QStringLiteral("Informe a descrição!"), edtDescricao, true);
+    if (edtDescricao->text().trimmed().isEmpty())
+        return Recusa(QStringLiteral("Informe a descrição!"), edtDescricao, true);
     return true;
 }

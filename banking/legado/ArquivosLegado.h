@@ -41,14 +41,16 @@ struct Remessa {
 // all in one transaction: the file row, the records attached to it and the
 // file itself stand together or not at all. `limitePorTitulo` is how many
 // records of one sale, duplicata or entry go at most. Throws on any error.
-Remessa GeraRemessa(db::Connection& c, int idParametroEmpresa, int limitePorTitulo, const QString& pasta, const QDateTime& agora,
-                    int idUsuario, const Progresso& progresso = {});
+Remessa GeraRemessa(db::Connection& c, int idParametroEmpresa, int limitePorTitulo,
+                    const QString& pasta, const QDateTime& agora, int idUsuario,
+                    const Progresso& progresso = {});
 
 struct Retorno {
     int qtdProcessados = 0;
     int qtdBaixados = 0;
-    QStringList naoEncontrados; // nosso-números of unpaid occurrences that are not the company's boletos
-    QStringList dataServidor;   // paid lines posted with the server's date, described
+    QStringList
+            naoEncontrados; // nosso-números of unpaid occurrences that are not the company's boletos
+    QStringList dataServidor; // paid lines posted with the server's date, described
 };
 
 // Reads one Bradesco CNAB 400 return file of the company and stores and
@@ -59,7 +61,8 @@ struct Retorno {
 // Every paid occurrence is posted or none is: one of no boleto of the
 // company or of an impossible value refuses the file, naming the lines.
 // Throws on any error, after rolling everything back.
-Retorno ProcessaRetorno(db::Connection& c, int idParametroEmpresa, const QString& caminho, const QDateTime& agora, int idUsuario,
-                        const QString& nmLogin, const Progresso& progresso = {});
+Retorno ProcessaRetorno(db::Connection& c, int idParametroEmpresa, const QString& caminho,
+                        const QDateTime& agora, int idUsuario, const QString& nmLogin,
+                        const Progresso& progresso = {});
 
 } // namespace ArquivosLegado

@@ -18,35 +18,44 @@
 
 namespace {
 // Where this workstation's folders of the legacy files are set.
-const QString OndeConfigurar = QStringLiteral("Clique no menu 'Financeiro', 'Boletos', 'Parâmetros Geração Arquivo' e escolha a empresa "
-                                              "(Bradesco legado).");
+const QString OndeConfigurar = QStringLiteral(
+        "Clique no menu 'Financeiro', 'Boletos', 'Parâmetros Geração Arquivo' e escolha a empresa "
+        "(Bradesco legado).");
 } // namespace
 
 QString BoletoBradescoLegado::Pasta(int idEmpresa, bool remessa) {
-    const QString pasta = PastasBoleto::Pasta(*Local->Ini, PastasBoleto::SecaoLegado(idEmpresa),
-                                              remessa ? PastasBoleto::Tipo::Remessa : PastasBoleto::Tipo::Retorno).trimmed();
+    const QString pasta =
+            PastasBoleto::Pasta(*Local->Ini, PastasBoleto::SecaoLegado(idEmpresa),
+                                remessa ? PastasBoleto::Tipo::Remessa : PastasBoleto::Tipo::Retorno)
+                    .trimmed();
     if (pasta.isEmpty()) {
-        Local->MSG_OK((remessa ? QStringLiteral("Configure a pasta onde devem ser gerados os arquivos de Remessa.")
-                               : QStringLiteral("Configure a pasta onde serão procurados os arquivos de Retorno.")) +
-                          QStringLiteral("\n") + OndeConfigurar,
+        Local->MSG_OK((remessa ? QStringLiteral("Configure a pasta onde devem ser gerados os "
+                                                "arquivos de Remessa.")
+                               : QStringLiteral("Configure a pasta onde serão procurados os "
+                                                "arquivos de Retorno.")) +
+                              QStringLiteral("\n") + OndeConfigurar,
                       true);
         return {};
     }
     if (QDir(pasta).exists()) return pasta;
-    if (Local->MSG_SIM_NAO(QStringLiteral("O diretório informado na janela de parãmetros não existe.") + QStringLiteral("\n\n") +
-                           QStringLiteral("Gostaria de criar-lo ?")) == mrYes &&
+    if (Local->MSG_SIM_NAO(
+                QStringLiteral("O diretório informado na janela de parãmetros não existe.") +
+                QStringLiteral("\n\n") + QStringLiteral("Gostaria de criar-lo ?")) == mrYes &&
         QDir().mkpath(pasta))
         return pasta;
-    Local->MSG_OK((remessa ? QStringLiteral("A pasta configurada para geração dos arquivos de Remessa é inválida.")
-                           : QStringLiteral("A pasta configurada para processamento dos arquivos de Retorno é inválida.")) +
-                      QStringLiteral("\n") + OndeConfigurar,
+    Local->MSG_OK((remessa ? QStringLiteral("A pasta configurada para geração dos arquivos de "
+                                            "Remessa é inválida.")
+                           : QStringLiteral("A pasta configurada para processamento dos arquivos "
+                                            "de Retorno é inválida.")) +
+                          QStringLiteral("\n") + OndeConfigurar,
                   true);
     return {};
 }
 
 // ------------------------------------------------------------ remittance
 
-TfrmBoletoBradesco_GerarArqRemessa::TfrmBoletoBradesco_GerarArqRemessa(QWidget* parent) : TfrmSimples(parent) {
+TfrmBoletoBradesco_GerarArqRemessa::TfrmBoletoBradesco_GerarArqRemessa(QWidget* parent)
+    : TfrmSimples(parent) {
     setObjectName(QStringLiteral("frmBoletoBradesco_GerarArqRemessa"));
     setWindowTitle(QStringLiteral("Gerar arquivo de Remessa Bradesco"));
     cmbEmpresa = new QComboBox(this);
@@ -78,22 +87,25 @@ void TfrmBoletoBradesco_GerarArqRemessa::MontaEmpresas() {
     db::Query q(DM->ADOConnection1);
     // The companies with pending records of boletos of their stores whose instalment exists.
     q.SQL.setText(QStringLiteral(
-        "SELECT X.idParametrosEmpresa, X.qtd, COALESCE(X.nmRazaoSocial, '') || ' (' || CAST(X.qtd AS VARCHAR(10)) || ')' AS nome FROM ("
-        " SELECT L.idParametrosEmpresa, P.nmRazaoSocial, COUNT(*) AS qtd "
-        " FROM braBoletoArquivoRemessa BA "
-        " INNER JOIN braBoleto B ON B.idBoleto = BA.idBoleto "
-        " INNER JOIN vwFatura F ON F.idFatura = B.idFatura "
-        " INNER JOIN vwLoja L ON L.idLoja = B.idLoja "
-        " LEFT JOIN vwPessoa P ON P.idPessoa = L.idMatriz "
-        " WHERE BA.idArquivoRemessa IS NULL AND L.idParametrosEmpresa IS NOT NULL "
-        " GROUP BY L.idParametrosEmpresa, P.nmRazaoSocial) X ORDER BY 3"));
+            "SELECT X.idParametrosEmpresa, X.qtd, COALESCE(X.nmRazaoSocial, '') || ' (' || "
+            "CAST(X.qtd AS VARCHAR(10)) || ')' AS nome FROM ("
+            " SELECT L.idParametrosEmpresa, P.nmRazaoSocial, COUNT(*) AS qtd "
+            " FROM braBoletoArquivoRemessa BA "
+            " INNER JOIN braBoleto B ON B.idBoleto = BA.idBoleto "
+            " INNER JOIN vwFatura F ON F.idFatura = B.idFatura "
+            " INNER JOIN vwLoja L ON L.idLoja = B.idLoja "
+            " LEFT JOIN vwPessoa P ON P.idPessoa = L.idMatriz "
+            " WHERE BA.idArquivoRemessa IS NULL AND L.idParametrosEmpresa IS NOT NULL "
+            " GROUP BY L.idParametrosEmpresa, P.nmRazaoSocial) X ORDER BY 3"));
     Local->AbreConexao(q);
     const QSignalBlocker bloqueio(cmbEmpresa);
     cmbEmpresa->clear();
     cmbEmpresa->addItem(QStringLiteral("- SELECIONE A EMPRESA -"), 0);
     for (q.First(); !q.Eof(); q.Next()) {
-        cmbEmpresa->addItem(q.FieldByName(QStringLiteral("nome")).AsString(), q.FieldByName(QStringLiteral("idParametrosEmpresa")).AsInteger());
-        cmbEmpresa->setItemData(cmbEmpresa->count() - 1, q.FieldByName(QStringLiteral("qtd")).AsInteger(), Qt::UserRole + 1);
+        cmbEmpresa->addItem(q.FieldByName(QStringLiteral("nome")).AsString(),
+                            q.FieldByName(QStringLiteral("idParametrosEmpresa")).AsInteger());
+        cmbEmpresa->setItemData(cmbEmpresa->count() - 1,
+                                q.FieldByName(QStringLiteral("qtd")).AsInteger(), Qt::UserRole + 1);
     }
     cmbEmpresa->setCurrentIndex(0);
     cmbEmpresaChange();
@@ -114,15 +126,22 @@ void TfrmBoletoBradesco_GerarArqRemessa::btnGerarArquivoClick() {
     pgbProgresso->setValue(0);
     try {
         const ArquivosLegado::Remessa r = ArquivosLegado::GeraRemessa(
-            *DM->ADOConnection1, idEmpresa, qtdPendentes, pasta, Local->DataServidor(), Local->idUsuario, [this](int feitos, int total) {
-                if (feitos == 1) {
-                    lblTitulo->setText(total == 1 ? QStringLiteral("Existe 1 boleto a incluir no arquivo de remessa.")
-                                                  : QStringLiteral("Existem %1 boletos a incluir no arquivo de remessa.").arg(total));
-                    pgbProgresso->setMaximum(total);
-                }
-                pgbProgresso->setValue(feitos);
-            });
-        if (r.qtdBoletos == 0) lblTitulo->setText(QStringLiteral("Não existem boletos a incluir no arquivo de remessa."));
+                *DM->ADOConnection1, idEmpresa, qtdPendentes, pasta, Local->DataServidor(),
+                Local->idUsuario, [this](int feitos, int total) {
+                    if (feitos == 1) {
+                        lblTitulo->setText(total == 1
+                                                   ? QStringLiteral("Existe 1 boleto a incluir no "
+                                                                    "arquivo de remessa.")
+                                                   : QStringLiteral("Existem %1 boletos a incluir "
+                                                                    "no arquivo de remessa.")
+                                                             .arg(total));
+                        pgbProgresso->setMaximum(total);
+                    }
+                    pgbProgresso->setValue(feitos);
+                });
+        if (r.qtdBoletos == 0)
+            lblTitulo->setText(
+                    QStringLiteral("Não existem boletos a incluir no arquivo de remessa."));
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
@@ -135,7 +154,8 @@ void TfrmBoletoBradesco_GerarArqRemessa::btnGerarArquivoClick() {
 
 // ---------------------------------------------------------------- return
 
-TfrmBoletoBradesco_ProcessarArqRetorno::TfrmBoletoBradesco_ProcessarArqRetorno(QWidget* parent) : TfrmSimples(parent) {
+TfrmBoletoBradesco_ProcessarArqRetorno::TfrmBoletoBradesco_ProcessarArqRetorno(QWidget* parent)
+    : TfrmSimples(parent) {
     setObjectName(QStringLiteral("frmBoletoBradesco_ProcessarArqRetorno"));
     setWindowTitle(QStringLiteral("Processar Arquivo de Retorno Bradesco"));
     cmbEmpresa = new QComboBox(this);
@@ -162,10 +182,12 @@ TfrmBoletoBradesco_ProcessarArqRetorno::TfrmBoletoBradesco_ProcessarArqRetorno(Q
 void TfrmBoletoBradesco_ProcessarArqRetorno::FormShow() {
     TfrmSimples::FormShow();
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT X.idParametrosEmpresa, X.nmRazaoSocial FROM ("
-                                 " SELECT L.idParametrosEmpresa, MAX(P.nmRazaoSocial) AS nmRazaoSocial FROM vwLoja L "
-                                 " LEFT JOIN vwPessoa P ON P.idPessoa = L.idMatriz "
-                                 " WHERE L.idParametrosEmpresa IS NOT NULL GROUP BY L.idParametrosEmpresa) X ORDER BY X.nmRazaoSocial"));
+    q.SQL.setText(QStringLiteral(
+            "SELECT X.idParametrosEmpresa, X.nmRazaoSocial FROM ("
+            " SELECT L.idParametrosEmpresa, MAX(P.nmRazaoSocial) AS nmRazaoSocial FROM vwLoja L "
+            " LEFT JOIN vwPessoa P ON P.idPessoa = L.idMatriz "
+            " WHERE L.idParametrosEmpresa IS NOT NULL GROUP BY L.idParametrosEmpresa) X ORDER BY "
+            "X.nmRazaoSocial"));
     Local->AbreConexao(q);
     {
         const QSignalBlocker bloqueio(cmbEmpresa);
@@ -180,8 +202,10 @@ void TfrmBoletoBradesco_ProcessarArqRetorno::FormShow() {
 
 void TfrmBoletoBradesco_ProcessarArqRetorno::cmbEmpresaChange() {
     const int empresa = cmbEmpresa->currentData().toInt();
-    edtDiretorioArquivos->setText(empresa > 0 ? PastasBoleto::Pasta(*Local->Ini, PastasBoleto::SecaoLegado(empresa), PastasBoleto::Tipo::Retorno)
-                                              : QString());
+    edtDiretorioArquivos->setText(
+            empresa > 0 ? PastasBoleto::Pasta(*Local->Ini, PastasBoleto::SecaoLegado(empresa),
+                                              PastasBoleto::Tipo::Retorno)
+                        : QString());
 }
 
 void TfrmBoletoBradesco_ProcessarArqRetorno::btnProcessarClick() {
@@ -205,25 +229,30 @@ void TfrmBoletoBradesco_ProcessarArqRetorno::btnProcessarClick() {
         pgbProgresso->setValue(0);
         try {
             const ArquivosLegado::Retorno r = ArquivosLegado::ProcessaRetorno(
-                *DM->ADOConnection1, empresa, QDir(pasta).filePath(nome), Local->DataServidor(), Local->idUsuario, Local->nmLogin,
-                [this](int feitos, int total) {
-                    pgbProgresso->setMaximum(total);
-                    pgbProgresso->setValue(feitos);
-                });
+                    *DM->ADOConnection1, empresa, QDir(pasta).filePath(nome), Local->DataServidor(),
+                    Local->idUsuario, Local->nmLogin, [this](int feitos, int total) {
+                        pgbProgresso->setMaximum(total);
+                        pgbProgresso->setValue(feitos);
+                    });
             processados += r.qtdProcessados;
             baixados += r.qtdBaixados;
             if (!r.naoEncontrados.isEmpty())
-                Local->MSG_OK(QStringLiteral("Arquivo %1: nosso número não encontrado entre os boletos da empresa: %2")
-                                  .arg(nome, r.naoEncontrados.join(QStringLiteral(", "))));
+                Local->MSG_OK(QStringLiteral("Arquivo %1: nosso número não encontrado entre os "
+                                             "boletos da empresa: %2")
+                                      .arg(nome, r.naoEncontrados.join(QStringLiteral(", "))));
             if (!r.dataServidor.isEmpty())
-                Local->MSG_OK(QStringLiteral("Arquivo %1: pagamentos lançados com a data do servidor:\n%2")
-                                  .arg(QFileInfo(nome).fileName(), r.dataServidor.join(QLatin1Char('\n'))));
+                Local->MSG_OK(QStringLiteral(
+                                      "Arquivo %1: pagamentos lançados com a data do servidor:\n%2")
+                                      .arg(QFileInfo(nome).fileName(),
+                                           r.dataServidor.join(QLatin1Char('\n'))));
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {
             Local->MSG_OK(QStringLiteral("ERRO: ") + ivelo::exceptionMessage(e), true);
         }
     }
-    Local->MSG_OK(QStringLiteral("Os arquivos foram processados.") + QStringLiteral("\n\n") + QStringLiteral("Boletos processados: ") +
-                  QString::number(processados) + QStringLiteral("\n") + QStringLiteral("Boletos baixados: ") + QString::number(baixados));
+    Local->MSG_OK(QStringLiteral("Os arquivos foram processados.") + QStringLiteral("\n\n") +
+                  QStringLiteral("Boletos processados: ") + QString::number(processados) +
+                  QStringLiteral("\n") + QStringLiteral("Boletos baixados: ") +
+                  QString::number(baixados));
 }

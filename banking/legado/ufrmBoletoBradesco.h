@@ -18,7 +18,7 @@ public:
     QLabel* lblTitulo;
     QProgressBar* pgbProgresso;
     QPushButton* btnGerarArquivo;
-    int idEmpresa = 0;   // the current company
+    int idEmpresa = 0;    // the current company
     int qtdPendentes = 0; // its pending records, as the combo shows
 
     void MontaEmpresas();
@@ -50,4 +50,4 @@ namespace BoletoBradescoLegado {
 // The folder of the company for the files of `remessa` (else return), made
 // when missing and the user agrees; empty after the messages when there is none.
 QString Pasta(int idEmpresa, bool remessa);
-}
+} // namespace BoletoBradescoLegado

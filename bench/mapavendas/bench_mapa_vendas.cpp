@@ -43,33 +43,50 @@ QTemporaryDir& pasta() {
 }
 
 QString serie(int n) {
-    return u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "_s.arg(n);
+    return u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "_s.arg(
+            n);
 }
 
 void povoa(Ambiente& a) {
     db::Connection& c = a.c();
     const db::Dialect& d = c.dialect();
-    const int usuario = c.scalar(u"INSERT INTO tbgPessoa (nmPessoa) VALUES ('BENCH') RETURNING idPessoa"_s).toInt();
+    const int usuario =
+            c.scalar(u"INSERT INTO tbgPessoa (nmPessoa) VALUES ('BENCH') RETURNING idPessoa"_s)
+                    .toInt();
     c.ExecSQL(u"INSERT INTO segUsuario (idPessoa, nmLogin) VALUES (%1, 'bench')"_s.arg(usuario));
     Local->idUsuario = usuario;
-    c.ExecSQL(serie(10) + u"INSERT INTO tbgRegiao (nmRegiao) SELECT 'REGIAO ' || CAST(i AS VARCHAR(10)) FROM n"_s);
+    c.ExecSQL(
+            serie(10) +
+            u"INSERT INTO tbgRegiao (nmRegiao) SELECT 'REGIAO ' || CAST(i AS VARCHAR(10)) FROM n"_s);
     const int regiao = c.scalar(u"SELECT MIN(idRegiao) FROM tbgRegiao"_s).toInt();
-    c.ExecSQL(serie(kLojas) + u"INSERT INTO tbgLoja (cdLoja, nmLoja, idRegiao) SELECT i, 'LOJA ' || CAST(i AS VARCHAR(10)), %1 + i % 10 FROM n"_s
-                                  .arg(regiao));
-    c.ExecSQL(u"INSERT INTO segUsuarioLoja (idPessoa, idLoja) SELECT %1, idLoja FROM tbgLoja"_s.arg(usuario));
-    c.ExecSQL(u"INSERT INTO tbgUnidade (cdUnidade, nmUnidade, idLoja) SELECT cdLoja, 'UNIDADE ' || nmLoja, idLoja FROM tbgLoja"_s);
+    c.ExecSQL(
+            serie(kLojas) +
+            u"INSERT INTO tbgLoja (cdLoja, nmLoja, idRegiao) SELECT i, 'LOJA ' || CAST(i AS VARCHAR(10)), %1 + i % 10 FROM n"_s
+                    .arg(regiao));
+    c.ExecSQL(u"INSERT INTO segUsuarioLoja (idPessoa, idLoja) SELECT %1, idLoja FROM tbgLoja"_s.arg(
+            usuario));
+    c.ExecSQL(
+            u"INSERT INTO tbgUnidade (cdUnidade, nmUnidade, idLoja) SELECT cdLoja, 'UNIDADE ' || nmLoja, idLoja FROM tbgLoja"_s);
     const int loja = c.scalar(u"SELECT MIN(idLoja) FROM tbgLoja"_s).toInt();
     const int unidade = c.scalar(u"SELECT MIN(idUnidade) FROM tbgUnidade"_s).toInt();
     // Two sellers per store; the second of each pair sells at home.
     c.ExecSQL(u"INSERT INTO tbgFuncao (idFuncao, nmFuncao) VALUES (16, 'VENDEDOR DOMICILIAR')"_s);
-    c.ExecSQL(serie(2 * kLojas) + u"INSERT INTO tbgPessoa (nmPessoa) SELECT 'VENDEDOR ' || CAST(i AS VARCHAR(10)) FROM n"_s);
-    const int vendedor = c.scalar(u"SELECT MIN(idPessoa) FROM tbgPessoa WHERE nmPessoa LIKE 'VENDEDOR %'"_s).toInt();
-    c.ExecSQL(u"INSERT INTO segUsuario (idPessoa, nmLogin, idFuncao, idLoja) SELECT idPessoa, 'v' || CAST(idPessoa AS VARCHAR(10)), "
-              "CASE WHEN idPessoa % 2 = 0 THEN 16 END, %1 + (idPessoa - %2) / 2 FROM tbgPessoa WHERE nmPessoa LIKE 'VENDEDOR %'"_s
-                  .arg(loja)
-                  .arg(vendedor));
-    c.ExecSQL(u"INSERT INTO finFormaPagamento (idFormaPagamento, dsFormaPagamento, idTipoVenda, idTipoForma, flContabilizaCaixa) VALUES "
-              "(1, 'DINHEIRO', 1, 1, 1), (2, 'CARTAO', 2, 3, 1), (100, 'FINANCIAMENTO', 3, 16, 1), (101, 'ENTRADA', 1, 1, 1), "
+    c.ExecSQL(
+            serie(2 * kLojas) +
+            u"INSERT INTO tbgPessoa (nmPessoa) SELECT 'VENDEDOR ' || CAST(i AS VARCHAR(10)) FROM n"_s);
+    const int vendedor =
+            c.scalar(u"SELECT MIN(idPessoa) FROM tbgPessoa WHERE nmPessoa LIKE 'VENDEDOR %'"_s)
+                    .toInt();
+    c.ExecSQL(
+            u"INSERT INTO segUsuario (idPessoa, nmLogin, idFuncao, idLoja) SELECT idPessoa, 'v' || "
+            u"CAST(idPessoa AS VARCHAR(10)), "
+            "CASE WHEN idPessoa % 2 = 0 THEN 16 END, %1 + (idPessoa - %2) / 2 FROM tbgPessoa WHERE nmPessoa LIKE 'VENDEDOR %'"_s
+                    .arg(loja)
+                    .arg(vendedor));
+    c.ExecSQL(u"INSERT INTO finFormaPagamento (idFormaPagamento, dsFormaPagamento, idTipoVenda, "
+              u"idTipoForma, flContabilizaCaixa) VALUES "
+              "(1, 'DINHEIRO', 1, 1, 1), (2, 'CARTAO', 2, 3, 1), (100, 'FINANCIAMENTO', 3, 16, 1), "
+              "(101, 'ENTRADA', 1, 1, 1), "
               "(117, 'BOLETO', 3, 5, 1), (143, 'CREDIARIO', 3, 3, 1), (160, 'VALE', 1, 9, 0)"_s);
 
     const int n = a.vendas;
@@ -77,29 +94,39 @@ void povoa(Ambiente& a) {
                                   u"-((%1 - i) / %2)"_s.arg(n).arg(kVendasPorDia));
     // Status: one sale in 20 cancelled, one in 50 with an agreement; one in
     // 10 not invoiced; one in 5 in a unit; one in 4 with a home seller.
-    c.ExecSQL(serie(n) + u"INSERT INTO tbgVenda (cdVenda, idLoja, idUnidade, idPessoa, idStatusFinanceiro, idStatusAdimplencia, dtVenda, "
-                         "dtRegistro, dtFaturamento, idVendedor, idConsultor) "
-                         "SELECT i, %1 + i % %2, CASE WHEN i % 5 = 0 THEN %3 + i % %2 END, %4, "
-                         "CASE WHEN i % 20 = 0 THEN 3 WHEN i % 50 = 1 THEN 2 ELSE 1 END, 1, %5, %5, "
-                         "CASE WHEN i % 10 <> 0 THEN %5 END, %6 + 2 * (i % %2), "
-                         "CASE WHEN i % 4 = 0 THEN %6 + 2 * (i % %2) + 1 END FROM n"_s.arg(loja)
-                             .arg(kLojas)
-                             .arg(unidade)
-                             .arg(usuario)
-                             .arg(dia)
-                             .arg(vendedor));
+    c.ExecSQL(serie(n) +
+              u"INSERT INTO tbgVenda (cdVenda, idLoja, idUnidade, idPessoa, idStatusFinanceiro, "
+              u"idStatusAdimplencia, dtVenda, "
+              "dtRegistro, dtFaturamento, idVendedor, idConsultor) "
+              "SELECT i, %1 + i % %2, CASE WHEN i % 5 = 0 THEN %3 + i % %2 END, %4, "
+              "CASE WHEN i % 20 = 0 THEN 3 WHEN i % 50 = 1 THEN 2 ELSE 1 END, 1, %5, %5, "
+              "CASE WHEN i % 10 <> 0 THEN %5 END, %6 + 2 * (i % %2), "
+              "CASE WHEN i % 4 = 0 THEN %6 + 2 * (i % %2) + 1 END FROM n"_s.arg(loja)
+                      .arg(kLojas)
+                      .arg(unidade)
+                      .arg(usuario)
+                      .arg(dia)
+                      .arg(vendedor));
     // Every sale one line; every other one a second (the down payment).
-    c.ExecSQL(u"INSERT INTO tbgVendaFormaPagamento (idVenda, idFormaPagamento, qtParcela, vlParcela, dtRegistro) "
-              "SELECT idVenda, CASE (cdVenda % 6) WHEN 0 THEN 1 WHEN 1 THEN 2 WHEN 2 THEN 117 WHEN 3 THEN 100 WHEN 4 THEN 143 ELSE 160 END, "
-              "CASE WHEN cdVenda % 6 = 0 THEN 1 ELSE 1 + cdVenda % 10 END, 10 + cdVenda % 90, dtVenda FROM tbgVenda"_s);
-    c.ExecSQL(u"INSERT INTO tbgVendaFormaPagamento (idVenda, idFormaPagamento, qtParcela, vlParcela, dtRegistro) "
+    c.ExecSQL(
+            u"INSERT INTO tbgVendaFormaPagamento (idVenda, idFormaPagamento, qtParcela, vlParcela, "
+            u"dtRegistro) "
+            "SELECT idVenda, CASE (cdVenda % 6) WHEN 0 THEN 1 WHEN 1 THEN 2 WHEN 2 THEN 117 WHEN 3 "
+            "THEN 100 WHEN 4 THEN 143 ELSE 160 END, "
+            "CASE WHEN cdVenda % 6 = 0 THEN 1 ELSE 1 + cdVenda % 10 END, 10 + cdVenda % 90, dtVenda FROM tbgVenda"_s);
+    c.ExecSQL(u"INSERT INTO tbgVendaFormaPagamento (idVenda, idFormaPagamento, qtParcela, "
+              u"vlParcela, dtRegistro) "
               "SELECT idVenda, 101, 1, 50, dtVenda FROM tbgVenda WHERE cdVenda % 2 = 0"_s);
-    c.ExecSQL(u"INSERT INTO finDuplicata (cdDuplicata, idPessoa, idLoja, idUnidade, idVendedor, idStatusFinanceiro, idStatusAdimplencia, "
-              "dtEmissao, dtRegistro, flMapaVendas) SELECT cdVenda, idPessoa, idLoja, idUnidade, idVendedor, idStatusFinanceiro, 1, "
+    c.ExecSQL(u"INSERT INTO finDuplicata (cdDuplicata, idPessoa, idLoja, idUnidade, idVendedor, "
+              u"idStatusFinanceiro, idStatusAdimplencia, "
+              "dtEmissao, dtRegistro, flMapaVendas) SELECT cdVenda, idPessoa, idLoja, idUnidade, "
+              "idVendedor, idStatusFinanceiro, 1, "
               "dtVenda, dtVenda, 1 FROM tbgVenda WHERE cdVenda % 50 = 0"_s);
     for (int p = 1; p <= 3; ++p)
-        c.ExecSQL(u"INSERT INTO tbgFatura (idDuplicata, cdReferencia, dtVencimento, vlFatura, idFormaPagamento, flExcluida) "
-                  "SELECT idDuplicata, '%1/3', %2, 100, 117, 0 FROM finDuplicata"_s.arg(p).arg(d.addDays(u"dtEmissao"_s, 30 * p)));
+        c.ExecSQL(u"INSERT INTO tbgFatura (idDuplicata, cdReferencia, dtVencimento, vlFatura, "
+                  u"idFormaPagamento, flExcluida) "
+                  "SELECT idDuplicata, '%1/3', %2, 100, 117, 0 FROM finDuplicata"_s.arg(p)
+                          .arg(d.addDays(u"dtEmissao"_s, 30 * p)));
     // What a server in use knows of its tables.
     c.ExecSQL(u"ANALYZE"_s);
 
@@ -141,15 +168,18 @@ void consulta(benchmark::State& st, Ambiente* a, Consulta sql, bool ano) {
 
 void planilha(benchmark::State& st, Ambiente* a) {
     a->ativa();
-    db::Query relatorio(DM->ADOConnection1), resumo(DM->ADOConnection1), geral(DM->ADOConnection1), pagamento(DM->ADOConnection1);
+    db::Query relatorio(DM->ADOConnection1), resumo(DM->ADOConnection1), geral(DM->ADOConnection1),
+            pagamento(DM->ADOConnection1);
     abre(relatorio, mapavendas::SqlRelatorio, a->mes);
     abre(resumo, mapavendas::SqlResumo, a->mes);
     abre(geral, mapavendas::SqlGeral, a->mes);
     abre(pagamento, mapavendas::SqlResumoPagamento, a->mes);
-    const mapavendas::TTextosMapa textos{u"LOJA"_s, u"TODAS AS LOJAS"_s, u"TODAS AS UNIDADES"_s, a->mes.Periodo};
+    const mapavendas::TTextosMapa textos{u"LOJA"_s, u"TODAS AS LOJAS"_s, u"TODAS AS UNIDADES"_s,
+                                         a->mes.Periodo};
     for (auto _ : st) {
-        const excel::Workbook wb = mapavendas::Planilha(report::QueryDataSource(relatorio), report::QueryDataSource(resumo),
-                                                        report::QueryDataSource(geral), report::QueryDataSource(pagamento), textos);
+        const excel::Workbook wb = mapavendas::Planilha(
+                report::QueryDataSource(relatorio), report::QueryDataSource(resumo),
+                report::QueryDataSource(geral), report::QueryDataSource(pagamento), textos);
         wb.save(pasta().filePath(u"MapaDeVendas.xlsx"_s));
     }
 }
@@ -158,13 +188,15 @@ void registra(Ambiente* a) {
     const std::string n = a->nome.toStdString();
     for (const Trabalho& t : kConsultas) {
         benchmark::RegisterBenchmark((n + "/" + t.nome + "_mes").c_str(), consulta, a, t.sql, false)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
         benchmark::RegisterBenchmark((n + "/" + t.nome + "_ano").c_str(), consulta, a, t.sql, true)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+    }
+    benchmark::RegisterBenchmark((n + "/planilha_mes").c_str(), planilha, a)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-    }
-    benchmark::RegisterBenchmark((n + "/planilha_mes").c_str(), planilha, a)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 // The engine's plan of one query, as its own tool prints it.
@@ -172,14 +204,18 @@ void imprimePlano(Ambiente* a, const char* titulo, Consulta sql) {
     a->ativa();
     db::Query q(DM->ADOConnection1);
     const db::Dialect& d = DM->ADOConnection1->dialect();
-    mapavendas::Prepara(q, (d.isPostgres() ? u"EXPLAIN "_s : u"EXPLAIN QUERY PLAN "_s) + sql(d, a->mes), a->mes, Local->idUsuario);
+    mapavendas::Prepara(
+            q, (d.isPostgres() ? u"EXPLAIN "_s : u"EXPLAIN QUERY PLAN "_s) + sql(d, a->mes), a->mes,
+            Local->idUsuario);
     q.Open();
     std::printf("\n%s, %s, %d sales, one month:\n", qPrintable(a->nome), titulo, a->vendas);
     for (q.First(); !q.Eof(); q.Next()) {
         QStringList partes;
         for (int i = 0; i < q.FieldCount(); ++i)
-            if (!d.isPostgres() && i < 3) continue; // SQLite's ids and parents
-            else partes << q.Fields(i).AsString();
+            if (!d.isPostgres() && i < 3)
+                continue; // SQLite's ids and parents
+            else
+                partes << q.Fields(i).AsString();
         std::printf("  %s\n", qPrintable(partes.join(u' ')));
     }
 }
@@ -191,7 +227,8 @@ int main(int argc, char** argv) {
     os::FixaFusoHorarioDoSistema();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QList<int> tamanhos;
-    for (const QString& t : qEnvironmentVariable("IVELO_BENCH_VENDAS", u"100000,1000000"_s).split(u','))
+    for (const QString& t :
+         qEnvironmentVariable("IVELO_BENCH_VENDAS", u"100000,1000000"_s).split(u','))
         if (const int v = t.trimmed().toInt(); v > 0) tamanhos << v;
     if (tamanhos.isEmpty()) qFatal("IVELO_BENCH_VENDAS: no size");
     QTemporaryDir dir;
@@ -203,7 +240,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
 
     std::vector<std::unique_ptr<Ambiente>> ambientes;
-    const auto prepara = [&](const QString& motor, int vendas, const QString& servidor, const QString& banco) {
+    const auto prepara = [&](const QString& motor, int vendas, const QString& servidor,
+                             const QString& banco) {
         auto a = std::make_unique<Ambiente>();
         a->nome = u"%1-%2"_s.arg(motor).arg(vendas);
         a->vendas = vendas;
@@ -218,7 +256,8 @@ int main(int argc, char** argv) {
     const bool postgres = !qEnvironmentVariableIsEmpty("IVELO_TEST_PGPORT");
     db::Connection admin;
     if (postgres) {
-        qputenv("IVELO_DATABASEUSER", qEnvironmentVariable("IVELO_TEST_PGUSER", u"postgres"_s).toUtf8());
+        qputenv("IVELO_DATABASEUSER",
+                qEnvironmentVariable("IVELO_TEST_PGUSER", u"postgres"_s).toUtf8());
         db::ConnectionSettings s;
         s.engine = db::Engine::Postgres;
         s.host = qEnvironmentVariable("IVELO_TEST_PGHOST", u"127.0.0.1"_s);
@@ -238,7 +277,8 @@ int main(int argc, char** argv) {
             // the default (4) the planner reads the whole sales table for the
             // subtotals of a month rather than look the month's sales up.
             admin.ExecSQL(u"ALTER DATABASE %1 SET random_page_cost = 1.1"_s.arg(banco));
-            prepara(u"postgres"_s, n, admin.settings().host + u',' + QString::number(admin.settings().port), banco);
+            prepara(u"postgres"_s, n,
+                    admin.settings().host + u',' + QString::number(admin.settings().port), banco);
         }
     }
     for (auto& a : ambientes) registra(a.get());
@@ -248,27 +288,32 @@ int main(int argc, char** argv) {
     // Growth of every work from the smallest history to the largest.
     if (tamanhos.size() > 1) {
         const int menor = tamanhos.first(), maior = tamanhos.last();
-        std::printf("\n%-9s %-26s %12s %12s %7s\n", "engine", "work", qPrintable(u"%1 ms"_s.arg(menor)),
-                    qPrintable(u"%1 ms"_s.arg(maior)), "growth");
+        std::printf("\n%-9s %-26s %12s %12s %7s\n", "engine", "work",
+                    qPrintable(u"%1 ms"_s.arg(menor)), qPrintable(u"%1 ms"_s.arg(maior)), "growth");
         for (const char* motor : {"sqlite", "postgres"}) {
             for (const Trabalho& t : kConsultas)
                 for (const char* periodo : {"_mes", "_ano"}) {
                     const std::string trabalho = std::string(t.nome) + periodo;
-                    const auto a = coletor.ms.find(std::string(motor) + "-" + std::to_string(menor) + "/" + trabalho);
-                    const auto b = coletor.ms.find(std::string(motor) + "-" + std::to_string(maior) + "/" + trabalho);
+                    const auto a = coletor.ms.find(std::string(motor) + "-" +
+                                                   std::to_string(menor) + "/" + trabalho);
+                    const auto b = coletor.ms.find(std::string(motor) + "-" +
+                                                   std::to_string(maior) + "/" + trabalho);
                     if (a == coletor.ms.end() || b == coletor.ms.end()) continue;
-                    std::printf("%-9s %-26s %12.1f %12.1f %7.2f\n", motor, trabalho.c_str(), a->second, b->second,
-                                a->second > 0 ? b->second / a->second : 0.0);
+                    std::printf("%-9s %-26s %12.1f %12.1f %7.2f\n", motor, trabalho.c_str(),
+                                a->second, b->second, a->second > 0 ? b->second / a->second : 0.0);
                 }
-            const auto a = coletor.ms.find(std::string(motor) + "-" + std::to_string(menor) + "/planilha_mes");
-            const auto b = coletor.ms.find(std::string(motor) + "-" + std::to_string(maior) + "/planilha_mes");
+            const auto a = coletor.ms.find(std::string(motor) + "-" + std::to_string(menor) +
+                                           "/planilha_mes");
+            const auto b = coletor.ms.find(std::string(motor) + "-" + std::to_string(maior) +
+                                           "/planilha_mes");
             if (a != coletor.ms.end() && b != coletor.ms.end())
-                std::printf("%-9s %-26s %12.1f %12.1f %7.2f\n", motor, "planilha_mes", a->second, b->second,
-                            a->second > 0 ? b->second / a->second : 0.0);
+                std::printf("%-9s %-26s %12.1f %12.1f %7.2f\n", motor, "planilha_mes", a->second,
+                            b->second, a->second > 0 ? b->second / a->second : 0.0);
         }
     }
     for (auto& a : ambientes)
-        if (a->vendas == tamanhos.last()) imprimePlano(a.get(), "Relatorio", mapavendas::SqlRelatorio);
+        if (a->vendas == tamanhos.last())
+            imprimePlano(a.get(), "Relatorio", mapavendas::SqlRelatorio);
     std::fflush(stdout);
     benchmark::Shutdown();
 
@@ -276,7 +321,8 @@ int main(int argc, char** argv) {
         a->ativa();
         DM->ADOConnection1->Close();
         if (postgres && a->nome.startsWith(u"postgres"_s))
-            admin.ExecSQL(u"DROP DATABASE IF EXISTS ivelo_bench_mapa_%1 WITH (FORCE)"_s.arg(a->vendas));
+            admin.ExecSQL(
+                    u"DROP DATABASE IF EXISTS ivelo_bench_mapa_%1 WITH (FORCE)"_s.arg(a->vendas));
     }
     Local = nullptr;
     DM = nullptr;

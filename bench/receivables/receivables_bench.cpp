@@ -51,10 +51,18 @@ const QStringList& relatorio(int nBlocos) {
         const QString cliente = QStringLiteral("%1-%2").arg(1 + b % kClientes).arg(0);
         const QString mov = QStringLiteral("%1-1").arg(100000 + b);
         const QString venda = QStringLiteral("05/01/2024");
-        l << linha({{1, cliente}, {12, QStringLiteral("100,00")}, {21, QStringLiteral("NF %1 1/4").arg(b)}, {26, mov},
-                    {27, venda}, {20, QStringLiteral("05/02/2024")}, {37, QStringLiteral("1")}});
+        l << linha({{1, cliente},
+                    {12, QStringLiteral("100,00")},
+                    {21, QStringLiteral("NF %1 1/4").arg(b)},
+                    {26, mov},
+                    {27, venda},
+                    {20, QStringLiteral("05/02/2024")},
+                    {37, QStringLiteral("1")}});
         for (int p = 2; p <= 4; ++p)
-            l << linha({{12, QStringLiteral("100,00")}, {20, QStringLiteral("NF %1 %2/4").arg(b).arg(p)}, {25, mov}, {27, venda},
+            l << linha({{12, QStringLiteral("100,00")},
+                        {20, QStringLiteral("NF %1 %2/4").arg(b).arg(p)},
+                        {25, mov},
+                        {27, venda},
                         {18, QStringLiteral("05/%1/2024").arg(p + 1, 2, 10, QLatin1Char('0'))},
                         {38, QString::number(p)}});
         l << QStringLiteral(";;;SubTotal:;;400,00");
@@ -66,20 +74,33 @@ bool importa(db::Connection& c, const Ambiente& a, int nBlocos);
 void insereBruto(db::Connection& c, const Ambiente& a, int nBlocos);
 
 void povoa(db::Connection& c, Ambiente& a) {
-    const int usuario = c.scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa) VALUES ('BENCH') RETURNING idPessoa")).toInt();
-    c.ExecSQL(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin) VALUES (%1, 'bench')").arg(usuario));
-    a.parametros.idLoja = c.scalar(QStringLiteral("INSERT INTO tbgLoja (nmLoja) VALUES ('LOJA') RETURNING idLoja")).toInt();
+    const int usuario =
+            c
+                    .scalar(QStringLiteral(
+                            "INSERT INTO tbgPessoa (nmPessoa) VALUES ('BENCH') RETURNING idPessoa"))
+                    .toInt();
+    c.ExecSQL(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin) VALUES (%1, 'bench')")
+                      .arg(usuario));
+    a.parametros.idLoja =
+            c.scalar(QStringLiteral(
+                             "INSERT INTO tbgLoja (nmLoja) VALUES ('LOJA') RETURNING idLoja"))
+                    .toInt();
     a.parametros.idFormaPagamento =
-        c.scalar(QStringLiteral("INSERT INTO finFormaPagamento (dsFormaPagamento, idTipoVenda) VALUES ('CARNÊ', 3) "
-                                "RETURNING idFormaPagamento")).toInt();
+            c.scalar(QStringLiteral("INSERT INTO finFormaPagamento (dsFormaPagamento, idTipoVenda) "
+                                    "VALUES ('CARNÊ', 3) "
+                                    "RETURNING idFormaPagamento"))
+                    .toInt();
     a.parametros.idUsuario = usuario;
     a.parametros.nmLogin = QStringLiteral("bench");
-    c.ExecSQL(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                             "INSERT INTO tbgPessoa (cdPessoa, nmPessoa, flPessoaFisica) "
-                             "SELECT i * 10, 'CLIENTE ' || CAST(i AS VARCHAR(10)), 1 FROM n")
-                  .arg(kClientes));
+    c.ExecSQL(
+            QStringLiteral(
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                    "INSERT INTO tbgPessoa (cdPessoa, nmPessoa, flPessoaFisica) "
+                    "SELECT i * 10, 'CLIENTE ' || CAST(i AS VARCHAR(10)), 1 FROM n")
+                    .arg(kClientes));
     // The customers are known, the ledger is empty: a first day's import.
-    c.refreshStatistics({QStringLiteral("tbgPessoa"), QStringLiteral("finDuplicata"), QStringLiteral("tbgFatura")});
+    c.refreshStatistics({QStringLiteral("tbgPessoa"), QStringLiteral("finDuplicata"),
+                         QStringLiteral("tbgFatura")});
     Local->idUsuario = usuario;
     Local->nmLogin = a.parametros.nmLogin;
     // A block each way, undone: what a session does once (preparing its
@@ -104,7 +125,8 @@ bool importa(db::Connection& c, const Ambiente& a, int nBlocos) {
 // run rolled back are vacuumed away) and analysed empty, so that every run of
 // either side meets the plans a first import meets.
 void primeiroDia(db::Connection& c) {
-    if (c.engine() == db::Engine::Postgres) c.ExecSQL(QStringLiteral("VACUUM ANALYZE finDuplicata, tbgFatura, tbgImportacaoChave"));
+    if (c.engine() == db::Engine::Postgres)
+        c.ExecSQL(QStringLiteral("VACUUM ANALYZE finDuplicata, tbgFatura, tbgImportacaoChave"));
 }
 
 void importacao(benchmark::State& st, Ambiente* a, int nBlocos) {
@@ -120,7 +142,8 @@ void importacao(benchmark::State& st, Ambiente* a, int nBlocos) {
         tx.Rollback();
     }
     st.counters["por_linha"] =
-        benchmark::Counter(relatorio(nBlocos).size() * st.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+            benchmark::Counter(relatorio(nBlocos).size() * st.iterations(),
+                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Reading alone.
@@ -133,17 +156,23 @@ void leitura(benchmark::State& st, Ambiente*, int nBlocos) {
 // row, after the one read every import must make: that the duplicata's code
 // is free, so that a file run twice is refused with its reason.
 void insereBruto(db::Connection& c, const Ambiente& a, int nBlocos) {
-    const QString sqlCodigoLivre = QStringLiteral("SELECT 1 FROM finDuplicata WHERE cdDuplicata = :cd");
-    const QString sqlDuplicata = QStringLiteral(
-        "INSERT INTO finDuplicata (cdDuplicata, dtRegistro, dtEmissao, idPessoa, idLoja, dsObservacao, idUsuario) "
-        "VALUES (:cd, ivelo_now(), :em, (SELECT idPessoa FROM tbgPessoa WHERE cdPessoa = :cp), :l, :obs, :u) RETURNING idDuplicata");
-    const QString sqlFatura = QStringLiteral(
-        "INSERT INTO tbgFatura (idDuplicata, idFormaPagamento, cdReferencia, dtVencimento, vlFatura, idLojaLanca, flExcluida, dtRegistro) "
-        "VALUES (:d, :f, :ref, :venc, :vl, :l, 0, ivelo_now())");
+    const QString sqlCodigoLivre =
+            QStringLiteral("SELECT 1 FROM finDuplicata WHERE cdDuplicata = :cd");
+    const QString sqlDuplicata =
+            QStringLiteral("INSERT INTO finDuplicata (cdDuplicata, dtRegistro, dtEmissao, "
+                           "idPessoa, idLoja, dsObservacao, idUsuario) "
+                           "VALUES (:cd, ivelo_now(), :em, (SELECT idPessoa FROM tbgPessoa WHERE "
+                           "cdPessoa = :cp), :l, :obs, :u) RETURNING idDuplicata");
+    const QString sqlFatura =
+            QStringLiteral("INSERT INTO tbgFatura (idDuplicata, idFormaPagamento, cdReferencia, "
+                           "dtVencimento, vlFatura, idLojaLanca, flExcluida, dtRegistro) "
+                           "VALUES (:d, :f, :ref, :venc, :vl, :l, 0, ivelo_now())");
     const QDateTime emissao(QDate(2024, 1, 5), QTime(0, 0));
     // A plain load into a new server's ledger must bring its statistics up
     // to date as it grows too, or its foreign-key checks read the whole ledger.
-    db::GrowthStatistics estatisticas(c, {QStringLiteral("finDuplicata"), QStringLiteral("tbgFatura"), QStringLiteral("tbgImportacaoChave")});
+    db::GrowthStatistics estatisticas(c,
+                                      {QStringLiteral("finDuplicata"), QStringLiteral("tbgFatura"),
+                                       QStringLiteral("tbgImportacaoChave")});
     for (int b = 0; b < nBlocos; ++b) {
         db::Params pd;
         pd.ParamByName(QStringLiteral("cd")).Value = 1000001 + b * 10;
@@ -161,7 +190,8 @@ void insereBruto(db::Connection& c, const Ambiente& a, int nBlocos) {
             pf.ParamByName(QStringLiteral("d")).Value = id;
             pf.ParamByName(QStringLiteral("f")).Value = a.parametros.idFormaPagamento;
             pf.ParamByName(QStringLiteral("ref")).Value = QStringLiteral("%1/4").arg(p);
-            pf.ParamByName(QStringLiteral("venc")).Value = QDateTime(QDate(2024, p + 1, 5), QTime(0, 0));
+            pf.ParamByName(QStringLiteral("venc")).Value =
+                    QDateTime(QDate(2024, p + 1, 5), QTime(0, 0));
             pf.ParamByName(QStringLiteral("vl")).Value = QStringLiteral("100.0000");
             pf.ParamByName(QStringLiteral("l")).Value = a.parametros.idLoja;
             c.execute(sqlFatura, pf);
@@ -182,7 +212,8 @@ void insercaoBruta(benchmark::State& st, Ambiente* a, int nBlocos) {
         tx.Rollback();
     }
     st.counters["por_linha"] =
-        benchmark::Counter(relatorio(nBlocos).size() * st.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+            benchmark::Counter(relatorio(nBlocos).size() * st.iterations(),
+                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 const QList<int>& tamanhos() {
@@ -190,7 +221,9 @@ const QList<int>& tamanhos() {
     return t;
 }
 
-std::string importacaoDe(int linhas) { return "importacao_relatorio_" + std::to_string(linhas) + "_linhas"; }
+std::string importacaoDe(int linhas) {
+    return "importacao_relatorio_" + std::to_string(linhas) + "_linhas";
+}
 std::string brutaDe(int linhas) { return "insercao_bruta_" + std::to_string(linhas) + "_linhas"; }
 
 void registra(Ambiente* a) {
@@ -201,11 +234,16 @@ void registra(Ambiente* a) {
         // weighs less; long ones once.
         const int vezes = std::max(1, 10000 / linhas);
         benchmark::RegisterBenchmark((n + importacaoDe(linhas)).c_str(), importacao, a, b)
-            ->Unit(benchmark::kMillisecond)->Iterations(vezes)->UseRealTime();
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(vezes)
+                ->UseRealTime();
         benchmark::RegisterBenchmark((n + brutaDe(linhas)).c_str(), insercaoBruta, a, b)
-            ->Unit(benchmark::kMillisecond)->Iterations(vezes)->UseRealTime();
-        benchmark::RegisterBenchmark((n + "so_leitura_" + std::to_string(linhas) + "_linhas").c_str(), leitura, a, b)
-            ->Unit(benchmark::kMillisecond);
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(vezes)
+                ->UseRealTime();
+        benchmark::RegisterBenchmark(
+                (n + "so_leitura_" + std::to_string(linhas) + "_linhas").c_str(), leitura, a, b)
+                ->Unit(benchmark::kMillisecond);
     }
 }
 
@@ -214,6 +252,7 @@ void registra(Ambiente* a) {
 int main(int argc, char** argv) {
     std::vector<bench::Par> pares;
     for (const int linhas : tamanhos()) pares.push_back({importacaoDe(linhas), brutaDe(linhas)});
-    return bench::Executa<Ambiente>(argc, argv, QStringLiteral("ivelo_bench_recebiveis"), [](Ambiente& a) { povoa(a.c(), a); }, registra,
-                                    pares);
+    return bench::Executa<Ambiente>(
+            argc, argv, QStringLiteral("ivelo_bench_recebiveis"),
+            [](Ambiente& a) { povoa(a.c(), a); }, registra, pares);
 }

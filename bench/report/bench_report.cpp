@@ -61,9 +61,12 @@ const std::vector<Row>& rows() {
         v.reserve(kRows);
         for (int i = 0; i < kRows; ++i) {
             const int shop = i * kShops / kRows;
-            v.push_back({QStringLiteral("Loja %1").arg(shop + 1, 2, 10, QLatin1Char('0')), QString::number(100000 + i),
-                         QStringLiteral("Cliente número %1 da loja").arg(i), QDate(2024, 1, 1).addDays(i % 365),
-                         Currency::fromRaw(static_cast<int64_t>((i * 7919) % 500000) * 100 + 1500000)});
+            v.push_back(
+                    {QStringLiteral("Loja %1").arg(shop + 1, 2, 10, QLatin1Char('0')),
+                     QString::number(100000 + i),
+                     QStringLiteral("Cliente número %1 da loja").arg(i),
+                     QDate(2024, 1, 1).addDays(i % 365),
+                     Currency::fromRaw(static_cast<int64_t>((i * 7919) % 500000) * 100 + 1500000)});
         }
         return v;
     }();
@@ -71,12 +74,13 @@ const std::vector<Row>& rows() {
 }
 
 std::shared_ptr<report::TableDataSource> table() {
-    auto t = std::make_shared<report::TableDataSource>(
-        QStringList{QStringLiteral("nmLoja"), QStringLiteral("cdVenda"), QStringLiteral("nmPessoa"), QStringLiteral("dtVenda"),
-                    QStringLiteral("vlVenda")});
+    auto t = std::make_shared<report::TableDataSource>(QStringList{
+            QStringLiteral("nmLoja"), QStringLiteral("cdVenda"), QStringLiteral("nmPessoa"),
+            QStringLiteral("dtVenda"), QStringLiteral("vlVenda")});
     t->reserve(kRows);
     for (const Row& r : rows())
-        t->appendRow({report::Value(r.shop), report::Value(r.code), report::Value(r.customer), report::Value(r.date), report::Value(r.value)});
+        t->appendRow({report::Value(r.shop), report::Value(r.code), report::Value(r.customer),
+                      report::Value(r.date), report::Value(r.value)});
     return t;
 }
 
@@ -113,7 +117,8 @@ void renderByHand() {
     title.setPointSizeF(12);
     QPainter p(&writer);
     const QFontMetricsF fmNormal(normal, &writer), fmBold(bold, &writer), fmTitle(title, &writer);
-    auto text = [&](const QFont& f, double x, double y, double w, const QString& s, bool right = false) {
+    auto text = [&](const QFont& f, double x, double y, double w, const QString& s,
+                    bool right = false) {
         p.setFont(f);
         const QFontMetricsF& fm = &f == &normal ? fmNormal : (&f == &bold ? fmBold : fmTitle);
         double px = x * k;
@@ -127,7 +132,9 @@ void renderByHand() {
         int page = 0;
         double y = 0;
         auto footer = [&] {
-            if (draw) text(normal, 120, 297 - 16, 80, QStringLiteral("Página %1 de %2").arg(page).arg(totalPages), true);
+            if (draw)
+                text(normal, 120, 297 - 16, 80,
+                     QStringLiteral("Página %1 de %2").arg(page).arg(totalPages), true);
         };
         auto newPage = [&](bool first) {
             if (!first) {
@@ -161,23 +168,31 @@ void renderByHand() {
             if (y + rowH > bottom) newPage(false);
             ++line;
             if (draw) {
-                if (line % 2 == 0) p.fillRect(QRectF(10 * k, y * k, 190 * k, rowH * k), QColor(0xEB, 0xEB, 0xEB));
+                if (line % 2 == 0)
+                    p.fillRect(QRectF(10 * k, y * k, 190 * k, rowH * k), QColor(0xEB, 0xEB, 0xEB));
                 text(normal, 10, y, 25, r.code);
                 text(normal, 35, y, 25, r.date.toString(QStringLiteral("dd/MM/yyyy")));
                 text(normal, 60, y, 100, r.customer);
-                text(normal, 160, y, 40, report::format::number(report::Value(r.value), 2, true), true);
+                text(normal, 160, y, 40, report::format::number(report::Value(r.value), 2, true),
+                     true);
             }
             y += rowH;
             shopTotal += r.value;
             total += r.value;
             if (i + 1 == data.size() || data[i + 1].shop != r.shop) {
                 if (y + 6 > bottom) newPage(false);
-                if (draw) text(bold, 100, y, 100, report::format::printfStyle(QStringLiteral("%2.2m"), report::Value(shopTotal)), true);
+                if (draw)
+                    text(bold, 100, y, 100,
+                         report::format::printfStyle(QStringLiteral("%2.2m"),
+                                                     report::Value(shopTotal)),
+                         true);
                 y += 6;
             }
         }
         if (y + 6 > bottom) newPage(false);
-        if (draw) text(bold, 100, y, 100, report::format::printfStyle(QStringLiteral("%2.2m"), report::Value(total)), true);
+        if (draw)
+            text(bold, 100, y, 100,
+                 report::format::printfStyle(QStringLiteral("%2.2m"), report::Value(total)), true);
         footer();
         return page;
     };
@@ -200,7 +215,8 @@ class Collector : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Iteration)
+                times[r.benchmark_name()] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
@@ -227,17 +243,20 @@ int main(int argc, char** argv) {
     const double engine = collector.times["BM_Engine/real_time"];
     const double raw = collector.times["BM_QPainterOnly/real_time"];
     if (engine > 0 && raw > 0)
-        std::printf("\n%d rows, %d pages: engine %.0f ms, QPainter only %.0f ms, ratio %.2f (aim <= 1.3)\n", kRows, enginePages,
-                    engine, raw, engine / raw);
+        std::printf("\n%d rows, %d pages: engine %.0f ms, QPainter only %.0f ms, ratio %.2f (aim "
+                    "<= 1.3)\n",
+                    kRows, enginePages, engine, raw, engine / raw);
     // Peak memory of one engine run alone: the high-water mark is reset first.
     {
         QFile clear(QStringLiteral("/proc/self/clear_refs"));
         if (clear.open(QIODevice::WriteOnly)) clear.write("5");
     }
     renderWithEngine();
-    std::printf("peak RSS of a %d-row engine run: %.1f MB\n", kRows, static_cast<double>(peakRssKb()) / 1024.0);
+    std::printf("peak RSS of a %d-row engine run: %.1f MB\n", kRows,
+                static_cast<double>(peakRssKb()) / 1024.0);
     const double pdfMb = static_cast<double>(QFileInfo(outFile("engine.pdf")).size()) / 1e6;
-    std::printf("temporary page file %.1f MB for a PDF of %.1f MB (%.2f times)\n", static_cast<double>(pageFileBytes) / 1e6, pdfMb,
+    std::printf("temporary page file %.1f MB for a PDF of %.1f MB (%.2f times)\n",
+                static_cast<double>(pageFileBytes) / 1e6, pdfMb,
                 pdfMb > 0 ? static_cast<double>(pageFileBytes) / 1e6 / pdfMb : 0.0);
     benchmark::Shutdown();
     return 0;

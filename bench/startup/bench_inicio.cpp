@@ -33,7 +33,9 @@ Corrida corre(const char* programa, const QByteArray& saida) {
     std::vector<QByteArray> env;
     for (char** e = environ; *e; ++e) {
         const QByteArray v(*e);
-        if (v.startsWith("LD_PRELOAD=") || v.startsWith("QT_QPA_PLATFORM=") || v.startsWith("IVELO_BENCH_JANELA=")) continue;
+        if (v.startsWith("LD_PRELOAD=") || v.startsWith("QT_QPA_PLATFORM=") ||
+            v.startsWith("IVELO_BENCH_JANELA="))
+            continue;
         env.push_back(v);
     }
     env.push_back(QByteArray("LD_PRELOAD=") + IVELO_BENCH_MODULO);
@@ -70,14 +72,17 @@ double mediana(std::vector<double> v) {
 } // namespace
 
 int main() {
-    const int vezes = std::max(1, qEnvironmentVariableIntValue("IVELO_BENCH_VEZES") ? qEnvironmentVariableIntValue("IVELO_BENCH_VEZES") : 20);
+    const int vezes = std::max(1, qEnvironmentVariableIntValue("IVELO_BENCH_VEZES")
+                                          ? qEnvironmentVariableIntValue("IVELO_BENCH_VEZES")
+                                          : 20);
     QTemporaryDir pasta;
     const QByteArray saida = QFile::encodeName(pasta.filePath(QStringLiteral("janela")));
     // One run of each first: the files are in the page cache for both.
     const Corrida primeiro = corre(IVELO_BENCH_PROGRAMA, saida);
     corre(IVELO_BENCH_VAZIO, saida);
     if (primeiro.janela != "TfrmLogin") {
-        std::fprintf(stderr, "the program's first window was \"%s\", not the login\n", primeiro.janela.constData());
+        std::fprintf(stderr, "the program's first window was \"%s\", not the login\n",
+                     primeiro.janela.constData());
         return 1;
     }
     std::vector<double> programa, vazio;

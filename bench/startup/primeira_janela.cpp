@@ -13,7 +13,8 @@ namespace {
 class PrimeiraJanela final : public QObject {
 public:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (!m_vista && e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) {
+        if (!m_vista && e->type() == QEvent::Show && o->isWidgetType() &&
+            static_cast<QWidget*>(o)->isWindow()) {
             m_vista = true;
             if (const QByteArray arquivo = qgetenv("IVELO_BENCH_JANELA"); !arquivo.isEmpty()) {
                 if (FILE* f = std::fopen(arquivo.constData(), "w")) {

@@ -27,7 +27,8 @@
 namespace {
 
 constexpr int kLojas = 20;
-const int kProdutosPorLoja = std::max(1, bench::Tamanhos("IVELO_BENCH_LINHAS", {50000}).first() / kLojas);
+const int kProdutosPorLoja =
+        std::max(1, bench::Tamanhos("IVELO_BENCH_LINHAS", {50000}).first() / kLojas);
 constexpr int kGrupos = 10;
 
 QTemporaryDir& pasta() {
@@ -36,28 +37,52 @@ QTemporaryDir& pasta() {
 }
 
 void povoa(db::Connection& c) {
-    const int usuario = c.scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa) VALUES ('BENCH') RETURNING idPessoa")).toInt();
-    c.ExecSQL(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin) VALUES (%1, 'bench')").arg(usuario));
-    c.ExecSQL(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                             "INSERT INTO tbgLoja (cdLoja, nmLoja, idTipoLoja) SELECT i, 'LOJA ' || CAST(i AS VARCHAR(10)), 1 FROM n")
-                  .arg(kLojas));
-    c.ExecSQL(QStringLiteral("INSERT INTO segUsuarioLoja (idPessoa, idLoja) SELECT %1, idLoja FROM tbgLoja").arg(usuario));
-    c.ExecSQL(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                             "INSERT INTO tbgGrupo (nmGrupo) SELECT 'GRUPO ' || CAST(i AS VARCHAR(10)) FROM n")
-                  .arg(kGrupos));
-    const int primeiroGrupo = c.scalar(QStringLiteral("SELECT MIN(idGrupo) FROM tbgGrupo WHERE nmGrupo LIKE 'GRUPO %'")).toInt();
-    c.ExecSQL(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                             "INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, idGrupo, vlVenda, vlCusto, idStatus) "
-                             "SELECT CAST(1000000 + i AS VARCHAR(13)), 'PRODUTO ' || CAST(i AS VARCHAR(10)), "
-                             "'REF-' || CAST(i AS VARCHAR(10)), %2 + (i % %3), 10 + (i % 90), 5 + (i % 40), 1 FROM n")
-                  .arg(kProdutosPorLoja)
-                  .arg(primeiroGrupo)
-                  .arg(kGrupos));
+    const int usuario =
+            c
+                    .scalar(QStringLiteral(
+                            "INSERT INTO tbgPessoa (nmPessoa) VALUES ('BENCH') RETURNING idPessoa"))
+                    .toInt();
+    c.ExecSQL(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin) VALUES (%1, 'bench')")
+                      .arg(usuario));
+    c.ExecSQL(
+            QStringLiteral(
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                    "INSERT INTO tbgLoja (cdLoja, nmLoja, idTipoLoja) SELECT i, 'LOJA ' || CAST(i "
+                    "AS VARCHAR(10)), 1 FROM n")
+                    .arg(kLojas));
+    c.ExecSQL(
+            QStringLiteral(
+                    "INSERT INTO segUsuarioLoja (idPessoa, idLoja) SELECT %1, idLoja FROM tbgLoja")
+                    .arg(usuario));
+    c.ExecSQL(
+            QStringLiteral(
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                    "INSERT INTO tbgGrupo (nmGrupo) SELECT 'GRUPO ' || CAST(i AS VARCHAR(10)) FROM "
+                    "n")
+                    .arg(kGrupos));
+    const int primeiroGrupo =
+            c.scalar(QStringLiteral(
+                             "SELECT MIN(idGrupo) FROM tbgGrupo WHERE nmGrupo LIKE 'GRUPO %'"))
+                    .toInt();
+    c.ExecSQL(
+            QStringLiteral(
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                    "INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, idGrupo, vlVenda, "
+                    "vlCusto, idStatus) "
+                    "SELECT CAST(1000000 + i AS VARCHAR(13)), 'PRODUTO ' || CAST(i AS "
+                    "VARCHAR(10)), "
+                    "'REF-' || CAST(i AS VARCHAR(10)), %2 + (i % %3), 10 + (i % 90), 5 + (i % 40), "
+                    "1 FROM n")
+                    .arg(kProdutosPorLoja)
+                    .arg(primeiroGrupo)
+                    .arg(kGrupos));
     c.ExecSQL(QStringLiteral("INSERT INTO estProdutoLoja (idProduto, idLoja, qtAtual, qtIdeal) "
-                             "SELECT P.idProduto, L.idLoja, 1 + (P.idProduto % 9), 0 FROM tbgProduto P CROSS JOIN tbgLoja L"));
+                             "SELECT P.idProduto, L.idLoja, 1 + (P.idProduto % 9), 0 FROM "
+                             "tbgProduto P CROSS JOIN tbgLoja L"));
     // As a server that has run a while has them: the sizes and values of the tables.
-    c.refreshStatistics({QStringLiteral("tbgPessoa"), QStringLiteral("segUsuario"), QStringLiteral("tbgLoja"),
-                         QStringLiteral("segUsuarioLoja"), QStringLiteral("tbgGrupo"), QStringLiteral("tbgProduto"),
+    c.refreshStatistics({QStringLiteral("tbgPessoa"), QStringLiteral("segUsuario"),
+                         QStringLiteral("tbgLoja"), QStringLiteral("segUsuarioLoja"),
+                         QStringLiteral("tbgGrupo"), QStringLiteral("tbgProduto"),
                          QStringLiteral("estProdutoLoja"), QStringLiteral("tbgPessoaJuridica")});
     Local->idUsuario = usuario;
     Local->SelecionaOperacoes();
@@ -96,7 +121,8 @@ struct Linha {
 // that does not fit goes to the next page.
 class Paginas {
 public:
-    Paginas(QPdfWriter& w, QPainter& pt) : w(w), pt(pt), k(w.resolution() / 25.4), fm(normal(), &w) {
+    Paginas(QPdfWriter& w, QPainter& pt)
+        : w(w), pt(pt), k(w.resolution() / 25.4), fm(normal(), &w) {
         negrito.setBold(true);
     }
     void parte(const QString& t) {
@@ -111,7 +137,8 @@ public:
         abre();
         return false;
     }
-    void texto(bool forte, double x, double yy, double largura, const QString& s, bool direita = false) {
+    void texto(bool forte, double x, double yy, double largura, const QString& s,
+               bool direita = false) {
         pt.setFont(forte ? negrito : normal());
         const double px = direita ? (x + largura) * k - fm.horizontalAdvance(s) : x * k;
         pt.drawText(QPointF(px, (y + yy) * k + fm.ascent()), s);
@@ -119,7 +146,9 @@ public:
     void faixa(double x, double yy, double largura, double altura, const QColor& cor) {
         pt.fillRect(QRectF(x * k, (y + yy) * k, largura * k, altura * k), cor);
     }
-    void linha(double yy) { pt.drawLine(QPointF(10 * k, (y + yy) * k), QPointF(200 * k, (y + yy) * k)); }
+    void linha(double yy) {
+        pt.drawLine(QPointF(10 * k, (y + yy) * k), QPointF(200 * k, (y + yy) * k));
+    }
     void fim() { fecha(); }
     int total() const { return pagina; }
     double y = 0;
@@ -154,8 +183,14 @@ private:
         y = kFim;
         linha(0.5);
         texto(false, 10, 1, 40, QStringLiteral("Página %1").arg(pagina));
-        texto(false, 50, 1, 150, QStringLiteral("Evite imprimir. Pense em seu compromisso com o Meio Ambiente e com os custos."), true);
-        texto(false, 10, 5, 190, QStringLiteral("Impresso em %1 por BENCH").arg(QDateTime::currentDateTime().toString()), true);
+        texto(false, 50, 1, 150,
+              QStringLiteral("Evite imprimir. Pense em seu compromisso com o Meio Ambiente e com "
+                             "os custos."),
+              true);
+        texto(false, 10, 5, 190,
+              QStringLiteral("Impresso em %1 por BENCH")
+                      .arg(QDateTime::currentDateTime().toString()),
+              true);
         y = topo;
     }
     QPdfWriter& w;
@@ -175,7 +210,8 @@ void produtosPorLoja(Paginas& pg, const std::vector<Linha>& r) {
     pg.parte(QStringLiteral("ESTOQUE DAS LOJAS"));
     const auto cabecalho = [&](const Linha& l) {
         pg.faixa(10, 0.5, 190, 5, QColor(0xD9, 0xD9, 0xD9));
-        pg.texto(true, 10, 0.5, 190, (l.nmLoja.trimmed() + QStringLiteral(" - ") + l.cdCNPJ).toUpper());
+        pg.texto(true, 10, 0.5, 190,
+                 (l.nmLoja.trimmed() + QStringLiteral(" - ") + l.cdCNPJ).toUpper());
         pg.texto(true, 10, 6, 26, QStringLiteral(" Código"));
         pg.texto(true, 36, 6, 30, QStringLiteral(" Referência"));
         pg.texto(true, 66, 6, 74, QStringLiteral(" Descrição"));
@@ -212,8 +248,12 @@ void produtosPorLoja(Paginas& pg, const std::vector<Linha>& r) {
             pg.linha(0.5);
             pg.texto(true, 66, 1, 74, QStringLiteral("TOTAIS:"), true);
             pg.texto(true, 140, 1, 16, QString::number(qt), true);
-            pg.texto(true, 156, 1, 22, report::format::printfStyle(QStringLiteral("%2.2m"), report::Value(soma)), true);
-            pg.texto(true, 178, 1, 22, report::format::printfStyle(QStringLiteral("%2.2m"), report::Value(total)), true);
+            pg.texto(true, 156, 1, 22,
+                     report::format::printfStyle(QStringLiteral("%2.2m"), report::Value(soma)),
+                     true);
+            pg.texto(true, 178, 1, 22,
+                     report::format::printfStyle(QStringLiteral("%2.2m"), report::Value(total)),
+                     true);
             pg.y += 7;
         }
     }
@@ -229,7 +269,8 @@ void gruposPorLoja(Paginas& pg, const std::vector<Linha>& r) {
         if (i == 0 || l.idLoja != r[i - 1].idLoja) {
             pg.cabe(11);
             pg.faixa(10, 0.5, 190, 5, QColor(0xD9, 0xD9, 0xD9));
-            pg.texto(true, 10, 0.5, 190, (l.nmLoja.trimmed() + QStringLiteral(" - ") + l.cdCNPJ).toUpper());
+            pg.texto(true, 10, 0.5, 190,
+                     (l.nmLoja.trimmed() + QStringLiteral(" - ") + l.cdCNPJ).toUpper());
             pg.texto(true, 10, 6, 100, QStringLiteral(" Grupo"));
             pg.texto(true, 110, 6, 20, QStringLiteral("Qt. Atual"), true);
             pg.texto(true, 130, 6, 35, QStringLiteral(" Valor (Un.)"), true);
@@ -261,8 +302,12 @@ void gruposPorLoja(Paginas& pg, const std::vector<Linha>& r) {
             pg.linha(0.5);
             pg.texto(true, 10, 1, 100, QStringLiteral("TOTAL LOJA:"), true);
             pg.texto(true, 110, 1, 20, QString::number(qtLoja), true);
-            pg.texto(true, 130, 1, 35, report::format::printfStyle(QStringLiteral("%2.2m"), report::Value(somaLoja)), true);
-            pg.texto(true, 165, 1, 35, report::format::printfStyle(QStringLiteral("%2.2m"), report::Value(totalLoja)), true);
+            pg.texto(true, 130, 1, 35,
+                     report::format::printfStyle(QStringLiteral("%2.2m"), report::Value(somaLoja)),
+                     true);
+            pg.texto(true, 165, 1, 35,
+                     report::format::printfStyle(QStringLiteral("%2.2m"), report::Value(totalLoja)),
+                     true);
             pg.y += 7;
         }
     }
@@ -300,7 +345,8 @@ void grupos(Paginas& pg, const std::vector<Linha>& r) {
     pg.linha(0.5);
     pg.texto(true, 10, 1, 110, QStringLiteral("TOTAL:"), true);
     pg.texto(true, 120, 1, 40, QString::number(qtGeral), true);
-    pg.texto(true, 160, 1, 40, report::format::printfStyle(QStringLiteral("%2.2m"), report::Value(totalGeral)), true);
+    pg.texto(true, 160, 1, 40,
+             report::format::printfStyle(QStringLiteral("%2.2m"), report::Value(totalGeral)), true);
     pg.y += 7;
 }
 
@@ -320,35 +366,46 @@ void consultaEPintor(benchmark::State& st, bench::AmbienteBase* a) {
     a->ativa();
     int paginas = 0;
     for (auto _ : st) {
-        const QList<int> idLojas = chaves(QStringLiteral("SELECT idLoja FROM segUsuarioLoja WHERE idPessoa = :usuario"));
+        const QList<int> idLojas = chaves(
+                QStringLiteral("SELECT idLoja FROM segUsuarioLoja WHERE idPessoa = :usuario"));
         const QList<int> idGrupos = chaves(QStringLiteral("SELECT idGrupo FROM tbgGrupo"));
         db::Params p;
         p.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
         const db::ResultSet r = DM->ADOConnection1->execute(
-            QStringLiteral("SELECT L.idLoja, L.nmLoja, L.cdLoja, formatarCNPJ(J.cdCNPJ) AS cdCNPJ, P.idProduto, P.dsProduto, "
-                           "P.cdProduto, P.cdReferencia, P.idGrupo, G.nmGrupo, PL.qtAtual, COALESCE(P.vlCusto, 0) AS Valor "
-                           "FROM estProdutoLoja PL JOIN tbgLoja L ON L.idLoja = PL.idLoja "
-                           "JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja AND UL.idPessoa = :usuario "
-                           "LEFT JOIN tbgPessoaJuridica J ON J.idPessoa = L.idPessoaJuridica "
-                           "JOIN tbgProduto P ON P.idProduto = PL.idProduto LEFT JOIN tbgGrupo G ON G.idGrupo = P.idGrupo "
-                           "WHERE 1 = 1 AND L.idLoja IN ") +
-                db::Dialect::inList(idLojas) + QStringLiteral(" AND P.idGrupo IN ") + db::Dialect::inList(idGrupos) +
-                QStringLiteral(" AND PL.qtAtual > 0 ORDER BY L.cdLoja, P.dsProduto"),
-            p);
+                QStringLiteral(
+                        "SELECT L.idLoja, L.nmLoja, L.cdLoja, formatarCNPJ(J.cdCNPJ) AS cdCNPJ, "
+                        "P.idProduto, P.dsProduto, "
+                        "P.cdProduto, P.cdReferencia, P.idGrupo, G.nmGrupo, PL.qtAtual, "
+                        "COALESCE(P.vlCusto, 0) AS Valor "
+                        "FROM estProdutoLoja PL JOIN tbgLoja L ON L.idLoja = PL.idLoja "
+                        "JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja AND UL.idPessoa = :usuario "
+                        "LEFT JOIN tbgPessoaJuridica J ON J.idPessoa = L.idPessoaJuridica "
+                        "JOIN tbgProduto P ON P.idProduto = PL.idProduto LEFT JOIN tbgGrupo G ON "
+                        "G.idGrupo = P.idGrupo "
+                        "WHERE 1 = 1 AND L.idLoja IN ") +
+                        db::Dialect::inList(idLojas) + QStringLiteral(" AND P.idGrupo IN ") +
+                        db::Dialect::inList(idGrupos) +
+                        QStringLiteral(" AND PL.qtAtual > 0 ORDER BY L.cdLoja, P.dsProduto"),
+                p);
         std::vector<Linha> linhas;
         linhas.reserve(static_cast<size_t>(r.rowCount()));
         for (int i = 0; i < r.rowCount(); ++i)
-            linhas.push_back({r.cell(i, 0).toLongLong(), r.cell(i, 1).toString(), r.cell(i, 3).toString(), r.cell(i, 5).toString(),
-                              r.cell(i, 6).toString(), r.cell(i, 7).toString(), r.cell(i, 9).toString(), r.cell(i, 10).toLongLong(),
+            linhas.push_back({r.cell(i, 0).toLongLong(), r.cell(i, 1).toString(),
+                              r.cell(i, 3).toString(), r.cell(i, 5).toString(),
+                              r.cell(i, 6).toString(), r.cell(i, 7).toString(),
+                              r.cell(i, 9).toString(), r.cell(i, 10).toLongLong(),
                               Currency::fromVariant(r.cell(i, 11)).roundedToCents()});
         std::vector<Linha> porLojaEGrupo = linhas;
-        std::stable_sort(porLojaEGrupo.begin(), porLojaEGrupo.end(), [](const Linha& x, const Linha& y) {
-            if (const int c = x.nmLoja.compare(y.nmLoja)) return c < 0;
-            if (const int c = x.nmGrupo.compare(y.nmGrupo)) return c < 0;
-            return x.dsProduto.compare(y.dsProduto) < 0;
-        });
+        std::stable_sort(porLojaEGrupo.begin(), porLojaEGrupo.end(),
+                         [](const Linha& x, const Linha& y) {
+                             if (const int c = x.nmLoja.compare(y.nmLoja)) return c < 0;
+                             if (const int c = x.nmGrupo.compare(y.nmGrupo)) return c < 0;
+                             return x.dsProduto.compare(y.dsProduto) < 0;
+                         });
         std::vector<Linha> porGrupo = linhas;
-        std::stable_sort(porGrupo.begin(), porGrupo.end(), [](const Linha& x, const Linha& y) { return x.nmGrupo.compare(y.nmGrupo) < 0; });
+        std::stable_sort(porGrupo.begin(), porGrupo.end(), [](const Linha& x, const Linha& y) {
+            return x.nmGrupo.compare(y.nmGrupo) < 0;
+        });
 
         QPdfWriter writer(pasta().filePath(QStringLiteral("pintor.pdf")));
         writer.setResolution(1200);
@@ -362,21 +419,27 @@ void consultaEPintor(benchmark::State& st, bench::AmbienteBase* a) {
         pg.fim();
         pt.end();
         paginas = pg.total();
-        if (static_cast<int>(linhas.size()) != kLojas * kProdutosPorLoja) st.SkipWithError("not every row");
+        if (static_cast<int>(linhas.size()) != kLojas * kProdutosPorLoja)
+            st.SkipWithError("not every row");
     }
     st.counters["paginas"] = paginas;
 }
 
 void registra(bench::AmbienteBase* a) {
     const std::string n = a->nome.toStdString();
-    benchmark::RegisterBenchmark((n + "/consulta_e_qpainter").c_str(), consultaEPintor, a)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark((n + "/relatorio_estoque_lojas").c_str(), comOFormulario, a)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark((n + "/consulta_e_qpainter").c_str(), consultaEPintor, a)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    benchmark::RegisterBenchmark((n + "/relatorio_estoque_lojas").c_str(), comOFormulario, a)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return bench::Executa<bench::AmbienteBase>(argc, argv, QStringLiteral("ivelo_bench_estoque_lojas"),
-                                               [](bench::AmbienteBase& a) { povoa(a.c()); }, registra,
-                                               {{"relatorio_estoque_lojas", "consulta_e_qpainter"}});
+    return bench::Executa<bench::AmbienteBase>(
+            argc, argv, QStringLiteral("ivelo_bench_estoque_lojas"),
+            [](bench::AmbienteBase& a) { povoa(a.c()); }, registra,
+            {{"relatorio_estoque_lojas", "consulta_e_qpainter"}});
 }

@@ -30,34 +30,59 @@ constexpr int kGrupos = 40;
 struct Ambiente : bench::AmbienteBase {
     int idLoja = 0;
     QString ultimoCodigo; // the code the tree shows last
-
 };
 
 void povoa(db::Connection& c, Ambiente& a) {
-    const int usuario = c.scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa) VALUES ('BENCH') RETURNING idPessoa")).toInt();
-    c.ExecSQL(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin) VALUES (%1, 'bench')").arg(usuario));
-    a.idLoja = c.scalar(QStringLiteral("INSERT INTO tbgLoja (nmLoja) VALUES ('LOJA GRANDE') RETURNING idLoja")).toInt();
-    c.ExecSQL(QStringLiteral("INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (%1, %2)").arg(usuario).arg(a.idLoja));
-    c.ExecSQL(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                             "INSERT INTO tbgGrupo (nmGrupo) SELECT 'GRUPO ' || CAST(i AS VARCHAR(10)) FROM n")
-                  .arg(kGrupos));
-    const int primeiroGrupo = c.scalar(QStringLiteral("SELECT MIN(idGrupo) FROM tbgGrupo WHERE nmGrupo LIKE 'GRUPO %'")).toInt();
-    const int marca = c.scalar(QStringLiteral("INSERT INTO tbgMarca (nmMarca) VALUES ('MARCA') RETURNING idMarca")).toInt();
-    c.ExecSQL(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                             "INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, idGrupo, idMarca, vlVenda, idStatus) "
-                             "SELECT CAST(1000000 + i AS VARCHAR(13)), 'PRODUTO ' || CAST(i AS VARCHAR(10)), "
-                             "'REF-' || CAST(i AS VARCHAR(10)), %2 + (i % %3), %4, 10 + (i % 90), 1 FROM n")
-                  .arg(kProdutos)
-                  .arg(primeiroGrupo)
-                  .arg(kGrupos)
-                  .arg(marca));
+    const int usuario =
+            c
+                    .scalar(QStringLiteral(
+                            "INSERT INTO tbgPessoa (nmPessoa) VALUES ('BENCH') RETURNING idPessoa"))
+                    .toInt();
+    c.ExecSQL(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin) VALUES (%1, 'bench')")
+                      .arg(usuario));
+    a.idLoja =
+            c
+                    .scalar(QStringLiteral(
+                            "INSERT INTO tbgLoja (nmLoja) VALUES ('LOJA GRANDE') RETURNING idLoja"))
+                    .toInt();
+    c.ExecSQL(QStringLiteral("INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (%1, %2)")
+                      .arg(usuario)
+                      .arg(a.idLoja));
+    c.ExecSQL(
+            QStringLiteral(
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                    "INSERT INTO tbgGrupo (nmGrupo) SELECT 'GRUPO ' || CAST(i AS VARCHAR(10)) FROM "
+                    "n")
+                    .arg(kGrupos));
+    const int primeiroGrupo =
+            c.scalar(QStringLiteral(
+                             "SELECT MIN(idGrupo) FROM tbgGrupo WHERE nmGrupo LIKE 'GRUPO %'"))
+                    .toInt();
+    const int marca =
+            c.scalar(QStringLiteral(
+                             "INSERT INTO tbgMarca (nmMarca) VALUES ('MARCA') RETURNING idMarca"))
+                    .toInt();
+    c.ExecSQL(
+            QStringLiteral(
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                    "INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, idGrupo, idMarca, "
+                    "vlVenda, idStatus) "
+                    "SELECT CAST(1000000 + i AS VARCHAR(13)), 'PRODUTO ' || CAST(i AS "
+                    "VARCHAR(10)), "
+                    "'REF-' || CAST(i AS VARCHAR(10)), %2 + (i % %3), %4, 10 + (i % 90), 1 FROM n")
+                    .arg(kProdutos)
+                    .arg(primeiroGrupo)
+                    .arg(kGrupos)
+                    .arg(marca));
     c.ExecSQL(QStringLiteral("INSERT INTO estProdutoLoja (idProduto, idLoja, qtAtual, qtIdeal) "
                              "SELECT idProduto, %1, idProduto % 7, 3 FROM tbgProduto")
-                  .arg(a.idLoja));
-    c.ExecSQL(QStringLiteral("INSERT INTO tbgTributacaoProduto (idProduto, vlBruto) SELECT idProduto, 5 FROM tbgProduto "
+                      .arg(a.idLoja));
+    c.ExecSQL(QStringLiteral("INSERT INTO tbgTributacaoProduto (idProduto, vlBruto) SELECT "
+                             "idProduto, 5 FROM tbgProduto "
                              "WHERE idProduto % 10 = 0"));
-    c.refreshStatistics({QStringLiteral("tbgLoja"), QStringLiteral("segUsuarioLoja"), QStringLiteral("tbgProduto"),
-                         QStringLiteral("estProdutoLoja"), QStringLiteral("tbgTributacaoProduto"), QStringLiteral("tbgGrupo"),
+    c.refreshStatistics({QStringLiteral("tbgLoja"), QStringLiteral("segUsuarioLoja"),
+                         QStringLiteral("tbgProduto"), QStringLiteral("estProdutoLoja"),
+                         QStringLiteral("tbgTributacaoProduto"), QStringLiteral("tbgGrupo"),
                          QStringLiteral("tbgMarca")});
     Local->idUsuario = usuario;
 }
@@ -78,11 +103,13 @@ void arvoreBruta(benchmark::State& st, Ambiente* a) {
         arvore.show();
         db::Params pu;
         pu.ParamByName(QStringLiteral("u")).Value = Local->idUsuario;
-        const db::ResultSet lojas = c.execute(QStringLiteral("SELECT L.idLoja, L.nmLoja, formatarCNPJ(L.cdCNPJ) AS CNPJ, "
-                                                             "R.nmPessoa AS nmResponsavel, L.nmCidade AS Cidade FROM vwLoja L "
-                                                             "JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja AND UL.idPessoa = :u "
-                                                             "LEFT JOIN tbgPessoa R ON R.idPessoa = L.idResponsavel ORDER BY L.nmLoja"),
-                                              pu);
+        const db::ResultSet lojas = c.execute(
+                QStringLiteral(
+                        "SELECT L.idLoja, L.nmLoja, formatarCNPJ(L.cdCNPJ) AS CNPJ, "
+                        "R.nmPessoa AS nmResponsavel, L.nmCidade AS Cidade FROM vwLoja L "
+                        "JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja AND UL.idPessoa = :u "
+                        "LEFT JOIN tbgPessoa R ON R.idPessoa = L.idResponsavel ORDER BY L.nmLoja"),
+                pu);
         benchmark::DoNotOptimize(lojas.rowCount());
         db::Params p;
         p.ParamByName(QStringLiteral("l")).Value = a->idLoja;
@@ -94,7 +121,8 @@ void arvoreBruta(benchmark::State& st, Ambiente* a) {
         QString anterior;
         const auto fecha = [&] {
             if (grupo) {
-                grupo->setText(0, anterior + QStringLiteral(" (") + QString::number(filhos.size()) + QLatin1Char(')'));
+                grupo->setText(0, anterior + QStringLiteral(" (") + QString::number(filhos.size()) +
+                                          QLatin1Char(')'));
                 grupo->addChildren(filhos);
             }
             filhos.clear();
@@ -123,9 +151,13 @@ void arvoreBruta(benchmark::State& st, Ambiente* a) {
             auto* no = new QTreeWidgetItem(QStringList{x.dsProduto});
             no->setData(0, Qt::UserRole, r.cell(i, 0).toInt());
             no->setData(0, Qt::UserRole + 1, x.cdProduto);
-            no->setForeground(0, x.qtAtual <= 0 ? QColor(Qt::red) : x.qtAtual < x.qtIdeal ? QColor(0xDA, 0xAF, 0x03) : QColor(Qt::black));
-            if (grupo) filhos << no;
-            else topo << no;
+            no->setForeground(0, x.qtAtual <= 0          ? QColor(Qt::red)
+                                 : x.qtAtual < x.qtIdeal ? QColor(0xDA, 0xAF, 0x03)
+                                                         : QColor(Qt::black));
+            if (grupo)
+                filhos << no;
+            else
+                topo << no;
             produtos.insert(r.cell(i, 0).toInt(), x);
         }
         fecha();
@@ -144,7 +176,8 @@ void abreFormulario(benchmark::State& st, Ambiente* a) {
         f.show();
         f.QRY->Locate(QStringLiteral("idLoja"), a->idLoja);
         f.PGC->setCurrentWidget(f.tbsDados);
-        if (f.ProdutosLoja.size() != kProdutos) st.SkipWithError("the tree does not hold every product");
+        if (f.ProdutosLoja.size() != kProdutos)
+            st.SkipWithError("the tree does not hold every product");
         st.PauseTiming();
         f.close();
         st.ResumeTiming();
@@ -175,16 +208,23 @@ void buscaCodigo(benchmark::State& st, Ambiente* a) {
 
 void registra(Ambiente* a) {
     const std::string n = a->nome.toStdString();
-    benchmark::RegisterBenchmark((n + "/arvore_bruta").c_str(), arvoreBruta, a)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark((n + "/abre_formulario").c_str(), abreFormulario, a)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark((n + "/busca_codigo").c_str(), buscaCodigo, a)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((n + "/arvore_bruta").c_str(), arvoreBruta, a)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    benchmark::RegisterBenchmark((n + "/abre_formulario").c_str(), abreFormulario, a)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    benchmark::RegisterBenchmark((n + "/busca_codigo").c_str(), buscaCodigo, a)
+            ->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return bench::Executa<Ambiente>(argc, argv, QStringLiteral("ivelo_bench_estoque"), [](Ambiente& a) {
-        Local->idLoja = 1;
-        povoa(a.c(), a);
-    }, registra, {{"abre_formulario", "arvore_bruta"}});
+    return bench::Executa<Ambiente>(argc, argv, QStringLiteral("ivelo_bench_estoque"),
+                                    [](Ambiente& a) {
+                                        Local->idLoja = 1;
+                                        povoa(a.c(), a);
+                                    },
+                                    registra, {{"abre_formulario", "arvore_bruta"}});
 }

@@ -49,7 +49,8 @@ public:
         for (const Run& r : runs)
             if (!r.error_occurred && r.run_type == Run::RT_Iteration) {
                 std::vector<double>& v = rodadas[r.run_name.function_name];
-                v.push_back(r.GetAdjustedRealTime() * 1000.0 / benchmark::GetTimeUnitMultiplier(r.time_unit));
+                v.push_back(r.GetAdjustedRealTime() * 1000.0 /
+                            benchmark::GetTimeUnitMultiplier(r.time_unit));
                 ms[r.run_name.function_name] = Mediana(v);
             }
     }
@@ -78,20 +79,24 @@ struct Par {
 
 // One line per engine and pair: the median times of the rounds, the median
 // of the rounds' ratios and their range.
-inline void ImprimeRazoes(const Coletor& c, const std::vector<std::string>& motores, const std::vector<Par>& pares) {
+inline void ImprimeRazoes(const Coletor& c, const std::vector<std::string>& motores,
+                          const std::vector<Par>& pares) {
     if (pares.empty()) return;
-    std::printf("\n%-9s %-36s %12s %12s %7s %6s %13s\n", "engine", "work", "program ms", "raw ms", "ratio", "rounds", "ratio range");
+    std::printf("\n%-9s %-36s %12s %12s %7s %6s %13s\n", "engine", "work", "program ms", "raw ms",
+                "ratio", "rounds", "ratio range");
     for (const std::string& m : motores) {
         for (const Par& p : pares) {
-            const auto a = c.rodadas.find(m + "/" + p.programa), b = c.rodadas.find(m + "/" + p.bruto);
+            const auto a = c.rodadas.find(m + "/" + p.programa),
+                       b = c.rodadas.find(m + "/" + p.bruto);
             if (a == c.rodadas.end() || b == c.rodadas.end()) continue;
             std::vector<double> razoes;
             for (size_t i = 0; i < std::min(a->second.size(), b->second.size()); ++i)
                 if (b->second[i] > 0) razoes.push_back(a->second[i] / b->second[i]);
             if (razoes.empty()) continue;
             const auto [menor, maior] = std::minmax_element(razoes.begin(), razoes.end());
-            std::printf("%-9s %-36s %12.1f %12.1f %7.2f %6zu %6.2f-%-6.2f\n", m.c_str(), p.programa.c_str(), Mediana(a->second),
-                        Mediana(b->second), Mediana(razoes), razoes.size(), *menor, *maior);
+            std::printf("%-9s %-36s %12.1f %12.1f %7.2f %6zu %6.2f-%-6.2f\n", m.c_str(),
+                        p.programa.c_str(), Mediana(a->second), Mediana(b->second), Mediana(razoes),
+                        razoes.size(), *menor, *maior);
         }
     }
     std::fflush(stdout);
@@ -138,7 +143,8 @@ inline void Conecta(AmbienteBase& a, const QString& servidor, const QString& dat
 // Ambiente derives from AmbienteBase; povoa(Ambiente&) fills a connected
 // environment; registra(Ambiente*) adds its benchmarks.
 template <class Ambiente, class Povoa, class Registra>
-int Executa(int argc, char** argv, const QString& bancoPostgres, Povoa povoa, Registra registra, const std::vector<Par>& pares = {}) {
+int Executa(int argc, char** argv, const QString& bancoPostgres, Povoa povoa, Registra registra,
+            const std::vector<Par>& pares = {}) {
     // As the program does at start.
     os::FixaFusoHorarioDoSistema();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -161,11 +167,13 @@ int Executa(int argc, char** argv, const QString& bancoPostgres, Povoa povoa, Re
         return a;
     };
     std::vector<std::unique_ptr<Ambiente>> ambientes;
-    ambientes.push_back(prepara(QStringLiteral("sqlite"), dir.filePath(QStringLiteral("bench.sqlite")), QString()));
+    ambientes.push_back(prepara(QStringLiteral("sqlite"),
+                                dir.filePath(QStringLiteral("bench.sqlite")), QString()));
     if (!qEnvironmentVariableIsEmpty("IVELO_TEST_PGPORT")) {
         const QString host = qEnvironmentVariable("IVELO_TEST_PGHOST", QStringLiteral("127.0.0.1"));
         const QString porta = qEnvironmentVariable("IVELO_TEST_PGPORT");
-        qputenv("IVELO_DATABASEUSER", qEnvironmentVariable("IVELO_TEST_PGUSER", QStringLiteral("postgres")).toUtf8());
+        qputenv("IVELO_DATABASEUSER",
+                qEnvironmentVariable("IVELO_TEST_PGUSER", QStringLiteral("postgres")).toUtf8());
         db::Connection admin;
         db::ConnectionSettings s;
         s.engine = db::Engine::Postgres;
@@ -177,7 +185,8 @@ int Executa(int argc, char** argv, const QString& bancoPostgres, Povoa povoa, Re
         admin.Open();
         admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(bancoPostgres));
         admin.ExecSQL(QStringLiteral("CREATE DATABASE %1").arg(bancoPostgres));
-        ambientes.push_back(prepara(QStringLiteral("postgres"), host + QLatin1Char(',') + porta, bancoPostgres));
+        ambientes.push_back(prepara(QStringLiteral("postgres"), host + QLatin1Char(',') + porta,
+                                    bancoPostgres));
     }
     for (int r = 0; r < Rodadas(); ++r)
         for (auto& a : ambientes) registra(a.get());
@@ -187,8 +196,8 @@ int Executa(int argc, char** argv, const QString& bancoPostgres, Povoa povoa, Re
     std::vector<std::string> motores;
     for (auto& a : ambientes) motores.push_back(a->nome.toStdString());
     ImprimeRazoes(coletor, motores, pares);
-    std::printf("load average (1 min): %s before, %s after, on %d cores\n", cargaAntes.constData(), CargaDaMaquina().constData(),
-                QThread::idealThreadCount());
+    std::printf("load average (1 min): %s before, %s after, on %d cores\n", cargaAntes.constData(),
+                CargaDaMaquina().constData(), QThread::idealThreadCount());
     std::fflush(stdout);
     benchmark::Shutdown();
     for (auto& a : ambientes) {

@@ -27,12 +27,14 @@ QString traco() { return QStringLiteral("==================================="); 
 
 bool StatusRecusado(const QString& status) {
     const QString s = status.trimmed().toLower();
-    return s == QLatin1String("negada") || s == QLatin1String("rejeitada") || s == QLatin1String("denegada");
+    return s == QLatin1String("negada") || s == QLatin1String("rejeitada") ||
+           s == QLatin1String("denegada");
 }
 
 TCFe::TCFe() : TCFe(DM->ADOConnection1, Configuracao::Instalacao()) {}
 
-TCFe::TCFe(db::Connection* conexao, Configuracao config) : m_conexao(conexao), m_config(std::move(config)) {
+TCFe::TCFe(db::Connection* conexao, Configuracao config)
+    : m_conexao(conexao), m_config(std::move(config)) {
     ConsultaIBPT = [](const PedidoIBPT& p) {
         ibpt::ProdutoIBPT q;
         q.token = p.token;
@@ -62,7 +64,8 @@ void TCFe::semTransacaoAberta() {
         throw std::logic_error("chamada ao eNotas com uma transação aberta");
 }
 
-void TCFe::atualizaEnvio(const QString& dsIDNota, const QString& status, const QString& motivo, bool encerra) {
+void TCFe::atualizaEnvio(const QString& dsIDNota, const QString& status, const QString& motivo,
+                         bool encerra) {
     fiscal::NaPrincipal([&] {
         db::StoredProc sp(m_conexao, QStringLiteral("SPUfisEnvioCupomENotas"));
         sp.ParamByName(QStringLiteral("@dsIDNota")).Value = dsIDNota;
@@ -84,20 +87,23 @@ bool TCFe::gravaAutorizado(const QString& dsIDNota, int idVenda, const QString& 
             sp.ParamByName(QStringLiteral("@idVenda")).Value = idVenda;
             sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
             sp.ParamByName(QStringLiteral("@idTipoEvento")).Value = 1;
-            sp.ParamByName(QStringLiteral("@dsEvento")).Value = QStringLiteral("Cupom fiscal emitido");
+            sp.ParamByName(QStringLiteral("@dsEvento")).Value =
+                    QStringLiteral("Cupom fiscal emitido");
             sp.ParamByName(QStringLiteral("@dsIDNota")).Value = dsIDNota;
             sp.ExecProc();
             db::StoredProc liga(m_conexao, QStringLiteral("SPUfisEnvioCupomENotas_Cupom"));
             liga.ParamByName(QStringLiteral("@dsIDNota")).Value = dsIDNota;
-            liga.ParamByName(QStringLiteral("@idCupomFiscal")).Value = sp.ParamByName(QStringLiteral("@idCupomFiscal")).Value;
+            liga.ParamByName(QStringLiteral("@idCupomFiscal")).Value =
+                    sp.ParamByName(QStringLiteral("@idCupomFiscal")).Value;
             liga.ExecProc();
             tx.Commit();
         });
         return true;
     } catch (const std::exception& e) {
-        aviso(QStringLiteral("O cupom %1 foi autorizado pelo eNotas, mas não pôde ser gravado. Tente emitir novamente: "
+        aviso(QStringLiteral("O cupom %1 foi autorizado pelo eNotas, mas não pôde ser gravado. "
+                             "Tente emitir novamente: "
                              "o cupom autorizado será gravado, sem emitir outro.\r\r%2")
-                  .arg(dsIDNota, ivelo::exceptionMessage(e)));
+                      .arg(dsIDNota, ivelo::exceptionMessage(e)));
         return false;
     }
 }
@@ -105,14 +111,19 @@ bool TCFe::gravaAutorizado(const QString& dsIDNota, int idVenda, const QString& 
 QString TCFe::EnvioAberto(int idVenda) {
     return fiscal::NaPrincipal([&] {
         return m_conexao
-            ->scalar(QStringLiteral("SELECT dsIDNota FROM fisEnvioCupomENotas WHERE idVenda = :v AND flEncerrado = 0"),
-                     [&] { db::Params p; p.ParamByName(QStringLiteral("v")).Value = idVenda; return p; }())
-            .toString();
+                ->scalar(QStringLiteral("SELECT dsIDNota FROM fisEnvioCupomENotas WHERE idVenda = "
+                                        ":v AND flEncerrado = 0"),
+                         [&] {
+                             db::Params p;
+                             p.ParamByName(QStringLiteral("v")).Value = idVenda;
+                             return p;
+                         }())
+                .toString();
     });
 }
 
-bool TCFe::EmitirCFe(const QString& dsIDNota, int idVenda, bool flHomologacao, const QString& EmpresaID, QString& StatusRetorno,
-                     QString& MotivoStatus) {
+bool TCFe::EmitirCFe(const QString& dsIDNota, int idVenda, bool flHomologacao,
+                     const QString& EmpresaID, QString& StatusRetorno, QString& MotivoStatus) {
     fiscal::NaPrincipal([] { Local->flEmitiu = false; });
     StatusRetorno.clear();
     MotivoStatus.clear();
@@ -141,29 +152,33 @@ bool TCFe::EmitirCFe(const QString& dsIDNota, int idVenda, bool flHomologacao, c
     QString chave;
     Gateway g = gateway(EmpresaID);
     const Resultado r = g.Executa(
-        Operacao::EmissaoCupom, "POST", QStringLiteral("/nfc-e"), corpo,
-        [&](const Resposta& resp) {
-            const QJsonObject o = LeObjeto(resp.corpo);
-            StatusRetorno = LeTexto(o, QStringLiteral("status"));
-            MotivoStatus = LeTexto(o, QStringLiteral("motivoStatus"));
-            if (StatusRetorno == StatusAutorizada) {
-                chave = LeTexto(o, QStringLiteral("chaveAcesso"));
-                autorizado = true;
-            }
-        },
-        [&](const Resposta& resp) {
-            if (!diagnostico) return;
-            // The reply may echo the customer's document: it is masked as in the request.
-            QString retorno = resp.texto();
-            const QString documento = leitura.documento.cliente.cpfCnpj.trimmed();
-            if (!documento.isEmpty()) retorno.replace(documento, QString(documento.size(), QLatin1Char('*')));
-            aviso(QStringLiteral("empresaId: ") + EmpresaID + QStringLiteral("\r\r") + traco() + QStringLiteral("\r") +
-                      QStringLiteral("Comando de envio: ") + QStringLiteral("\r\r") + QString::fromUtf8(leitura.documento.json(true)) +
-                      QStringLiteral("\r\r") + traco() + QStringLiteral("\r") + QStringLiteral("Comando de retorno: ") +
-                      QStringLiteral("\r") + QStringLiteral("Código de retorno: ") + QString::number(resp.status) +
-                      QStringLiteral("\r\r") + retorno,
-                  false);
-        });
+            Operacao::EmissaoCupom, "POST", QStringLiteral("/nfc-e"), corpo,
+            [&](const Resposta& resp) {
+                const QJsonObject o = LeObjeto(resp.corpo);
+                StatusRetorno = LeTexto(o, QStringLiteral("status"));
+                MotivoStatus = LeTexto(o, QStringLiteral("motivoStatus"));
+                if (StatusRetorno == StatusAutorizada) {
+                    chave = LeTexto(o, QStringLiteral("chaveAcesso"));
+                    autorizado = true;
+                }
+            },
+            [&](const Resposta& resp) {
+                if (!diagnostico) return;
+                // The reply may echo the customer's document: it is masked as in the request.
+                QString retorno = resp.texto();
+                const QString documento = leitura.documento.cliente.cpfCnpj.trimmed();
+                if (!documento.isEmpty())
+                    retorno.replace(documento, QString(documento.size(), QLatin1Char('*')));
+                aviso(QStringLiteral("empresaId: ") + EmpresaID + QStringLiteral("\r\r") + traco() +
+                              QStringLiteral("\r") + QStringLiteral("Comando de envio: ") +
+                              QStringLiteral("\r\r") +
+                              QString::fromUtf8(leitura.documento.json(true)) +
+                              QStringLiteral("\r\r") + traco() + QStringLiteral("\r") +
+                              QStringLiteral("Comando de retorno: ") + QStringLiteral("\r") +
+                              QStringLiteral("Código de retorno: ") + QString::number(resp.status) +
+                              QStringLiteral("\r\r") + retorno,
+                      false);
+            });
 
     switch (r.desfecho) {
     case Desfecho::Recusa:
@@ -172,8 +187,7 @@ bool TCFe::EmitirCFe(const QString& dsIDNota, int idVenda, bool flHomologacao, c
     case Desfecho::Incerto:
         // Kept open: the next attempt asks the gateway about this id first.
         return false;
-    case Desfecho::Sucesso:
-        break;
+    case Desfecho::Sucesso: break;
     }
     if (!autorizado) {
         atualizaEnvio(dsIDNota, StatusRetorno, MotivoStatus, StatusRecusado(StatusRetorno));
@@ -187,8 +201,8 @@ bool TCFe::EmitirCFe(const QString& dsIDNota, int idVenda, bool flHomologacao, c
     return true;
 }
 
-std::optional<bool> TCFe::RetomaEnvio(int idVenda, bool flHomologacao, const QString& EmpresaID, QString& StatusRetorno,
-                                      QString& MotivoStatus) {
+std::optional<bool> TCFe::RetomaEnvio(int idVenda, bool flHomologacao, const QString& EmpresaID,
+                                      QString& StatusRetorno, QString& MotivoStatus) {
     Q_UNUSED(flHomologacao);
     StatusRetorno.clear();
     MotivoStatus.clear();
@@ -197,13 +211,15 @@ std::optional<bool> TCFe::RetomaEnvio(int idVenda, bool flHomologacao, const QSt
     semTransacaoAberta();
     QString chave;
     Gateway g = gateway(EmpresaID);
-    const Resultado r = g.Executa(Operacao::Consulta, "GET", QStringLiteral("/nfc-e/") + net::encodePathSegment(id), {},
-                                  [&](const Resposta& resp) {
-                                      const QJsonObject o = LeObjeto(resp.corpo);
-                                      StatusRetorno = LeTexto(o, QStringLiteral("status"));
-                                      MotivoStatus = o.value(QStringLiteral("motivoStatus")).toString();
-                                      if (StatusRetorno == StatusAutorizada) chave = LeTexto(o, QStringLiteral("chaveAcesso"));
-                                  });
+    const Resultado r = g.Executa(
+            Operacao::Consulta, "GET", QStringLiteral("/nfc-e/") + net::encodePathSegment(id), {},
+            [&](const Resposta& resp) {
+                const QJsonObject o = LeObjeto(resp.corpo);
+                StatusRetorno = LeTexto(o, QStringLiteral("status"));
+                MotivoStatus = o.value(QStringLiteral("motivoStatus")).toString();
+                if (StatusRetorno == StatusAutorizada)
+                    chave = LeTexto(o, QStringLiteral("chaveAcesso"));
+            });
     if (r.status == 404) {
         // The gateway never took it: a new send may go.
         atualizaEnvio(id, QStringLiteral("404"), QString(), true);
@@ -216,7 +232,8 @@ std::optional<bool> TCFe::RetomaEnvio(int idVenda, bool flHomologacao, const QSt
         return true;
     }
     // Refused, or no longer valid at the gateway: no coupon to record.
-    if (StatusRecusado(StatusRetorno) || StatusRetorno == QLatin1String("Cancelada") || StatusRetorno == QLatin1String("Inutilizada")) {
+    if (StatusRecusado(StatusRetorno) || StatusRetorno == QLatin1String("Cancelada") ||
+        StatusRetorno == QLatin1String("Inutilizada")) {
         atualizaEnvio(id, StatusRetorno, MotivoStatus, true);
         return std::nullopt;
     }
@@ -224,7 +241,8 @@ std::optional<bool> TCFe::RetomaEnvio(int idVenda, bool flHomologacao, const QSt
     return false;
 }
 
-bool TCFe::CancelarCFe(const QString& dsIDNota, int idCupomFiscal, const QString& dsMotivo, bool flHomologacao, const QString& EmpresaID) {
+bool TCFe::CancelarCFe(const QString& dsIDNota, int idCupomFiscal, const QString& dsMotivo,
+                       bool flHomologacao, const QString& EmpresaID) {
     Q_UNUSED(flHomologacao);
     semTransacaoAberta();
     Gateway g = gateway(EmpresaID);
@@ -233,8 +251,9 @@ bool TCFe::CancelarCFe(const QString& dsIDNota, int idCupomFiscal, const QString
     // again: the gateway would refuse a second cancellation.
     QString status;
     Gateway calado(EmpresaID, m_config, [](const QString&) {});
-    calado.Executa(Operacao::Consulta, "GET", recurso, {},
-                   [&](const Resposta& resp) { status = LeObjeto(resp.corpo).value(QStringLiteral("status")).toString(); });
+    calado.Executa(Operacao::Consulta, "GET", recurso, {}, [&](const Resposta& resp) {
+        status = LeObjeto(resp.corpo).value(QStringLiteral("status")).toString();
+    });
     if (status != QLatin1String("Cancelada")) {
         if (!g.Executa(Operacao::CancelamentoCupom, "DELETE", recurso, {}, {}).ok()) return false;
     }
@@ -242,7 +261,8 @@ bool TCFe::CancelarCFe(const QString& dsIDNota, int idCupomFiscal, const QString
         fiscal::NaPrincipal([&] {
             db::TransactionGuard tx(*m_conexao);
             db::StoredProc sp(m_conexao, QStringLiteral("SPIfisEventoCupomFiscal"));
-            sp.ParamByName(QStringLiteral("@idEventoCupomFiscal")).Direction = db::ParamDirection::Output;
+            sp.ParamByName(QStringLiteral("@idEventoCupomFiscal")).Direction =
+                    db::ParamDirection::Output;
             sp.ParamByName(QStringLiteral("@dsEvento")).Value = PrefixoCancelamento + dsMotivo;
             sp.ParamByName(QStringLiteral("@idCupomFiscal")).Value = idCupomFiscal;
             sp.ParamByName(QStringLiteral("@idTipoEvento")).Value = 2;
@@ -251,16 +271,19 @@ bool TCFe::CancelarCFe(const QString& dsIDNota, int idCupomFiscal, const QString
             tx.Commit();
         });
     } catch (const std::exception& e) {
-        aviso(QStringLiteral("O cupom %1 foi cancelado no eNotas, mas o cancelamento não pôde ser gravado. "
+        aviso(QStringLiteral("O cupom %1 foi cancelado no eNotas, mas o cancelamento não pôde ser "
+                             "gravado. "
                              "Cancele novamente para gravá-lo.\r\r%2")
-                  .arg(dsIDNota, ivelo::exceptionMessage(e)));
+                      .arg(dsIDNota, ivelo::exceptionMessage(e)));
         return false;
     }
     return true;
 }
 
-QString TCFe::ConsultarNota_Completo(const QString& dsIDNota, bool flHomologacao, const QString& EmpresaID, QString& urlDANFE,
-                                     QString& nmArquivoDanfe, QString& urlXML, QString& nmArquivoXML) {
+QString TCFe::ConsultarNota_Completo(const QString& dsIDNota, bool flHomologacao,
+                                     const QString& EmpresaID, QString& urlDANFE,
+                                     QString& nmArquivoDanfe, QString& urlXML,
+                                     QString& nmArquivoXML) {
     urlDANFE.clear();
     nmArquivoDanfe.clear();
     urlXML.clear();
@@ -273,14 +296,16 @@ QString TCFe::ConsultarNota_Completo(const QString& dsIDNota, bool flHomologacao
     return status;
 }
 
-QString TCFe::ConsultarNota(const QString& dsIDNota, bool flHomologacao, const QString& EmpresaID, QString& urlDANFE, QString& urlXML) {
+QString TCFe::ConsultarNota(const QString& dsIDNota, bool flHomologacao, const QString& EmpresaID,
+                            QString& urlDANFE, QString& urlXML) {
     Q_UNUSED(flHomologacao);
     urlDANFE.clear();
     urlXML.clear();
     semTransacaoAberta();
     QString status, danfe, xml;
     Gateway g = gateway(EmpresaID);
-    const Resultado r = g.Executa(Operacao::Consulta, "GET", QStringLiteral("/nfc-e/") + net::encodePathSegment(dsIDNota), {},
+    const Resultado r = g.Executa(Operacao::Consulta, "GET",
+                                  QStringLiteral("/nfc-e/") + net::encodePathSegment(dsIDNota), {},
                                   [&](const Resposta& resp) {
                                       const QJsonObject o = LeObjeto(resp.corpo);
                                       status = LeTexto(o, QStringLiteral("status"));
@@ -298,10 +323,11 @@ int TCFe::CupomVenda(int idVenda) {
         db::Params p;
         p.ParamByName(QStringLiteral("v")).Value = idVenda;
         return m_conexao
-            ->scalar(QStringLiteral("SELECT idCupomFiscal FROM fisCupomFiscal WHERE idVenda = :v AND idStatusCupomFiscal = 1 "
-                                    "AND flCancelado = 0 ORDER BY idCupomFiscal LIMIT 1"),
-                     p)
-            .toInt();
+                ->scalar(QStringLiteral("SELECT idCupomFiscal FROM fisCupomFiscal WHERE idVenda = "
+                                        ":v AND idStatusCupomFiscal = 1 "
+                                        "AND flCancelado = 0 ORDER BY idCupomFiscal LIMIT 1"),
+                         p)
+                .toInt();
     });
 }
 

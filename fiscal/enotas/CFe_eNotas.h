@@ -17,7 +17,9 @@
 #include <QString>
 #include <optional>
 
-namespace db { class Connection; }
+namespace db {
+class Connection;
+}
 
 namespace enotas {
 
@@ -37,21 +39,24 @@ public:
 
     // Sends the coupon of `idVenda` under `dsIDNota`. True only when it was
     // authorised and recorded (Local->flEmitiu follows).
-    bool EmitirCFe(const QString& dsIDNota, int idVenda, bool flHomologacao, const QString& EmpresaID, QString& StatusRetorno,
-                   QString& MotivoStatus);
+    bool EmitirCFe(const QString& dsIDNota, int idVenda, bool flHomologacao,
+                   const QString& EmpresaID, QString& StatusRetorno, QString& MotivoStatus);
     // Settles the sale's open send, if any, by asking the gateway about it:
     // authorised is recorded (true); still in progress, or not decidable,
     // gives false (a new send would issue a second coupon); refused or never
     // received closes it and gives nothing, so a new send may follow.
-    std::optional<bool> RetomaEnvio(int idVenda, bool flHomologacao, const QString& EmpresaID, QString& StatusRetorno,
-                                    QString& MotivoStatus);
+    std::optional<bool> RetomaEnvio(int idVenda, bool flHomologacao, const QString& EmpresaID,
+                                    QString& StatusRetorno, QString& MotivoStatus);
     // The gateway id of the sale's open send, or empty.
     QString EnvioAberto(int idVenda);
 
-    bool CancelarCFe(const QString& dsIDNota, int idCupomFiscal, const QString& dsMotivo, bool flHomologacao, const QString& EmpresaID);
-    QString ConsultarNota_Completo(const QString& dsIDNota, bool flHomologacao, const QString& EmpresaID, QString& urlDANFE,
+    bool CancelarCFe(const QString& dsIDNota, int idCupomFiscal, const QString& dsMotivo,
+                     bool flHomologacao, const QString& EmpresaID);
+    QString ConsultarNota_Completo(const QString& dsIDNota, bool flHomologacao,
+                                   const QString& EmpresaID, QString& urlDANFE,
                                    QString& nmArquivoDanfe, QString& urlXML, QString& nmArquivoXML);
-    QString ConsultarNota(const QString& dsIDNota, bool flHomologacao, const QString& EmpresaID, QString& urlDANFE, QString& urlXML);
+    QString ConsultarNota(const QString& dsIDNota, bool flHomologacao, const QString& EmpresaID,
+                          QString& urlDANFE, QString& urlXML);
     // The sale's valid coupon (emitted, not cancelled), or 0.
     int CupomVenda(int idVenda);
 
@@ -66,7 +71,8 @@ private:
     // and the send tied to it, in one transaction). False, with the failure
     // shown, when it could not be written: the send stays open.
     bool gravaAutorizado(const QString& dsIDNota, int idVenda, const QString& chave);
-    void atualizaEnvio(const QString& dsIDNota, const QString& status, const QString& motivo, bool encerra);
+    void atualizaEnvio(const QString& dsIDNota, const QString& status, const QString& motivo,
+                       bool encerra);
 
     db::Connection* m_conexao;
     Configuracao m_config;

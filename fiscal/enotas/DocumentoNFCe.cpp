@@ -10,36 +10,45 @@ Json blocoPagamentos(const DocumentoNFCe& d) {
         const QString tipo = p.tipo.value_or(QStringLiteral("Outros"));
         Json f = Json::objeto();
         f.add(QStringLiteral("tipo"), Json::texto(tipo));
-        if (tipo == QLatin1String("Outros")) f.add(QStringLiteral("descricao"), Json::texto(p.descricao));
-        if (d.variante == Variante::Cupom) f.add(QStringLiteral("valor"), Json::numero(p.valor.roundedToCents(), 2));
-        else f.add(QStringLiteral("valor"), Json::numero(p.valor, 4));
+        if (tipo == QLatin1String("Outros"))
+            f.add(QStringLiteral("descricao"), Json::texto(p.descricao));
+        if (d.variante == Variante::Cupom)
+            f.add(QStringLiteral("valor"), Json::numero(p.valor.roundedToCents(), 2));
+        else
+            f.add(QStringLiteral("valor"), Json::numero(p.valor, 4));
         if (tipo == QLatin1String("CartaoDeCredito") || tipo == QLatin1String("CartaoDeDebito")) {
-            const QString rede = d.variante == Variante::Cupom && p.cdRede && !p.cdRede->isEmpty() ? *p.cdRede : QStringLiteral("999");
+            const QString rede = d.variante == Variante::Cupom && p.cdRede && !p.cdRede->isEmpty()
+                                         ? *p.cdRede
+                                         : QStringLiteral("999");
             f.add(QStringLiteral("credenciadoraCartao"),
                   Json::objeto()
-                      .add(QStringLiteral("tipoIntegracaoPagamento"), Json::texto(QStringLiteral("NaoIntegradoAoSistemaDeGestao")))
-                      .add(QStringLiteral("codigoCredenciadoraCartao"), Json::texto(rede)));
+                          .add(QStringLiteral("tipoIntegracaoPagamento"),
+                               Json::texto(QStringLiteral("NaoIntegradoAoSistemaDeGestao")))
+                          .add(QStringLiteral("codigoCredenciadoraCartao"), Json::texto(rede)));
         }
         formas.append(f);
     }
     return Json::objeto()
-        .add(QStringLiteral("presencaConsumidor"), Json::texto(QStringLiteral("OperacaoPresencial")))
-        .add(QStringLiteral("pagamento"), Json::objeto()
-                                              .add(QStringLiteral("tipo"), Json::texto(QStringLiteral("PagamentoAVista")))
-                                              .add(QStringLiteral("formas"), formas));
+            .add(QStringLiteral("presencaConsumidor"),
+                 Json::texto(QStringLiteral("OperacaoPresencial")))
+            .add(QStringLiteral("pagamento"),
+                 Json::objeto()
+                         .add(QStringLiteral("tipo"),
+                              Json::texto(QStringLiteral("PagamentoAVista")))
+                         .add(QStringLiteral("formas"), formas));
 }
 
 Json endereco(const ClienteDoc& c, bool maiusculas) {
     auto t = [maiusculas](const QString& s) { return Json::texto(maiusculas ? s.toUpper() : s); };
     return Json::objeto()
-        .add(QStringLiteral("pais"), Json::texto(QStringLiteral("Brasil")))
-        .add(QStringLiteral("uf"), t(c.uf))
-        .add(QStringLiteral("cidade"), t(c.cidade))
-        .add(QStringLiteral("logradouro"), t(c.logradouro))
-        .add(QStringLiteral("numero"), Json::texto(c.numero))
-        .add(QStringLiteral("complemento"), t(c.complemento))
-        .add(QStringLiteral("bairro"), t(c.bairro))
-        .add(QStringLiteral("cep"), Json::texto(c.cep));
+            .add(QStringLiteral("pais"), Json::texto(QStringLiteral("Brasil")))
+            .add(QStringLiteral("uf"), t(c.uf))
+            .add(QStringLiteral("cidade"), t(c.cidade))
+            .add(QStringLiteral("logradouro"), t(c.logradouro))
+            .add(QStringLiteral("numero"), Json::texto(c.numero))
+            .add(QStringLiteral("complemento"), t(c.complemento))
+            .add(QStringLiteral("bairro"), t(c.bairro))
+            .add(QStringLiteral("cep"), Json::texto(c.cep));
 }
 
 QString documentoMascarado(const QString& doc) {
@@ -76,7 +85,9 @@ Json blocoItem(const DocumentoNFCe& d, const ItemDoc& i) {
     o.add(QStringLiteral("codigo"), Json::texto(i.codigo));
     o.add(QStringLiteral("descricao"), Json::texto(i.descricao.toUpper()));
     o.add(QStringLiteral("ncm"), Json::texto(i.ncm));
-    o.add(QStringLiteral("quantidade"), cupom ? Json::inteiro(i.quantidade.toPlainString(0).toLongLong()) : Json::numero(i.quantidade, 4));
+    o.add(QStringLiteral("quantidade"),
+          cupom ? Json::inteiro(i.quantidade.toPlainString(0).toLongLong())
+                : Json::numero(i.quantidade, 4));
     o.add(QStringLiteral("unidadeMedida"), Json::texto(i.unidade));
     o.add(QStringLiteral("valorUnitario"), Json::numero(i.valorUnitario, 4));
     o.add(QStringLiteral("descontos"), Json::numero(i.descontos, 4));
@@ -84,17 +95,23 @@ Json blocoItem(const DocumentoNFCe& d, const ItemDoc& i) {
     Json icms = Json::objeto();
     icms.add(QStringLiteral("situacaoTributaria"), Json::texto(i.csosn));
     icms.add(QStringLiteral("origem"), Json::texto(i.origem));
-    if (cupom) icms.add(QStringLiteral("aliquota"), Json::texto(DecimalSemZeros(i.aliquotaICMS, 4)));
+    if (cupom)
+        icms.add(QStringLiteral("aliquota"), Json::texto(DecimalSemZeros(i.aliquotaICMS, 4)));
     const Json percentual = cupom ? Json::texto(TextoPercentual(i.percentual)) : Json::inteiro(0);
     o.add(QStringLiteral("impostos"),
           Json::objeto()
-              .add(QStringLiteral("percentualAproximadoTributos"),
-                   Json::objeto()
-                       .add(QStringLiteral("simplificado"), Json::objeto().add(QStringLiteral("percentual"), percentual))
-                       .add(QStringLiteral("fonte"), Json::texto(QStringLiteral("IBPT"))))
-              .add(QStringLiteral("icms"), icms)
-              .add(QStringLiteral("pis"), Json::objeto().add(QStringLiteral("situacaoTributaria"), Json::texto(i.cstPis)))
-              .add(QStringLiteral("cofins"), Json::objeto().add(QStringLiteral("situacaoTributaria"), Json::texto(i.cstCofins))));
+                  .add(QStringLiteral("percentualAproximadoTributos"),
+                       Json::objeto()
+                               .add(QStringLiteral("simplificado"),
+                                    Json::objeto().add(QStringLiteral("percentual"), percentual))
+                               .add(QStringLiteral("fonte"), Json::texto(QStringLiteral("IBPT"))))
+                  .add(QStringLiteral("icms"), icms)
+                  .add(QStringLiteral("pis"),
+                       Json::objeto().add(QStringLiteral("situacaoTributaria"),
+                                          Json::texto(i.cstPis)))
+                  .add(QStringLiteral("cofins"),
+                       Json::objeto().add(QStringLiteral("situacaoTributaria"),
+                                          Json::texto(i.cstCofins))));
     return o;
 }
 
@@ -104,18 +121,22 @@ QByteArray DocumentoNFCe::json(bool paraDiagnostico) const {
     Json itensJson = Json::lista();
     for (const ItemDoc& i : itens) itensJson.append(blocoItem(*this, i));
     return Json::objeto()
-        .add(QStringLiteral("id"), Json::texto(id))
-        .add(QStringLiteral("ambienteEmissao"), Json::texto(homologacao ? QStringLiteral("homologacao") : QStringLiteral("producao")))
-        .add(QStringLiteral("naturezaOperacao"), Json::texto(naturezaOperacao))
-        .add(QStringLiteral("enviarPorEmail"), Json::booleano(false))
-        .add(QStringLiteral("pedido"), blocoPagamentos(*this))
-        .add(QStringLiteral("cliente"), blocoCliente(*this, paraDiagnostico))
-        .add(QStringLiteral("itens"), itensJson)
-        .add(QStringLiteral("informacoesAdicionais"), Json::texto(QString()))
-        .compacto();
+            .add(QStringLiteral("id"), Json::texto(id))
+            .add(QStringLiteral("ambienteEmissao"),
+                 Json::texto(homologacao ? QStringLiteral("homologacao")
+                                         : QStringLiteral("producao")))
+            .add(QStringLiteral("naturezaOperacao"), Json::texto(naturezaOperacao))
+            .add(QStringLiteral("enviarPorEmail"), Json::booleano(false))
+            .add(QStringLiteral("pedido"), blocoPagamentos(*this))
+            .add(QStringLiteral("cliente"), blocoCliente(*this, paraDiagnostico))
+            .add(QStringLiteral("itens"), itensJson)
+            .add(QStringLiteral("informacoesAdicionais"), Json::texto(QString()))
+            .compacto();
 }
 
-Currency AplicaPercentual(Currency valor, Currency percentual) { return valor.percent(percentual, 4); }
+Currency AplicaPercentual(Currency valor, Currency percentual) {
+    return valor.percent(percentual, 4);
+}
 
 Currency Percentual(Currency parte, Currency total) {
     if (total.raw() == 0) return {};

@@ -23,7 +23,7 @@ struct PagamentoDoc {
 };
 
 struct ClienteDoc {
-    QString tipoPessoa;  // "F" or "J"
+    QString tipoPessoa; // "F" or "J"
     QString nome;
     std::optional<QString> email;
     std::optional<QString> telefone;
@@ -36,9 +36,9 @@ struct ItemDoc {
     Currency quantidade;
     Currency valorUnitario;
     Currency descontos;
-    Currency percentual;           // approximate taxes, percent (coupons)
+    Currency percentual; // approximate taxes, percent (coupons)
     QString csosn, origem;
-    Currency aliquotaICMS;         // the store's rate (coupons)
+    Currency aliquotaICMS; // the store's rate (coupons)
     QString cstPis, cstCofins;
 };
 

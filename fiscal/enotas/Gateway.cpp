@@ -20,7 +20,8 @@ enum class Forma { Mensagem, MensagemExata, MensagemMinuscula, CodigoObjeto, Cod
 QJsonDocument documento(const QByteArray& corpo) {
     QJsonParseError erro{};
     const QJsonDocument d = QJsonDocument::fromJson(corpo, &erro);
-    if (erro.error != QJsonParseError::NoError) throw ErroResposta(QStringLiteral("JSON inválido: ") + erro.errorString());
+    if (erro.error != QJsonParseError::NoError)
+        throw ErroResposta(QStringLiteral("JSON inválido: ") + erro.errorString());
     return d;
 }
 
@@ -43,12 +44,16 @@ Erro leErro(Forma forma, const QByteArray& corpo) {
     case Forma::Mensagem: {
         if (!d.isObject()) throw ErroResposta(QStringLiteral("Resposta de erro sem objeto."));
         const QJsonObject o = d.object();
-        return {{}, LeTexto(o, o.contains(QStringLiteral("message")) ? QStringLiteral("message") : QStringLiteral("Message"))};
+        return {{},
+                LeTexto(o, o.contains(QStringLiteral("message")) ? QStringLiteral("message")
+                                                                 : QStringLiteral("Message"))};
     }
     case Forma::MensagemExata:
     case Forma::MensagemMinuscula: {
         if (!d.isObject()) throw ErroResposta(QStringLiteral("Resposta de erro sem objeto."));
-        return {{}, LeTexto(d.object(), forma == Forma::MensagemExata ? QStringLiteral("Message") : QStringLiteral("mensagem"))};
+        return {{},
+                LeTexto(d.object(), forma == Forma::MensagemExata ? QStringLiteral("Message")
+                                                                  : QStringLiteral("mensagem"))};
     }
     case Forma::CodigoObjeto: {
         if (!d.isObject()) throw ErroResposta(QStringLiteral("Resposta de erro sem objeto."));
@@ -66,14 +71,16 @@ Erro leErro(Forma forma, const QByteArray& corpo) {
 }
 
 QString codigoMensagem(const Erro& e, const QString& separador = QStringLiteral("\r\r")) {
-    return Houve + QStringLiteral("Código: ") + e.codigo + separador + QStringLiteral("Mensagem: ") + e.mensagem;
+    return Houve + QStringLiteral("Código: ") + e.codigo + separador +
+           QStringLiteral("Mensagem: ") + e.mensagem;
 }
 
 // A 500 reply to a send: an error list is shown first when the body looks
 // like JSON, then the internal error text.
 QStringList erroInternoEnvio(const QByteArray& corpo) {
     const QByteArray t = corpo.trimmed();
-    if (t.startsWith('[') || t.startsWith('{')) return {codigoMensagem(leErro(Forma::CodigoLista, corpo)), ErroInterno};
+    if (t.startsWith('[') || t.startsWith('{'))
+        return {codigoMensagem(leErro(Forma::CodigoLista, corpo)), ErroInterno};
     return {ErroInterno};
 }
 
@@ -88,7 +95,9 @@ Configuracao Configuracao::Instalacao() {
     return c;
 }
 
-bool DiagnosticoLiberado() { return BuildSettings::value(ChaveDiagnostico).trimmed() == QLatin1String("1"); }
+bool DiagnosticoLiberado() {
+    return BuildSettings::value(ChaveDiagnostico).trimmed() == QLatin1String("1");
+}
 
 QJsonObject LeObjeto(const QByteArray& corpo) {
     const QJsonDocument d = documento(corpo);
@@ -98,7 +107,8 @@ QJsonObject LeObjeto(const QByteArray& corpo) {
 
 QString LeTexto(const QJsonObject& o, const QString& chave) {
     const QJsonValue v = o.value(chave);
-    if (!v.isString()) throw ErroResposta(QStringLiteral("Chave \"%1\" ausente na resposta.").arg(chave));
+    if (!v.isString())
+        throw ErroResposta(QStringLiteral("Chave \"%1\" ausente na resposta.").arg(chave));
     return v.toString();
 }
 
@@ -106,7 +116,8 @@ QDateTime LeDataHora(const QJsonObject& o, const QString& chave) {
     const QString t = LeTexto(o, chave);
     QDateTime d = QDateTime::fromString(t, Qt::ISODateWithMs);
     if (!d.isValid()) d = QDateTime::fromString(t, Qt::ISODate);
-    if (!d.isValid()) throw ErroResposta(QStringLiteral("Data inválida em \"%1\": %2").arg(chave, t));
+    if (!d.isValid())
+        throw ErroResposta(QStringLiteral("Data inválida em \"%1\": %2").arg(chave, t));
     // Kept as the local time of the database, which stores no zone.
     return d.toLocalTime();
 }
@@ -115,12 +126,14 @@ QStringList MensagensErro(Operacao op, int status, const QByteArray& corpo) {
     const bool acesso = status == 401 || status == 403;
     switch (op) {
     case Operacao::EmissaoCupom:
-        if (status == 400) return {Houve + QStringLiteral("Mensagem: ") + leErro(Forma::Mensagem, corpo).mensagem};
+        if (status == 400)
+            return {Houve + QStringLiteral("Mensagem: ") + leErro(Forma::Mensagem, corpo).mensagem};
         if (acesso) return {codigoMensagem(leErro(Forma::CodigoLista, corpo))};
         if (status == 500) return erroInternoEnvio(corpo);
         return {};
     case Operacao::CancelamentoCupom:
-        if (status == 400) return {Houve + QStringLiteral("Mensagem: ") + leErro(Forma::Mensagem, corpo).mensagem};
+        if (status == 400)
+            return {Houve + QStringLiteral("Mensagem: ") + leErro(Forma::Mensagem, corpo).mensagem};
         if (acesso) return {codigoMensagem(leErro(Forma::CodigoLista, corpo))};
         if (status == 500) return {ErroInterno};
         return {};
@@ -128,7 +141,8 @@ QStringList MensagensErro(Operacao op, int status, const QByteArray& corpo) {
         if (status == 400) return {Consulta + leErro(Forma::Mensagem, corpo).mensagem};
         if (acesso) {
             const Erro e = leErro(Forma::CodigoLista, corpo);
-            return {Consulta + QStringLiteral("Código: ") + e.codigo + QStringLiteral("\r\rMensagem: ") + e.mensagem};
+            return {Consulta + QStringLiteral("Código: ") + e.codigo +
+                    QStringLiteral("\r\rMensagem: ") + e.mensagem};
         }
         if (status == 500) return {ErroInternoConsulta};
         return {};
@@ -145,11 +159,14 @@ QStringList MensagensErro(Operacao op, int status, const QByteArray& corpo) {
         if (status == 500) return {ErroInternoConsulta};
         return {};
     case Operacao::InutilizacaoNFCe:
-        if (status == 400 || acesso) return {codigoMensagem(leErro(Forma::CodigoLista, corpo), QStringLiteral("\r"))};
+        if (status == 400 || acesso)
+            return {codigoMensagem(leErro(Forma::CodigoLista, corpo), QStringLiteral("\r"))};
         if (status == 500) return {ErroInterno};
         return {};
     case Operacao::EmissaoNFe:
-        if (status == 400) return {Houve + QStringLiteral("Mensagem: ") + leErro(Forma::MensagemExata, corpo).mensagem};
+        if (status == 400)
+            return {Houve + QStringLiteral("Mensagem: ") +
+                    leErro(Forma::MensagemExata, corpo).mensagem};
         if (acesso) return {codigoMensagem(leErro(Forma::CodigoLista, corpo))};
         if (status == 500) return erroInternoEnvio(corpo);
         return {};
@@ -157,17 +174,21 @@ QStringList MensagensErro(Operacao op, int status, const QByteArray& corpo) {
         if (status == 400) return {Consulta + leErro(Forma::MensagemMinuscula, corpo).mensagem};
         if (acesso) {
             const Erro e = leErro(Forma::CodigoLista, corpo);
-            return {Consulta + QStringLiteral("Código: ") + e.codigo + QStringLiteral("\r\rMensagem: ") + e.mensagem};
+            return {Consulta + QStringLiteral("Código: ") + e.codigo +
+                    QStringLiteral("\r\rMensagem: ") + e.mensagem};
         }
         if (status == 500) return {ErroInternoConsulta};
         return {};
     case Operacao::CartaCorrecaoNFe:
-        if (status == 400) return {Houve + QStringLiteral("Código 400\r\r") + QString::fromUtf8(corpo)};
+        if (status == 400)
+            return {Houve + QStringLiteral("Código 400\r\r") + QString::fromUtf8(corpo)};
         if (acesso) return {codigoMensagem(leErro(Forma::CodigoLista, corpo))};
         if (status == 500) return erroInternoEnvio(corpo);
         return {};
     case Operacao::CancelamentoNFe:
-        if (status == 400) return {Houve + QStringLiteral("Mensagem: ") + leErro(Forma::MensagemExata, corpo).mensagem};
+        if (status == 400)
+            return {Houve + QStringLiteral("Mensagem: ") +
+                    leErro(Forma::MensagemExata, corpo).mensagem};
         if (acesso) return {codigoMensagem(leErro(Forma::CodigoLista, corpo))};
         if (status == 500) return {ErroInterno};
         return {};
@@ -190,22 +211,26 @@ QPair<QString, QString> PrimeiroErroLista(const QByteArray& corpo) {
 }
 
 QString MensagemFalhaGeral(const Resposta& r, const QString& motivo) {
-    return QStringLiteral("Erro: ") + r.texto() + QStringLiteral("\r\r") + QString::fromUtf8(r.linhaStatus) +
-           QStringLiteral("\r\r") + motivo;
+    return QStringLiteral("Erro: ") + r.texto() + QStringLiteral("\r\r") +
+           QString::fromUtf8(r.linhaStatus) + QStringLiteral("\r\r") + motivo;
 }
 
 Gateway::Gateway(QString empresaId, Configuracao config, Aviso aviso)
     : m_empresa(std::move(empresaId)), m_config(std::move(config)), m_aviso(std::move(aviso)) {}
 
 QString Gateway::Endereco(const QString& recurso) const {
-    return net::joinUrl(m_config.endereco, QStringLiteral("/v2/empresas/") + net::encodePathSegment(m_empresa.trimmed()) + recurso);
+    return net::joinUrl(m_config.endereco, QStringLiteral("/v2/empresas/") +
+                                                   net::encodePathSegment(m_empresa.trimmed()) +
+                                                   recurso);
 }
 
 Resposta Gateway::envia(const QByteArray& metodo, const QString& recurso, const QByteArray& corpo) {
     if (m_config.endereco.isEmpty())
-        throw ivelo::Exception(QStringLiteral("O endereço do eNotas não está configurado (%1).").arg(ChaveEndereco));
+        throw ivelo::Exception(QStringLiteral("O endereço do eNotas não está configurado (%1).")
+                                       .arg(ChaveEndereco));
     if (m_config.credencial.isEmpty())
-        throw ivelo::Exception(QStringLiteral("A credencial do eNotas não está configurada (%1).").arg(ChaveCredencial));
+        throw ivelo::Exception(QStringLiteral("A credencial do eNotas não está configurada (%1).")
+                                       .arg(ChaveCredencial));
     net::checkWebAddress(m_config.endereco, false);
     // A client per call: nothing of one call survives into the next.
     net::HttpClient http(m_config.opcoes);
@@ -220,7 +245,8 @@ Resposta Gateway::envia(const QByteArray& metodo, const QString& recurso, const 
     return {r.status, r.statusLine, r.body};
 }
 
-Resultado Gateway::Executa(Operacao op, const QByteArray& metodo, const QString& recurso, const QByteArray& corpo,
+Resultado Gateway::Executa(Operacao op, const QByteArray& metodo, const QString& recurso,
+                           const QByteArray& corpo,
                            const std::function<void(const Resposta&)>& em200,
                            const std::function<void(const Resposta&)>& aoResponder) {
     Resposta r;
@@ -240,7 +266,8 @@ Resultado Gateway::Executa(Operacao op, const QByteArray& metodo, const QString&
         // The reply was not what it should be, or there was none: the
         // gateway may hold the document (or may not), so the caller keeps
         // what it recorded before the call.
-        if (res.status == 200 || res.status >= 500 || res.status == 0) res.desfecho = Desfecho::Incerto;
+        if (res.status == 200 || res.status >= 500 || res.status == 0)
+            res.desfecho = Desfecho::Incerto;
         m_aviso(MensagemFalhaGeral(r, ivelo::exceptionMessage(e)));
     }
     return res;
@@ -253,17 +280,22 @@ Resultado Gateway::Executa(Operacao op, const QByteArray& metodo, const QString&
 namespace enotas {
 
 QString NovoIdDocumento(db::Connection& c, const QString& prefixo) {
-    const QVariant n = c.scalar(QStringLiteral("SELECT ") + c.dialect().nextValue(QStringLiteral("SQ_NotaFiscal_e_CupomFiscal")) +
-                                QStringLiteral(" AS id"));
+    const QVariant n =
+            c.scalar(QStringLiteral("SELECT ") +
+                     c.dialect().nextValue(QStringLiteral("SQ_NotaFiscal_e_CupomFiscal")) +
+                     QStringLiteral(" AS id"));
     const QString numero = n.isNull() ? QString() : n.toString().trimmed();
     return numero.isEmpty() ? QString() : prefixo + numero;
 }
 
 QString NovoIdInutilizacaoNFCe(db::Connection& c) {
-    const QVariant n = c.scalar(QStringLiteral("SELECT ") + c.dialect().nextValue(QStringLiteral("sq_ID_Inutilizacao_NFCe")) +
+    const QVariant n = c.scalar(QStringLiteral("SELECT ") +
+                                c.dialect().nextValue(QStringLiteral("sq_ID_Inutilizacao_NFCe")) +
                                 QStringLiteral(" AS id"));
     const QString numero = n.isNull() ? QString() : n.toString().trimmed();
-    return numero.isEmpty() ? QString() : QStringLiteral("Inut-") + numero.rightJustified(5, QLatin1Char('0')).right(5);
+    return numero.isEmpty()
+                   ? QString()
+                   : QStringLiteral("Inut-") + numero.rightJustified(5, QLatin1Char('0')).right(5);
 }
 
 } // namespace enotas

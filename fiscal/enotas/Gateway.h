@@ -27,9 +27,11 @@ namespace enotas {
 inline const QString StatusAutorizada = QStringLiteral("Autorizada");
 
 // Settings keys.
-inline const QString ChaveEndereco = QStringLiteral("ENotasAddress");        // https://host of the gateway
-inline const QString ChaveCredencial = QStringLiteral("ENotasCredential");   // the account's Base64 credential (secret)
-inline const QString ChaveDiagnostico = QStringLiteral("ENotasTrace");       // "1": a send may show its diagnostic trace
+inline const QString ChaveEndereco = QStringLiteral("ENotasAddress"); // https://host of the gateway
+inline const QString ChaveCredencial =
+        QStringLiteral("ENotasCredential"); // the account's Base64 credential (secret)
+inline const QString ChaveDiagnostico =
+        QStringLiteral("ENotasTrace"); // "1": a send may show its diagnostic trace
 
 struct Configuracao {
     QString endereco;
@@ -43,12 +45,24 @@ struct Configuracao {
 bool DiagnosticoLiberado();
 
 // The operations, as the error table tells their replies apart.
-enum class Operacao { EmissaoCupom, CancelamentoCupom, Consulta, EmissaoNFCe, CancelamentoNFCe, XmlNFCe, InutilizacaoNFCe,
-                      EmissaoNFe, ConsultaNFe, CartaCorrecaoNFe, CancelamentoNFe, InutilizacaoNFe };
+enum class Operacao {
+    EmissaoCupom,
+    CancelamentoCupom,
+    Consulta,
+    EmissaoNFCe,
+    CancelamentoNFCe,
+    XmlNFCe,
+    InutilizacaoNFCe,
+    EmissaoNFe,
+    ConsultaNFe,
+    CartaCorrecaoNFe,
+    CancelamentoNFe,
+    InutilizacaoNFe
+};
 
 struct Resposta {
     int status = 0;
-    QByteArray linhaStatus;  // "HTTP/1.1 200 OK"
+    QByteArray linhaStatus; // "HTTP/1.1 200 OK"
     QByteArray corpo;
     QString texto() const { return QString::fromUtf8(corpo); }
 };
@@ -79,9 +93,9 @@ QString MensagemFalhaGeral(const Resposta& r, const QString& motivo);
 
 // How a call ended, for callers that record what the gateway may hold.
 enum class Desfecho {
-    Sucesso,   // 200 read to the end
-    Recusa,    // a 4xx reply: the gateway took nothing
-    Incerto    // 5xx, no reply, or a 200 that could not be read
+    Sucesso, // 200 read to the end
+    Recusa,  // a 4xx reply: the gateway took nothing
+    Incerto  // 5xx, no reply, or a 200 that could not be read
 };
 
 struct Resultado {
@@ -92,7 +106,7 @@ struct Resultado {
 
 class Gateway {
 public:
-    using Aviso = std::function<void(const QString& texto)>;   // an error box
+    using Aviso = std::function<void(const QString& texto)>; // an error box
     Gateway(QString empresaId, Configuracao config, Aviso aviso);
 
     // base + "/v2/empresas/" + company id + recurso.
@@ -102,8 +116,8 @@ public:
     // reply. Error replies show their texts; any failure (no connection, TLS,
     // a reply that is not what `em200` expects) shows the general failure
     // text. `aoResponder` runs on every reply before it is judged.
-    Resultado Executa(Operacao op, const QByteArray& metodo, const QString& recurso, const QByteArray& corpo,
-                      const std::function<void(const Resposta&)>& em200,
+    Resultado Executa(Operacao op, const QByteArray& metodo, const QString& recurso,
+                      const QByteArray& corpo, const std::function<void(const Resposta&)>& em200,
                       const std::function<void(const Resposta&)>& aoResponder = {});
 
     const QString& empresaId() const { return m_empresa; }
@@ -118,7 +132,9 @@ private:
 
 } // namespace enotas
 
-namespace db { class Connection; }
+namespace db {
+class Connection;
+}
 
 namespace enotas {
 

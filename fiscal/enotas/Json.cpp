@@ -2,12 +2,36 @@
 
 namespace enotas {
 
-Json Json::objeto() { Json j; j.m_tipo = Tipo::Objeto; return j; }
-Json Json::lista() { Json j; j.m_tipo = Tipo::Lista; return j; }
-Json Json::texto(const QString& valor) { Json j; j.m_literal = TextoJson(valor); return j; }
-Json Json::inteiro(qint64 valor) { Json j; j.m_literal = QByteArray::number(valor); return j; }
-Json Json::booleano(bool valor) { Json j; j.m_literal = valor ? "true" : "false"; return j; }
-Json Json::numero(Currency valor, int casas) { Json j; j.m_literal = DecimalSemZeros(valor, casas).toLatin1(); return j; }
+Json Json::objeto() {
+    Json j;
+    j.m_tipo = Tipo::Objeto;
+    return j;
+}
+Json Json::lista() {
+    Json j;
+    j.m_tipo = Tipo::Lista;
+    return j;
+}
+Json Json::texto(const QString& valor) {
+    Json j;
+    j.m_literal = TextoJson(valor);
+    return j;
+}
+Json Json::inteiro(qint64 valor) {
+    Json j;
+    j.m_literal = QByteArray::number(valor);
+    return j;
+}
+Json Json::booleano(bool valor) {
+    Json j;
+    j.m_literal = valor ? "true" : "false";
+    return j;
+}
+Json Json::numero(Currency valor, int casas) {
+    Json j;
+    j.m_literal = DecimalSemZeros(valor, casas).toLatin1();
+    return j;
+}
 
 Json& Json::add(const QString& chave, const Json& valor) {
     Q_ASSERT(m_tipo == Tipo::Objeto);
@@ -29,9 +53,7 @@ QByteArray Json::compacto() const {
 
 void Json::escreve(QByteArray& s) const {
     switch (m_tipo) {
-    case Tipo::Literal:
-        s += m_literal;
-        break;
+    case Tipo::Literal: s += m_literal; break;
     case Tipo::Objeto:
         s += '{';
         for (qsizetype i = 0; i < m_membros.size(); ++i) {
@@ -79,8 +101,10 @@ QByteArray TextoJson(const QString& valor) {
         case '\b': s += "\\b"; break;
         case '\f': s += "\\f"; break;
         default:
-            if (c < 0x20) s += "\\u00" + QByteArray::number(c, 16).rightJustified(2, '0');
-            else s += ch;
+            if (c < 0x20)
+                s += "\\u00" + QByteArray::number(c, 16).rightJustified(2, '0');
+            else
+                s += ch;
         }
     }
     s += '"';

@@ -10,7 +10,9 @@
 #include <functional>
 #include <optional>
 
-namespace db { class Connection; }
+namespace db {
+class Connection;
+}
 
 namespace enotas {
 
@@ -27,16 +29,18 @@ using ConsultaIBPTFn = std::function<ImpostoIBPT(const PedidoIBPT&)>;
 
 struct LeituraCupom {
     DocumentoNFCe documento;
-    bool ibptOnLine = false;     // parameter 51
+    bool ibptOnLine = false; // parameter 51
     // Per item, in the order of documento.itens.
-    QList<Currency> totalLinha;              // the value the tax percentage is of
-    QList<Currency> taxaTabela;              // the local table's rates, summed (percent)
-    QList<std::optional<PedidoIBPT>> pedido; // the on-line request, when the item's store has a token
+    QList<Currency> totalLinha; // the value the tax percentage is of
+    QList<Currency> taxaTabela; // the local table's rates, summed (percent)
+    QList<std::optional<PedidoIBPT>>
+            pedido; // the on-line request, when the item's store has a token
 };
 
 // The coupon of sale `idVenda` under `id`. `agora` is the server's time the
 // local rate table is read at.
-LeituraCupom LeCupom(db::Connection& c, int idVenda, const QString& id, bool homologacao, const QDateTime& agora);
+LeituraCupom LeCupom(db::Connection& c, int idVenda, const QString& id, bool homologacao,
+                     const QDateTime& agora);
 // Fills each item's tax percentage: from the IBPT service when parameter 51
 // is on and the item's store has a token, from the local table otherwise.
 // A failure of the service raises "Erro no IBPT: " + its message.

@@ -11,7 +11,9 @@
 
 #include <QString>
 
-namespace db { class Connection; }
+namespace db {
+class Connection;
+}
 
 namespace enotas {
 
@@ -22,18 +24,24 @@ public:
     TNFCe(const TNFCe&) = delete;
     TNFCe& operator=(const TNFCe&) = delete;
 
-    void EnviarNFCe(const QString& dsIDNota, int idNFC, bool flHomologacao, const QString& EmpresaID);
-    QString ConsultarNota(const QString& dsIDNota, int idNFC, bool flHomologacao, const QString& EmpresaID, QString& urlDANFE);
-    bool CancelarNota(const QString& dsIDNota, int idNFC, bool flHomologacao, const QString& EmpresaID);
+    void EnviarNFCe(const QString& dsIDNota, int idNFC, bool flHomologacao,
+                    const QString& EmpresaID);
+    QString ConsultarNota(const QString& dsIDNota, int idNFC, bool flHomologacao,
+                          const QString& EmpresaID, QString& urlDANFE);
+    bool CancelarNota(const QString& dsIDNota, int idNFC, bool flHomologacao,
+                      const QString& EmpresaID);
     QString ConsultaXML(const QString& dsIDNota, bool flHomologacao, const QString& EmpresaID);
-    bool InutilizarNumeracaoNFCe(const QString& ID_Inutilizacao, const QString& Serie, const QString& NumeroInicial,
-                                 const QString& Numerofinal, const QString& Justificativa, bool flHomologacao, const QString& EmpresaID);
+    bool InutilizarNumeracaoNFCe(const QString& ID_Inutilizacao, const QString& Serie,
+                                 const QString& NumeroInicial, const QString& Numerofinal,
+                                 const QString& Justificativa, bool flHomologacao,
+                                 const QString& EmpresaID);
 
 private:
     Gateway gateway(const QString& empresa);
     void semTransacaoAberta();
     void gravaId(int idNFC, const QString& dsIDNota);
-    QString consulta(const QString& dsIDNota, int idNFC, const QString& EmpresaID, QString& urlDANFE, Resultado* resultado);
+    QString consulta(const QString& dsIDNota, int idNFC, const QString& EmpresaID,
+                     QString& urlDANFE, Resultado* resultado);
 
     db::Connection* m_conexao;
     Configuracao m_config;

@@ -11,7 +11,9 @@ namespace enotas {
 
 namespace {
 
-QString recursoNFeEn(const QString& id) { return QStringLiteral("/nf-e/") + net::encodePathSegment(id); }
+QString recursoNFeEn(const QString& id) {
+    return QStringLiteral("/nf-e/") + net::encodePathSegment(id);
+}
 
 Json ambienteNFeEn(bool homologacao) {
     return Json::texto(homologacao ? QStringLiteral("homologacao") : QStringLiteral("producao"));
@@ -20,7 +22,9 @@ Json ambienteNFeEn(bool homologacao) {
 QVariant celulaNFeEn(const db::ResultSet& r, const char* coluna) {
     if (r.rowCount() == 0) return {};
     for (int i = 0; i < r.columnCount(); ++i)
-        if (r.columns[static_cast<size_t>(i)].name.compare(QLatin1String(coluna), Qt::CaseInsensitive) == 0) return r.cell(0, i);
+        if (r.columns[static_cast<size_t>(i)].name.compare(QLatin1String(coluna),
+                                                           Qt::CaseInsensitive) == 0)
+            return r.cell(0, i);
     throw std::logic_error(std::string("coluna desconhecida: ") + coluna);
 }
 
@@ -28,14 +32,16 @@ QVariant celulaNFeEn(const db::ResultSet& r, const char* coluna) {
 
 TNFe::TNFe() : TNFe(DM->ADOConnection1, Configuracao::Instalacao()) {}
 
-TNFe::TNFe(db::Connection* conexao, Configuracao config) : m_conexao(conexao), m_config(std::move(config)) {}
+TNFe::TNFe(db::Connection* conexao, Configuracao config)
+    : m_conexao(conexao), m_config(std::move(config)) {}
 
 Gateway TNFe::gateway(const QString& empresa) {
     return Gateway(empresa, m_config, [](const QString& t) { Local->MSG_OK(t, true); });
 }
 
 void TNFe::semTransacaoAberta() {
-    if (m_conexao->InTransaction() > 0) throw std::logic_error("chamada ao eNotas com uma transação aberta");
+    if (m_conexao->InTransaction() > 0)
+        throw std::logic_error("chamada ao eNotas com uma transação aberta");
 }
 
 void TNFe::gravaId(int idNFe, const QString& dsIDNota) {
@@ -47,36 +53,50 @@ void TNFe::gravaId(int idNFe, const QString& dsIDNota) {
 
 Json TNFe::MontaItens(const nfe::CabecalhoNFe& h) {
     Json itens = Json::lista();
-    for (const nfe::ItemNFe& it : nfe::LeItens(*m_conexao, h.idNFe, h.flDevolucao, h.flPessoaFisica)) {
+    for (const nfe::ItemNFe& it :
+         nfe::LeItens(*m_conexao, h.idNFe, h.flDevolucao, h.flPessoaFisica)) {
         Json icms = Json::objeto();
         icms.add(QStringLiteral("situacaoTributaria"), Json::texto(it.cdCSOSN));
         icms.add(QStringLiteral("origem"), Json::texto(it.cdOrigemMercadoria));
         const QString csosn = it.cdCSOSN;
         if (csosn == QLatin1String("900")) {
             icms.add(QStringLiteral("modalidadeBaseCalculo"), Json::inteiro(2));
-            icms.add(QStringLiteral("baseCalculo"), Json::numero(it.aliqICMS != Currency() ? it.vlBaseICMS : Currency()));
+            icms.add(QStringLiteral("baseCalculo"),
+                     Json::numero(it.aliqICMS != Currency() ? it.vlBaseICMS : Currency()));
             icms.add(QStringLiteral("aliquota"), Json::numero(it.aliqICMS, 4));
             icms.add(QStringLiteral("valor"), Json::numero(it.vlICMS));
-        } else if (csosn != QLatin1String("102") && csosn != QLatin1String("103") && csosn != QLatin1String("300") &&
-                   csosn != QLatin1String("400")) {
+        } else if (csosn != QLatin1String("102") && csosn != QLatin1String("103") &&
+                   csosn != QLatin1String("300") && csosn != QLatin1String("400")) {
             throw ivelo::Exception(QStringLiteral("Erro: CST do ICMS não configurado"));
         }
-        if (it.modBCST) icms.add(QStringLiteral("modalidadeBaseCalculoST"), Json::inteiro(*it.modBCST));
-        if (it.pMVAST > Currency()) icms.add(QStringLiteral("percentualMargemValorAdicionadoST"), Json::numero(it.pMVAST, 4));
-        if (it.vBCST > Currency()) icms.add(QStringLiteral("baseCalculoST"), Json::numero(it.vBCST));
-        if (it.pICMSST > Currency()) icms.add(QStringLiteral("aliquotaST"), Json::numero(it.pICMSST, 4));
+        if (it.modBCST)
+            icms.add(QStringLiteral("modalidadeBaseCalculoST"), Json::inteiro(*it.modBCST));
+        if (it.pMVAST > Currency())
+            icms.add(QStringLiteral("percentualMargemValorAdicionadoST"),
+                     Json::numero(it.pMVAST, 4));
+        if (it.vBCST > Currency())
+            icms.add(QStringLiteral("baseCalculoST"), Json::numero(it.vBCST));
+        if (it.pICMSST > Currency())
+            icms.add(QStringLiteral("aliquotaST"), Json::numero(it.pICMSST, 4));
         if (it.vICMSST > Currency()) icms.add(QStringLiteral("valorST"), Json::numero(it.vICMSST));
 
         Json impostos = Json::objeto();
         impostos.add(QStringLiteral("icms"), icms);
-        impostos.add(QStringLiteral("pis"), Json::objeto().add(QStringLiteral("situacaoTributaria"), Json::texto(it.cdCSTPIS)));
-        impostos.add(QStringLiteral("cofins"), Json::objeto().add(QStringLiteral("situacaoTributaria"), Json::texto(it.cdCSTCOFINS)));
-        impostos.add(QStringLiteral("ipi"), Json::objeto()
-                                                .add(QStringLiteral("situacaoTributaria"), Json::texto(it.cdCSTIPI))
-                                                .add(QStringLiteral("porAliquota"), Json::objeto()
-                                                                                        .add(QStringLiteral("baseCalculo"), Json::numero(it.vlBaseCalculoIPI))
-                                                                                        .add(QStringLiteral("aliquota"), Json::numero(it.aliqIPI, 4))
-                                                                                        .add(QStringLiteral("valor"), Json::numero(it.vlIPI))));
+        impostos.add(QStringLiteral("pis"), Json::objeto().add(QStringLiteral("situacaoTributaria"),
+                                                               Json::texto(it.cdCSTPIS)));
+        impostos.add(QStringLiteral("cofins"),
+                     Json::objeto().add(QStringLiteral("situacaoTributaria"),
+                                        Json::texto(it.cdCSTCOFINS)));
+        impostos.add(
+                QStringLiteral("ipi"),
+                Json::objeto()
+                        .add(QStringLiteral("situacaoTributaria"), Json::texto(it.cdCSTIPI))
+                        .add(QStringLiteral("porAliquota"),
+                             Json::objeto()
+                                     .add(QStringLiteral("baseCalculo"),
+                                          Json::numero(it.vlBaseCalculoIPI))
+                                     .add(QStringLiteral("aliquota"), Json::numero(it.aliqIPI, 4))
+                                     .add(QStringLiteral("valor"), Json::numero(it.vlIPI))));
 
         Json item = Json::objeto();
         item.add(QStringLiteral("cfop"), Json::texto(h.cdCFOP));
@@ -98,27 +118,36 @@ Json TNFe::MontaItens(const nfe::CabecalhoNFe& h) {
 
 QByteArray TNFe::DocumentoNFe(const QString& dsIDNota, int idNFe, bool flHomologacao) {
     const nfe::CabecalhoNFe h = nfe::LeCabecalho(*m_conexao, idNFe);
-    if (!h.encontrado) throw ivelo::Exception(QStringLiteral("A nota %1 não foi encontrada.").arg(idNFe));
+    if (!h.encontrado)
+        throw ivelo::Exception(QStringLiteral("A nota %1 não foi encontrada.").arg(idNFe));
 
     Json endereco = Json::objeto();
     endereco.add(QStringLiteral("uf"), Json::texto(h.sgUFDest))
-        .add(QStringLiteral("cidade"), Json::texto(h.nmCidadeDest))
-        .add(QStringLiteral("logradouro"), Json::texto(h.nmLogradouroDest))
-        .add(QStringLiteral("numero"), Json::texto(h.nnEnderecoDest))
-        .add(QStringLiteral("complemento"), Json::texto(h.dsComplementoDest))
-        .add(QStringLiteral("bairro"), Json::texto(h.nmBairroDest))
-        .add(QStringLiteral("cep"), Json::texto(h.cdCEPDest));
+            .add(QStringLiteral("cidade"), Json::texto(h.nmCidadeDest))
+            .add(QStringLiteral("logradouro"), Json::texto(h.nmLogradouroDest))
+            .add(QStringLiteral("numero"), Json::texto(h.nnEnderecoDest))
+            .add(QStringLiteral("complemento"), Json::texto(h.dsComplementoDest))
+            .add(QStringLiteral("bairro"), Json::texto(h.nmBairroDest))
+            .add(QStringLiteral("cep"), Json::texto(h.cdCEPDest));
     Json cliente = Json::objeto();
-    cliente.add(QStringLiteral("tipoPessoa"), Json::texto(h.flPessoaFisica ? QStringLiteral("F") : QStringLiteral("J")));
+    cliente.add(QStringLiteral("tipoPessoa"),
+                Json::texto(h.flPessoaFisica ? QStringLiteral("F") : QStringLiteral("J")));
     const int tipo = h.idTipoContribuinteICMS.value_or(0);
-    if (tipo == 1) cliente.add(QStringLiteral("indicadorContribuinteICMS"), Json::texto(QStringLiteral("Contribuinte")));
-    else if (tipo == 2) cliente.add(QStringLiteral("indicadorContribuinteICMS"), Json::texto(QStringLiteral("NaoContribuinte")));
-    else if (tipo == 3) cliente.add(QStringLiteral("indicadorContribuinteICMS"), Json::texto(QStringLiteral("Isento")));
+    if (tipo == 1)
+        cliente.add(QStringLiteral("indicadorContribuinteICMS"),
+                    Json::texto(QStringLiteral("Contribuinte")));
+    else if (tipo == 2)
+        cliente.add(QStringLiteral("indicadorContribuinteICMS"),
+                    Json::texto(QStringLiteral("NaoContribuinte")));
+    else if (tipo == 3)
+        cliente.add(QStringLiteral("indicadorContribuinteICMS"),
+                    Json::texto(QStringLiteral("Isento")));
     cliente.add(QStringLiteral("nome"), Json::texto(h.nmPessoa));
     cliente.add(QStringLiteral("email"), Json::texto(h.dsEmailDest));
     cliente.add(QStringLiteral("telefone"), Json::texto(h.cdTelefoneDest));
     cliente.add(QStringLiteral("cpfCnpj"), Json::texto(h.cdCPFCNPJ));
-    if (tipo == 1 || tipo == 2) cliente.add(QStringLiteral("inscricaoEstadual"), Json::texto(h.cdIEDest));
+    if (tipo == 1 || tipo == 2)
+        cliente.add(QStringLiteral("inscricaoEstadual"), Json::texto(h.cdIEDest));
     cliente.add(QStringLiteral("endereco"), endereco);
 
     Json d = Json::objeto();
@@ -127,43 +156,51 @@ QByteArray TNFe::DocumentoNFe(const QString& dsIDNota, int idNFe, bool flHomolog
     d.add(QStringLiteral("numero"), Json::inteiro(h.cdNFe.toLongLong()));
     d.add(QStringLiteral("serie"), Json::texto(h.cdSerie));
     d.add(QStringLiteral("naturezaOperacao"), Json::texto(h.dsOperacao.left(60)));
-    d.add(QStringLiteral("tipoOperacao"), Json::texto(h.flSaida ? QStringLiteral("Saida") : QStringLiteral("Entrada")));
-    d.add(QStringLiteral("finalidade"), Json::texto(h.flDevolucao ? QStringLiteral("DevolucaoMercadoria") : QStringLiteral("Normal")));
+    d.add(QStringLiteral("tipoOperacao"),
+          Json::texto(h.flSaida ? QStringLiteral("Saida") : QStringLiteral("Entrada")));
+    d.add(QStringLiteral("finalidade"),
+          Json::texto(h.flDevolucao ? QStringLiteral("DevolucaoMercadoria")
+                                    : QStringLiteral("Normal")));
     d.add(QStringLiteral("consumidorFinal"), Json::booleano(h.flConsumidorFinal));
     d.add(QStringLiteral("enviarPorEmail"), Json::booleano(false));
     if (h.flDevolucao)
         d.add(QStringLiteral("nfeReferenciada"),
-              Json::lista().append(Json::objeto().add(QStringLiteral("chaveAcesso"), Json::texto(h.chDoc))));
+              Json::lista().append(
+                      Json::objeto().add(QStringLiteral("chaveAcesso"), Json::texto(h.chDoc))));
     d.add(QStringLiteral("cliente"), cliente);
     d.add(QStringLiteral("itens"), MontaItens(h));
-    d.add(QStringLiteral("informacoesAdicionais"), Json::texto(TGeral::RemoveAcento(h.dsInfAdicionais)));
+    d.add(QStringLiteral("informacoesAdicionais"),
+          Json::texto(TGeral::RemoveAcento(h.dsInfAdicionais)));
     return d.compacto();
 }
 
-QByteArray TNFe::DocumentoCartaCorrecao(int idCartaCorrecao, bool flHomologacao, int sequencia, const QString& correcao,
-                                        const QString& dsIDNota) {
+QByteArray TNFe::DocumentoCartaCorrecao(int idCartaCorrecao, bool flHomologacao, int sequencia,
+                                        const QString& correcao, const QString& dsIDNota) {
     return Json::objeto()
-        .add(QStringLiteral("id"), Json::texto(QString::number(idCartaCorrecao)))
-        .add(QStringLiteral("ambienteEmissao"), ambienteNFeEn(flHomologacao))
-        .add(QStringLiteral("numero"), Json::inteiro(sequencia))
-        .add(QStringLiteral("correcao"), Json::texto(correcao))
-        .add(QStringLiteral("nfe"), Json::objeto().add(QStringLiteral("id"), Json::texto(dsIDNota)))
-        .compacto();
+            .add(QStringLiteral("id"), Json::texto(QString::number(idCartaCorrecao)))
+            .add(QStringLiteral("ambienteEmissao"), ambienteNFeEn(flHomologacao))
+            .add(QStringLiteral("numero"), Json::inteiro(sequencia))
+            .add(QStringLiteral("correcao"), Json::texto(correcao))
+            .add(QStringLiteral("nfe"),
+                 Json::objeto().add(QStringLiteral("id"), Json::texto(dsIDNota)))
+            .compacto();
 }
 
-QByteArray TNFe::DocumentoInutilizacao(const QString& ID, bool flHomologacao, const QString& nnSerie, int nnNFIni, int nnNFFim,
+QByteArray TNFe::DocumentoInutilizacao(const QString& ID, bool flHomologacao,
+                                       const QString& nnSerie, int nnNFIni, int nnNFFim,
                                        const QString& justificativa) {
     return Json::objeto()
-        .add(QStringLiteral("id"), Json::texto(ID))
-        .add(QStringLiteral("ambienteEmissao"), ambienteNFeEn(flHomologacao))
-        .add(QStringLiteral("serie"), Json::texto(nnSerie))
-        .add(QStringLiteral("numeroInicial"), Json::inteiro(nnNFIni))
-        .add(QStringLiteral("numeroFinal"), Json::inteiro(nnNFFim))
-        .add(QStringLiteral("justificativa"), Json::texto(justificativa.trimmed()))
-        .compacto();
+            .add(QStringLiteral("id"), Json::texto(ID))
+            .add(QStringLiteral("ambienteEmissao"), ambienteNFeEn(flHomologacao))
+            .add(QStringLiteral("serie"), Json::texto(nnSerie))
+            .add(QStringLiteral("numeroInicial"), Json::inteiro(nnNFIni))
+            .add(QStringLiteral("numeroFinal"), Json::inteiro(nnNFFim))
+            .add(QStringLiteral("justificativa"), Json::texto(justificativa.trimmed()))
+            .compacto();
 }
 
-bool TNFe::EnviarNFe(const QString& dsIDNota, int idNFe, bool flHomologacao, const QString& EmpresaID) {
+bool TNFe::EnviarNFe(const QString& dsIDNota, int idNFe, bool flHomologacao,
+                     const QString& EmpresaID) {
     // Built first: a note that cannot be written leaves nothing behind.
     const QByteArray corpo = DocumentoNFe(dsIDNota, idNFe, flHomologacao);
     semTransacaoAberta();
@@ -174,47 +211,66 @@ bool TNFe::EnviarNFe(const QString& dsIDNota, int idNFe, bool flHomologacao, con
     return r.ok();
 }
 
-QString TNFe::ConsultarNFe(const QString& dsIDNota, int idNFe, bool flHomologacao, const QString& EmpresaID, QString& urlDANFE,
-                           QString& urlXML, bool AtualizaNota, Resultado* resultado) {
+QString TNFe::ConsultarNFe(const QString& dsIDNota, int idNFe, bool flHomologacao,
+                           const QString& EmpresaID, QString& urlDANFE, QString& urlXML,
+                           bool AtualizaNota, Resultado* resultado) {
     Q_UNUSED(flHomologacao);
     urlDANFE.clear();
     urlXML.clear();
     semTransacaoAberta();
     QString status, danfe, xml;
     Gateway g = gateway(EmpresaID);
-    const Resultado r = g.Executa(Operacao::ConsultaNFe, "GET", recursoNFeEn(dsIDNota), {}, [&](const Resposta& resp) {
-        const QJsonObject o = LeObjeto(resp.corpo);
-        status = LeTexto(o, QStringLiteral("status"));
-        if (o.contains(QStringLiteral("linkDanfe"))) danfe = LeTexto(o, QStringLiteral("linkDanfe"));
-        if (o.contains(QStringLiteral("linkDownloadXml"))) xml = LeTexto(o, QStringLiteral("linkDownloadXml"));
-        if (!AtualizaNota) return;
-        const QJsonValue serie = o.value(QStringLiteral("serie"));
-        if (!serie.isString() && !serie.isDouble()) throw ErroResposta(QStringLiteral("Chave \"serie\" ausente na resposta."));
-        const QString motivo = LeTexto(o, QStringLiteral("motivoStatus"));
-        const QVariant autorizacao = o.contains(QStringLiteral("dataAutorizacao")) ? QVariant(LeDataHora(o, QStringLiteral("dataAutorizacao"))) : QVariant();
-        const QVariant emissao = o.contains(QStringLiteral("dataEmissao")) ? QVariant(LeDataHora(o, QStringLiteral("dataEmissao"))) : QVariant();
-        const QString chave = o.contains(QStringLiteral("chaveAcesso")) ? LeTexto(o, QStringLiteral("chaveAcesso")) : QString();
+    const Resultado r = g.Executa(
+            Operacao::ConsultaNFe, "GET", recursoNFeEn(dsIDNota), {}, [&](const Resposta& resp) {
+                const QJsonObject o = LeObjeto(resp.corpo);
+                status = LeTexto(o, QStringLiteral("status"));
+                if (o.contains(QStringLiteral("linkDanfe")))
+                    danfe = LeTexto(o, QStringLiteral("linkDanfe"));
+                if (o.contains(QStringLiteral("linkDownloadXml")))
+                    xml = LeTexto(o, QStringLiteral("linkDownloadXml"));
+                if (!AtualizaNota) return;
+                const QJsonValue serie = o.value(QStringLiteral("serie"));
+                if (!serie.isString() && !serie.isDouble())
+                    throw ErroResposta(QStringLiteral("Chave \"serie\" ausente na resposta."));
+                const QString motivo = LeTexto(o, QStringLiteral("motivoStatus"));
+                const QVariant autorizacao =
+                        o.contains(QStringLiteral("dataAutorizacao"))
+                                ? QVariant(LeDataHora(o, QStringLiteral("dataAutorizacao")))
+                                : QVariant();
+                const QVariant emissao =
+                        o.contains(QStringLiteral("dataEmissao"))
+                                ? QVariant(LeDataHora(o, QStringLiteral("dataEmissao")))
+                                : QVariant();
+                const QString chave = o.contains(QStringLiteral("chaveAcesso"))
+                                              ? LeTexto(o, QStringLiteral("chaveAcesso"))
+                                              : QString();
 
-        db::Params p;
-        p.ParamByName(QStringLiteral("n")).Value = dsIDNota;
-        const db::ResultSet atual = m_conexao->execute(
-            QStringLiteral("SELECT cdNFE, chNFE, dtAutorizacao, dtEmissao, dtCancelamento, nnLote FROM fisNotaFiscalEletronica "
-                           "WHERE dsIDNota = :n"),
-            p);
-        db::StoredProc sp(m_conexao, QStringLiteral("SPUfisNFE_Situacao3"));
-        sp.ParamByName(QStringLiteral("@idNFe")).Value = idNFe;
-        sp.ParamByName(QStringLiteral("@cdNFE")).Value = celulaNFeEn(atual, "cdNFE");
-        sp.ParamByName(QStringLiteral("@cdSerie")).Value = serie.isString() ? serie.toString() : QString::number(serie.toInteger());
-        sp.ParamByName(QStringLiteral("@dtAutorizacao")).Value = autorizacao.isNull() ? celulaNFeEn(atual, "dtAutorizacao") : autorizacao;
-        sp.ParamByName(QStringLiteral("@dtEmissao")).Value = emissao.isNull() ? celulaNFeEn(atual, "dtEmissao") : emissao;
-        sp.ParamByName(QStringLiteral("@dtCancelamento")).Value = celulaNFeEn(atual, "dtCancelamento");
-        sp.ParamByName(QStringLiteral("@chNFE")).Value = chave.isEmpty() ? celulaNFeEn(atual, "chNFE") : QVariant(chave);
-        sp.ParamByName(QStringLiteral("@nmSituacaoNFE")).Value = status;
-        sp.ParamByName(QStringLiteral("@dsSituacao")).Value = motivo;
-        sp.ParamByName(QStringLiteral("@nnLote")).Value = celulaNFeEn(atual, "nnLote");
-        sp.ParamByName(QStringLiteral("@dsIDNota")).Value = dsIDNota;
-        sp.ExecProc();
-    });
+                db::Params p;
+                p.ParamByName(QStringLiteral("n")).Value = dsIDNota;
+                const db::ResultSet atual = m_conexao->execute(
+                        QStringLiteral("SELECT cdNFE, chNFE, dtAutorizacao, dtEmissao, "
+                                       "dtCancelamento, nnLote FROM fisNotaFiscalEletronica "
+                                       "WHERE dsIDNota = :n"),
+                        p);
+                db::StoredProc sp(m_conexao, QStringLiteral("SPUfisNFE_Situacao3"));
+                sp.ParamByName(QStringLiteral("@idNFe")).Value = idNFe;
+                sp.ParamByName(QStringLiteral("@cdNFE")).Value = celulaNFeEn(atual, "cdNFE");
+                sp.ParamByName(QStringLiteral("@cdSerie")).Value =
+                        serie.isString() ? serie.toString() : QString::number(serie.toInteger());
+                sp.ParamByName(QStringLiteral("@dtAutorizacao")).Value =
+                        autorizacao.isNull() ? celulaNFeEn(atual, "dtAutorizacao") : autorizacao;
+                sp.ParamByName(QStringLiteral("@dtEmissao")).Value =
+                        emissao.isNull() ? celulaNFeEn(atual, "dtEmissao") : emissao;
+                sp.ParamByName(QStringLiteral("@dtCancelamento")).Value =
+                        celulaNFeEn(atual, "dtCancelamento");
+                sp.ParamByName(QStringLiteral("@chNFE")).Value =
+                        chave.isEmpty() ? celulaNFeEn(atual, "chNFE") : QVariant(chave);
+                sp.ParamByName(QStringLiteral("@nmSituacaoNFE")).Value = status;
+                sp.ParamByName(QStringLiteral("@dsSituacao")).Value = motivo;
+                sp.ParamByName(QStringLiteral("@nnLote")).Value = celulaNFeEn(atual, "nnLote");
+                sp.ParamByName(QStringLiteral("@dsIDNota")).Value = dsIDNota;
+                sp.ExecProc();
+            });
     if (resultado) *resultado = r;
     if (!r.ok()) return {};
     urlDANFE = danfe;
@@ -222,9 +278,10 @@ QString TNFe::ConsultarNFe(const QString& dsIDNota, int idNFe, bool flHomologaca
     return status;
 }
 
-bool TNFe::EnviarCartaCorrecao(const QString& dsIDNota, int idNFe, bool flHomologacao, const QString& EmpresaID,
-                               const QString& dsCorrecao) {
-    if (!nfe::LeCabecalho(*m_conexao, idNFe).encontrado) throw ivelo::Exception(QStringLiteral("A nota %1 não foi encontrada.").arg(idNFe));
+bool TNFe::EnviarCartaCorrecao(const QString& dsIDNota, int idNFe, bool flHomologacao,
+                               const QString& EmpresaID, const QString& dsCorrecao) {
+    if (!nfe::LeCabecalho(*m_conexao, idNFe).encontrado)
+        throw ivelo::Exception(QStringLiteral("A nota %1 não foi encontrada.").arg(idNFe));
     // What is sent is what is recorded: trimmed and cut to what a letter holds.
     const QString correcao = dsCorrecao.trimmed().left(nfe::TamanhoMaximoCorrecao);
     const int sequencia = nfe::ProximaSequenciaCarta(*m_conexao, idNFe);
@@ -239,54 +296,68 @@ bool TNFe::EnviarCartaCorrecao(const QString& dsIDNota, int idNFe, bool flHomolo
 
     semTransacaoAberta();
     Gateway g = gateway(EmpresaID);
-    const QByteArray corpo = DocumentoCartaCorrecao(idCarta, flHomologacao, sequencia, correcao, dsIDNota);
-    if (!g.Executa(Operacao::CartaCorrecaoNFe, "POST", QStringLiteral("/nf-e/cartaCorrecao"), corpo, {}).ok()) return false;
+    const QByteArray corpo =
+            DocumentoCartaCorrecao(idCarta, flHomologacao, sequencia, correcao, dsIDNota);
+    if (!g.Executa(Operacao::CartaCorrecaoNFe, "POST", QStringLiteral("/nf-e/cartaCorrecao"), corpo,
+                   {})
+                 .ok())
+        return false;
     Local->MSG_OK(QStringLiteral("Carta de Correção emitida com sucesso!"));
     QString danfe, xml;
     ConsultarNFe(dsIDNota, idNFe, flHomologacao, EmpresaID, danfe, xml, true);
     return true;
 }
 
-bool TNFe::CancelaNFe(const QString& dsIDNota, int idNFe, bool flHomologacao, const QString& EmpresaID,
-                      const QString& dsJustificativa) {
+bool TNFe::CancelaNFe(const QString& dsIDNota, int idNFe, bool flHomologacao,
+                      const QString& EmpresaID, const QString& dsJustificativa) {
     Q_UNUSED(idNFe);
     Q_UNUSED(flHomologacao);
     Q_UNUSED(dsJustificativa);
     semTransacaoAberta();
     Gateway g = gateway(EmpresaID);
-    if (!g.Executa(Operacao::CancelamentoNFe, "DELETE", recursoNFeEn(dsIDNota), {}, {}).ok()) return false;
+    if (!g.Executa(Operacao::CancelamentoNFe, "DELETE", recursoNFeEn(dsIDNota), {}, {}).ok())
+        return false;
     Local->MSG_OK(QStringLiteral("Nota cancelada com sucesso!"));
     return true;
 }
 
-ResultadoInutilizacao TNFe::InutilizarFaixaNumeracao(const QString& ID, const QString& nnSerie, int nnNFIni, int nnNFFim,
-                                                     bool flHomologacao, const QString& EmpresaID, const QString& dsJustificativa,
-                                                     int idUsuario, const QDateTime& dtRegistro) {
+ResultadoInutilizacao TNFe::InutilizarFaixaNumeracao(const QString& ID, const QString& nnSerie,
+                                                     int nnNFIni, int nnNFFim, bool flHomologacao,
+                                                     const QString& EmpresaID,
+                                                     const QString& dsJustificativa, int idUsuario,
+                                                     const QDateTime& dtRegistro) {
     using Estado = ResultadoInutilizacao::Estado;
     ResultadoInutilizacao res;
     if (EmpresaID.trimmed().isEmpty()) {
         res.estado = Estado::Recusada;
         res.texto = QStringLiteral("Erro. A loja não tem o ID da empresa no eNotas.");
-        Local->MSG_OK(QStringLiteral("A loja não tem o ID da empresa no eNotas: a inutilização não foi enviada."), true);
+        Local->MSG_OK(QStringLiteral("A loja não tem o ID da empresa no eNotas: a inutilização não "
+                                     "foi enviada."),
+                      true);
         return res;
     }
     // Cut to what the record holds, so a void the gateway accepts is always recorded.
     const QString justificativa = dsJustificativa.left(nfe::TamanhoMaximoJustificativaInutilizacao);
-    const QByteArray corpo = DocumentoInutilizacao(ID, flHomologacao, nnSerie, nnNFIni, nnNFFim, justificativa);
+    const QByteArray corpo =
+            DocumentoInutilizacao(ID, flHomologacao, nnSerie, nnNFIni, nnNFFim, justificativa);
     semTransacaoAberta();
     Gateway g = gateway(EmpresaID);
-    const Resultado r = g.Executa(Operacao::InutilizacaoNFe, "POST", QStringLiteral("/nf-e/inutilizacao"), corpo, {},
-                                  [&](const Resposta& resp) {
-        const bool erroLista = resp.status == 400 || resp.status == 401 || resp.status == 403;
-        if (resp.status >= 500) res.texto = QStringLiteral("Erro.");
-        const QByteArray t = resp.corpo.trimmed();
-        if (erroLista || (resp.status == 500 && (t.startsWith('[') || t.startsWith('{')))) {
-            const auto [codigo, mensagem] = PrimeiroErroLista(resp.corpo);
-            res.texto = QStringLiteral("Erro. Código: ") + codigo + QStringLiteral(" - Mensagem: ") + mensagem;
-        } else if (resp.status >= 400 && resp.status < 500) {
-            res.texto = QStringLiteral("Erro. O eNotas recusou a inutilização (status %1).").arg(resp.status);
-        }
-    });
+    const Resultado r = g.Executa(
+            Operacao::InutilizacaoNFe, "POST", QStringLiteral("/nf-e/inutilizacao"), corpo, {},
+            [&](const Resposta& resp) {
+                const bool erroLista =
+                        resp.status == 400 || resp.status == 401 || resp.status == 403;
+                if (resp.status >= 500) res.texto = QStringLiteral("Erro.");
+                const QByteArray t = resp.corpo.trimmed();
+                if (erroLista || (resp.status == 500 && (t.startsWith('[') || t.startsWith('{')))) {
+                    const auto [codigo, mensagem] = PrimeiroErroLista(resp.corpo);
+                    res.texto = QStringLiteral("Erro. Código: ") + codigo +
+                                QStringLiteral(" - Mensagem: ") + mensagem;
+                } else if (resp.status >= 400 && resp.status < 500) {
+                    res.texto = QStringLiteral("Erro. O eNotas recusou a inutilização (status %1).")
+                                        .arg(resp.status);
+                }
+            });
     if (r.ok()) {
         res.estado = Estado::Aceita;
         try {
@@ -302,7 +373,8 @@ ResultadoInutilizacao TNFe::InutilizarFaixaNumeracao(const QString& ID, const QS
             sp.ExecProc();
         } catch (const std::exception& e) {
             // The numbers are voided at SEFAZ whatever happens here: said, not hidden.
-            res.texto = QStringLiteral("Inutilização aceita pelo eNotas, mas não gravada: ") + ivelo::exceptionMessage(e);
+            res.texto = QStringLiteral("Inutilização aceita pelo eNotas, mas não gravada: ") +
+                        ivelo::exceptionMessage(e);
             Local->MSG_OK(res.texto, true);
         }
         return res;
@@ -312,7 +384,8 @@ ResultadoInutilizacao TNFe::InutilizarFaixaNumeracao(const QString& ID, const QS
         if (res.texto.isEmpty()) res.texto = QStringLiteral("Erro.");
     } else {
         res.estado = Estado::NaoConcluida;
-        if (res.texto.isEmpty()) res.texto = QStringLiteral("Erro. O eNotas não respondeu à inutilização.");
+        if (res.texto.isEmpty())
+            res.texto = QStringLiteral("Erro. O eNotas não respondeu à inutilização.");
     }
     return res;
 }
@@ -322,8 +395,10 @@ ResultadoInutilizacao TNFe::InutilizarFaixaNumeracao(const QString& ID, const QS
 namespace enotas {
 
 QString NovoIdInutilizacaoNFe(db::Connection& c) {
-    const QVariant n = c.scalar(QStringLiteral("SELECT ") + c.dialect().nextValue(QStringLiteral("SQ_Inutilizacao_NotaFiscal")) +
-                                QStringLiteral(" AS id"));
+    const QVariant n =
+            c.scalar(QStringLiteral("SELECT ") +
+                     c.dialect().nextValue(QStringLiteral("SQ_Inutilizacao_NotaFiscal")) +
+                     QStringLiteral(" AS id"));
     const QString numero = n.isNull() ? QString() : n.toString().trimmed();
     return numero.isEmpty() ? QString() : QStringLiteral("inut-") + numero;
 }

@@ -13,7 +13,9 @@
 #include <QDateTime>
 #include <QString>
 
-namespace db { class Connection; }
+namespace db {
+class Connection;
+}
 
 namespace enotas {
 
@@ -34,24 +36,30 @@ public:
     TNFe(const TNFe&) = delete;
     TNFe& operator=(const TNFe&) = delete;
 
-    bool EnviarNFe(const QString& dsIDNota, int idNFe, bool flHomologacao, const QString& EmpresaID);
+    bool EnviarNFe(const QString& dsIDNota, int idNFe, bool flHomologacao,
+                   const QString& EmpresaID);
     // `resultado`, when given, tells how the call ended (a 404: the gateway
     // holds no document of that id).
-    QString ConsultarNFe(const QString& dsIDNota, int idNFe, bool flHomologacao, const QString& EmpresaID, QString& urlDANFE,
-                         QString& urlXML, bool AtualizaNota, Resultado* resultado = nullptr);
-    bool EnviarCartaCorrecao(const QString& dsIDNota, int idNFe, bool flHomologacao, const QString& EmpresaID,
-                             const QString& dsCorrecao);
-    bool CancelaNFe(const QString& dsIDNota, int idNFe, bool flHomologacao, const QString& EmpresaID, const QString& dsJustificativa);
-    ResultadoInutilizacao InutilizarFaixaNumeracao(const QString& ID, const QString& nnSerie, int nnNFIni, int nnNFFim,
-                                                   bool flHomologacao, const QString& EmpresaID, const QString& dsJustificativa,
-                                                   int idUsuario, const QDateTime& dtRegistro);
+    QString ConsultarNFe(const QString& dsIDNota, int idNFe, bool flHomologacao,
+                         const QString& EmpresaID, QString& urlDANFE, QString& urlXML,
+                         bool AtualizaNota, Resultado* resultado = nullptr);
+    bool EnviarCartaCorrecao(const QString& dsIDNota, int idNFe, bool flHomologacao,
+                             const QString& EmpresaID, const QString& dsCorrecao);
+    bool CancelaNFe(const QString& dsIDNota, int idNFe, bool flHomologacao,
+                    const QString& EmpresaID, const QString& dsJustificativa);
+    ResultadoInutilizacao InutilizarFaixaNumeracao(const QString& ID, const QString& nnSerie,
+                                                   int nnNFIni, int nnNFFim, bool flHomologacao,
+                                                   const QString& EmpresaID,
+                                                   const QString& dsJustificativa, int idUsuario,
+                                                   const QDateTime& dtRegistro);
 
     // The documents, as they are sent (the send's raises "Erro: CST do ICMS
     // não configurado" for a CSOSN it cannot write).
     QByteArray DocumentoNFe(const QString& dsIDNota, int idNFe, bool flHomologacao);
-    static QByteArray DocumentoCartaCorrecao(int idCartaCorrecao, bool flHomologacao, int sequencia, const QString& correcao,
-                                             const QString& dsIDNota);
-    static QByteArray DocumentoInutilizacao(const QString& ID, bool flHomologacao, const QString& nnSerie, int nnNFIni, int nnNFFim,
+    static QByteArray DocumentoCartaCorrecao(int idCartaCorrecao, bool flHomologacao, int sequencia,
+                                             const QString& correcao, const QString& dsIDNota);
+    static QByteArray DocumentoInutilizacao(const QString& ID, bool flHomologacao,
+                                            const QString& nnSerie, int nnNFIni, int nnNFFim,
                                             const QString& justificativa);
 
 private:
@@ -66,7 +74,9 @@ private:
 
 } // namespace enotas
 
-namespace db { class Connection; }
+namespace db {
+class Connection;
+}
 
 namespace enotas {
 

@@ -11,22 +11,28 @@ TfrmAguardando_ENotas::TfrmAguardando_ENotas(QWidget* parent, enotas::Configurac
     lblTitulo->setText(QStringLiteral("Cupom"));
 }
 
-bool TfrmAguardando_ENotas::Emitir(int idVenda, const QString& dsEmail, const QString& dsIdEmpresaENotas) {
+bool TfrmAguardando_ENotas::Emitir(int idVenda, const QString& dsEmail,
+                                   const QString& dsIdEmpresaENotas) {
     Q_UNUSED(dsEmail);
     enotas::TCFe cf(DM->ADOConnection1, m_config);
     cf.Debugar = Debugar;
     if (ConsultaIBPT) cf.ConsultaIBPT = ConsultaIBPT;
     habilitaOk(false);
-    AlterarMensagem(QStringLiteral("Emitindo o Cupom..."),
-                    QStringLiteral("O Cupom Fiscal será emitido dentro de alguns instantes. Aguarde..."), imgCarregando);
+    AlterarMensagem(
+            QStringLiteral("Emitindo o Cupom..."),
+            QStringLiteral("O Cupom Fiscal será emitido dentro de alguns instantes. Aguarde..."),
+            imgCarregando);
     bool resultado = false;
     try {
         QString status, motivo;
         // A send of this sale whose outcome is not known yet is settled
         // first: the gateway may hold an authorised coupon for it.
-        std::optional<bool> retomado = cf.RetomaEnvio(idVenda, false, dsIdEmpresaENotas, status, motivo);
+        std::optional<bool> retomado =
+                cf.RetomaEnvio(idVenda, false, dsIdEmpresaENotas, status, motivo);
         if (!retomado) {
-            const QString id = fiscal::NaPrincipal([] { return enotas::NovoIdDocumento(*DM->ADOConnection1, QStringLiteral("CFe-")); });
+            const QString id = fiscal::NaPrincipal([] {
+                return enotas::NovoIdDocumento(*DM->ADOConnection1, QStringLiteral("CFe-"));
+            });
             if (id.isEmpty()) {
                 fiscal::NaPrincipal([] {
                     Local->MSG_OK(QStringLiteral("Erro ao gerar o ID do cupom fiscal."), true);
@@ -39,10 +45,13 @@ bool TfrmAguardando_ENotas::Emitir(int idVenda, const QString& dsEmail, const QS
         }
         resultado = *retomado;
         if (resultado)
-            AlterarMensagem(QStringLiteral("Cupom Emitido"), QStringLiteral("Cupom Fiscal Eletrônico emitido com sucesso."), imgAccept);
+            AlterarMensagem(QStringLiteral("Cupom Emitido"),
+                            QStringLiteral("Cupom Fiscal Eletrônico emitido com sucesso."),
+                            imgAccept);
         else
             AlterarMensagem(QStringLiteral("Erro ao Emitir Cupom"),
-                            QStringLiteral("Erro ao emitir.\rStatus: ") + status + QStringLiteral("\r") + QStringLiteral("Motivo: ") + motivo,
+                            QStringLiteral("Erro ao emitir.\rStatus: ") + status +
+                                    QStringLiteral("\r") + QStringLiteral("Motivo: ") + motivo,
                             imgDecline);
     } catch (const std::exception& e) {
         resultado = false;
@@ -53,21 +62,26 @@ bool TfrmAguardando_ENotas::Emitir(int idVenda, const QString& dsEmail, const QS
     return resultado;
 }
 
-bool TfrmAguardando_ENotas::Cancelar(const QString& idCupomENotas, int idCupomFiscal, int idVenda, const QString& dsEmail,
-                                     const QString& Motivo, const QString& dsIdEmpresaENotas) {
+bool TfrmAguardando_ENotas::Cancelar(const QString& idCupomENotas, int idCupomFiscal, int idVenda,
+                                     const QString& dsEmail, const QString& Motivo,
+                                     const QString& dsIdEmpresaENotas) {
     Q_UNUSED(idVenda);
     Q_UNUSED(dsEmail);
     enotas::TCFe cf(DM->ADOConnection1, m_config);
     habilitaOk(false);
-    AlterarMensagem(QStringLiteral("Cancelando..."),
-                    QStringLiteral("O Cupom Fiscal será cancelado dentro de alguns instantes. Aguarde..."), imgCarregando);
+    AlterarMensagem(
+            QStringLiteral("Cancelando..."),
+            QStringLiteral("O Cupom Fiscal será cancelado dentro de alguns instantes. Aguarde..."),
+            imgCarregando);
     bool resultado = false;
     try {
         resultado = cf.CancelarCFe(idCupomENotas, idCupomFiscal, Motivo, false, dsIdEmpresaENotas);
         if (resultado)
-            AlterarMensagem(QStringLiteral("Cupom Cancelado"), QStringLiteral("O Cupom Fiscal foi cancelado com sucesso."), imgAccept);
+            AlterarMensagem(QStringLiteral("Cupom Cancelado"),
+                            QStringLiteral("O Cupom Fiscal foi cancelado com sucesso."), imgAccept);
         else
-            AlterarMensagem(QStringLiteral("Erro ao Cancelar"), QStringLiteral("Erro ao cancelar o cupom fiscal."), imgDecline);
+            AlterarMensagem(QStringLiteral("Erro ao Cancelar"),
+                            QStringLiteral("Erro ao cancelar o cupom fiscal."), imgDecline);
     } catch (const std::exception& e) {
         resultado = false;
         AlterarMensagem(QStringLiteral("Algo deu errado!"), ivelo::exceptionMessage(e), imgDecline);
@@ -77,12 +91,16 @@ bool TfrmAguardando_ENotas::Cancelar(const QString& idCupomENotas, int idCupomFi
     return resultado;
 }
 
-bool TfrmAguardando_ENotas::ExecutaEmissao(int idVenda, const QString& dsEmail, const QString& dsIdEmpresaENotas) {
-    return Executa([=, this](TfrmAguardando&) { return Emitir(idVenda, dsEmail, dsIdEmpresaENotas); });
+bool TfrmAguardando_ENotas::ExecutaEmissao(int idVenda, const QString& dsEmail,
+                                           const QString& dsIdEmpresaENotas) {
+    return Executa(
+            [=, this](TfrmAguardando&) { return Emitir(idVenda, dsEmail, dsIdEmpresaENotas); });
 }
 
-bool TfrmAguardando_ENotas::ExecutaCancelamento(const QString& idCupomENotas, int idCupomFiscal, int idVenda, const QString& dsEmail,
-                                                const QString& Motivo, const QString& dsIdEmpresaENotas) {
+bool TfrmAguardando_ENotas::ExecutaCancelamento(const QString& idCupomENotas, int idCupomFiscal,
+                                                int idVenda, const QString& dsEmail,
+                                                const QString& Motivo,
+                                                const QString& dsIdEmpresaENotas) {
     return Executa([=, this](TfrmAguardando&) {
         return Cancelar(idCupomENotas, idCupomFiscal, idVenda, dsEmail, Motivo, dsIdEmpresaENotas);
     });

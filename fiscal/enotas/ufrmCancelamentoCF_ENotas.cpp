@@ -27,7 +27,9 @@ TfrmCancelamentoCF_ENotas::TfrmCancelamentoCF_ENotas(QWidget* parent)
     lblDestinatario = RotuloLeitura(this, "lblDestinatario");
     lblEmitente = RotuloLeitura(this, "lblEmitente");
     lblDtEmissao = RotuloLeitura(this, "lblDtEmissao");
-    lblMsg = fiscal::AvisoPrazo(this, "lblMsg", QStringLiteral("*NÃO É POSSÍVEL CANCELAR, LIMITE DE TEMPO EXECEDIDO!"), QStringLiteral("red"));
+    lblMsg = fiscal::AvisoPrazo(
+            this, "lblMsg", QStringLiteral("*NÃO É POSSÍVEL CANCELAR, LIMITE DE TEMPO EXECEDIDO!"),
+            QStringLiteral("red"));
     mmoJustificativa = new QPlainTextEdit(this);
     mmoJustificativa->setObjectName(QStringLiteral("mmoJustificativa"));
     btnOK = new QPushButton(QStringLiteral("OK"), this);
@@ -52,7 +54,9 @@ TfrmCancelamentoCF_ENotas::TfrmCancelamentoCF_ENotas(QWidget* parent)
     lay->addWidget(titulo);
     lay->addLayout(dados);
     lay->addWidget(lblMsg);
-    lay->addWidget(new QLabel(QStringLiteral("Justificativa de Cancelamento (%1 caracteres)").arg(MinimoJustificativa), this));
+    lay->addWidget(new QLabel(QStringLiteral("Justificativa de Cancelamento (%1 caracteres)")
+                                      .arg(MinimoJustificativa),
+                              this));
     lay->addWidget(mmoJustificativa, 1);
     lay->addLayout(botoes);
     resize(520, 400);
@@ -74,7 +78,8 @@ bool TfrmCancelamentoCF_ENotas::dentroDoPrazo(const QDateTime& agora) const {
 
 void TfrmCancelamentoCF_ENotas::MontaQry() {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT idVenda, idCupomFiscal, cdCupomFiscal, chCupomFiscal, dtEmissao, Emitente, Destinatario "
+    q.SQL.setText(QStringLiteral("SELECT idVenda, idCupomFiscal, cdCupomFiscal, chCupomFiscal, "
+                                 "dtEmissao, Emitente, Destinatario "
                                  "FROM vwCupomVenda WHERE idCupomFiscal = :c"));
     q.ParamByName(QStringLiteral("c")).Value = idCupomFiscal;
     Local->AbreConexao(q);
@@ -90,7 +95,9 @@ void TfrmCancelamentoCF_ENotas::MontaQry() {
 
 void TfrmCancelamentoCF_ENotas::btnOKClick() {
     const QString motivo = mmoJustificativa->toPlainText().trimmed();
-    if (!fiscal::JustificativaAceita(motivo, {MinimoJustificativa, enotas::TCFe::TamanhoMaximoMotivo(), QStringLiteral("O motivo"), false}))
+    if (!fiscal::JustificativaAceita(motivo,
+                                     {MinimoJustificativa, enotas::TCFe::TamanhoMaximoMotivo(),
+                                      QStringLiteral("O motivo"), false}))
         return;
     if (!fiscal::ConfirmaPrazo(dentroDoPrazo(Local->DataServidor()), lblMsg, btnOK)) return;
     TfrmAguardando_ENotas espera(this, Config);
@@ -101,5 +108,7 @@ void TfrmCancelamentoCF_ENotas::btnOKClick() {
 }
 
 void TfrmCancelamentoCF_ENotas::Button2Click() {
-    if (Local->MSG_SIM_NAO(QStringLiteral("Deseja sair da tela de cancelamento de cupom?")) == mrYes) setModalResult(mrCancel);
+    if (Local->MSG_SIM_NAO(QStringLiteral("Deseja sair da tela de cancelamento de cupom?")) ==
+        mrYes)
+        setModalResult(mrCancel);
 }

@@ -12,20 +12,26 @@
 #include <QUrl>
 
 namespace {
-const QString MsgEmpresa = QStringLiteral("ERRO: A loja desta venda não tem o IDEmpresa definido. Faça isso no cadastro de Lojas.");
+const QString MsgEmpresa = QStringLiteral(
+        "ERRO: A loja desta venda não tem o IDEmpresa definido. Faça isso no cadastro de Lojas.");
 }
 
 TfrmNotaFiscalConsumidor_ENotas::TfrmNotaFiscalConsumidor_ENotas(QWidget* parent)
     : TfrmSimples(parent), Config(enotas::Configuracao::Instalacao()) {
     setObjectName(QStringLiteral("frmNotaFiscalConsumidor_ENotas"));
     resize(760, 360);
-    const fiscal::TelaNFCe tela = fiscal::MontaTelaNFCe(this, {QStringLiteral("ID"), QStringLiteral("dsIDNota")}, {60, 120, 60, 40, 300, 80},
-                                                        {{"btnCancelar", QStringLiteral("Cancelar"), &btnCancelar, [this] { btnCancelarClick(); }},
-                                                         {"btnInutilizar", QStringLiteral("Inutilizar"), &btnInutilizar, [this] { btnInutilizarClick(); }},
-                                                         {"btnEnviar", QStringLiteral("Enviar"), &btnEnviar, [this] { btnEnviarClick(); }},
-                                                         {"btnGerar", QStringLiteral("Gerar"), &btnGerar, [this] { btnGerarClick(); }},
-                                                         {"btnConsultar", QStringLiteral("Consultar"), &btnConsultar, [this] { btnConsultarClick(); }},
-                                                         {"btnImprimir", QStringLiteral("Imprimir"), &btnImprimir, [this] { btnImprimirClick(); }}});
+    const fiscal::TelaNFCe tela = fiscal::MontaTelaNFCe(
+            this, {QStringLiteral("ID"), QStringLiteral("dsIDNota")}, {60, 120, 60, 40, 300, 80},
+            {{"btnCancelar", QStringLiteral("Cancelar"), &btnCancelar,
+              [this] { btnCancelarClick(); }},
+             {"btnInutilizar", QStringLiteral("Inutilizar"), &btnInutilizar,
+              [this] { btnInutilizarClick(); }},
+             {"btnEnviar", QStringLiteral("Enviar"), &btnEnviar, [this] { btnEnviarClick(); }},
+             {"btnGerar", QStringLiteral("Gerar"), &btnGerar, [this] { btnGerarClick(); }},
+             {"btnConsultar", QStringLiteral("Consultar"), &btnConsultar,
+              [this] { btnConsultarClick(); }},
+             {"btnImprimir", QStringLiteral("Imprimir"), &btnImprimir,
+              [this] { btnImprimirClick(); }}});
     lblTitulo = tela.titulo;
     lsvEmissoes = tela.lista;
     lsvEmissoes->setColumnHidden(colIdNota, true);
@@ -45,9 +51,12 @@ void TfrmNotaFiscalConsumidor_ENotas::PreencheLista() {
     }
 }
 
-bool TfrmNotaFiscalConsumidor_ENotas::VerificaEmissao() { return fiscal::NFCeSemMovimento(idVenda); }
+bool TfrmNotaFiscalConsumidor_ENotas::VerificaEmissao() {
+    return fiscal::NFCeSemMovimento(idVenda);
+}
 
-std::optional<TfrmNotaFiscalConsumidor_ENotas::Linha> TfrmNotaFiscalConsumidor_ENotas::selecionada() const {
+std::optional<TfrmNotaFiscalConsumidor_ENotas::Linha>
+TfrmNotaFiscalConsumidor_ENotas::selecionada() const {
     QTreeWidgetItem* it = lsvEmissoes->currentItem();
     if (!it || !it->isSelected()) return std::nullopt;
     Linha l;
@@ -60,7 +69,8 @@ std::optional<TfrmNotaFiscalConsumidor_ENotas::Linha> TfrmNotaFiscalConsumidor_E
     return l;
 }
 
-void TfrmNotaFiscalConsumidor_ENotas::aguardando(QPushButton* b, const std::function<void()>& acao) {
+void TfrmNotaFiscalConsumidor_ENotas::aguardando(QPushButton* b,
+                                                 const std::function<void()>& acao) {
     const QString antes = b->text();
     b->setText(QStringLiteral("Aguarde..."));
     repaint();
@@ -78,7 +88,8 @@ bool TfrmNotaFiscalConsumidor_ENotas::empresaDefinida(const Linha& l) {
     return false;
 }
 
-std::optional<QString> TfrmNotaFiscalConsumidor_ENotas::justificativa(const QString& titulo, const QString& prompt,
+std::optional<QString> TfrmNotaFiscalConsumidor_ENotas::justificativa(const QString& titulo,
+                                                                      const QString& prompt,
                                                                       const QString& cancelado) {
     InputRequest r;
     r.title = titulo;
@@ -91,7 +102,9 @@ std::optional<QString> TfrmNotaFiscalConsumidor_ENotas::justificativa(const QStr
         }
         const QString t = texto->trimmed();
         if (t.size() >= MinimoJustificativa && t.size() <= MaximoJustificativa) return t;
-        Local->MSG_OK(QStringLiteral("A justificativa deve ter de %1 a %2 caracteres.").arg(MinimoJustificativa).arg(MaximoJustificativa),
+        Local->MSG_OK(QStringLiteral("A justificativa deve ter de %1 a %2 caracteres.")
+                              .arg(MinimoJustificativa)
+                              .arg(MaximoJustificativa),
                       true);
         r.initial = t;
     }
@@ -102,8 +115,10 @@ void TfrmNotaFiscalConsumidor_ENotas::btnGerarClick() {
         Local->MSG_OK(QStringLiteral("Existe uma NFCe pendente de envio!"), true);
         return;
     }
-    if (fiscal::GeraNFCe(idVenda, idLoja)) PreencheLista();
-    else Local->MSG_OK(QStringLiteral("Erro ao gerar NFCe"));
+    if (fiscal::GeraNFCe(idVenda, idLoja))
+        PreencheLista();
+    else
+        Local->MSG_OK(QStringLiteral("Erro ao gerar NFCe"));
 }
 
 void TfrmNotaFiscalConsumidor_ENotas::btnEnviarClick() {
@@ -113,7 +128,8 @@ void TfrmNotaFiscalConsumidor_ENotas::btnEnviarClick() {
         return;
     }
     if (l->idSituacao != 0) {
-        Local->MSG_OK(QStringLiteral("ERRO: Só é possível enviar NFCe com a situação 'PENDENTE'!"), true);
+        Local->MSG_OK(QStringLiteral("ERRO: Só é possível enviar NFCe com a situação 'PENDENTE'!"),
+                      true);
         return;
     }
     if (!empresaDefinida(*l)) return;
@@ -131,7 +147,8 @@ void TfrmNotaFiscalConsumidor_ENotas::btnEnviarClick() {
 
 // The selected row, when the gateway holds it (only such a row can be asked
 // about or printed) and its company is set; otherwise the reason is shown.
-std::optional<TfrmNotaFiscalConsumidor_ENotas::Linha> TfrmNotaFiscalConsumidor_ENotas::linhaNaGateway() {
+std::optional<TfrmNotaFiscalConsumidor_ENotas::Linha>
+TfrmNotaFiscalConsumidor_ENotas::linhaNaGateway() {
     const auto l = selecionada();
     if (!l) {
         Local->MSG_OK(QStringLiteral("Selecione uma linha na lista."), true);
@@ -189,7 +206,8 @@ void TfrmNotaFiscalConsumidor_ENotas::btnCancelarClick() {
     }
     aguardando(btnCancelar, [&] {
         enotas::TNFCe nfce(DM->ADOConnection1, Config);
-        if (!nfce.CancelarNota(l->dsIDNota, l->idNFC, false, l->empresa)) Local->MSG_OK(QStringLiteral("Erro ao cancelar!"));
+        if (!nfce.CancelarNota(l->dsIDNota, l->idNFC, false, l->empresa))
+            Local->MSG_OK(QStringLiteral("Erro ao cancelar!"));
     });
     PreencheLista();
 }
@@ -209,7 +227,8 @@ void TfrmNotaFiscalConsumidor_ENotas::btnInutilizarClick() {
         Local->MSG_OK(QStringLiteral("A nota rejeitada não tem número a inutilizar."), true);
         return;
     }
-    const auto texto = justificativa(QStringLiteral("Justificativa"), QStringLiteral("Digite a justificativa:"),
+    const auto texto = justificativa(QStringLiteral("Justificativa"),
+                                     QStringLiteral("Digite a justificativa:"),
                                      QStringLiteral("É obrigatório digitar uma justificativa."));
     if (!texto) return;
     aguardando(btnInutilizar, [&] {

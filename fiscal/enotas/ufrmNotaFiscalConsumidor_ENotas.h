@@ -47,7 +47,15 @@ public:
     QPushButton* btnImprimir;
 
     // Columns of the list; the last holds the gateway id and is hidden.
-    enum Coluna { colVenda = fiscal::colNFCeVenda, colStatus, colNumero, colSerie, colChave, colEmpresa = fiscal::colNFCeProxima, colIdNota };
+    enum Coluna {
+        colVenda = fiscal::colNFCeVenda,
+        colStatus,
+        colNumero,
+        colSerie,
+        colChave,
+        colEmpresa = fiscal::colNFCeProxima,
+        colIdNota
+    };
 
 protected:
     void FormShow() override;
@@ -64,5 +72,6 @@ private:
     void aguardando(QPushButton* b, const std::function<void()>& acao);
     bool empresaDefinida(const Linha& l);
     // The justification of a void: asked, trimmed, length checked.
-    std::optional<QString> justificativa(const QString& titulo, const QString& prompt, const QString& cancelado);
+    std::optional<QString> justificativa(const QString& titulo, const QString& prompt,
+                                         const QString& cancelado);
 };

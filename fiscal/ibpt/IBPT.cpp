@@ -39,11 +39,15 @@ QString EnderecoConsulta(const QString& base, const ProdutoIBPT& p) {
     // Built by hand to keep the service's key order and to encode every
     // value the same way (QUrlQuery leaves some reserved characters as they are).
     const QList<QPair<QString, QString>> chaves{
-        {QStringLiteral("token"), p.token},       {QStringLiteral("cnpj"), p.cnpj},
-        {QStringLiteral("codigo"), p.ncm},        {QStringLiteral("uf"), p.uf},
-        {QStringLiteral("ex"), QStringLiteral("0")}, {QStringLiteral("descricao"), p.descricao},
-        {QStringLiteral("unidadeMedida"), QStringLiteral("UN")}, {QStringLiteral("valor"), TextoValor(p.valor)},
-        {QStringLiteral("gtin"), p.codigo}};
+            {QStringLiteral("token"), p.token},
+            {QStringLiteral("cnpj"), p.cnpj},
+            {QStringLiteral("codigo"), p.ncm},
+            {QStringLiteral("uf"), p.uf},
+            {QStringLiteral("ex"), QStringLiteral("0")},
+            {QStringLiteral("descricao"), p.descricao},
+            {QStringLiteral("unidadeMedida"), QStringLiteral("UN")},
+            {QStringLiteral("valor"), TextoValor(p.valor)},
+            {QStringLiteral("gtin"), p.codigo}};
     QStringList partes;
     for (const auto& [k, v] : chaves) partes << k + QLatin1Char('=') + encoda(v.trimmed());
     return b + QStringLiteral("/api/v1/produtos?") + partes.join(QLatin1Char('&'));
@@ -71,12 +75,17 @@ TImpIBPT LeResposta(const QByteArray& xml) {
                 nivelProduto = nivel;
             } else if (nivelProduto > 0 && nivel == nivelProduto + 1) {
                 const QString nomeCampo = nome.toString();
-                const QString texto = leitor.readElementText(QXmlStreamReader::IncludeChildElements);
+                const QString texto =
+                        leitor.readElementText(QXmlStreamReader::IncludeChildElements);
                 --nivel; // readElementText consumed the end of the element
-                if (nomeCampo == QLatin1String("ValorTributoNacional")) nacional = texto;
-                else if (nomeCampo == QLatin1String("ValorTributoEstadual")) estadual = texto;
-                else if (nomeCampo == QLatin1String("ValorTributoMunicipal")) municipal = texto;
-                else if (nomeCampo == QLatin1String("Fonte")) r.Fonte = texto.trimmed();
+                if (nomeCampo == QLatin1String("ValorTributoNacional"))
+                    nacional = texto;
+                else if (nomeCampo == QLatin1String("ValorTributoEstadual"))
+                    estadual = texto;
+                else if (nomeCampo == QLatin1String("ValorTributoMunicipal"))
+                    municipal = texto;
+                else if (nomeCampo == QLatin1String("Fonte"))
+                    r.Fonte = texto.trimmed();
             }
             break;
         }
@@ -84,8 +93,7 @@ TImpIBPT LeResposta(const QByteArray& xml) {
             if (nivel == nivelProduto) nivelProduto = 0;
             --nivel;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (leitor.hasError() || !achou) throw ErroIBPT();
@@ -117,7 +125,8 @@ TImpIBPT Consulta(const ProdutoIBPT& p, const QString& base) {
 Currency Percentual(Currency valor, Currency taxa) { return valor.percent(taxa, 4); }
 
 bool ConsultaOnLine(db::Connection& conn) {
-    const QVariant v = conn.scalar(QStringLiteral("SELECT vlBoolean FROM tbgParametro WHERE idParametro = 51"));
+    const QVariant v = conn.scalar(
+            QStringLiteral("SELECT vlBoolean FROM tbgParametro WHERE idParametro = 51"));
     return !v.isNull() && v.toInt() != 0;
 }
 
@@ -137,10 +146,11 @@ TImpIBPT EstimaPelaTabela(db::Connection& conn, const QString& ncm, int idEstado
     p.ParamByName(QStringLiteral("uf")).Value = idEstado;
     const QString agora = conn.dialect().now();
     const db::ResultSet linhas = conn.execute(
-        QStringLiteral("SELECT nacionalfederal, estadual, municipal FROM dbIBPT.TabelaIBPT "
-                       "WHERE codigo = :ncm AND idEstado = :uf AND vigenciainicio <= ") + agora +
-            QStringLiteral(" AND vigenciafim > ") + agora + QStringLiteral(" ORDER BY vigenciainicio DESC, idTabelaIBPT DESC LIMIT 1"),
-        p);
+            QStringLiteral("SELECT nacionalfederal, estadual, municipal FROM dbIBPT.TabelaIBPT "
+                           "WHERE codigo = :ncm AND idEstado = :uf AND vigenciainicio <= ") +
+                    agora + QStringLiteral(" AND vigenciafim > ") + agora +
+                    QStringLiteral(" ORDER BY vigenciainicio DESC, idTabelaIBPT DESC LIMIT 1"),
+            p);
     if (linhas.rowCount() == 0) return r;
     r.vlNacional = Percentual(valor, Currency::fromVariant(linhas.cell(0, 0)));
     r.vlEstadual = Percentual(valor, Currency::fromVariant(linhas.cell(0, 1)));
@@ -148,9 +158,11 @@ TImpIBPT EstimaPelaTabela(db::Connection& conn, const QString& ncm, int idEstado
     return r;
 }
 
-EstimativaDocumento::EstimativaDocumento(db::Connection& conn) : EstimativaDocumento(conn, ConsultaOnLine(conn)) {}
+EstimativaDocumento::EstimativaDocumento(db::Connection& conn)
+    : EstimativaDocumento(conn, ConsultaOnLine(conn)) {}
 
-EstimativaDocumento::EstimativaDocumento(db::Connection& conn, bool onLine) : m_conn(conn), m_onLine(onLine) {}
+EstimativaDocumento::EstimativaDocumento(db::Connection& conn, bool onLine)
+    : m_conn(conn), m_onLine(onLine) {}
 
 TImpIBPT EstimativaDocumento::Item(const ProdutoIBPT& p, int idEstado) {
     const TImpIBPT r = m_onLine ? Consulta(p) : EstimaPelaTabela(m_conn, p.ncm, idEstado, p.valor);

@@ -76,13 +76,17 @@ void TfrmTesteIBPT::btnEnviarClick() {
     p.descricao = edtDescricao->text().trimmed();
     p.codigo = edtCodigo->text().trimmed();
     ibpt::TImpIBPT r;
-    if (!regional::parseMoney(edtValor->text(), p.valor)) r.Fonte = QStringLiteral("Valor inválido: ") + edtValor->text().trimmed();
-    else r = Consulta(p);
+    if (!regional::parseMoney(edtValor->text(), p.valor))
+        r.Fonte = QStringLiteral("Valor inválido: ") + edtValor->text().trimmed();
+    else
+        r = Consulta(p);
     if (!r.Sucesso) {
         mmoRetorno->appendPlainText(QStringLiteral("ERRO: ") + r.Fonte);
         return;
     }
-    const auto moeda = [](Currency v) { return TGeral::FormataMoeda(QStringLiteral("%m"), v.toDouble()); };
+    const auto moeda = [](Currency v) {
+        return TGeral::FormataMoeda(QStringLiteral("%m"), v.toDouble());
+    };
     const QString total = TGeral::FormataMoeda(QStringLiteral("%n"), r.Total().toDouble());
     Local->MSG_OK(total);
     mmoRetorno->appendPlainText(QStringLiteral("Federal:   ") + moeda(r.vlNacional));

@@ -19,12 +19,15 @@
 #include <functional>
 #include <optional>
 
-namespace db { class Connection; }
+namespace db {
+class Connection;
+}
 
 namespace manager {
 
 // The agent's connection failures, as the user is told.
-inline const QString MsgNeverStop = QStringLiteral("Verifique se o 'NeverStop das Óticas Zorvi' está em execução");
+inline const QString MsgNeverStop =
+        QStringLiteral("Verifique se o 'NeverStop das Óticas Zorvi' está em execução");
 // The same followed by what it means for the shop.
 inline const QString MsgAgenteParado = MsgNeverStop + QStringLiteral(".\r\r") + ExplicacaoAgente;
 // The first line of every failure of the module's status.
@@ -108,16 +111,19 @@ public:
     static inline const QString ChaveValidadorConfiguracao = QStringLiteral("PaymentValidatorKey");
     static QString ChaveAcessoValidadorConfigurada();
     // Announces a payment; the integrator's payment id, or 0.
-    int EnviarPagamento(int cdVenda, bool flHabilitarMultiplosPagamentos, Currency vlForma, const QString& nnDocumento,
-                        const QString& ChaveAcessoValidador, const QString& ChaveRequisicao, const QString& Estabelecimento,
-                        const QString& SerialPOS, const QString& CNPJ, const QString& IcmsBase, int Ordem);
+    int EnviarPagamento(int cdVenda, bool flHabilitarMultiplosPagamentos, Currency vlForma,
+                        const QString& nnDocumento, const QString& ChaveAcessoValidador,
+                        const QString& ChaveRequisicao, const QString& Estabelecimento,
+                        const QString& SerialPOS, const QString& CNPJ, const QString& IcmsBase,
+                        int Ordem);
     // "authorisation,NSU,instalments,amount", or empty while not paid.
-    QString VerificaStatusPagamento(int cdPagamento, const QString& nnDocumento, const QString& ChaveAcessoValidador,
-                                    const QString& CNPJ);
+    QString VerificaStatusPagamento(int cdPagamento, const QString& nnDocumento,
+                                    const QString& ChaveAcessoValidador, const QString& CNPJ);
     // Ties a paid card payment to the coupon; false when the integrator refused.
-    bool RespostaFiscal(const QString& idEnvioPagamento, const QString& idCupom, const QString& nnDocumento,
-                        const QString& idFila, const QString& chCupom, const QString& cdNSU, const QString& cdAutorizacao,
-                        const QString& Bandeira, const QString& Administradora, const QString& CNPJ);
+    bool RespostaFiscal(const QString& idEnvioPagamento, const QString& idCupom,
+                        const QString& nnDocumento, const QString& idFila, const QString& chCupom,
+                        const QString& cdNSU, const QString& cdAutorizacao, const QString& Bandeira,
+                        const QString& Administradora, const QString& CNPJ);
     // The fiscal answers of the sale's card payments still without one for
     // the coupon issued; true when none was refused.
     bool EnviaRespostasFiscais(int cdVenda);
@@ -131,7 +137,8 @@ protected:
     // open: the peer's answer must never ride on a write that may roll back.
     void semTransacaoAberta() const;
     // Records a coupon with its first event (1 emitted, 7 not confirmed).
-    void gravaCupom(const QString& numero, const QString& chave, int tipoEvento, const QString& evento);
+    void gravaCupom(const QString& numero, const QString& chave, int tipoEvento,
+                    const QString& evento);
     void mensagemErro(const QString& texto);
     // One message to the card-payment integrator through the agent, outside
     // any transaction; the reply, also kept in Res. A connection that fails

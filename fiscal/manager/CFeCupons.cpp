@@ -29,32 +29,36 @@ db::Params valores(std::initializer_list<std::pair<QString, QVariant>> v) {
 QString TCFe::UltimoCupomVenda(int cdVenda) {
     return fiscal::NaPrincipal([&] {
         return conexao()
-            .scalar(QStringLiteral("SELECT chCupomFiscal FROM vwCupomVenda WHERE idVenda = :v ORDER BY idCupomFiscal DESC LIMIT 1"),
-                    valores({{QStringLiteral("v"), cdVenda}}))
-            .toString()
-            .trimmed();
+                .scalar(QStringLiteral("SELECT chCupomFiscal FROM vwCupomVenda WHERE idVenda = :v "
+                                       "ORDER BY idCupomFiscal DESC LIMIT 1"),
+                        valores({{QStringLiteral("v"), cdVenda}}))
+                .toString()
+                .trimmed();
     });
 }
 
 int TCFe::CupomVenda(int idVendaCupom) {
     return fiscal::NaPrincipal([&] {
         return conexao()
-            .scalar(QStringLiteral("SELECT idCupomFiscal FROM fisCupomFiscal WHERE idVenda = :v AND idStatusCupomFiscal = 1 "
-                                   "AND flCancelado = 0 ORDER BY idCupomFiscal DESC LIMIT 1"),
-                    valores({{QStringLiteral("v"), idVendaCupom}}))
-            .toInt();
+                .scalar(QStringLiteral("SELECT idCupomFiscal FROM fisCupomFiscal WHERE idVenda = "
+                                       ":v AND idStatusCupomFiscal = 1 "
+                                       "AND flCancelado = 0 ORDER BY idCupomFiscal DESC LIMIT 1"),
+                        valores({{QStringLiteral("v"), idVendaCupom}}))
+                .toInt();
     });
 }
 
 QString TCFe::BuscaCupom(int cdVenda) {
     return fiscal::NaPrincipal([&] {
         return conexao()
-            .scalar(QStringLiteral("SELECT C.chCupomFiscal FROM fisCupomFiscal C "
-                                   "INNER JOIN fisEventoCupomFiscal E ON E.idCupomFiscal = C.idCupomFiscal AND E.idTipoEvento = 1 "
-                                   "WHERE C.idVenda = :v ORDER BY E.idEventoCupomFiscal DESC LIMIT 1"),
-                    valores({{QStringLiteral("v"), cdVenda}}))
-            .toString()
-            .trimmed();
+                .scalar(QStringLiteral(
+                                "SELECT C.chCupomFiscal FROM fisCupomFiscal C "
+                                "INNER JOIN fisEventoCupomFiscal E ON E.idCupomFiscal = "
+                                "C.idCupomFiscal AND E.idTipoEvento = 1 "
+                                "WHERE C.idVenda = :v ORDER BY E.idEventoCupomFiscal DESC LIMIT 1"),
+                        valores({{QStringLiteral("v"), cdVenda}}))
+                .toString()
+                .trimmed();
     });
 }
 
@@ -63,27 +67,34 @@ bool TCFe::CancelarCupomFiscal(int cdVenda, int idCupom, const QString& dsMotivo
     // its own key, and only while it is a valid coupon of this sale.
     const QString chave = fiscal::NaPrincipal([&] {
         return conexao()
-            .scalar(QStringLiteral("SELECT chCupomFiscal FROM fisCupomFiscal WHERE idCupomFiscal = :c AND idVenda = :v "
-                                   "AND idStatusCupomFiscal = 1 AND flCancelado = 0"),
-                    valores({{QStringLiteral("c"), idCupom}, {QStringLiteral("v"), cdVenda}}))
-            .toString()
-            .trimmed();
+                .scalar(QStringLiteral("SELECT chCupomFiscal FROM fisCupomFiscal WHERE "
+                                       "idCupomFiscal = :c AND idVenda = :v "
+                                       "AND idStatusCupomFiscal = 1 AND flCancelado = 0"),
+                        valores({{QStringLiteral("c"), idCupom}, {QStringLiteral("v"), cdVenda}}))
+                .toString()
+                .trimmed();
     });
-    if (chave.isEmpty()) throw ivelo::Exception(QStringLiteral("O cupom fiscal não foi encontrado nesta venda ou já está cancelado."));
+    if (chave.isEmpty())
+        throw ivelo::Exception(QStringLiteral(
+                "O cupom fiscal não foi encontrado nesta venda ou já está cancelado."));
     // Cut before the agent is asked, so the record always fits once the
     // coupon is cancelled there.
-    const QString evento = QStringLiteral("Cupom fiscal cancelado, motivo: ") + dsMotivo.left(TamanhoMaximoMotivo());
+    const QString evento = QStringLiteral("Cupom fiscal cancelado, motivo: ") +
+                           dsMotivo.left(TamanhoMaximoMotivo());
     try {
         semTransacaoAberta();
-        Res = servicos().PostAgente(QStringLiteral("nfce/cancela"), {{QStringLiteral("ChaveNota"), chave}});
+        Res = servicos().PostAgente(QStringLiteral("nfce/cancela"),
+                                    {{QStringLiteral("ChaveNota"), chave}});
     } catch (const std::exception& e) {
         relanca(e);
     }
     if (!RespostaComCodigo(Res, QStringLiteral("07000")))
-        throw ivelo::Exception(QStringLiteral("Periodo entre emissão e cancelamento é maior que 30 minutos"));
+        throw ivelo::Exception(
+                QStringLiteral("Periodo entre emissão e cancelamento é maior que 30 minutos"));
     fiscal::NaPrincipal([&] {
         db::StoredProc sp(&conexao(), QStringLiteral("SPIfisEventoCupomFiscal"));
-        sp.ParamByName(QStringLiteral("@idEventoCupomFiscal")).Direction = db::ParamDirection::Output;
+        sp.ParamByName(QStringLiteral("@idEventoCupomFiscal")).Direction =
+                db::ParamDirection::Output;
         sp.ParamByName(QStringLiteral("@dsEvento")).Value = evento;
         sp.ParamByName(QStringLiteral("@idCupomFiscal")).Value = idCupom;
         sp.ParamByName(QStringLiteral("@idTipoEvento")).Value = 2;
@@ -97,8 +108,10 @@ bool TCFe::ImprimirCFe(int cdVenda) {
     const QString chave = BuscaCupom(cdVenda);
     try {
         semTransacaoAberta();
-        Res = servicos().GetAgente(QStringLiteral("nfce/imprime"),
-                                   {{QStringLiteral("ChaveNota"), chave}, {QStringLiteral("ModoImpressao"), QStringLiteral("Impressora")}});
+        Res = servicos().GetAgente(
+                QStringLiteral("nfce/imprime"),
+                {{QStringLiteral("ChaveNota"), chave},
+                 {QStringLiteral("ModoImpressao"), QStringLiteral("Impressora")}});
     } catch (const std::exception& e) {
         relanca(e);
     }
@@ -110,16 +123,19 @@ bool TCFe::EnviarCFeEmail(int cdVenda, const QString& email) {
     try {
         semTransacaoAberta();
         Res = servicos().PostAgente(
-            QStringLiteral("nfce/email"),
-            {{QStringLiteral("ChaveNota"), chave},
-             {QStringLiteral("EmailDestinatario"), email},
-             {QStringLiteral("Assunto"), QStringLiteral("CUPOM FISCAL ÓTICAS ZORVI")},
-             {QStringLiteral("Texto"), QStringLiteral("Obrigado por comprar conosco. Nós esperamos sinceramente que aproveite o produto escolhido.")},
-             {QStringLiteral("Documento"), QStringLiteral("cfesat")}});
+                QStringLiteral("nfce/email"),
+                {{QStringLiteral("ChaveNota"), chave},
+                 {QStringLiteral("EmailDestinatario"), email},
+                 {QStringLiteral("Assunto"), QStringLiteral("CUPOM FISCAL ÓTICAS ZORVI")},
+                 {QStringLiteral("Texto"),
+                  QStringLiteral("Obrigado por comprar conosco. Nós esperamos sinceramente que "
+                                 "aproveite o produto escolhido.")},
+                 {QStringLiteral("Documento"), QStringLiteral("cfesat")}});
     } catch (const std::exception& e) {
         relanca(e);
     }
-    if (!RespostaOk(Res)) throw ivelo::Exception(QStringLiteral("Cupom ainda indisponível, tente novamente."));
+    if (!RespostaOk(Res))
+        throw ivelo::Exception(QStringLiteral("Cupom ainda indisponível, tente novamente."));
     return true;
 }
 
@@ -128,7 +144,8 @@ QString TCFe::ConsultaNumeroCFeOffline(const QString& chCupomFiscal) {
         semTransacaoAberta();
         Res = servicos().GetAgente(QStringLiteral("nfce/consultaoffline"),
                                    {{QStringLiteral("Consulta"), QStringLiteral("SAT")},
-                                    {QStringLiteral("filtro"), QStringLiteral("ChaveNota=") + chCupomFiscal.trimmed()}});
+                                    {QStringLiteral("filtro"),
+                                     QStringLiteral("ChaveNota=") + chCupomFiscal.trimmed()}});
     } catch (const std::exception& e) {
         relanca(e);
     }
@@ -138,20 +155,29 @@ QString TCFe::ConsultaNumeroCFeOffline(const QString& chCupomFiscal) {
 QString TCFe::BaixaDanfe(int idVendaDanfe) {
     // The shop is the sale's, whether or not it has a coupon; of several
     // coupons the newest valid one, else the newest.
-    struct Dados { int idLoja = 0; QString chave; };
+    struct Dados {
+        int idLoja = 0;
+        QString chave;
+    };
     const Dados dados = fiscal::NaPrincipal([&] {
-        const db::ResultSet r = conexao().execute(
-            QStringLiteral("SELECT V.idLoja, (SELECT C.chCupomFiscal FROM fisCupomFiscal C WHERE C.idVenda = V.idVenda "
-                           "ORDER BY CASE WHEN C.idStatusCupomFiscal = 1 AND C.flCancelado = 0 THEN 0 ELSE 1 END, "
-                           "C.idCupomFiscal DESC LIMIT 1) AS chCupomFiscal FROM tbgVenda V WHERE V.idVenda = :v"),
-            valores({{QStringLiteral("v"), idVendaDanfe}}));
-        if (r.rowCount() == 0) throw ivelo::Exception(QStringLiteral("Venda %1 não encontrada.").arg(idVendaDanfe));
+        const db::ResultSet r =
+                conexao().execute(QStringLiteral("SELECT V.idLoja, (SELECT C.chCupomFiscal FROM "
+                                                 "fisCupomFiscal C WHERE C.idVenda = V.idVenda "
+                                                 "ORDER BY CASE WHEN C.idStatusCupomFiscal = 1 AND "
+                                                 "C.flCancelado = 0 THEN 0 ELSE 1 END, "
+                                                 "C.idCupomFiscal DESC LIMIT 1) AS chCupomFiscal "
+                                                 "FROM tbgVenda V WHERE V.idVenda = :v"),
+                                  valores({{QStringLiteral("v"), idVendaDanfe}}));
+        if (r.rowCount() == 0)
+            throw ivelo::Exception(QStringLiteral("Venda %1 não encontrada.").arg(idVendaDanfe));
         return Dados{r.cell(0, 0).toInt(), r.cell(0, 1).toString().trimmed()};
     });
-    const LojaManager loja = fiscal::NaPrincipal([&] { return LeLojaManager(conexao(), dados.idLoja); });
+    const LojaManager loja =
+            fiscal::NaPrincipal([&] { return LeLojaManager(conexao(), dados.idLoja); });
     semTransacaoAberta();
     Res = servicos().GetNuvem(QStringLiteral("cfesat/imprime"), loja,
-                              {{QStringLiteral("ChaveNota"), dados.chave}, {QStringLiteral("Url"), QStringLiteral("1")}});
+                              {{QStringLiteral("ChaveNota"), dados.chave},
+                               {QStringLiteral("Url"), QStringLiteral("1")}});
     const QString endereco = Res.trimmed();
     if (endereco.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
         endereco.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))

@@ -18,7 +18,8 @@ public:
     LinhaLida(const db::ResultSet& r, int linha) : m_r(r), m_linha(linha) {}
     QVariant valor(const QString& coluna) const {
         for (int i = 0; i < m_r.columnCount(); ++i)
-            if (m_r.columns[static_cast<size_t>(i)].name.compare(coluna, Qt::CaseInsensitive) == 0) return m_r.cell(m_linha, i);
+            if (m_r.columns[static_cast<size_t>(i)].name.compare(coluna, Qt::CaseInsensitive) == 0)
+                return m_r.cell(m_linha, i);
         throw std::logic_error(("coluna inexistente: " + coluna).toStdString());
     }
     QString texto(const QString& coluna) const { return valor(coluna).toString().trimmed(); }
@@ -39,50 +40,55 @@ db::Params venda(int idVenda) {
 // The shop's fields come from the sale's shop whoever the customer is; the
 // customer's and its address's only where they exist.
 const QString SqlCabecalho = QStringLiteral(
-    "SELECT TL.VersaoDados, (SELECT PR.cdCNPJ FROM vwPropriedades PR ORDER BY PR.idPropriedades LIMIT 1) AS cdCNPJSoftwareHouse, "
-    "       L.SignAC, L.idLoja, L.cdCNPJ, L.cdIE, L.cdIM, V.flPessoaFisica, "
-    "       PF.cdCPF, PJ.cdCNPJ AS cdCNPJCliente, P.nmPessoa, PJ.nmRazaoSocial, P.idPessoa, "
-    "       E.nmLogradouro, P.nnEndereco, P.dsComplemento, E.nmBairro, E.nmCidade, E.sgEstado, E.idLogradouro "
-    "FROM tbgVenda V "
-    "INNER JOIN vwLoja L ON L.idLoja = V.idLoja "
-    "INNER JOIN tbgLoja TL ON TL.idLoja = V.idLoja "
-    "LEFT JOIN tbgPessoa P ON P.idPessoa = V.idPessoa "
-    "LEFT JOIN tbgPessoaFisica PF ON PF.idPessoa = P.idPessoa "
-    "LEFT JOIN tbgPessoaJuridica PJ ON PJ.idPessoa = P.idPessoa "
-    "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
-    "WHERE V.idVenda = :v");
+        "SELECT TL.VersaoDados, (SELECT PR.cdCNPJ FROM vwPropriedades PR ORDER BY "
+        "PR.idPropriedades LIMIT 1) AS cdCNPJSoftwareHouse, "
+        "       L.SignAC, L.idLoja, L.cdCNPJ, L.cdIE, L.cdIM, V.flPessoaFisica, "
+        "       PF.cdCPF, PJ.cdCNPJ AS cdCNPJCliente, P.nmPessoa, PJ.nmRazaoSocial, P.idPessoa, "
+        "       E.nmLogradouro, P.nnEndereco, P.dsComplemento, E.nmBairro, E.nmCidade, E.sgEstado, "
+        "E.idLogradouro "
+        "FROM tbgVenda V "
+        "INNER JOIN vwLoja L ON L.idLoja = V.idLoja "
+        "INNER JOIN tbgLoja TL ON TL.idLoja = V.idLoja "
+        "LEFT JOIN tbgPessoa P ON P.idPessoa = V.idPessoa "
+        "LEFT JOIN tbgPessoaFisica PF ON PF.idPessoa = P.idPessoa "
+        "LEFT JOIN tbgPessoaJuridica PJ ON PJ.idPessoa = P.idPessoa "
+        "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
+        "WHERE V.idVenda = :v");
 
 // The items, every one of them: a shop without an IBPT token still sells; its
 // estimate comes from the IBPT table for the product's NCM in the shop's state.
 const QString SqlItens = QStringLiteral(
-    "SELECT VP.idVendaProduto, P.cdProduto, P.cdReferencia, P.dsProduto, P.NCM, P.sgUnidade, VP.qtProduto, VP.vlVenda, "
-    "       VP.vlDesconto, O.cdOrigemMercadoria, V.flPessoaFisica, CPF.cdCSOSN AS cdCSOSNPF, CPJ.cdCSOSN AS cdCSOSNPJ, "
-    "       L.aliqICMS, D.prDesconto, T.nacionalfederal, T.estadual, T.municipal, L.sgEstado, L.cdCNPJMatriz, L.TokenIBPT "
-    "FROM tbgVendaProduto VP "
-    "INNER JOIN tbgVenda V ON V.idVenda = VP.idVenda "
-    "INNER JOIN estProdutoLoja PL ON PL.idProdutoLoja = VP.idProdutoLoja "
-    "INNER JOIN tbgProduto P ON P.idProduto = PL.idProduto "
-    "INNER JOIN vwLoja L ON L.idLoja = V.idLoja "
-    "INNER JOIN fisOrigemMercadoria O ON O.idOrigemMercadoria = P.idOrigemMercadoria "
-    "LEFT JOIN fisCFOP CF ON CF.cdCFOP = '5102' "
-    "LEFT JOIN fisCSOSN CPF ON CPF.idCSOSN = CF.idCSOSNPF "
-    "LEFT JOIN fisCSOSN CPJ ON CPJ.idCSOSN = CF.idCSOSNPJ "
-    "LEFT JOIN segVendaDesconto D ON D.idVenda = V.idVenda "
-    "LEFT JOIN dbIBPT.TabelaIBPT T ON T.codigo = P.NCM AND T.idEstado = L.idEstado "
-    "     AND T.vigenciainicio <= ivelo_now() AND T.vigenciafim > ivelo_now() "
-    "WHERE VP.idVenda = :v "
-    "ORDER BY VP.idVendaProduto");
+        "SELECT VP.idVendaProduto, P.cdProduto, P.cdReferencia, P.dsProduto, P.NCM, P.sgUnidade, "
+        "VP.qtProduto, VP.vlVenda, "
+        "       VP.vlDesconto, O.cdOrigemMercadoria, V.flPessoaFisica, CPF.cdCSOSN AS cdCSOSNPF, "
+        "CPJ.cdCSOSN AS cdCSOSNPJ, "
+        "       L.aliqICMS, D.prDesconto, T.nacionalfederal, T.estadual, T.municipal, L.sgEstado, "
+        "L.cdCNPJMatriz, L.TokenIBPT "
+        "FROM tbgVendaProduto VP "
+        "INNER JOIN tbgVenda V ON V.idVenda = VP.idVenda "
+        "INNER JOIN estProdutoLoja PL ON PL.idProdutoLoja = VP.idProdutoLoja "
+        "INNER JOIN tbgProduto P ON P.idProduto = PL.idProduto "
+        "INNER JOIN vwLoja L ON L.idLoja = V.idLoja "
+        "INNER JOIN fisOrigemMercadoria O ON O.idOrigemMercadoria = P.idOrigemMercadoria "
+        "LEFT JOIN fisCFOP CF ON CF.cdCFOP = '5102' "
+        "LEFT JOIN fisCSOSN CPF ON CPF.idCSOSN = CF.idCSOSNPF "
+        "LEFT JOIN fisCSOSN CPJ ON CPJ.idCSOSN = CF.idCSOSNPJ "
+        "LEFT JOIN segVendaDesconto D ON D.idVenda = V.idVenda "
+        "LEFT JOIN dbIBPT.TabelaIBPT T ON T.codigo = P.NCM AND T.idEstado = L.idEstado "
+        "     AND T.vigenciainicio <= ivelo_now() AND T.vigenciafim > ivelo_now() "
+        "WHERE VP.idVenda = :v "
+        "ORDER BY VP.idVendaProduto");
 
-const QString SqlPagamentos = QStringLiteral(
-    "SELECT T.cdTipoForma, FP.qtParcela, FP.vlParcela, R.cdRede, D.prDesconto "
-    "FROM tbgVendaFormaPagamento FP "
-    "INNER JOIN finFormaPagamento F ON F.idFormaPagamento = FP.idFormaPagamento "
-    "INNER JOIN finTipoFormaPagamento T ON T.idTipoForma = F.idTipoForma "
-    "LEFT JOIN finMaquineta M ON M.idMaquineta = FP.idMaquineta "
-    "LEFT JOIN finRede R ON R.idRede = M.idRede "
-    "LEFT JOIN segVendaDesconto D ON D.idVenda = FP.idVenda "
-    "WHERE FP.idVenda = :v "
-    "ORDER BY T.cdTipoForma, FP.idVendaFormaPagamento");
+const QString SqlPagamentos =
+        QStringLiteral("SELECT T.cdTipoForma, FP.qtParcela, FP.vlParcela, R.cdRede, D.prDesconto "
+                       "FROM tbgVendaFormaPagamento FP "
+                       "INNER JOIN finFormaPagamento F ON F.idFormaPagamento = FP.idFormaPagamento "
+                       "INNER JOIN finTipoFormaPagamento T ON T.idTipoForma = F.idTipoForma "
+                       "LEFT JOIN finMaquineta M ON M.idMaquineta = FP.idMaquineta "
+                       "LEFT JOIN finRede R ON R.idRede = M.idRede "
+                       "LEFT JOIN segVendaDesconto D ON D.idVenda = FP.idVenda "
+                       "WHERE FP.idVenda = :v "
+                       "ORDER BY T.cdTipoForma, FP.idVendaFormaPagamento");
 
 struct LeituraVenda {
     db::ResultSet cabecalho, itens, pagamentos;
@@ -104,7 +110,10 @@ DocumentoCFe TCFe::MontaDocumento(int cdVenda) {
         l.cabecalho = conexao().execute(SqlCabecalho, venda(cdVenda));
         l.itens = conexao().execute(SqlItens, venda(cdVenda));
         l.pagamentos = conexao().execute(SqlPagamentos, venda(cdVenda));
-        l.onLine = conexao().scalar(QStringLiteral("SELECT vlBoolean FROM tbgParametro WHERE idParametro = 51")).toInt() == 1;
+        l.onLine = conexao()
+                           .scalar(QStringLiteral(
+                                   "SELECT vlBoolean FROM tbgParametro WHERE idParametro = 51"))
+                           .toInt() == 1;
         l.login = Local->nmLogin;
         return l;
     });
@@ -153,7 +162,8 @@ DocumentoCFe TCFe::MontaDocumento(int cdVenda) {
         const Currency desc = r.moeda(QStringLiteral("vlDesconto"));
         Currency vlDesconto = desc, vlTotal = u * static_cast<int64_t>(q);
         if (!r.nulo(QStringLiteral("prDesconto"))) {
-            const Currency liberado = percentual(vlTotal - desc, r.valor(QStringLiteral("prDesconto")));
+            const Currency liberado =
+                    percentual(vlTotal - desc, r.valor(QStringLiteral("prDesconto")));
             vlDesconto = liberado + desc;
             vlTotal = liberado;
         }
@@ -161,7 +171,8 @@ DocumentoCFe TCFe::MontaDocumento(int cdVenda) {
         if (lido.onLine && !r.nulo(QStringLiteral("TokenIBPT"))) {
             if (!ConsultaIBPT) throw ibpt::ErroIBPT();
             ibpt::ProdutoIBPT pedido;
-            pedido.token = fiscal::NaPrincipal([&] { return Segredo::Abre(r.valor(QStringLiteral("TokenIBPT"))); });
+            pedido.token = fiscal::NaPrincipal(
+                    [&] { return Segredo::Abre(r.valor(QStringLiteral("TokenIBPT"))); });
             pedido.cnpj = r.texto(QStringLiteral("cdCNPJMatriz"));
             pedido.codigo = r.texto(QStringLiteral("cdProduto"));
             pedido.valor = vlTotal;
@@ -194,8 +205,10 @@ DocumentoCFe TCFe::MontaDocumento(int cdVenda) {
         item.vDesc_I12 = vlDesconto;
         item.vItem12741_M02 = imposto.vlNacional + imposto.vlEstadual + imposto.vlMunicipal;
         item.orig_N06 = r.texto(QStringLiteral("cdOrigemMercadoria"));
-        item.CSOSN_N10 = r.texto(fisica ? QStringLiteral("cdCSOSNPF") : QStringLiteral("cdCSOSNPJ")).toInt();
-        if (item.CSOSN_N10 == 900) item.pICMS_N08 = r.moeda(QStringLiteral("aliqICMS")).toPlainString(2);
+        item.CSOSN_N10 =
+                r.texto(fisica ? QStringLiteral("cdCSOSNPF") : QStringLiteral("cdCSOSNPJ")).toInt();
+        if (item.CSOSN_N10 == 900)
+            item.pICMS_N08 = r.moeda(QStringLiteral("aliqICMS")).toPlainString(2);
         item.CST_Q07 = 49;
         item.CST_S07 = 49;
         d.itens << item;
@@ -208,7 +221,8 @@ DocumentoCFe TCFe::MontaDocumento(int cdVenda) {
         p.cMP_WA03 = r.texto(QStringLiteral("cdTipoForma"));
         const int64_t parcelas = r.valor(QStringLiteral("qtParcela")).toLongLong();
         Currency parcela = r.moeda(QStringLiteral("vlParcela"));
-        if (!r.nulo(QStringLiteral("prDesconto"))) parcela = percentual(parcela, r.valor(QStringLiteral("prDesconto")));
+        if (!r.nulo(QStringLiteral("prDesconto")))
+            parcela = percentual(parcela, r.valor(QStringLiteral("prDesconto")));
         p.vMP_WA04 = parcela * parcelas;
         const QString rede = r.texto(QStringLiteral("cdRede"));
         if (!rede.isEmpty()) p.cAdmC_WA05 = tx2::Preenche(rede, 3);

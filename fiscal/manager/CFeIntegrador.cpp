@@ -34,38 +34,64 @@ const QString& TCFe::enviaIntegrador(const Campos& campos) {
     return Res;
 }
 
-QString TCFe::ChaveAcessoValidadorConfigurada() { return BuildSettings::secret(ChaveValidadorConfiguracao).trimmed(); }
+QString TCFe::ChaveAcessoValidadorConfigurada() {
+    return BuildSettings::secret(ChaveValidadorConfiguracao).trimmed();
+}
 
-int TCFe::EnviarPagamento(int cdVenda, bool flHabilitarMultiplosPagamentos, Currency vlForma, const QString& nnDocumento,
-                          const QString& ChaveAcessoValidador, const QString& ChaveRequisicao, const QString& Estabelecimento,
-                          const QString& SerialPOS, const QString& CNPJ, const QString& IcmsBase, int Ordem) {
+int TCFe::EnviarPagamento(int cdVenda, bool flHabilitarMultiplosPagamentos, Currency vlForma,
+                          const QString& nnDocumento, const QString& ChaveAcessoValidador,
+                          const QString& ChaveRequisicao, const QString& Estabelecimento,
+                          const QString& SerialPOS, const QString& CNPJ, const QString& IcmsBase,
+                          int Ordem) {
     idVenda = cdVenda;
-    const integrador::EnvioPagamento e{flHabilitarMultiplosPagamentos, vlForma, nnDocumento, ChaveAcessoValidador, ChaveRequisicao,
-                                       Estabelecimento, SerialPOS, CNPJ, IcmsBase, Ordem};
+    const integrador::EnvioPagamento e{flHabilitarMultiplosPagamentos,
+                                       vlForma,
+                                       nnDocumento,
+                                       ChaveAcessoValidador,
+                                       ChaveRequisicao,
+                                       Estabelecimento,
+                                       SerialPOS,
+                                       CNPJ,
+                                       IcmsBase,
+                                       Ordem};
     return integrador::LeIdPagamento(enviaIntegrador(integrador::CamposEnviarPagamento(e)));
 }
 
-QString TCFe::VerificaStatusPagamento(int cdPagamento, const QString& nnDocumento, const QString& ChaveAcessoValidador,
-                                      const QString& CNPJ) {
+QString TCFe::VerificaStatusPagamento(int cdPagamento, const QString& nnDocumento,
+                                      const QString& ChaveAcessoValidador, const QString& CNPJ) {
     const std::optional<integrador::StatusPagamento> s =
-        integrador::LeStatusPagamento(enviaIntegrador(integrador::CamposVerificaStatus(cdPagamento, nnDocumento, ChaveAcessoValidador, CNPJ)));
+            integrador::LeStatusPagamento(enviaIntegrador(integrador::CamposVerificaStatus(
+                    cdPagamento, nnDocumento, ChaveAcessoValidador, CNPJ)));
     return s ? s->Texto() : QString();
 }
 
-bool TCFe::RespostaFiscal(const QString& idEnvioPagamento, const QString& idCupom, const QString& nnDocumento,
-                          const QString& idFila, const QString& chCupom, const QString& cdNSU, const QString& cdAutorizacao,
-                          const QString& Bandeira, const QString& Administradora, const QString& CNPJ) {
+bool TCFe::RespostaFiscal(const QString& idEnvioPagamento, const QString& idCupom,
+                          const QString& nnDocumento, const QString& idFila, const QString& chCupom,
+                          const QString& cdNSU, const QString& cdAutorizacao,
+                          const QString& Bandeira, const QString& Administradora,
+                          const QString& CNPJ) {
     try {
         semTransacaoAberta();
         const integrador::RespostaFiscalPedido p{
-            nnDocumento, ChaveAcessoValidadorConfigurada(), idFila, chCupom, cdNSU, cdAutorizacao, Bandeira, Administradora, CNPJ,
-            integrador::ImpressaoFiscal(servicos().GetAgente(QStringLiteral("nfce/imprime"),
-                                                             {{QStringLiteral("ChaveNota"), chCupom.trimmed()},
-                                                              {QStringLiteral("ModoImpressao"), QStringLiteral("Texto")},
-                                                              {QStringLiteral("URL"), QStringLiteral("0")}})
-                                            .toUtf8())};
+                nnDocumento,
+                ChaveAcessoValidadorConfigurada(),
+                idFila,
+                chCupom,
+                cdNSU,
+                cdAutorizacao,
+                Bandeira,
+                Administradora,
+                CNPJ,
+                integrador::ImpressaoFiscal(
+                        servicos()
+                                .GetAgente(
+                                        QStringLiteral("nfce/imprime"),
+                                        {{QStringLiteral("ChaveNota"), chCupom.trimmed()},
+                                         {QStringLiteral("ModoImpressao"), QStringLiteral("Texto")},
+                                         {QStringLiteral("URL"), QStringLiteral("0")}})
+                                .toUtf8())};
         const std::optional<integrador::RespostaFiscalAceita> aceita =
-            integrador::LeRespostaFiscal(enviaIntegrador(integrador::CamposRespostaFiscal(p)));
+                integrador::LeRespostaFiscal(enviaIntegrador(integrador::CamposRespostaFiscal(p)));
         // A refusal records nothing: the payment stays pending and is listed again.
         if (!aceita) return false;
         fiscal::NaPrincipal([&] {
@@ -86,7 +112,8 @@ bool TCFe::RespostaFiscal(const QString& idEnvioPagamento, const QString& idCupo
 
 bool TCFe::EnviaRespostasFiscais(int cdVenda) {
     struct Linha {
-        QString idEnvio, idCupom, nnDocumento, idFila, chCupom, nsu, autorizacao, bandeira, administradora, cnpj;
+        QString idEnvio, idCupom, nnDocumento, idFila, chCupom, nsu, autorizacao, bandeira,
+                administradora, cnpj;
     };
     // The sale's coupon actually issued (the newest one emitted and not
     // cancelled), and every card payment announced for the sale that has no
@@ -95,33 +122,42 @@ bool TCFe::EnviaRespostasFiscais(int cdVenda) {
     const std::vector<Linha> linhas = fiscal::NaPrincipal([&] {
         db::Params p;
         p.ParamByName(QStringLiteral("v")).Value = cdVenda;
-        const db::ResultSet r = conexao().execute(QStringLiteral(
-            "SELECT E.idEnvioPagamento, C.idCupomFiscal, C.cdCupomFiscal, E.cdPagamento, C.chCupomFiscal, FP.cdNSU, "
-            "FP.cdAutorizacao, B.nmBandeira, R.nmRede, L.cdCNPJ "
-            "FROM tbgVendaFormaPagamento FP "
-            "INNER JOIN fisEnvioPagamento E ON E.idVendaFormaPagamento = FP.idVendaFormaPagamento "
-            "INNER JOIN fisCupomFiscal C ON C.idCupomFiscal = (SELECT MAX(X.idCupomFiscal) FROM fisCupomFiscal X "
-            "  WHERE X.idVenda = FP.idVenda AND X.idStatusCupomFiscal = 1 AND X.flCancelado = 0) "
-            "INNER JOIN finFormaPagamento F ON F.idFormaPagamento = FP.idFormaPagamento "
-            "LEFT JOIN finBandeira B ON B.idBandeira = F.idBandeira "
-            "LEFT JOIN finMaquineta M ON M.idMaquineta = FP.idMaquineta "
-            "LEFT JOIN finRede R ON R.idRede = M.idRede "
-            "INNER JOIN tbgVenda V ON V.idVenda = FP.idVenda "
-            "LEFT JOIN vwLoja L ON L.idLoja = V.idLoja "
-            "WHERE FP.idVenda = :v AND NOT EXISTS (SELECT 1 FROM fisRespostaFiscal RF "
-            "  WHERE RF.idEnvioPagamento = E.idEnvioPagamento AND RF.idCupomFiscal = C.idCupomFiscal) "
-            "ORDER BY E.idEnvioPagamento"), p);
+        const db::ResultSet r = conexao().execute(
+                QStringLiteral(
+                        "SELECT E.idEnvioPagamento, C.idCupomFiscal, C.cdCupomFiscal, "
+                        "E.cdPagamento, C.chCupomFiscal, FP.cdNSU, "
+                        "FP.cdAutorizacao, B.nmBandeira, R.nmRede, L.cdCNPJ "
+                        "FROM tbgVendaFormaPagamento FP "
+                        "INNER JOIN fisEnvioPagamento E ON E.idVendaFormaPagamento = "
+                        "FP.idVendaFormaPagamento "
+                        "INNER JOIN fisCupomFiscal C ON C.idCupomFiscal = (SELECT "
+                        "MAX(X.idCupomFiscal) FROM fisCupomFiscal X "
+                        "  WHERE X.idVenda = FP.idVenda AND X.idStatusCupomFiscal = 1 AND "
+                        "X.flCancelado = 0) "
+                        "INNER JOIN finFormaPagamento F ON F.idFormaPagamento = "
+                        "FP.idFormaPagamento "
+                        "LEFT JOIN finBandeira B ON B.idBandeira = F.idBandeira "
+                        "LEFT JOIN finMaquineta M ON M.idMaquineta = FP.idMaquineta "
+                        "LEFT JOIN finRede R ON R.idRede = M.idRede "
+                        "INNER JOIN tbgVenda V ON V.idVenda = FP.idVenda "
+                        "LEFT JOIN vwLoja L ON L.idLoja = V.idLoja "
+                        "WHERE FP.idVenda = :v AND NOT EXISTS (SELECT 1 FROM fisRespostaFiscal RF "
+                        "  WHERE RF.idEnvioPagamento = E.idEnvioPagamento AND RF.idCupomFiscal = "
+                        "C.idCupomFiscal) "
+                        "ORDER BY E.idEnvioPagamento"),
+                p);
         std::vector<Linha> l;
         for (int i = 0; i < r.rowCount(); ++i) {
             const auto t = [&](int c) { return r.cell(i, c).toString().trimmed(); };
-            l.push_back({t(0), t(1), t(2), t(3), t(4), t(5), t(6), t(7).toUpper(), t(8).toUpper(), t(9)});
+            l.push_back({t(0), t(1), t(2), t(3), t(4), t(5), t(6), t(7).toUpper(), t(8).toUpper(),
+                         t(9)});
         }
         return l;
     });
     int falhas = 0;
     for (const Linha& l : linhas)
-        if (!RespostaFiscal(l.idEnvio, l.idCupom, l.nnDocumento, l.idFila, l.chCupom, l.nsu, l.autorizacao, l.bandeira,
-                            l.administradora, l.cnpj))
+        if (!RespostaFiscal(l.idEnvio, l.idCupom, l.nnDocumento, l.idFila, l.chCupom, l.nsu,
+                            l.autorizacao, l.bandeira, l.administradora, l.cnpj))
             ++falhas;
     return falhas == 0;
 }

@@ -9,11 +9,15 @@ namespace fiscal {
 
 bool JustificativaAceita(const QString& texto, const LimitesJustificativa& limites) {
     auto recusa = [&](const QString& quanto, int n) {
-        Local->MSG_OK(QStringLiteral("%1 deve conter no %2 %3 caracteres!").arg(limites.sujeito, quanto).arg(n), limites.iconeErro);
+        Local->MSG_OK(QStringLiteral("%1 deve conter no %2 %3 caracteres!")
+                              .arg(limites.sujeito, quanto)
+                              .arg(n),
+                      limites.iconeErro);
         return false;
     };
     if (texto.size() < limites.minimo) return recusa(QStringLiteral("mínimo"), limites.minimo);
-    if (limites.maximo > 0 && texto.size() > limites.maximo) return recusa(QStringLiteral("máximo"), limites.maximo);
+    if (limites.maximo > 0 && texto.size() > limites.maximo)
+        return recusa(QStringLiteral("máximo"), limites.maximo);
     return true;
 }
 

@@ -14,8 +14,8 @@ namespace fiscal {
 
 struct LimitesJustificativa {
     int minimo = 0;
-    int maximo = 0;                                         // 0: no upper limit
-    QString sujeito = QStringLiteral("A justificativa");    // what the messages call it
+    int maximo = 0;                                      // 0: no upper limit
+    QString sujeito = QStringLiteral("A justificativa"); // what the messages call it
     bool iconeErro = true;
 };
 

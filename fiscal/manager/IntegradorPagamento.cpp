@@ -47,7 +47,8 @@ QString formatoN(Currency v) {
     const qsizetype ponto = semSinal.indexOf(QLatin1Char('.'));
     QString inteiro = semSinal.left(ponto);
     for (qsizetype i = inteiro.size() - 3; i > 0; i -= 3) inteiro.insert(i, QLatin1Char('.'));
-    return (neg ? QStringLiteral("-") : QString()) + inteiro + QLatin1Char(',') + semSinal.mid(ponto + 1);
+    return (neg ? QStringLiteral("-") : QString()) + inteiro + QLatin1Char(',') +
+           semSinal.mid(ponto + 1);
 }
 
 } // namespace
@@ -63,7 +64,8 @@ Campos CamposEnviarPagamento(const EnvioPagamento& e) {
             {QStringLiteral("CNPJ"), e.CNPJ.trimmed()},
             {QStringLiteral("IcmsBase"), e.IcmsBase.trimmed() + QStringLiteral(".00")},
             {QStringLiteral("ValorTotalVenda"), formatoN(e.vlForma)},
-            {QStringLiteral("HabilitarMultiplosPagamentos"), e.flHabilitarMultiplosPagamentos ? QStringLiteral("true") : QStringLiteral("false")},
+            {QStringLiteral("HabilitarMultiplosPagamentos"),
+             e.flHabilitarMultiplosPagamentos ? QStringLiteral("true") : QStringLiteral("false")},
             {QStringLiteral("HabilitarControleAntiFraude"), QStringLiteral("false")},
             {QStringLiteral("CodigoMoeda"), QStringLiteral("BRL")},
             {QStringLiteral("EmitirCupomNFCE"), QStringLiteral("false")},
@@ -79,7 +81,8 @@ int LeIdPagamento(const QString& resposta) {
     return ok && id > 0 ? id : 0;
 }
 
-Campos CamposVerificaStatus(int cdPagamento, const QString& nnDocumento, const QString& ChaveAcessoValidador, const QString& CNPJ) {
+Campos CamposVerificaStatus(int cdPagamento, const QString& nnDocumento,
+                            const QString& ChaveAcessoValidador, const QString& CNPJ) {
     return {{QStringLiteral("formato"), QStringLiteral("tx2")},
             {QStringLiteral("NumeroDocumento"), nnDocumento.trimmed()},
             {QStringLiteral("Interface"), QStringLiteral("VerificarStatusValidador")},
@@ -89,7 +92,8 @@ Campos CamposVerificaStatus(int cdPagamento, const QString& nnDocumento, const Q
 }
 
 QString StatusPagamento::Texto() const {
-    return QStringList{cdAutorizacao, cdNSU, QString::number(qtParcelas), vlPago.toPlainString(2)}.join(QLatin1Char(','));
+    return QStringList{cdAutorizacao, cdNSU, QString::number(qtParcelas), vlPago.toPlainString(2)}
+            .join(QLatin1Char(','));
 }
 
 std::optional<StatusPagamento> LeStatusPagamento(const QString& resposta) {
@@ -146,11 +150,13 @@ Campos CamposRespostaFiscal(const RespostaFiscalPedido& p) {
 
 std::optional<RespostaFiscalAceita> LeRespostaFiscal(const QString& resposta) {
     const QString r = resposta.trimmed();
-    if (r.isEmpty() || r.contains(QLatin1String("EXCEPTION")) || r.contains(QLatin1String("Uma"))) return std::nullopt;
+    if (r.isEmpty() || r.contains(QLatin1String("EXCEPTION")) || r.contains(QLatin1String("Uma")))
+        return std::nullopt;
     RespostaFiscalAceita a;
     a.nnProtocolo = camposCSV(r).value(0);
     a.cdRetorno = entreIgualEBarra(r);
-    if (a.nnProtocolo.isEmpty() || a.cdRetorno.isEmpty() || !r.contains(QLatin1Char('|'))) return std::nullopt;
+    if (a.nnProtocolo.isEmpty() || a.cdRetorno.isEmpty() || !r.contains(QLatin1Char('|')))
+        return std::nullopt;
     return a;
 }
 

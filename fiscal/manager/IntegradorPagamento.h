@@ -18,11 +18,12 @@ using Campos = QList<QPair<QString, QString>>;
 
 inline const QString MsgErroVerificar = QStringLiteral("Erro ao verificar o pagamento");
 inline const QString MsgCupomNaoEncontrado = QStringLiteral("Não foi encontrado nenhum CFE!");
-inline const QString MsgErroResposta = QStringLiteral("Erro ao enviar resposta fiscal, tente novamente");
+inline const QString MsgErroResposta =
+        QStringLiteral("Erro ao enviar resposta fiscal, tente novamente");
 // A status reply that names a payment but cannot be one (a field missing or
 // repeated, no NSU, no instalment, an amount not above zero); %1 is the field.
-inline const QString MsgStatusInvalido =
-    QStringLiteral("O integrador respondeu um pagamento inválido (campo %1); o pagamento não foi gravado.");
+inline const QString MsgStatusInvalido = QStringLiteral(
+        "O integrador respondeu um pagamento inválido (campo %1); o pagamento não foi gravado.");
 
 // A status reply refused for what it says, not for failing to arrive: shown
 // to the user rather than silently retried.
@@ -34,14 +35,16 @@ public:
 struct EnvioPagamento {
     bool flHabilitarMultiplosPagamentos = false;
     Currency vlForma;
-    QString nnDocumento, ChaveAcessoValidador, ChaveRequisicao, Estabelecimento, SerialPOS, CNPJ, IcmsBase;
+    QString nnDocumento, ChaveAcessoValidador, ChaveRequisicao, Estabelecimento, SerialPOS, CNPJ,
+            IcmsBase;
     int Ordem = 0;
 };
 Campos CamposEnviarPagamento(const EnvioPagamento& e);
 // The payment id the integrator queued the payment under; 0 when the reply carries none.
 int LeIdPagamento(const QString& resposta);
 
-Campos CamposVerificaStatus(int cdPagamento, const QString& nnDocumento, const QString& ChaveAcessoValidador, const QString& CNPJ);
+Campos CamposVerificaStatus(int cdPagamento, const QString& nnDocumento,
+                            const QString& ChaveAcessoValidador, const QString& CNPJ);
 // The terminal's answer to a payment.
 struct StatusPagamento {
     QString cdAutorizacao;
@@ -58,8 +61,9 @@ struct StatusPagamento {
 std::optional<StatusPagamento> LeStatusPagamento(const QString& resposta);
 
 struct RespostaFiscalPedido {
-    QString nnDocumento, ChaveAcessoValidador, idFila, chCupom, cdNSU, cdAutorizacao, Bandeira, Administradora, CNPJ;
-    QString ImpressaoFiscal;  // already wrapped by ImpressaoFiscal()
+    QString nnDocumento, ChaveAcessoValidador, idFila, chCupom, cdNSU, cdAutorizacao, Bandeira,
+            Administradora, CNPJ;
+    QString ImpressaoFiscal; // already wrapped by ImpressaoFiscal()
 };
 // The coupon's print text as the fiscal answer carries it: trimmed, inside
 // a CDATA section (a "]]>" in the text split so it cannot end the section

@@ -20,17 +20,20 @@ bool soDigitos(const QString& t) {
 struct Leitura {
     bool temCFe = false;
     QString id;
-    QString nCFe, numeroCaixa;         // first of each anywhere under CFe (names without case)
-    QString vCFe, dEmi, xNome, cpf;    // by their place: total/vCFe, ide/dEmi, dest/xNome, dest/CPF
+    QString nCFe, numeroCaixa;      // first of each anywhere under CFe (names without case)
+    QString vCFe, dEmi, xNome, cpf; // by their place: total/vCFe, ide/dEmi, dest/xNome, dest/CPF
 };
 
 } // namespace
 
 QString CFeLido::Resumo() const {
     QStringList l;
-    l << QStringLiteral("Cliente:") << (xNome.isEmpty() ? QStringLiteral("SEM CLIENTE INFORMADO") : xNome) << QString()
-      << QStringLiteral("CPF Cliente:") << (cpf.isEmpty() ? QStringLiteral("SEM CPF INFORMADO") : cpf) << QString()
-      << QStringLiteral("Valor CFe: ") + vCFe << QString() << QStringLiteral("Cód. CFe: ") + nCFe << QString();
+    l << QStringLiteral("Cliente:")
+      << (xNome.isEmpty() ? QStringLiteral("SEM CLIENTE INFORMADO") : xNome) << QString()
+      << QStringLiteral("CPF Cliente:")
+      << (cpf.isEmpty() ? QStringLiteral("SEM CPF INFORMADO") : cpf) << QString()
+      << QStringLiteral("Valor CFe: ") + vCFe << QString() << QStringLiteral("Cód. CFe: ") + nCFe
+      << QString();
     return l.join(QLatin1Char('\n'));
 }
 
@@ -38,15 +41,14 @@ CFeLido LeCFe(const QByteArray& conteudo) {
     if (conteudo.size() > TamanhoMaximoCFe) invalido();
     QXmlStreamReader leitor(conteudo);
     Leitura r;
-    QStringList caminho;     // element names from the root down
-    int nivelCFe = 0;        // depth of the CFe element (1 = root), 0 while outside it
-    int nivelInf = 0;        // depth of infCFe
+    QStringList caminho; // element names from the root down
+    int nivelCFe = 0;    // depth of the CFe element (1 = root), 0 while outside it
+    int nivelInf = 0;    // depth of infCFe
     while (!leitor.atEnd()) {
         leitor.readNext();
         switch (leitor.tokenType()) {
         case QXmlStreamReader::DTD:
-        case QXmlStreamReader::EntityReference:
-            invalido();
+        case QXmlStreamReader::EntityReference: invalido();
         case QXmlStreamReader::StartElement: {
             const QString nome = leitor.name().toString();
             caminho << nome;
@@ -63,15 +65,21 @@ CFeLido LeCFe(const QByteArray& conteudo) {
                 break;
             }
             const bool ehNumero = nome.compare(QLatin1String("nCFe"), Qt::CaseInsensitive) == 0;
-            const bool ehCaixa = nome.compare(QLatin1String("numeroCaixa"), Qt::CaseInsensitive) == 0;
+            const bool ehCaixa =
+                    nome.compare(QLatin1String("numeroCaixa"), Qt::CaseInsensitive) == 0;
             const QString pai = nivel >= 2 ? caminho.at(nivel - 2) : QString();
             const bool noInf = nivelInf > 0 && nivel == nivelInf + 2;
-            const bool ehTotal = noInf && pai == QLatin1String("total") && nome == QLatin1String("vCFe");
-            const bool ehData = noInf && pai == QLatin1String("ide") && nome == QLatin1String("dEmi");
-            const bool ehNome = noInf && pai == QLatin1String("dest") && nome == QLatin1String("xNome");
-            const bool ehCPF = noInf && pai == QLatin1String("dest") && nome == QLatin1String("CPF");
+            const bool ehTotal =
+                    noInf && pai == QLatin1String("total") && nome == QLatin1String("vCFe");
+            const bool ehData =
+                    noInf && pai == QLatin1String("ide") && nome == QLatin1String("dEmi");
+            const bool ehNome =
+                    noInf && pai == QLatin1String("dest") && nome == QLatin1String("xNome");
+            const bool ehCPF =
+                    noInf && pai == QLatin1String("dest") && nome == QLatin1String("CPF");
             if (!(ehNumero || ehCaixa || ehTotal || ehData || ehNome || ehCPF)) break;
-            const QString texto = leitor.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+            const QString texto =
+                    leitor.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
             caminho.removeLast(); // readElementText consumed the end of the element
             if (ehNumero && r.nCFe.isNull()) r.nCFe = texto;
             if (ehCaixa && r.numeroCaixa.isNull()) r.numeroCaixa = texto;
@@ -86,8 +94,7 @@ CFeLido LeCFe(const QByteArray& conteudo) {
             if (caminho.size() == nivelCFe) nivelCFe = 0;
             if (!caminho.isEmpty()) caminho.removeLast();
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (leitor.hasError()) invalido();
@@ -101,7 +108,8 @@ CFeLido LeCFe(const QByteArray& conteudo) {
     c.nCFe = r.nCFe;
     if (c.nCFe.isEmpty() || c.nCFe.size() > 10 || !soDigitos(c.nCFe)) invalido();
     c.numeroCaixa = r.numeroCaixa;
-    if (!c.numeroCaixa.isEmpty() && (c.numeroCaixa.size() > 9 || !soDigitos(c.numeroCaixa))) invalido();
+    if (!c.numeroCaixa.isEmpty() && (c.numeroCaixa.size() > 9 || !soDigitos(c.numeroCaixa)))
+        invalido();
     c.vCFe = r.vCFe;
     try {
         if (!Currency::parse(c.vCFe, c.vlNota) || c.vlNota < Currency()) invalido();

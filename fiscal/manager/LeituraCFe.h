@@ -14,24 +14,26 @@
 namespace manager {
 
 inline const QString MsgArquivoInvalido = QStringLiteral("Erro: Arquivo inválido!");
-inline const QString MsgSomenteCFe = QStringLiteral("Erro: Somente Notas De Emissão Pode Ser Usado!");
+inline const QString MsgSomenteCFe =
+        QStringLiteral("Erro: Somente Notas De Emissão Pode Ser Usado!");
 
 // A file the import refuses, with the message the user sees.
 class ErroArquivoCFe : public ivelo::Exception {
 public:
-    explicit ErroArquivoCFe(const QString& m) : ivelo::Exception(m, QStringLiteral("ECFeArquivo")) {}
+    explicit ErroArquivoCFe(const QString& m)
+        : ivelo::Exception(m, QStringLiteral("ECFeArquivo")) {}
 };
 
 struct CFeLido {
-    QString chave;        // the 44-digit access key
-    QString nCFe;         // the coupon number
-    QString numeroCaixa;  // the shop's box number (the shop id)
-    QString vCFe;         // the total as written in the file
-    Currency vlNota;      // the total
-    QDate dtEmissao;      // dEmi
-    QString xNome;        // the recipient's name; empty when none
-    QString cpf;          // the recipient's CPF; empty when none
-    QByteArray xml;       // the file as read, for the cloud's import
+    QString chave;       // the 44-digit access key
+    QString nCFe;        // the coupon number
+    QString numeroCaixa; // the shop's box number (the shop id)
+    QString vCFe;        // the total as written in the file
+    Currency vlNota;     // the total
+    QDate dtEmissao;     // dEmi
+    QString xNome;       // the recipient's name; empty when none
+    QString cpf;         // the recipient's CPF; empty when none
+    QByteArray xml;      // the file as read, for the cloud's import
 
     // The summary the import shows, one item per line.
     QString Resumo() const;

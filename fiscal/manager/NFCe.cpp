@@ -17,68 +17,79 @@ namespace manager {
 // Local to this file (named: the build compiles several sources as one).
 namespace documento_nfce {
 
-const QString CamposConsulta =
-    QStringLiteral("codnf,chave,situacao,motivo,nlote,nnf,serie,dtautorizacao,dtemissao,dtcancelamento");
+const QString CamposConsulta = QStringLiteral(
+        "codnf,chave,situacao,motivo,nlote,nnf,serie,dtautorizacao,dtemissao,dtcancelamento");
 const QString NotaJaExiste = QStringLiteral("EspdManNFCeNotaJaExisteException");
 const QString CancelamentoRegistrado = QStringLiteral("Evento registrado e vinculado a NF-e");
 
-const QString SqlCabecalhoNFC = QStringLiteral(
-    "SELECT N.idNFC, N.cdSerie, N.cdNFC, N.dtEmissao, CF.dsCFOP, V.idLoja, L.idEstado AS cdEstadoLoja, CL.cdCidade AS cdCidadeLoja, "
-    "       L.cdCNPJ, L.nmRazaoSocial, L.nmFantasia, L.nmLogradouro, L.nnEndereco, L.nmBairro, L.nmCidade, L.sgEstado, L.cdCEP, "
-    "       L.cdTelefoneFixo, L.cdIE, CRT.cdCRT, P.flPessoaFisica, P.nmPessoa, P.cdCPFCNPJ, P.nmRazaoSocial AS nmRazaoSocialCliente, "
-    "       E.nmLogradouro AS nmLogradouroCliente, P.nnEndereco AS nnEnderecoCliente, E.nmBairro AS nmBairroCliente, "
-    "       CC.cdCidade AS cdCidadeCliente, E.nmCidade AS nmCidadeCliente, E.sgEstado AS sgEstadoCliente, E.cdCEP AS cdCEPCliente, "
-    "       COALESCE(P.cdTelefoneFixo, P.cdTelefoneC1, P.cdTelefoneC2) AS cdTelefoneCliente, P.dsEmail AS dsEmailCliente "
-    "FROM fisNotaFiscalConsumidor N "
-    "INNER JOIN tbgVenda V ON V.idVenda = N.idVenda "
-    "INNER JOIN vwLoja L ON L.idLoja = V.idLoja "
-    "LEFT JOIN tbgCidade CL ON CL.idCidade = L.idCidade "
-    "LEFT JOIN fisCRT CRT ON CRT.idCRT = L.idCRT "
-    "INNER JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
-    "INNER JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
-    "LEFT JOIN tbgCidade CC ON CC.idCidade = E.idCidade "
-    "INNER JOIN fisCFOP CF ON CF.idCFOP = N.idCFOP "
-    "INNER JOIN fisRemetenteCFOP R ON R.idRemetenteCFOP = CF.idRemetenteCFOP "
-    "WHERE N.idNFC = :n");
+const QString SqlCabecalhoNFC =
+        QStringLiteral("SELECT N.idNFC, N.cdSerie, N.cdNFC, N.dtEmissao, CF.dsCFOP, V.idLoja, "
+                       "L.idEstado AS cdEstadoLoja, CL.cdCidade AS cdCidadeLoja, "
+                       "       L.cdCNPJ, L.nmRazaoSocial, L.nmFantasia, L.nmLogradouro, "
+                       "L.nnEndereco, L.nmBairro, L.nmCidade, L.sgEstado, L.cdCEP, "
+                       "       L.cdTelefoneFixo, L.cdIE, CRT.cdCRT, P.flPessoaFisica, P.nmPessoa, "
+                       "P.cdCPFCNPJ, P.nmRazaoSocial AS nmRazaoSocialCliente, "
+                       "       E.nmLogradouro AS nmLogradouroCliente, P.nnEndereco AS "
+                       "nnEnderecoCliente, E.nmBairro AS nmBairroCliente, "
+                       "       CC.cdCidade AS cdCidadeCliente, E.nmCidade AS nmCidadeCliente, "
+                       "E.sgEstado AS sgEstadoCliente, E.cdCEP AS cdCEPCliente, "
+                       "       COALESCE(P.cdTelefoneFixo, P.cdTelefoneC1, P.cdTelefoneC2) AS "
+                       "cdTelefoneCliente, P.dsEmail AS dsEmailCliente "
+                       "FROM fisNotaFiscalConsumidor N "
+                       "INNER JOIN tbgVenda V ON V.idVenda = N.idVenda "
+                       "INNER JOIN vwLoja L ON L.idLoja = V.idLoja "
+                       "LEFT JOIN tbgCidade CL ON CL.idCidade = L.idCidade "
+                       "LEFT JOIN fisCRT CRT ON CRT.idCRT = L.idCRT "
+                       "INNER JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
+                       "INNER JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
+                       "LEFT JOIN tbgCidade CC ON CC.idCidade = E.idCidade "
+                       "INNER JOIN fisCFOP CF ON CF.idCFOP = N.idCFOP "
+                       "INNER JOIN fisRemetenteCFOP R ON R.idRemetenteCFOP = CF.idRemetenteCFOP "
+                       "WHERE N.idNFC = :n");
 
 const QString SqlItensNFC = QStringLiteral(
-    "SELECT VP.idVendaProduto, P.cdProduto, P.cdReferencia, P.dsProduto, P.NCM, P.sgUnidade, VP.qtProduto, VP.vlVenda, VP.vlDesconto, "
-    "       O.cdOrigemMercadoria, V.flPessoaFisica, CF.cdCFOP, CPF.cdCSOSN AS cdCSOSNPF, CPJ.cdCSOSN AS cdCSOSNPJ, "
-    "       PIS.cdCSTPIS, COF.cdCSTCOFINS, L.idEstado, L.sgEstado, L.cdCNPJMatriz, L.TokenIBPT "
-    "FROM fisNotaFiscalConsumidor N "
-    "INNER JOIN tbgVenda V ON V.idVenda = N.idVenda "
-    "INNER JOIN tbgVendaProduto VP ON VP.idVenda = V.idVenda "
-    "INNER JOIN estProdutoLoja PL ON PL.idProdutoLoja = VP.idProdutoLoja "
-    "INNER JOIN tbgProduto P ON P.idProduto = PL.idProduto "
-    "INNER JOIN vwLoja L ON L.idLoja = V.idLoja "
-    "LEFT JOIN fisOrigemMercadoria O ON O.idOrigemMercadoria = P.idOrigemMercadoria "
-    "INNER JOIN fisCFOP CF ON CF.idCFOP = N.idCFOP "
-    "LEFT JOIN fisCSOSN CPF ON CPF.idCSOSN = CF.idCSOSNPF "
-    "LEFT JOIN fisCSOSN CPJ ON CPJ.idCSOSN = CF.idCSOSNPJ "
-    "LEFT JOIN fisCSTPIS PIS ON PIS.idCSTPIS = CF.idCSTPIS "
-    "LEFT JOIN fisCSTCOFINS COF ON COF.idCSTCOFINS = CF.idCSTCOFINS "
-    "WHERE N.idNFC = :n "
-    "ORDER BY VP.idVendaProduto");
+        "SELECT VP.idVendaProduto, P.cdProduto, P.cdReferencia, P.dsProduto, P.NCM, P.sgUnidade, "
+        "VP.qtProduto, VP.vlVenda, VP.vlDesconto, "
+        "       O.cdOrigemMercadoria, V.flPessoaFisica, CF.cdCFOP, CPF.cdCSOSN AS cdCSOSNPF, "
+        "CPJ.cdCSOSN AS cdCSOSNPJ, "
+        "       PIS.cdCSTPIS, COF.cdCSTCOFINS, L.idEstado, L.sgEstado, L.cdCNPJMatriz, L.TokenIBPT "
+        "FROM fisNotaFiscalConsumidor N "
+        "INNER JOIN tbgVenda V ON V.idVenda = N.idVenda "
+        "INNER JOIN tbgVendaProduto VP ON VP.idVenda = V.idVenda "
+        "INNER JOIN estProdutoLoja PL ON PL.idProdutoLoja = VP.idProdutoLoja "
+        "INNER JOIN tbgProduto P ON P.idProduto = PL.idProduto "
+        "INNER JOIN vwLoja L ON L.idLoja = V.idLoja "
+        "LEFT JOIN fisOrigemMercadoria O ON O.idOrigemMercadoria = P.idOrigemMercadoria "
+        "INNER JOIN fisCFOP CF ON CF.idCFOP = N.idCFOP "
+        "LEFT JOIN fisCSOSN CPF ON CPF.idCSOSN = CF.idCSOSNPF "
+        "LEFT JOIN fisCSOSN CPJ ON CPJ.idCSOSN = CF.idCSOSNPJ "
+        "LEFT JOIN fisCSTPIS PIS ON PIS.idCSTPIS = CF.idCSTPIS "
+        "LEFT JOIN fisCSTCOFINS COF ON COF.idCSTCOFINS = CF.idCSTCOFINS "
+        "WHERE N.idNFC = :n "
+        "ORDER BY VP.idVendaProduto");
 
-const QString SqlPagamentosNFC = QStringLiteral(
-    "SELECT T.cdTipoForma, F.dsFormaPagamento, F.idTipoVenda, FP.qtParcela, FP.vlParcela, B.cdBandeira "
-    "FROM fisNotaFiscalConsumidor N "
-    "INNER JOIN tbgVendaFormaPagamento FP ON FP.idVenda = N.idVenda "
-    "INNER JOIN finFormaPagamento F ON F.idFormaPagamento = FP.idFormaPagamento "
-    "LEFT JOIN finTipoFormaPagamento T ON T.idTipoForma = F.idTipoForma "
-    "LEFT JOIN finBandeira B ON B.idBandeira = F.idBandeira "
-    "WHERE N.idNFC = :n "
-    "ORDER BY FP.idVendaFormaPagamento");
+const QString SqlPagamentosNFC =
+        QStringLiteral("SELECT T.cdTipoForma, F.dsFormaPagamento, F.idTipoVenda, FP.qtParcela, "
+                       "FP.vlParcela, B.cdBandeira "
+                       "FROM fisNotaFiscalConsumidor N "
+                       "INNER JOIN tbgVendaFormaPagamento FP ON FP.idVenda = N.idVenda "
+                       "INNER JOIN finFormaPagamento F ON F.idFormaPagamento = FP.idFormaPagamento "
+                       "LEFT JOIN finTipoFormaPagamento T ON T.idTipoForma = F.idTipoForma "
+                       "LEFT JOIN finBandeira B ON B.idBandeira = F.idBandeira "
+                       "WHERE N.idNFC = :n "
+                       "ORDER BY FP.idVendaFormaPagamento");
 
 // The software house named in every document and the developer to contact.
 const QString SqlResponsavelNFC = QStringLiteral(
-    "SELECT J.cdCNPJ, D.nmPessoa AS nmDesenvolvedor, D.dsEmail AS dsEmailDesenvolvedor "
-    "FROM tbgPropriedades PR "
-    "INNER JOIN tbgPessoaJuridica J ON J.idPessoa = PR.idSoftwareHouse "
-    "LEFT JOIN tbgPessoa D ON D.idPessoa = PR.idDesenvolvedor "
-    "ORDER BY PR.idPropriedades LIMIT 1");
+        "SELECT J.cdCNPJ, D.nmPessoa AS nmDesenvolvedor, D.dsEmail AS dsEmailDesenvolvedor "
+        "FROM tbgPropriedades PR "
+        "INNER JOIN tbgPessoaJuridica J ON J.idPessoa = PR.idSoftwareHouse "
+        "LEFT JOIN tbgPessoa D ON D.idPessoa = PR.idDesenvolvedor "
+        "ORDER BY PR.idPropriedades LIMIT 1");
 
-QString texto(const db::Query& q, const QString& campo) { return q.FieldByName(campo).AsString().trimmed(); }
+QString texto(const db::Query& q, const QString& campo) {
+    return q.FieldByName(campo).AsString().trimmed();
+}
 
 // An integer column as its decimal text; empty when null.
 QString inteiro(const db::Query& q, const QString& campo) {
@@ -93,7 +104,9 @@ int codigo(const db::Query& q, const QString& campo) {
     return ok ? v : -1;
 }
 
-ivelo::Exception erroManager(const QString& resposta) { return ivelo::Exception(RetornaColunaCSV(resposta, 3)); }
+ivelo::Exception erroManager(const QString& resposta) {
+    return ivelo::Exception(RetornaColunaCSV(resposta, 3));
+}
 
 } // namespace documento_nfce
 
@@ -109,7 +122,8 @@ bool CSTCOFINSAceito(int cst) { return cst == 49 || cst == 98 || cst == 99; }
 QString DataHoraUTC(const QDateTime& data) {
     const int segundos = QTimeZone::systemTimeZone().offsetFromUtc(data);
     const int horas = std::abs(segundos) / 3600;
-    return data.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + (segundos < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+    return data.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) +
+           (segundos < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
            QString::number(horas).rightJustified(2, QLatin1Char('0')) + QStringLiteral(":00");
 }
 
@@ -137,15 +151,19 @@ const Servicos& TNFCe::servicos() {
 }
 
 void TNFCe::semTransacaoAberta() const {
-    if (conexao().InTransaction() > 0) throw std::logic_error("chamada ao gerenciador fiscal com uma transação aberta");
+    if (conexao().InTransaction() > 0)
+        throw std::logic_error("chamada ao gerenciador fiscal com uma transação aberta");
 }
 
 int TNFCe::lojaDaNota() {
     db::Params p;
     p.ParamByName(QStringLiteral("n")).Value = idNFC;
     const QVariant loja = conexao().scalar(
-        QStringLiteral("SELECT V.idLoja FROM fisNotaFiscalConsumidor N INNER JOIN tbgVenda V ON V.idVenda = N.idVenda WHERE N.idNFC = :n"), p);
-    if (loja.isNull()) throw ivelo::Exception(QStringLiteral("NFC-e %1 não encontrada.").arg(idNFC));
+            QStringLiteral("SELECT V.idLoja FROM fisNotaFiscalConsumidor N INNER JOIN tbgVenda V "
+                           "ON V.idVenda = N.idVenda WHERE N.idNFC = :n"),
+            p);
+    if (loja.isNull())
+        throw ivelo::Exception(QStringLiteral("NFC-e %1 não encontrada.").arg(idNFC));
     return loja.toInt();
 }
 
@@ -180,7 +198,9 @@ QString TNFCe::MontaDocumento() {
 
     // Totals: no tax of these documents is levied on the invoice itself.
     const Currency zero;
-    const auto total = [&](const char* chave, Currency v) { adicionaCampo(QString::fromLatin1(chave), v, 2); };
+    const auto total = [&](const char* chave, Currency v) {
+        adicionaCampo(QString::fromLatin1(chave), v, 2);
+    };
     total("vBC_W03", zero);
     total("vICMS_W04", zero);
     total("vICMSDeson_W04a", zero);
@@ -211,7 +231,8 @@ QString TNFCe::MontaDocumento() {
     t.estadual = vlTotalEstadual;
     t.municipal = vlTotalMunicipal;
     adicionaCampo(QStringLiteral("infCpl_Z03"),
-                  InformacaoComplementar(t, m_fonteIBPT.isEmpty() ? ibpt::FonteTabela() : m_fonteIBPT, m_login));
+                  InformacaoComplementar(
+                          t, m_fonteIBPT.isEmpty() ? ibpt::FonteTabela() : m_fonteIBPT, m_login));
     DocumentoFiscal << tx2::Salvar;
     return tx2::Texto(DocumentoFiscal);
 }
@@ -237,10 +258,12 @@ void TNFCe::montaCabecalho() {
     adicionaCampo(QStringLiteral("dhEmi_B09"), DataHoraUTC(emissao));
     adicionaCampo(QStringLiteral("tpNF_B11"), QStringLiteral("1"));
     adicionaCampo(QStringLiteral("idDest_B11a"), QStringLiteral("1"));
-    tx2::ExigeCodigoMunicipio(q.FieldByName(QStringLiteral("cdCidadeLoja")).AsLargeInt(), texto(q, QStringLiteral("nmCidade")));
+    tx2::ExigeCodigoMunicipio(q.FieldByName(QStringLiteral("cdCidadeLoja")).AsLargeInt(),
+                              texto(q, QStringLiteral("nmCidade")));
     // The customer's address is optional on an NFC-e; a city given must carry its code.
     if (!texto(q, QStringLiteral("nmCidadeCliente")).isEmpty())
-        tx2::ExigeCodigoMunicipio(q.FieldByName(QStringLiteral("cdCidadeCliente")).AsLargeInt(), texto(q, QStringLiteral("nmCidadeCliente")));
+        tx2::ExigeCodigoMunicipio(q.FieldByName(QStringLiteral("cdCidadeCliente")).AsLargeInt(),
+                                  texto(q, QStringLiteral("nmCidadeCliente")));
     adicionaCampo(QStringLiteral("cMunFG_B12"), inteiro(q, QStringLiteral("cdCidadeLoja")));
     adicionaCampo(QStringLiteral("tpImp_B21"), QStringLiteral("4"));
     adicionaCampo(QStringLiteral("tpEmis_B22"), QStringLiteral("1"));
@@ -249,7 +272,8 @@ void TNFCe::montaCabecalho() {
     adicionaCampo(QStringLiteral("indFinal_B25a"), QStringLiteral("1"));
     adicionaCampo(QStringLiteral("indPres_B25b"), QStringLiteral("1"));
     adicionaCampo(QStringLiteral("procEmi_B26"), QStringLiteral("0"));
-    adicionaCampo(QStringLiteral("verProc_B27"), Local->Sistema + QStringLiteral(" - ") + Local->Versao);
+    adicionaCampo(QStringLiteral("verProc_B27"),
+                  Local->Sistema + QStringLiteral(" - ") + Local->Versao);
 
     adicionaCampo(QStringLiteral("CNPJ_C02"), texto(q, QStringLiteral("cdCNPJ")));
     adicionaCampo(QStringLiteral("xNome_C03"), texto(q, QStringLiteral("nmRazaoSocial")));
@@ -272,7 +296,8 @@ void TNFCe::montaCabecalho() {
         adicionaCampo(QStringLiteral("xNome_E04"), texto(q, QStringLiteral("nmPessoa")));
     } else {
         adicionaCampo(QStringLiteral("CNPJ_E02"), texto(q, QStringLiteral("cdCPFCNPJ")));
-        adicionaCampo(QStringLiteral("xNome_E04"), texto(q, QStringLiteral("nmRazaoSocialCliente")));
+        adicionaCampo(QStringLiteral("xNome_E04"),
+                      texto(q, QStringLiteral("nmRazaoSocialCliente")));
     }
     adicionaCampo(QStringLiteral("xLgr_E06"), texto(q, QStringLiteral("nmLogradouroCliente")));
     adicionaCampo(QStringLiteral("nro_E07"), texto(q, QStringLiteral("nnEnderecoCliente")));
@@ -300,12 +325,16 @@ void TNFCe::montaItens() {
     int numero = 0;
     for (q.First(); !q.Eof(); q.Next()) {
         const bool fisica = q.FieldByName(QStringLiteral("flPessoaFisica")).AsInteger() == 1;
-        const int csosn = codigo(q, fisica ? QStringLiteral("cdCSOSNPF") : QStringLiteral("cdCSOSNPJ"));
-        if (!CSOSNAceito(csosn)) throw ivelo::Exception(QStringLiteral("Erro: CST do ICMS não configurado"));
+        const int csosn =
+                codigo(q, fisica ? QStringLiteral("cdCSOSNPF") : QStringLiteral("cdCSOSNPJ"));
+        if (!CSOSNAceito(csosn))
+            throw ivelo::Exception(QStringLiteral("Erro: CST do ICMS não configurado"));
         const int pis = codigo(q, QStringLiteral("cdCSTPIS"));
-        if (!CSTPISAceito(pis)) throw ivelo::Exception(QStringLiteral("Erro: CST do PIS não configurado"));
+        if (!CSTPISAceito(pis))
+            throw ivelo::Exception(QStringLiteral("Erro: CST do PIS não configurado"));
         const int cofins = codigo(q, QStringLiteral("cdCSTCOFINS"));
-        if (!CSTCOFINSAceito(cofins)) throw ivelo::Exception(QStringLiteral("Erro: CST do COFINS não configurado"));
+        if (!CSTCOFINSAceito(cofins))
+            throw ivelo::Exception(QStringLiteral("Erro: CST do COFINS não configurado"));
 
         const int64_t qt = q.FieldByName(QStringLiteral("qtProduto")).AsLargeInt();
         const Currency unitario = q.FieldByName(QStringLiteral("vlVenda")).AsCurrency();
@@ -332,7 +361,9 @@ void TNFCe::montaItens() {
             imposto = ConsultaIBPT(pedido);
             m_fonteIBPT = imposto.Fonte;
         } else {
-            imposto = ibpt::EstimaPelaTabela(conexao(), ncm, q.FieldByName(QStringLiteral("idEstado")).AsInteger(), vlProduto);
+            imposto = ibpt::EstimaPelaTabela(conexao(), ncm,
+                                             q.FieldByName(QStringLiteral("idEstado")).AsInteger(),
+                                             vlProduto);
         }
         vlTotalNacional += imposto.vlNacional;
         vlTotalEstadual += imposto.vlEstadual;
@@ -346,7 +377,8 @@ void TNFCe::montaItens() {
         adicionaCampo(QStringLiteral("cEAN_I03"), QStringLiteral("SEM GTIN"));
         adicionaCampo(QStringLiteral("xProd_I04"), texto(q, QStringLiteral("dsProduto")).toUpper());
         adicionaCampo(QStringLiteral("NCM_I05"), ncm);
-        adicionaCampo(QStringLiteral("CFOP_I08"), QString::number(texto(q, QStringLiteral("cdCFOP")).toInt()));
+        adicionaCampo(QStringLiteral("CFOP_I08"),
+                      QString::number(texto(q, QStringLiteral("cdCFOP")).toInt()));
         adicionaCampo(QStringLiteral("uCom_I09"), texto(q, QStringLiteral("sgUnidade")));
         adicionaCampo(QStringLiteral("qCom_I10"), Currency::fromInt(qt), 4);
         adicionaCampo(QStringLiteral("vUnCom_I10a"), unitario, 2);
@@ -357,14 +389,17 @@ void TNFCe::montaItens() {
         adicionaCampo(QStringLiteral("vUnTrib_I14a"), unitario, 2);
         if (desconto > Currency()) adicionaCampo(QStringLiteral("vDesc_I17"), desconto, 2);
         adicionaCampo(QStringLiteral("indTot_I17b"), QStringLiteral("1"));
-        adicionaCampo(QStringLiteral("vTotTrib_M02"), imposto.vlNacional + imposto.vlEstadual + imposto.vlMunicipal, 2);
+        adicionaCampo(QStringLiteral("vTotTrib_M02"),
+                      imposto.vlNacional + imposto.vlEstadual + imposto.vlMunicipal, 2);
         adicionaCampo(QStringLiteral("orig_N11"), texto(q, QStringLiteral("cdOrigemMercadoria")));
         adicionaCampo(QStringLiteral("CSOSN_N12a"), QString::number(csosn));
-        adicionaCampo(QStringLiteral("CST_Q06"), QString::number(pis).rightJustified(2, QLatin1Char('0')));
+        adicionaCampo(QStringLiteral("CST_Q06"),
+                      QString::number(pis).rightJustified(2, QLatin1Char('0')));
         adicionaCampo(QStringLiteral("vBC_Q07"), Currency(), 2);
         adicionaCampo(QStringLiteral("pPIS_Q08"), Currency(), 2);
         adicionaCampo(QStringLiteral("vPIS_Q09"), Currency(), 2);
-        adicionaCampo(QStringLiteral("CST_S06"), QString::number(cofins).rightJustified(2, QLatin1Char('0')));
+        adicionaCampo(QStringLiteral("CST_S06"),
+                      QString::number(cofins).rightJustified(2, QLatin1Char('0')));
         adicionaCampo(QStringLiteral("vBC_S07"), Currency(), 2);
         adicionaCampo(QStringLiteral("pCOFINS_S08"), Currency(), 2);
         adicionaCampo(QStringLiteral("vCOFINS_S11"), Currency(), 2);
@@ -382,9 +417,14 @@ void TNFCe::montaPagamentos() {
         const QString tipo = texto(q, QStringLiteral("cdTipoForma"));
         adicionaCampo(QStringLiteral("INCLUIRPARTE"), QStringLiteral("YA"));
         adicionaCampo(QStringLiteral("tPag_YA02"), tipo);
-        if (tipo == QLatin1String("99")) adicionaCampo(QStringLiteral("xPag_YA02a"), texto(q, QStringLiteral("dsFormaPagamento")));
+        if (tipo == QLatin1String("99"))
+            adicionaCampo(QStringLiteral("xPag_YA02a"),
+                          texto(q, QStringLiteral("dsFormaPagamento")));
         adicionaCampo(QStringLiteral("vPag_YA03"),
-                      q.FieldByName(QStringLiteral("vlParcela")).AsCurrency() * static_cast<int64_t>(q.FieldByName(QStringLiteral("qtParcela")).AsLargeInt()), 2);
+                      q.FieldByName(QStringLiteral("vlParcela")).AsCurrency() *
+                              static_cast<int64_t>(
+                                      q.FieldByName(QStringLiteral("qtParcela")).AsLargeInt()),
+                      2);
         if (q.FieldByName(QStringLiteral("idTipoVenda")).AsInteger() == 2) {
             adicionaCampo(QStringLiteral("tpIntegra_YA04a"), QStringLiteral("2"));
             adicionaCampo(QStringLiteral("tBand_YA06"), texto(q, QStringLiteral("cdBandeira")));
@@ -414,7 +454,8 @@ bool TNFCe::EnviarNFCe() {
         throw ivelo::Exception(ivelo::exceptionMessage(e));
     }
     semTransacaoAberta();
-    const QString resposta = servicos().PostNuvem(QStringLiteral("nfce/envia"), *m_loja, {{QStringLiteral("Arquivo"), documento}});
+    const QString resposta = servicos().PostNuvem(QStringLiteral("nfce/envia"), *m_loja,
+                                                  {{QStringLiteral("Arquivo"), documento}});
     QString chave;
     if (resposta.contains(NotaJaExiste)) {
         // Sent before (its answer was lost): the manager names the key between quotes.
@@ -425,7 +466,10 @@ bool TNFCe::EnviarNFCe() {
         chave = CamposCSV(resposta).value(1);
     }
     // An empty key would consult every note of the shop and store the first.
-    if (chave.isEmpty()) throw ivelo::Exception(QStringLiteral("O gerenciador fiscal não informou a chave da NFC-e: ") + resposta.simplified());
+    if (chave.isEmpty())
+        throw ivelo::Exception(
+                QStringLiteral("O gerenciador fiscal não informou a chave da NFC-e: ") +
+                resposta.simplified());
 
     db::StoredProc sp(m_conexao, QStringLiteral("SPUfisNFC_Chave"));
     sp.ParamByName(QStringLiteral("@idNFC")).Value = idNFC;
@@ -438,11 +482,13 @@ bool TNFCe::EnviarNFCe() {
 QString TNFCe::ConsultarNota(const QString& chNotaFiscal) {
     if (!m_loja) MontaDadosLoja();
     semTransacaoAberta();
-    const QString resposta = servicos().GetNuvem(QStringLiteral("nfce/consulta"), *m_loja,
-                                                 {{QStringLiteral("Limite"), QStringLiteral("100")},
-                                                  {QStringLiteral("filtro"), QStringLiteral("chave=") + chNotaFiscal.trimmed()},
-                                                  {QStringLiteral("Campos"), CamposConsulta}});
-    if (resposta.contains(QLatin1String("Nenhum"))) throw ivelo::Exception(QStringLiteral("Nenhum registro encontrado."));
+    const QString resposta = servicos().GetNuvem(
+            QStringLiteral("nfce/consulta"), *m_loja,
+            {{QStringLiteral("Limite"), QStringLiteral("100")},
+             {QStringLiteral("filtro"), QStringLiteral("chave=") + chNotaFiscal.trimmed()},
+             {QStringLiteral("Campos"), CamposConsulta}});
+    if (resposta.contains(QLatin1String("Nenhum")))
+        throw ivelo::Exception(QStringLiteral("Nenhum registro encontrado."));
     if (RespostaExcecao(resposta)) throw erroManager(resposta);
     // A field the reply does not carry is empty: a short line must not put
     // its last field (the reason) in the number's or a date's place.
@@ -457,19 +503,28 @@ QString TNFCe::ConsultarNota(const QString& chNotaFiscal) {
     // sent with unless the manager gives one.
     db::Params p;
     p.ParamByName(QStringLiteral("n")).Value = idNFC;
-    const QString numero = campo(6).isEmpty() ? conexao().scalar(QStringLiteral("SELECT cdNFC FROM fisNotaFiscalConsumidor WHERE idNFC = :n"), p).toString()
-                                              : campo(6);
+    const QString numero =
+            campo(6).isEmpty()
+                    ? conexao()
+                              .scalar(QStringLiteral("SELECT cdNFC FROM fisNotaFiscalConsumidor "
+                                                     "WHERE idNFC = :n"),
+                                      p)
+                              .toString()
+                    : campo(6);
     db::StoredProc sp(m_conexao, QStringLiteral("SPUfisNFC_Situacao"));
     sp.ParamByName(QStringLiteral("@idNFC")).Value = idNFC;
-    sp.ParamByName(QStringLiteral("@cdNFC")).Value = numero.isEmpty() ? QVariant() : QVariant(numero);
-    sp.ParamByName(QStringLiteral("@chNFC")).Value = campo(2).isEmpty() ? QVariant() : QVariant(campo(2).left(50));
+    sp.ParamByName(QStringLiteral("@cdNFC")).Value =
+            numero.isEmpty() ? QVariant() : QVariant(numero);
+    sp.ParamByName(QStringLiteral("@chNFC")).Value =
+            campo(2).isEmpty() ? QVariant() : QVariant(campo(2).left(50));
     sp.ParamByName(QStringLiteral("@nmSituacao")).Value = campo(3).left(100);
     sp.ParamByName(QStringLiteral("@dsMotivoStatus")).Value = campo(4).left(250);
     sp.ParamByName(QStringLiteral("@dtAutorizacao")).Value = data(campo(8));
     sp.ParamByName(QStringLiteral("@dtEmissao")).Value = data(campo(9));
     sp.ParamByName(QStringLiteral("@dtCancelamento")).Value = data(campo(10));
     sp.ExecProc();
-    sp.ExigeSucesso(QStringLiteral("A situação da NFC-e não foi gravada: NFC-e %1 não encontrada.").arg(idNFC));
+    sp.ExigeSucesso(QStringLiteral("A situação da NFC-e não foi gravada: NFC-e %1 não encontrada.")
+                            .arg(idNFC));
 
     Local->MSG_OK(campo(3) + QStringLiteral("\r") + campo(4));
     return campo(4);
@@ -478,9 +533,10 @@ QString TNFCe::ConsultarNota(const QString& chNotaFiscal) {
 bool TNFCe::CancelarNota(const QString& chNotaFiscal, const QString& dsJustificativa) {
     if (!m_loja) MontaDadosLoja();
     semTransacaoAberta();
-    const QString resposta = servicos().PostNuvem(QStringLiteral("nfce/cancela"), *m_loja,
-                                                  {{QStringLiteral("ChaveNota"), chNotaFiscal.trimmed()},
-                                                   {QStringLiteral("Justificativa"), dsJustificativa}});
+    const QString resposta =
+            servicos().PostNuvem(QStringLiteral("nfce/cancela"), *m_loja,
+                                 {{QStringLiteral("ChaveNota"), chNotaFiscal.trimmed()},
+                                  {QStringLiteral("Justificativa"), dsJustificativa}});
     if (!resposta.contains(CancelamentoRegistrado)) throw erroManager(resposta);
     ConsultarNota(chNotaFiscal);
     return true;
@@ -489,24 +545,30 @@ bool TNFCe::CancelarNota(const QString& chNotaFiscal, const QString& dsJustifica
 QString TNFCe::ImprimirNota(const QString& chNotaFiscal) {
     if (!m_loja) MontaDadosLoja();
     semTransacaoAberta();
-    const QString resposta = servicos().GetNuvem(QStringLiteral("nfce/imprime"), *m_loja,
-                                                 {{QStringLiteral("ChaveNota"), chNotaFiscal.trimmed()}, {QStringLiteral("URL"), QStringLiteral("1")}});
+    const QString resposta =
+            servicos().GetNuvem(QStringLiteral("nfce/imprime"), *m_loja,
+                                {{QStringLiteral("ChaveNota"), chNotaFiscal.trimmed()},
+                                 {QStringLiteral("URL"), QStringLiteral("1")}});
     if (resposta.contains(QLatin1String(".pdf"))) return resposta.trimmed();
     return RetornaColunaCSV(resposta, 3);
 }
 
-QString TNFCe::InutilizarFaixaNumeracao(const QString& nnSerie, const QString& nnNFIni, const QString& nnNFFim, const QString& Justificativa) {
+QString TNFCe::InutilizarFaixaNumeracao(const QString& nnSerie, const QString& nnNFIni,
+                                        const QString& nnNFFim, const QString& Justificativa) {
     if (!m_loja) MontaDadosLoja();
     // The year is today's at the server, asked now: a session opened before
     // the turn of the year must not void in the year gone.
-    const QString ano = QString::number(Local->DataServidor().date().year()).rightJustified(4, QLatin1Char('0')).mid(2, 2);
+    const QString ano = QString::number(Local->DataServidor().date().year())
+                                .rightJustified(4, QLatin1Char('0'))
+                                .mid(2, 2);
     semTransacaoAberta();
-    const QString resposta = servicos().PostNuvem(QStringLiteral("nfce/inutiliza"), *m_loja,
-                                                  {{QStringLiteral("Ano"), ano},
-                                                   {QStringLiteral("Serie"), QString::number(nnSerie.trimmed().toInt())},
-                                                   {QStringLiteral("NFIni"), nnNFIni.trimmed()},
-                                                   {QStringLiteral("NFFin"), nnNFFim.trimmed()},
-                                                   {QStringLiteral("Justificativa"), Justificativa}});
+    const QString resposta = servicos().PostNuvem(
+            QStringLiteral("nfce/inutiliza"), *m_loja,
+            {{QStringLiteral("Ano"), ano},
+             {QStringLiteral("Serie"), QString::number(nnSerie.trimmed().toInt())},
+             {QStringLiteral("NFIni"), nnNFIni.trimmed()},
+             {QStringLiteral("NFFin"), nnNFFim.trimmed()},
+             {QStringLiteral("Justificativa"), Justificativa}});
     return RetornaColunaCSV(resposta, 3);
 }
 
@@ -514,10 +576,14 @@ void TNFCe::PreverDANFE() {
     try {
         const QString documento = MontaDocumento();
         semTransacaoAberta();
-        const QString resposta = servicos().PostNuvem(QStringLiteral("nfce/prever"), *m_loja,
-                                                      {{QStringLiteral("Arquivo"), documento}, {QStringLiteral("Url"), QStringLiteral("1")}});
-        if (resposta.contains(QLatin1String(".pdf"))) AbreNavegador(resposta.trimmed());
-        else Local->MSG_OK(QStringLiteral("Não foi possível converter o tx2!"));
+        const QString resposta =
+                servicos().PostNuvem(QStringLiteral("nfce/prever"), *m_loja,
+                                     {{QStringLiteral("Arquivo"), documento},
+                                      {QStringLiteral("Url"), QStringLiteral("1")}});
+        if (resposta.contains(QLatin1String(".pdf")))
+            AbreNavegador(resposta.trimmed());
+        else
+            Local->MSG_OK(QStringLiteral("Não foi possível converter o tx2!"));
     } catch (const std::exception& e) {
         Local->MSG_ERRO(e);
     }

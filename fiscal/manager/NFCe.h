@@ -21,7 +21,9 @@
 #include <functional>
 #include <optional>
 
-namespace db { class Connection; }
+namespace db {
+class Connection;
+}
 
 namespace manager {
 
@@ -91,7 +93,8 @@ public:
     // The DANFE's address, or the manager's error text.
     QString ImprimirNota(const QString& chNotaFiscal);
     // Voids the numbers of a series in the current year; the manager's answer.
-    QString InutilizarFaixaNumeracao(const QString& nnSerie, const QString& nnNFIni, const QString& nnNFFim, const QString& Justificativa);
+    QString InutilizarFaixaNumeracao(const QString& nnSerie, const QString& nnNFIni,
+                                     const QString& nnNFFim, const QString& Justificativa);
 
 private:
     const Servicos& servicos();

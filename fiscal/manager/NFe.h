@@ -17,7 +17,9 @@
 #include <optional>
 #include <span>
 
-namespace db { class Connection; }
+namespace db {
+class Connection;
+}
 
 namespace manager {
 
@@ -35,9 +37,12 @@ QStringList LinhasNF(const T& objeto, std::span<const Campo<T>> campos) {
     for (const Campo<T>& c : campos) {
         const QString chave = QString::fromLatin1(c.chave);
         QString linha;
-        if (auto t = std::get_if<QString T::*>(&c.membro)) linha = LinhaTexto(chave, objeto.**t);
-        else if (auto i = std::get_if<int T::*>(&c.membro)) linha = LinhaInteiro(chave, objeto.**i);
-        else if (const Currency v = objeto.*std::get<Currency T::*>(c.membro); v >= Currency()) linha = LinhaDecimal(chave, v);
+        if (auto t = std::get_if<QString T::*>(&c.membro))
+            linha = LinhaTexto(chave, objeto.**t);
+        else if (auto i = std::get_if<int T::*>(&c.membro))
+            linha = LinhaInteiro(chave, objeto.**i);
+        else if (const Currency v = objeto.*std::get<Currency T::*>(c.membro); v >= Currency())
+            linha = LinhaDecimal(chave, v);
         if (!linha.isEmpty()) linhas << linha;
     }
     return linhas;
@@ -50,15 +55,16 @@ struct TInformacoesNF {
     QString versao_A02, cUF_B02, cNF_B03, natOp_B04;
     int mod_B06 = 0, serie_B07 = 0, nNF_B08 = 0;
     QString DHEMI_B09, DHSAIENT_B10;
-    int tpNF_B11 = 0, IDDEST_B11A = 0, cMunFG_B12 = 0, tpImp_B21 = 0, tpEmis_B22 = 0, tpAmb_B24 = 0, finNFe_B25 = 0,
-        INDFINAL_B25A = 0, INDPRES_B25B = 0, procEmi_B26 = 0;
+    int tpNF_B11 = 0, IDDEST_B11A = 0, cMunFG_B12 = 0, tpImp_B21 = 0, tpEmis_B22 = 0, tpAmb_B24 = 0,
+        finNFe_B25 = 0, INDFINAL_B25A = 0, INDPRES_B25B = 0, procEmi_B26 = 0;
     QString verProc_B27;
     int CRT_C21 = 0;
     QString CNPJ_C02, xNome_C03, xFant_C04, xLgr_C06, nro_C07, xCpl_C08, xBairro_C09;
     int cMun_C10 = 0;
     QString xMun_C11, UF_C12, CEP_C13;
     int cPais_C14 = 0;
-    QString xPais_C15, fone_C16, IE_C17, CPF_E03, CNPJ_E02, xNome_E04, xLgr_E06, nro_E07, xCpl_E08, xBairro_E09;
+    QString xPais_C15, fone_C16, IE_C17, CPF_E03, CNPJ_E02, xNome_E04, xLgr_E06, nro_E07, xCpl_E08,
+            xBairro_E09;
     int cMun_E10 = 0;
     QString xMun_E11, UF_E12, CEP_E13;
     int cPais_E14 = 0;
@@ -106,8 +112,9 @@ struct TProdutoNF {
 
 // Totals.
 struct TTotaisNF {
-    Currency vBC_W03, vICMS_W04, vICMSDeson_W04a, vFCP_W04h, vBCST_W05, vST_W06, vFCPST_W06a, vFCPSTRet_W06b, vProd_W07,
-        vFrete_W08, vSeg_W09, vDesc_W10, vII_W11, vIPI_W12, vIPIDevol_W12a, vPIS_W13, vCOFINS_W14, vOutro_W15, vNF_W16;
+    Currency vBC_W03, vICMS_W04, vICMSDeson_W04a, vFCP_W04h, vBCST_W05, vST_W06, vFCPST_W06a,
+            vFCPSTRet_W06b, vProd_W07, vFrete_W08, vSeg_W09, vDesc_W10, vII_W11, vIPI_W12,
+            vIPIDevol_W12a, vPIS_W13, vCOFINS_W14, vOutro_W15, vNF_W16;
     static std::span<const tx2::Campo<TTotaisNF>> Campos();
 };
 
@@ -143,13 +150,15 @@ public:
     void TX2ToXML(int idNotaFiscal);
     bool EmitirNFe(int idNotaFiscal);
     QString ConsultarNota(int idNotaFiscal, const QString& chNotaFiscal);
-    QString ConsultarNotaNumero(int idNotaFiscal, const QString& nnNotaFiscal, const QString& cdNotaFiscal);
+    QString ConsultarNotaNumero(int idNotaFiscal, const QString& nnNotaFiscal,
+                                const QString& cdNotaFiscal);
     QString ImprimirNota(const QString& chNotaFiscal, const QString& Documento);
     bool ResolverNota(const QString& chNotaFiscal);
-    bool CancelarNota(int idNotaFiscal, const QString& chNotaFiscal, const QString& dsJustificativa);
+    bool CancelarNota(int idNotaFiscal, const QString& chNotaFiscal,
+                      const QString& dsJustificativa);
     QString EnviarCartaCorrecao(int idNotaFiscal, const QString& Correcao);
-    QString InutilizarFaixaNumeracao(const QString& nnSerie, const QString& nnNFIni, const QString& nnNFFim,
-                                     const QString& Justificativa);
+    QString InutilizarFaixaNumeracao(const QString& nnSerie, const QString& nnNFIni,
+                                     const QString& nnNFFim, const QString& Justificativa);
     void MontaDadosLoja(int idNota);
     void DadosLoja(int idLoja);
 
@@ -159,11 +168,13 @@ public:
     QString MontaCartaCorrecao(int idNotaFiscal, const QString& Correcao, int& sequencia);
 
 private:
-    void AdicionaLinha(const QString& abertura, const QString& fechamento, const QStringList& linhas);
+    void AdicionaLinha(const QString& abertura, const QString& fechamento,
+                       const QStringList& linhas);
     TInformacoesNF MontaCabecalho(const nfe::CabecalhoNFe& h);
     QList<TProdutoNF> MontaProdutos(const nfe::CabecalhoNFe& h);
     TTotaisNF MontaTotais(const QList<TProdutoNF>& itens) const;
-    TTransportadoraNF MontaTransportadora(const nfe::CabecalhoNFe& h, const QList<TProdutoNF>& itens) const;
+    TTransportadoraNF MontaTransportadora(const nfe::CabecalhoNFe& h,
+                                          const QList<TProdutoNF>& itens) const;
     QStringList MontaResponsavelTecnico();
     QString EnviaNota();
     QString consulta(int idNotaFiscal, const Campos& filtro, bool exigeCancelamentoValido);

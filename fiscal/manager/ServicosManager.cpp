@@ -60,9 +60,10 @@ net::HttpResponse envia(const net::Options& opcoes, const net::HttpRequest& rq) 
     if (!r.ok() && !RespostaExcecao(texto(r))) {
         QString corpo = texto(r).simplified();
         if (corpo.size() > 300) corpo = corpo.left(300) + QStringLiteral("...");
-        throw ErroResposta(r.status, QStringLiteral("O gerenciador fiscal respondeu %1%2")
-                                         .arg(QString::fromLatin1(r.statusLine).trimmed(),
-                                              corpo.isEmpty() ? QString() : QStringLiteral(": ") + corpo));
+        throw ErroResposta(
+                r.status, QStringLiteral("O gerenciador fiscal respondeu %1%2")
+                                  .arg(QString::fromLatin1(r.statusLine).trimmed(),
+                                       corpo.isEmpty() ? QString() : QStringLiteral(": ") + corpo));
     }
     return r;
 }
@@ -81,8 +82,9 @@ Campos comLoja(const LojaManager& loja, const Campos& campos) {
 } // namespace
 
 Enderecos LeEnderecos(db::Connection& conn) {
-    const db::ResultSet r = conn.execute(QStringLiteral("SELECT rtNeverStop, nnPortaNS, rtManagerSaaS, nnPortaMS FROM tbgPropriedades "
-                                                        "ORDER BY idPropriedades LIMIT 1"));
+    const db::ResultSet r = conn.execute(QStringLiteral(
+            "SELECT rtNeverStop, nnPortaNS, rtManagerSaaS, nnPortaMS FROM tbgPropriedades "
+            "ORDER BY idPropriedades LIMIT 1"));
     QString agente, nuvem;
     int portaAgente = 0, portaNuvem = 0;
     if (r.rowCount() > 0) {
@@ -99,21 +101,30 @@ Enderecos LeEnderecos(db::Connection& conn) {
 LojaManager LeLojaManager(db::Connection& conn, int idLoja) {
     db::Params p;
     p.ParamByName(QStringLiteral("l")).Value = idLoja;
-    const db::ResultSet r = conn.execute(QStringLiteral("SELECT nmGrupo, cdCNPJ, dsSenha FROM vwLoja WHERE idLoja = :l"), p);
-    if (r.rowCount() == 0) throw ivelo::Exception(QStringLiteral("Loja %1 não encontrada.").arg(idLoja));
-    return {r.cell(0, 0).toString().trimmed(), r.cell(0, 1).toString().trimmed(), Segredo::Abre(r.cell(0, 2))};
+    const db::ResultSet r = conn.execute(
+            QStringLiteral("SELECT nmGrupo, cdCNPJ, dsSenha FROM vwLoja WHERE idLoja = :l"), p);
+    if (r.rowCount() == 0)
+        throw ivelo::Exception(QStringLiteral("Loja %1 não encontrada.").arg(idLoja));
+    return {r.cell(0, 0).toString().trimmed(), r.cell(0, 1).toString().trimmed(),
+            Segredo::Abre(r.cell(0, 2))};
 }
 
-QString UsuarioNuvem() { return BuildSettings::value(QStringLiteral("FiscalManagerUser"), QStringLiteral("admin")); }
+QString UsuarioNuvem() {
+    return BuildSettings::value(QStringLiteral("FiscalManagerUser"), QStringLiteral("admin"));
+}
 
 int SegundosSonda() {
     bool ok = false;
-    const int s = BuildSettings::value(QStringLiteral("FiscalAgentProbeTimeout")).trimmed().toInt(&ok);
+    const int s =
+            BuildSettings::value(QStringLiteral("FiscalAgentProbeTimeout")).trimmed().toInt(&ok);
     return ok && s > 0 ? s : SegundosSondaPadrao;
 }
 
 Servicos::Servicos(Enderecos enderecos, net::Options agente, net::Options nuvem, int segundosSonda)
-    : m_enderecos(std::move(enderecos)), m_agente(agente), m_nuvem(nuvem), m_segundosSonda(segundosSonda) {
+    : m_enderecos(std::move(enderecos)),
+      m_agente(agente),
+      m_nuvem(nuvem),
+      m_segundosSonda(segundosSonda) {
     m_nuvem.allowPlainHttp = false;
 }
 
@@ -125,16 +136,19 @@ Servicos Servicos::Configurados(db::Connection& conn) {
 
 QString Servicos::Endereco(const QString& base, const QString& caminho, const Campos& consulta) {
     QString url = net::joinUrl(base, caminho);
-    if (!consulta.isEmpty()) url += QLatin1Char('?') + QString::fromLatin1(net::formEncode(consulta));
+    if (!consulta.isEmpty())
+        url += QLatin1Char('?') + QString::fromLatin1(net::formEncode(consulta));
     return url;
 }
 
 QString Servicos::GetAgente(const QString& operacao, const Campos& consulta) const {
-    return texto(envia(m_agente, net::HttpRequest::get(Endereco(m_enderecos.agente, Prefixo + operacao, consulta))));
+    return texto(envia(m_agente, net::HttpRequest::get(Endereco(m_enderecos.agente,
+                                                                Prefixo + operacao, consulta))));
 }
 
 QString Servicos::PostAgente(const QString& operacao, const Campos& campos) const {
-    net::HttpRequest rq = net::HttpRequest::post(Endereco(m_enderecos.agente, Prefixo + operacao, {}));
+    net::HttpRequest rq =
+            net::HttpRequest::post(Endereco(m_enderecos.agente, Prefixo + operacao, {}));
     rq.form = campos;
     return texto(envia(m_agente, rq));
 }
@@ -145,8 +159,10 @@ QString Servicos::SondaAgente(const std::function<bool()>& cancelado) const {
     curta.connectTimeoutMs = std::min(curta.connectTimeoutMs > 0 ? curta.connectTimeoutMs : ms, ms);
     curta.timeoutMs = ms;
     curta.stallTimeoutMs = ms;
-    net::HttpRequest rq = net::HttpRequest::get(Endereco(m_enderecos.agente, Prefixo + QStringLiteral("sat/status"), {}));
-    rq.waitText = QStringLiteral("Verificando se o emissor de cupons fiscais deste computador (Never Stop) está respondendo...");
+    net::HttpRequest rq = net::HttpRequest::get(
+            Endereco(m_enderecos.agente, Prefixo + QStringLiteral("sat/status"), {}));
+    rq.waitText = QStringLiteral("Verificando se o emissor de cupons fiscais deste computador "
+                                 "(Never Stop) está respondendo...");
     if (cancelado) {
         if (cancelado()) throw ErroConexao(QStringLiteral("cancelado"), true);
         rq.progress = [cancelado](qint64, qint64) { return !cancelado(); };
@@ -157,49 +173,68 @@ QString Servicos::SondaAgente(const std::function<bool()>& cancelado) const {
 QString Servicos::FalhaAgente(const std::exception& e) const {
     const QString onde = m_enderecos.agente;
     if (const auto* c = dynamic_cast<const ErroConexao*>(&e)) {
-        if (c->cancelada()) return QStringLiteral("Consulta ao agente fiscal em %1 cancelada; nada foi enviado.").arg(onde);
-        return QStringLiteral("O agente fiscal em %1 não respondeu (limite de %2 s): %3").arg(onde).arg(m_segundosSonda).arg(c->Message());
+        if (c->cancelada())
+            return QStringLiteral("Consulta ao agente fiscal em %1 cancelada; nada foi enviado.")
+                    .arg(onde);
+        return QStringLiteral("O agente fiscal em %1 não respondeu (limite de %2 s): %3")
+                .arg(onde)
+                .arg(m_segundosSonda)
+                .arg(c->Message());
     }
     return QStringLiteral("%1 (agente fiscal em %2).").arg(ivelo::exceptionMessage(e), onde);
 }
 
 QString Servicos::FalhaAgenteExplicada(const std::exception& e) const {
-    if (const auto* c = dynamic_cast<const ErroConexao*>(&e); c && c->cancelada()) return FalhaAgente(e);
+    if (const auto* c = dynamic_cast<const ErroConexao*>(&e); c && c->cancelada())
+        return FalhaAgente(e);
     return ExplicacaoAgente + QStringLiteral("\r\rDetalhe: ") + FalhaAgente(e);
 }
 
-QString Servicos::GetNuvem(const QString& operacao, const LojaManager& loja, const Campos& consulta) const {
-    if (m_enderecos.nuvem.isEmpty()) throw ivelo::Exception(QStringLiteral("O endereço do ManagerSaaS não está configurado."));
-    net::HttpRequest rq = net::HttpRequest::get(Endereco(m_enderecos.nuvem, Prefixo + operacao, comLoja(loja, consulta)));
+QString Servicos::GetNuvem(const QString& operacao, const LojaManager& loja,
+                           const Campos& consulta) const {
+    if (m_enderecos.nuvem.isEmpty())
+        throw ivelo::Exception(QStringLiteral("O endereço do ManagerSaaS não está configurado."));
+    net::HttpRequest rq = net::HttpRequest::get(
+            Endereco(m_enderecos.nuvem, Prefixo + operacao, comLoja(loja, consulta)));
     autentica(rq, loja);
     return texto(envia(m_nuvem, rq));
 }
 
-QString Servicos::PostNuvem(const QString& operacao, const LojaManager& loja, const Campos& campos) const {
-    if (m_enderecos.nuvem.isEmpty()) throw ivelo::Exception(QStringLiteral("O endereço do ManagerSaaS não está configurado."));
-    net::HttpRequest rq = net::HttpRequest::post(Endereco(m_enderecos.nuvem, Prefixo + operacao, {}));
+QString Servicos::PostNuvem(const QString& operacao, const LojaManager& loja,
+                            const Campos& campos) const {
+    if (m_enderecos.nuvem.isEmpty())
+        throw ivelo::Exception(QStringLiteral("O endereço do ManagerSaaS não está configurado."));
+    net::HttpRequest rq =
+            net::HttpRequest::post(Endereco(m_enderecos.nuvem, Prefixo + operacao, {}));
     rq.form = comLoja(loja, campos);
     autentica(rq, loja);
     return texto(envia(m_nuvem, rq));
 }
 
 namespace {
-QString caminhoExportacao(const QString& documento) { return QStringLiteral("/api/v2/") + documento + QStringLiteral("/exporta"); }
-Campos lojaExportacao(const LojaManager& loja) { return {{QStringLiteral("grupo"), loja.grupo}, {QStringLiteral("cnpj"), loja.cnpj}}; }
+QString caminhoExportacao(const QString& documento) {
+    return QStringLiteral("/api/v2/") + documento + QStringLiteral("/exporta");
+}
+Campos lojaExportacao(const LojaManager& loja) {
+    return {{QStringLiteral("grupo"), loja.grupo}, {QStringLiteral("cnpj"), loja.cnpj}};
+}
 
 QJsonObject objeto(const net::HttpResponse& r) {
     QJsonParseError erro{};
     const QJsonDocument d = QJsonDocument::fromJson(r.body, &erro);
     if (erro.error != QJsonParseError::NoError || !d.isObject())
-        throw ivelo::Exception(QStringLiteral("Resposta inválida do gerenciador fiscal na exportação."));
+        throw ivelo::Exception(
+                QStringLiteral("Resposta inválida do gerenciador fiscal na exportação."));
     return d.object();
 }
 } // namespace
 
-QJsonObject Servicos::IniciaExportacao(const QString& documento, const LojaManager& loja, const QString& dataInicial,
-                                       const QString& dataFinal) const {
-    if (m_enderecos.nuvem.isEmpty()) throw ivelo::Exception(QStringLiteral("O endereço do ManagerSaaS não está configurado."));
-    net::HttpRequest rq = net::HttpRequest::post(Endereco(m_enderecos.nuvem, caminhoExportacao(documento), lojaExportacao(loja)));
+QJsonObject Servicos::IniciaExportacao(const QString& documento, const LojaManager& loja,
+                                       const QString& dataInicial, const QString& dataFinal) const {
+    if (m_enderecos.nuvem.isEmpty())
+        throw ivelo::Exception(QStringLiteral("O endereço do ManagerSaaS não está configurado."));
+    net::HttpRequest rq = net::HttpRequest::post(
+            Endereco(m_enderecos.nuvem, caminhoExportacao(documento), lojaExportacao(loja)));
     rq.json = QJsonDocument(QJsonObject{{QStringLiteral("dataInicial"), dataInicial},
                                         {QStringLiteral("dataFinal"), dataFinal},
                                         {QStringLiteral("pdf"), false}});
@@ -207,21 +242,27 @@ QJsonObject Servicos::IniciaExportacao(const QString& documento, const LojaManag
     return objeto(envia(m_nuvem, rq));
 }
 
-QJsonObject Servicos::EstadoExportacao(const QString& documento, const LojaManager& loja, const QString& protocolo) const {
-    if (m_enderecos.nuvem.isEmpty()) throw ivelo::Exception(QStringLiteral("O endereço do ManagerSaaS não está configurado."));
+QJsonObject Servicos::EstadoExportacao(const QString& documento, const LojaManager& loja,
+                                       const QString& protocolo) const {
+    if (m_enderecos.nuvem.isEmpty())
+        throw ivelo::Exception(QStringLiteral("O endereço do ManagerSaaS não está configurado."));
     net::HttpRequest rq = net::HttpRequest::get(Endereco(
-        m_enderecos.nuvem, caminhoExportacao(documento) + QLatin1Char('/') + net::encodePathSegment(protocolo), lojaExportacao(loja)));
+            m_enderecos.nuvem,
+            caminhoExportacao(documento) + QLatin1Char('/') + net::encodePathSegment(protocolo),
+            lojaExportacao(loja)));
     autentica(rq, loja);
     return objeto(envia(m_nuvem, rq));
 }
 
-void Servicos::BaixaExportacao(const QString& documento, const LojaManager& loja, const QString& protocolo,
-                               const QString& arquivo) const {
-    if (m_enderecos.nuvem.isEmpty()) throw ivelo::Exception(QStringLiteral("O endereço do ManagerSaaS não está configurado."));
+void Servicos::BaixaExportacao(const QString& documento, const LojaManager& loja,
+                               const QString& protocolo, const QString& arquivo) const {
+    if (m_enderecos.nuvem.isEmpty())
+        throw ivelo::Exception(QStringLiteral("O endereço do ManagerSaaS não está configurado."));
     net::HttpRequest rq = net::HttpRequest::get(
-        Endereco(m_enderecos.nuvem,
-                 caminhoExportacao(documento) + QLatin1Char('/') + net::encodePathSegment(protocolo) + QStringLiteral("/xml"),
-                 lojaExportacao(loja)));
+            Endereco(m_enderecos.nuvem,
+                     caminhoExportacao(documento) + QLatin1Char('/') +
+                             net::encodePathSegment(protocolo) + QStringLiteral("/xml"),
+                     lojaExportacao(loja)));
     rq.downloadTo = arquivo;
     autentica(rq, loja);
     envia(m_nuvem, rq);
@@ -249,7 +290,8 @@ bool RespostaComCodigo(const QString& resposta, const QString& codigo) {
     // The code may stand in any field of the reply; an error that quotes it,
     // or a longer number that holds its digits, does not count.
     if (RespostaExcecao(resposta)) return false;
-    const QRegularExpression codigoInteiro(QStringLiteral("(?<![0-9A-Za-z])") + QRegularExpression::escape(codigo) +
+    const QRegularExpression codigoInteiro(QStringLiteral("(?<![0-9A-Za-z])") +
+                                           QRegularExpression::escape(codigo) +
                                            QStringLiteral("(?![0-9A-Za-z])"));
     return codigoInteiro.match(resposta).hasMatch();
 }
@@ -258,6 +300,8 @@ bool RespostaOk(const QString& resposta) {
     return CamposCSV(resposta).constFirst().compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0;
 }
 
-bool RespostaExcecao(const QString& resposta) { return resposta.contains(QLatin1String("EXCEPTION"), Qt::CaseInsensitive); }
+bool RespostaExcecao(const QString& resposta) {
+    return resposta.contains(QLatin1String("EXCEPTION"), Qt::CaseInsensitive);
+}
 
 } // namespace manager

@@ -14,15 +14,18 @@
 #include <QStringList>
 #include <functional>
 
-namespace db { class Connection; }
+namespace db {
+class Connection;
+}
 
 namespace manager {
 
 // What the shop's staff read when the fiscal manager's agent does not
 // answer: what it is and what to do.
-inline const QString ExplicacaoAgente =
-    QStringLiteral("O programa que emite os cupons fiscais neste computador não respondeu, e sem ele o cupom não pode ser "
-                   "emitido. Verifique se ele está aberto (ou peça ao suporte que o inicie) e tente de novo.");
+inline const QString ExplicacaoAgente = QStringLiteral(
+        "O programa que emite os cupons fiscais neste computador não respondeu, e sem ele o cupom "
+        "não pode ser "
+        "emitido. Verifique se ele está aberto (ou peça ao suporte que o inicie) e tente de novo.");
 
 using Campos = QList<QPair<QString, QString>>;
 
@@ -78,7 +81,8 @@ int SegundosSonda();
 // reply of the manager (an "EXCEPTION" body is returned as the reply).
 class ErroResposta : public ivelo::Exception {
 public:
-    ErroResposta(int status, const QString& m) : ivelo::Exception(m, QStringLiteral("EHttpError")), m_status(status) {}
+    ErroResposta(int status, const QString& m)
+        : ivelo::Exception(m, QStringLiteral("EHttpError")), m_status(status) {}
     int status() const { return m_status; }
 
 private:
@@ -114,16 +118,18 @@ public:
     // the user stopped says only that nothing was sent.
     QString FalhaAgenteExplicada(const std::exception& e) const;
     // Cloud operations: `Grupo` and `CNPJ` go first, then the call's own.
-    QString GetNuvem(const QString& operacao, const LojaManager& loja, const Campos& consulta = {}) const;
+    QString GetNuvem(const QString& operacao, const LojaManager& loja,
+                     const Campos& consulta = {}) const;
     QString PostNuvem(const QString& operacao, const LojaManager& loja, const Campos& campos) const;
 
     // Archive export of the cloud ("cfesat" or "nfce"): starts it for a
     // period, asks its state by protocol, downloads its ZIP of XML files.
-    QJsonObject IniciaExportacao(const QString& documento, const LojaManager& loja, const QString& dataInicial,
-                                 const QString& dataFinal) const;
-    QJsonObject EstadoExportacao(const QString& documento, const LojaManager& loja, const QString& protocolo) const;
-    void BaixaExportacao(const QString& documento, const LojaManager& loja, const QString& protocolo,
-                         const QString& arquivo) const;
+    QJsonObject IniciaExportacao(const QString& documento, const LojaManager& loja,
+                                 const QString& dataInicial, const QString& dataFinal) const;
+    QJsonObject EstadoExportacao(const QString& documento, const LojaManager& loja,
+                                 const QString& protocolo) const;
+    void BaixaExportacao(const QString& documento, const LojaManager& loja,
+                         const QString& protocolo, const QString& arquivo) const;
 
     // The address of an operation with its query (every key and value
     // percent-encoded).

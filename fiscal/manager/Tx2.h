@@ -48,9 +48,12 @@ QStringList Linhas(const T& objeto, std::span<const Campo<T>> campos) {
     for (const Campo<T>& c : campos) {
         const QString chave = QString::fromLatin1(c.chave);
         QString linha;
-        if (auto t = std::get_if<QString T::*>(&c.membro)) linha = LinhaTexto(chave, objeto.**t);
-        else if (auto i = std::get_if<int T::*>(&c.membro)) linha = LinhaInteiro(chave, objeto.**i);
-        else linha = LinhaDecimal(chave, objeto.*std::get<Currency T::*>(c.membro));
+        if (auto t = std::get_if<QString T::*>(&c.membro))
+            linha = LinhaTexto(chave, objeto.**t);
+        else if (auto i = std::get_if<int T::*>(&c.membro))
+            linha = LinhaInteiro(chave, objeto.**i);
+        else
+            linha = LinhaDecimal(chave, objeto.*std::get<Currency T::*>(c.membro));
         if (!linha.isEmpty()) linhas << linha;
     }
     return linhas;
@@ -68,8 +71,9 @@ namespace manager {
 
 // CF-e header.
 struct TCabecalhoCF {
-    QString versaoDadosEnt_A03, CNPJ_B11, signAC_B12, numeroCaixa_B14, CNPJ_C02, IE_C12, IM_C13, indRatISSQN_C16,
-        CNPJ_E02, CPF_E03, xNome_E04, xLgr_G02, nro_G03, xCpl_G04, xBairro_G05, xMun_G06, UF_G07;
+    QString versaoDadosEnt_A03, CNPJ_B11, signAC_B12, numeroCaixa_B14, CNPJ_C02, IE_C12, IM_C13,
+            indRatISSQN_C16, CNPJ_E02, CPF_E03, xNome_E04, xLgr_G02, nro_G03, xCpl_G04, xBairro_G05,
+            xMun_G06, UF_G07;
     static std::span<const tx2::Campo<TCabecalhoCF>> Campos();
 };
 
@@ -102,7 +106,7 @@ struct DocumentoCFe {
     int idVenda = 0;
     TCabecalhoCF cabecalho;
     QList<TProdutoCF> itens;
-    Currency vlTributos;   // vCFeLei12741_W22
+    Currency vlTributos; // vCFeLei12741_W22
     QList<TPagamentoCF> pagamentos;
     QString infCpl;
 };
@@ -119,6 +123,7 @@ struct TributosAproximados {
 };
 
 // "Trib aprox R$ f Federal;  R$ e Estadual; R$ m Municipal - Fonte: <fonte>;BR&GT; Vendedor: <login>"
-QString InformacaoComplementar(const TributosAproximados& t, const QString& fonte, const QString& login);
+QString InformacaoComplementar(const TributosAproximados& t, const QString& fonte,
+                               const QString& login);
 
 } // namespace manager

@@ -28,8 +28,8 @@ TfrmAguardando::TfrmAguardando(QWidget* parent, std::unique_ptr<manager::TCFe> c
     : TfrmSimples(parent), CF(cf ? std::move(cf) : std::make_unique<manager::TCFe>()) {
     setObjectName(QStringLiteral("frmAguardando"));
     setWindowTitle(QStringLiteral("Aguarde "));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowStaysOnTopHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowStaysOnTopHint);
     setCursor(Qt::WaitCursor);
     setFixedSize(353, 147);
     flBloqueiaESC = true;
@@ -94,19 +94,21 @@ TfrmAguardando::TfrmAguardando(QWidget* parent, std::unique_ptr<manager::TCFe> c
     connect(btnCancelar, &QPushButton::clicked, this, [this] { CancelaEspera(); });
     Liga(btnNovamente, &QPushButton::clicked, [this] { TentarNovamente(); });
     Liga(email, &TLabelClicavel::clicked, [this] {
-            if (!lblEmail->isEnabled() || Ocupado()) return;
-            const int venda = idVenda;
-            const QString endereco = dsEmail;
-            inicia([venda, endereco](TfrmAguardando& f) { return f.EnviarEmail(venda, endereco); });
-        });
+        if (!lblEmail->isEnabled() || Ocupado()) return;
+        const int venda = idVenda;
+        const QString endereco = dsEmail;
+        inicia([venda, endereco](TfrmAguardando& f) { return f.EnviarEmail(venda, endereco); });
+    });
     AlterarMensagem(QString(), QString(), imgCarregando);
 }
 
 TfrmAguardando::~TfrmAguardando() { aguardaTrabalho(); }
 
 void TfrmAguardando::naTela(std::function<void()> f) {
-    if (fiscal::NaThreadPrincipal()) f();
-    else QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
+    if (fiscal::NaThreadPrincipal())
+        f();
+    else
+        QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
 }
 
 void TfrmAguardando::habilitaOk(bool sim) {
@@ -127,7 +129,8 @@ void TfrmAguardando::AlterarMensagem(const QString& titulo, const QString& msg, 
     });
 }
 
-void TfrmAguardando::GuardaOperacao(int cdVenda, int operacao, int cupom, const QString& motivo, const QString& email) {
+void TfrmAguardando::GuardaOperacao(int cdVenda, int operacao, int cupom, const QString& motivo,
+                                    const QString& email) {
     naTela([=, this] {
         idVenda = cdVenda;
         cdOperacao = operacao;
@@ -140,7 +143,8 @@ void TfrmAguardando::GuardaOperacao(int cdVenda, int operacao, int cupom, const 
 bool TfrmAguardando::Emitir(int cdVenda, const QString& email) {
     habilitaOk(false);
     GuardaOperacao(cdVenda, opEmitir, 0, QString(), email);
-    const QString aguarde = QStringLiteral("O Cupom Fiscal será emitido dentro de alguns instantes, aguarde.");
+    const QString aguarde =
+            QStringLiteral("O Cupom Fiscal será emitido dentro de alguns instantes, aguarde.");
     bool resultado = false;
     try {
         AlterarMensagem(QStringLiteral("Consultando MFe..."), aguarde, imgCarregando);
@@ -149,10 +153,13 @@ bool TfrmAguardando::Emitir(int cdVenda, const QString& email) {
         CF->qtItensEsperada = qtItens;
         CF->EmitirCFe(cdVenda);
         if (fiscal::NaPrincipal([] { return Local->flEmitiu; })) {
-            AlterarMensagem(QStringLiteral("Cupom Emitido"), QStringLiteral("Cupom Fiscal Eletrônico emitido com sucesso."), imgAccept);
+            AlterarMensagem(QStringLiteral("Cupom Emitido"),
+                            QStringLiteral("Cupom Fiscal Eletrônico emitido com sucesso."),
+                            imgAccept);
             resultado = true;
         } else {
-            AlterarMensagem(QStringLiteral("Erro ao Emitir Cupom"), QStringLiteral("Ocorreu um erro durante o processo de Emissão."),
+            AlterarMensagem(QStringLiteral("Erro ao Emitir Cupom"),
+                            QStringLiteral("Ocorreu um erro durante o processo de Emissão."),
                             imgDecline);
         }
     } catch (const manager::ConsultaCancelada& e) {
@@ -166,18 +173,23 @@ bool TfrmAguardando::Emitir(int cdVenda, const QString& email) {
     return resultado;
 }
 
-bool TfrmAguardando::Cancelar(int cdVenda, int cdCupom, const QString& Motivo, const QString& email) {
+bool TfrmAguardando::Cancelar(int cdVenda, int cdCupom, const QString& Motivo,
+                              const QString& email) {
     habilitaOk(false);
     GuardaOperacao(cdVenda, opCancelar, cdCupom, Motivo, email);
-    const QString aguarde = QStringLiteral("O Cupom Fiscal será cancelado dentro de alguns instantes, aguarde.");
+    const QString aguarde =
+            QStringLiteral("O Cupom Fiscal será cancelado dentro de alguns instantes, aguarde.");
     bool resultado = false;
     try {
         AlterarMensagem(QStringLiteral("Consultando MFe..."), aguarde, imgCarregando);
         consultaCancelavel();
-        if (!fimCancelavel()) throw manager::ConsultaCancelada(QStringLiteral("Operação cancelada; nada foi enviado."));
+        if (!fimCancelavel())
+            throw manager::ConsultaCancelada(
+                    QStringLiteral("Operação cancelada; nada foi enviado."));
         AlterarMensagem(QStringLiteral("Cancelando..."), aguarde, imgCarregando);
         resultado = CF->CancelarCupomFiscal(cdVenda, cdCupom, Motivo);
-        AlterarMensagem(QStringLiteral("Cupom Cancelado"), QStringLiteral("O Cupom Fiscal foi cancelado com sucesso."), imgAccept);
+        AlterarMensagem(QStringLiteral("Cupom Cancelado"),
+                        QStringLiteral("O Cupom Fiscal foi cancelado com sucesso."), imgAccept);
     } catch (const manager::ConsultaCancelada& e) {
         resultado = false;
         AlterarMensagem(QStringLiteral("Cancelamento interrompido"), e.Message(), imgDecline);
@@ -196,9 +208,13 @@ bool TfrmAguardando::EnviarEmail(int cdVenda, const QString& email) {
     GuardaOperacao(cdVenda, opEmail, 0, QString(), email);
     bool resultado = false;
     try {
-        AlterarMensagem(QStringLiteral("Enviando"), QStringLiteral("O Cupom Fiscal está sendo enviado para o email, aguarde."), imgEmail);
+        AlterarMensagem(QStringLiteral("Enviando"),
+                        QStringLiteral("O Cupom Fiscal está sendo enviado para o email, aguarde."),
+                        imgEmail);
         resultado = CF->EnviarCFeEmail(cdVenda, email.trimmed());
-        AlterarMensagem(QStringLiteral("Sucesso"), QStringLiteral("Cupom Fiscal enviado com sucesso, verifique o email."), imgAccept);
+        AlterarMensagem(QStringLiteral("Sucesso"),
+                        QStringLiteral("Cupom Fiscal enviado com sucesso, verifique o email."),
+                        imgAccept);
     } catch (const std::exception& e) {
         resultado = false;
         AlterarMensagem(QStringLiteral("Erro ao enviar"), ivelo::exceptionMessage(e), imgDecline);
@@ -238,7 +254,8 @@ void TfrmAguardando::inicia(const std::function<bool(TfrmAguardando&)>& operacao
         try {
             r = operacao(*this);
         } catch (const std::exception& e) {
-            AlterarMensagem(QStringLiteral("Algo deu errado!"), ivelo::exceptionMessage(e), imgDecline);
+            AlterarMensagem(QStringLiteral("Algo deu errado!"), ivelo::exceptionMessage(e),
+                            imgDecline);
             habilitaOk(true);
         }
         m_resultado = r;
@@ -271,12 +288,14 @@ void TfrmAguardando::consultaCancelavel() {
     // until the document leaves.
     CF->Envia = [this] { return fimCancelavel(); };
     CF->StatusMFe();
-    if (m_espera == Espera::Cancelada) throw manager::ConsultaCancelada(QStringLiteral("Operação cancelada; nada foi enviado."));
+    if (m_espera == Espera::Cancelada)
+        throw manager::ConsultaCancelada(QStringLiteral("Operação cancelada; nada foi enviado."));
 }
 
 bool TfrmAguardando::fimCancelavel() {
     Espera era = Espera::Cancelavel;
-    const bool livre = m_espera.compare_exchange_strong(era, Espera::Nenhuma) || era == Espera::Nenhuma;
+    const bool livre =
+            m_espera.compare_exchange_strong(era, Espera::Nenhuma) || era == Espera::Nenhuma;
     naTela([this] { btnCancelar->hide(); });
     return livre;
 }

@@ -48,7 +48,8 @@ public:
     bool EnviarRespostaFiscal(int idVenda);
 
     void AlterarMensagem(const QString& titulo, const QString& msg, QLabel* img);
-    void GuardaOperacao(int cdVenda, int operacao, int cupom, const QString& motivo, const QString& email);
+    void GuardaOperacao(int cdVenda, int operacao, int cupom, const QString& motivo,
+                        const QString& email);
     // Repeats the kept operation on a new worker thread.
     void TentarNovamente();
 

@@ -37,7 +37,8 @@ QLabel* valor(QWidget* pai, const char* nome) {
 
 } // namespace
 
-TfrmAguardandoPagamento::TfrmAguardandoPagamento(manager::TCFe& cf, QWidget* parent) : TfrmSimples(parent), m_cf(cf) {
+TfrmAguardandoPagamento::TfrmAguardandoPagamento(manager::TCFe& cf, QWidget* parent)
+    : TfrmSimples(parent), m_cf(cf) {
     setObjectName(QStringLiteral("frmAguardandoPagamento"));
     setWindowTitle(QStringLiteral("Aguardando "));
     flBloqueiaESC = true;
@@ -198,7 +199,8 @@ void TfrmAguardandoPagamento::VerificarPagamento() {
         });
         return;
     }
-    mostra(imgDecline, forma < pago ? QStringLiteral("Pagamento Superior") : QStringLiteral("Pagamento Inferior"));
+    mostra(imgDecline, forma < pago ? QStringLiteral("Pagamento Superior")
+                                    : QStringLiteral("Pagamento Inferior"));
     lblForma->setText(dsForma);
     lblParcVerificada->setText(QString::number(qtParcelas));
     lblValorVerificado->setText(TGeral::FormataMoeda(QStringLiteral("%m"), vlPago.toDouble()));
@@ -233,7 +235,8 @@ void TfrmAguardandoPagamento::btnCorrigirClick() {
             setModalResult(mrOk);
             return;
         }
-        Local->MSG_OK(QStringLiteral("Verifique a quantidade de parcelas e o valor total informado!"));
+        Local->MSG_OK(
+                QStringLiteral("Verifique a quantidade de parcelas e o valor total informado!"));
     } else if (vlForma.roundedToCents() > vlPago.roundedToCents()) {
         Local->MSG_OK(QStringLiteral("Realize o acerto do valor!"));
     } else {
@@ -282,5 +285,6 @@ void TfrmAguardandoPagamento::GravaPagamento(int qtParcela, Currency vlParcelaNo
     sp.ParamByName(QStringLiteral("@cdAutorizacao")).Value = cdAutorizacao;
     sp.ParamByName(QStringLiteral("@cdNSU")).Value = cdNSU;
     sp.ExecProc();
-    sp.ExigeChave(QStringLiteral("Não foi possível gravar o pagamento: as parcelas desta forma de pagamento já foram geradas."));
+    sp.ExigeChave(QStringLiteral("Não foi possível gravar o pagamento: as parcelas desta forma de "
+                                 "pagamento já foram geradas."));
 }

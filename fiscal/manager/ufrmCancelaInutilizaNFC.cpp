@@ -27,12 +27,15 @@ TfrmCancelaInutilizaNFC::TfrmCancelaInutilizaNFC(QWidget* parent) : TfrmSimples(
     edtDataEvento = CampoLeitura(this, "edtDataEvento");
     lblDataEvento = new QLabel(QStringLiteral("Data do Cancelamento"), this);
     lblDataEvento->setObjectName(QStringLiteral("lblDataEvento"));
-    lblJustificativa = new QLabel(QStringLiteral("Justifique o Cancelamento (15 caracteres):"), this);
+    lblJustificativa =
+            new QLabel(QStringLiteral("Justifique o Cancelamento (15 caracteres):"), this);
     lblJustificativa->setObjectName(QStringLiteral("lblJustificativa"));
     mmoJustificativa = new QPlainTextEdit(this);
     mmoJustificativa->setObjectName(QStringLiteral("mmoJustificativa"));
     mmoJustificativa->setTabChangesFocus(true);
-    lblAviso = fiscal::AvisoPrazo(this, "lblAviso", QStringLiteral("*NÃO É POSSÍVEL CANCELAR, LIMITE DE TEMPO EXCEDIDO!"), QStringLiteral("#c00000"));
+    lblAviso = fiscal::AvisoPrazo(
+            this, "lblAviso", QStringLiteral("*NÃO É POSSÍVEL CANCELAR, LIMITE DE TEMPO EXCEDIDO!"),
+            QStringLiteral("#c00000"));
     btnGravar = new QPushButton(QStringLiteral("Gravar"), this);
     btnGravar->setObjectName(QStringLiteral("btnGravar"));
     btnGravar->setAutoDefault(false);
@@ -70,7 +73,8 @@ TfrmCancelaInutilizaNFC::TfrmCancelaInutilizaNFC(QWidget* parent) : TfrmSimples(
 void TfrmCancelaInutilizaNFC::FormShow() {
     TfrmSimples::FormShow();
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT cdNFC, chNFC, Emitente, Destinatario, dtEmissao FROM vwNFC WHERE idNFC = :n"));
+    q.SQL.setText(QStringLiteral(
+            "SELECT cdNFC, chNFC, Emitente, Destinatario, dtEmissao FROM vwNFC WHERE idNFC = :n"));
     q.ParamByName(QStringLiteral("n")).Value = ChaveID;
     Local->AbreConexao(q);
     if (!q.IsEmpty()) {
@@ -92,8 +96,9 @@ void TfrmCancelaInutilizaNFC::FormShow() {
 }
 
 bool TfrmCancelaInutilizaNFC::dentroDoLimite(const QDateTime& agora) {
-    return fiscal::MostraPrazo(flInutilizando || (dtEmissao.isValid() && dtEmissao.secsTo(agora) / 86400 <= LimiteDias), lblAviso,
-                               btnGravar);
+    return fiscal::MostraPrazo(flInutilizando || (dtEmissao.isValid() &&
+                                                  dtEmissao.secsTo(agora) / 86400 <= LimiteDias),
+                               lblAviso, btnGravar);
 }
 
 void TfrmCancelaInutilizaNFC::Gravar() {

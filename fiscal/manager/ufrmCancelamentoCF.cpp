@@ -32,7 +32,8 @@ TfrmCancelamentoCF::TfrmCancelamentoCF(QWidget* parent) : TfrmSimples(parent) {
     mmoMotivo = new QPlainTextEdit(this);
     mmoMotivo->setObjectName(QStringLiteral("mmoMotivo"));
     mmoMotivo->setTabChangesFocus(true);
-    lblAviso = new QLabel(QStringLiteral("*NÃO É POSSÍVEL CANCELAR, LIMITE DE TEMPO EXECEDIDO!"), this);
+    lblAviso = new QLabel(QStringLiteral("*NÃO É POSSÍVEL CANCELAR, LIMITE DE TEMPO EXECEDIDO!"),
+                          this);
     lblAviso->setObjectName(QStringLiteral("lblAviso"));
     lblAviso->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
     btnGravar = new QPushButton(QStringLiteral("Gravar"), this);
@@ -57,7 +58,8 @@ TfrmCancelamentoCF::TfrmCancelamentoCF(QWidget* parent) : TfrmSimples(parent) {
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(lblTitulo);
     lay->addLayout(dados);
-    lay->addWidget(new QLabel(QStringLiteral("Justificativa de Cancelamento (50 caracteres)"), this));
+    lay->addWidget(
+            new QLabel(QStringLiteral("Justificativa de Cancelamento (50 caracteres)"), this));
     lay->addWidget(mmoMotivo, 1);
     lay->addLayout(botoes);
     resize(560, 380);
@@ -79,7 +81,9 @@ void TfrmCancelamentoCF::FormShow() {
     db::Params p;
     p.ParamByName(QStringLiteral("c")).Value = idCupomFiscal;
     const db::ResultSet r = DM->ADOConnection1->execute(
-        QStringLiteral("SELECT cdCupomFiscal, chCupomFiscal, Emitente, Destinatario, dtEmissao FROM vwCupomVenda WHERE idCupomFiscal = :c"), p);
+            QStringLiteral("SELECT cdCupomFiscal, chCupomFiscal, Emitente, Destinatario, dtEmissao "
+                           "FROM vwCupomVenda WHERE idCupomFiscal = :c"),
+            p);
     if (r.rowCount() > 0) {
         edtNumero->setText(r.cell(0, 0).toString());
         edtChave->setText(r.cell(0, 1).toString());
@@ -110,7 +114,8 @@ void TfrmCancelamentoCF::Gravar() {
     std::unique_ptr<TfrmAguardando> espera = CriaAguardando();
     const int venda = idVenda, cupom = idCupomFiscal;
     const QString justificativa = motivo.trimmed(), email = dsEmail;
-    m_cancelou = espera->Executa([=](TfrmAguardando& f) { return f.Cancelar(venda, cupom, justificativa, email); });
+    m_cancelou = espera->Executa(
+            [=](TfrmAguardando& f) { return f.Cancelar(venda, cupom, justificativa, email); });
     espera.reset();
     setModalResult(mrOk);
 }

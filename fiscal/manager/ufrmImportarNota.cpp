@@ -28,11 +28,14 @@ void enviaParaNuvem(int idLoja, const QByteArray& xml) {
     db::Connection& conn = *DM->ADOConnection1;
     const manager::LojaManager loja = manager::LeLojaManager(conn, idLoja);
     const QString resposta = manager::Servicos::Configurados(conn).PostNuvem(
-        QStringLiteral("cfesat/importa"), loja, {{QStringLiteral("Arquivo"), QString::fromUtf8(xml)}});
+            QStringLiteral("cfesat/importa"), loja,
+            {{QStringLiteral("Arquivo"), QString::fromUtf8(xml)}});
     if (!manager::RespostaOk(resposta)) throw ivelo::Exception(MsgNaoEnviou);
 }
 
-QString ouNNN(const QString& t) { return t.trimmed().isEmpty() ? QStringLiteral("NNN") : t.trimmed(); }
+QString ouNNN(const QString& t) {
+    return t.trimmed().isEmpty() ? QStringLiteral("NNN") : t.trimmed();
+}
 
 } // namespace
 
@@ -110,7 +113,8 @@ TfrmImportarNota::TfrmImportarNota(QWidget* parent) : TfrmSimples(parent) {
     Liga(btnArquivo, &QToolButton::clicked, [this] { btnArquivoClick(); });
     Liga(btnCliente, &QToolButton::clicked, [this] { btnClienteClick(); });
     Liga(edtCliente, &QLineEdit::returnPressed, [this] { PesquisaCliente(edtCliente->text()); });
-    Liga(cmbPessoa, &QComboBox::activated, [this] { CarregaVendas(cmbPessoa->currentData().toInt()); });
+    Liga(cmbPessoa, &QComboBox::activated,
+         [this] { CarregaVendas(cmbPessoa->currentData().toInt()); });
     Liga(iedtLoja, &QLineEdit::returnPressed, [this] { CarregaLoja(iedtLoja->Valor()); });
     connect(rgSistema, &RadioGroup::itemIndexChanged, this, [this](int i) { sistemaMudou(i); });
     Liga(btnEnviarCupom, &QPushButton::clicked, [this] { btnEnviarCupomClick(); });
@@ -160,9 +164,10 @@ void TfrmImportarNota::CarregaArquivo(const QString& caminho) {
 // a reason to reach another shop's records.
 void TfrmImportarNota::CarregaLoja(int id) {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT L.idLoja, L.nmLoja, L.flENotas FROM vwLoja L "
-                                 "INNER JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja AND UL.idPessoa = :u "
-                                 "WHERE L.idLoja = :id"));
+    q.SQL.setText(QStringLiteral(
+            "SELECT L.idLoja, L.nmLoja, L.flENotas FROM vwLoja L "
+            "INNER JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja AND UL.idPessoa = :u "
+            "WHERE L.idLoja = :id"));
     q.ParamByName(QStringLiteral("id")).Value = id;
     q.ParamByName(QStringLiteral("u")).Value = Local->idUsuario;
     Local->AbreConexao(q);
@@ -175,7 +180,8 @@ void TfrmImportarNota::CarregaLoja(int id) {
         return;
     }
     idLoja = q.FieldByName(QStringLiteral("idLoja")).AsInteger();
-    rgSistema->setItemIndex(q.FieldByName(QStringLiteral("flENotas")).AsBoolean() ? Enotas : TecnoSpeed);
+    rgSistema->setItemIndex(q.FieldByName(QStringLiteral("flENotas")).AsBoolean() ? Enotas
+                                                                                  : TecnoSpeed);
     edtLoja->setText(q.FieldByName(QStringLiteral("nmLoja")).AsString().trimmed());
 }
 
@@ -183,12 +189,15 @@ void TfrmImportarNota::PesquisaCliente(const QString& nome) {
     cmbPessoa->clear();
     db::Query q(DM->ADOConnection1);
     q.SQL.setText(QStringLiteral("SELECT P.idPessoa, P.nmPessoa FROM vwPessoa P WHERE ") +
-                  DM->ADOConnection1->dialect().contains(QStringLiteral("P.nmPessoa"), QStringLiteral(":nome")) +
-                  QStringLiteral(" AND EXISTS (SELECT 1 FROM tbgVenda V WHERE V.idPessoa = P.idPessoa) ORDER BY P.nmPessoa, P.idPessoa"));
+                  DM->ADOConnection1->dialect().contains(QStringLiteral("P.nmPessoa"),
+                                                         QStringLiteral(":nome")) +
+                  QStringLiteral(" AND EXISTS (SELECT 1 FROM tbgVenda V WHERE V.idPessoa = "
+                                 "P.idPessoa) ORDER BY P.nmPessoa, P.idPessoa"));
     q.ParamByName(QStringLiteral("nome")).Value = nome.trimmed();
     Local->AbreConexao(q);
     for (; !q.Eof(); q.Next())
-        cmbPessoa->addItem(q.FieldByName(QStringLiteral("nmPessoa")).AsString().trimmed(), q.FieldByName(QStringLiteral("idPessoa")).AsInteger());
+        cmbPessoa->addItem(q.FieldByName(QStringLiteral("nmPessoa")).AsString().trimmed(),
+                           q.FieldByName(QStringLiteral("idPessoa")).AsInteger());
     CarregaVendas(cmbPessoa->count() > 0 ? cmbPessoa->itemData(0).toInt() : 0);
 }
 
@@ -200,8 +209,11 @@ void TfrmImportarNota::btnClienteClick() {
     const int id = Local->Coringa.toInt();
     Local->Coringa.clear();
     if (id <= 0) return;
-    const QString nome = Local->Volte(QStringLiteral("SELECT nmPessoa FROM tbgPessoa WHERE idPessoa = :p"), QStringLiteral("nmPessoa"),
-                                      {{QStringLiteral("p"), id}}).toString().trimmed();
+    const QString nome =
+            Local->Volte(QStringLiteral("SELECT nmPessoa FROM tbgPessoa WHERE idPessoa = :p"),
+                         QStringLiteral("nmPessoa"), {{QStringLiteral("p"), id}})
+                    .toString()
+                    .trimmed();
     edtCliente->setText(nome);
     cmbPessoa->clear();
     cmbPessoa->addItem(nome, id);
@@ -216,15 +228,18 @@ void TfrmImportarNota::CarregaVendas(int idPessoa) {
     if (idPessoa <= 0) return;
     db::Query q(DM->ADOConnection1);
     q.SQL.setText(QStringLiteral(
-        "SELECT V.idVenda, COALESCE(T.vlTotal, 0) AS vlVendaTotal, C.idCupomFiscal, C.cdCupomFiscal, E.idEventoCupomFiscal, "
-        "E.dsEvento, COALESCE(E.idUsuario, V.idUsuario) AS idUsuario, E.dtEvento, L.nmLoja "
-        "FROM tbgVenda V "
-        "LEFT JOIN (SELECT idVenda, SUM(qtProduto * vlVenda) - SUM(COALESCE(vlDesconto, 0)) AS vlTotal FROM tbgVendaProduto "
-        "           GROUP BY idVenda) T ON T.idVenda = V.idVenda "
-        "LEFT JOIN fisCupomFiscal C ON C.idVenda = V.idVenda "
-        "LEFT JOIN fisEventoCupomFiscal E ON E.idCupomFiscal = C.idCupomFiscal "
-        "LEFT JOIN tbgLoja L ON L.idLoja = V.idLoja "
-        "WHERE V.idPessoa = :p ORDER BY C.cdCupomFiscal, V.idVenda, C.idCupomFiscal, E.idEventoCupomFiscal"));
+            "SELECT V.idVenda, COALESCE(T.vlTotal, 0) AS vlVendaTotal, C.idCupomFiscal, "
+            "C.cdCupomFiscal, E.idEventoCupomFiscal, "
+            "E.dsEvento, COALESCE(E.idUsuario, V.idUsuario) AS idUsuario, E.dtEvento, L.nmLoja "
+            "FROM tbgVenda V "
+            "LEFT JOIN (SELECT idVenda, SUM(qtProduto * vlVenda) - SUM(COALESCE(vlDesconto, 0)) AS "
+            "vlTotal FROM tbgVendaProduto "
+            "           GROUP BY idVenda) T ON T.idVenda = V.idVenda "
+            "LEFT JOIN fisCupomFiscal C ON C.idVenda = V.idVenda "
+            "LEFT JOIN fisEventoCupomFiscal E ON E.idCupomFiscal = C.idCupomFiscal "
+            "LEFT JOIN tbgLoja L ON L.idLoja = V.idLoja "
+            "WHERE V.idPessoa = :p ORDER BY C.cdCupomFiscal, V.idVenda, C.idCupomFiscal, "
+            "E.idEventoCupomFiscal"));
     q.ParamByName(QStringLiteral("p")).Value = idPessoa;
     Local->AbreConexao(q);
     for (; !q.Eof(); q.Next()) {
@@ -235,11 +250,15 @@ void TfrmImportarNota::CarregaVendas(int idPessoa) {
         d.idUsuario = q.FieldByName(QStringLiteral("idUsuario")).AsInteger();
         d.dtEvento = q.FieldByName(QStringLiteral("dtEvento")).Value();
         d.vlVendaTotal = q.FieldByName(QStringLiteral("vlVendaTotal")).AsCurrency();
-        const QString texto = TGeral::FormataMoeda(QStringLiteral("%m"), d.vlVendaTotal.toDouble()) + QStringLiteral(" | ") +
-                              ouNNN(q.FieldByName(QStringLiteral("cdCupomFiscal")).AsString()) + QStringLiteral(" | ") +
-                              ouNNN(q.FieldByName(QStringLiteral("dsEvento")).AsString()) + QStringLiteral(" | ") +
-                              ouNNN(d.idCupomFiscal > 0 ? QString::number(d.idCupomFiscal) : QString()) + QStringLiteral(" | ") +
-                              ouNNN(q.FieldByName(QStringLiteral("nmLoja")).AsString());
+        const QString texto =
+                TGeral::FormataMoeda(QStringLiteral("%m"), d.vlVendaTotal.toDouble()) +
+                QStringLiteral(" | ") +
+                ouNNN(q.FieldByName(QStringLiteral("cdCupomFiscal")).AsString()) +
+                QStringLiteral(" | ") +
+                ouNNN(q.FieldByName(QStringLiteral("dsEvento")).AsString()) +
+                QStringLiteral(" | ") +
+                ouNNN(d.idCupomFiscal > 0 ? QString::number(d.idCupomFiscal) : QString()) +
+                QStringLiteral(" | ") + ouNNN(q.FieldByName(QStringLiteral("nmLoja")).AsString());
         Docs.push_back(d);
         cmbDocFiscal->addItem(texto, static_cast<int>(Docs.size()));
     }
@@ -254,7 +273,8 @@ const TfrmImportarNota::DocFiscal* TfrmImportarNota::docEscolhido() {
     const DocFiscal& d = Docs[static_cast<size_t>(n - 1)];
     // Compared to the cent, as money.
     if (d.vlVendaTotal.roundedToCents() != Cupom->vlNota.roundedToCents()) {
-        Local->MSG_OK(QStringLiteral("Valores Diferentes!\rValor Da Nota Diferente do Valor de Venda Escolhido"));
+        Local->MSG_OK(QStringLiteral(
+                "Valores Diferentes!\rValor Da Nota Diferente do Valor de Venda Escolhido"));
         cmbDocFiscal->setFocus();
         return nullptr;
     }
@@ -265,12 +285,14 @@ const TfrmImportarNota::DocFiscal* TfrmImportarNota::docEscolhido() {
 // connection stops here with nothing written, and no transaction waits on the peer.
 void TfrmImportarNota::enviaSeMarcado() {
     if (!chkEnviaArquivo->isChecked() || rgSistema->ItemIndex() != TecnoSpeed) return;
-    if (idLoja <= 0) throw ivelo::Exception(QStringLiteral("Nenhuma Loja com esse código foi encontrada!"));
+    if (idLoja <= 0)
+        throw ivelo::Exception(QStringLiteral("Nenhuma Loja com esse código foi encontrada!"));
     EnviaArquivo(idLoja, Cupom->xml);
 }
 
 void TfrmImportarNota::gravaCupom(const DocFiscal& doc, bool insere) {
-    db::StoredProc sp(DM->ADOConnection1, insere ? QStringLiteral("SPIfisCupomFiscal_IMPORTACAO") : QStringLiteral("spufisCupomFiscal_IMPORTACAO"));
+    db::StoredProc sp(DM->ADOConnection1, insere ? QStringLiteral("SPIfisCupomFiscal_IMPORTACAO")
+                                                 : QStringLiteral("spufisCupomFiscal_IMPORTACAO"));
     db::Param& id = sp.ParamByName(QStringLiteral("@idCupomFiscal"));
     id.Value = insere ? QVariant() : QVariant(doc.idCupomFiscal);
     if (insere) id.Direction = db::ParamDirection::InputOutput;
@@ -279,10 +301,12 @@ void TfrmImportarNota::gravaCupom(const DocFiscal& doc, bool insere) {
     sp.ParamByName(QStringLiteral("@idVenda")).Value = doc.idVenda;
     if (insere) {
         sp.ParamByName(QStringLiteral("@idUsuario")).Value = TGeral::RetornaNulo(doc.idUsuario);
-        sp.ParamByName(QStringLiteral("@dtEvento")).Value = QDateTime(Cupom->dtEmissao, QTime(0, 0));
+        sp.ParamByName(QStringLiteral("@dtEvento")).Value =
+                QDateTime(Cupom->dtEmissao, QTime(0, 0));
     }
     sp.ExecProc();
-    sp.ExigeChave(QStringLiteral("O cupom não foi gravado: a chave já está registrada em outro cupom, ou a venda não existe mais."));
+    sp.ExigeChave(QStringLiteral("O cupom não foi gravado: a chave já está registrada em outro "
+                                 "cupom, ou a venda não existe mais."));
 }
 
 // The entry is a copy: reloading the sales replaces the list it came from.

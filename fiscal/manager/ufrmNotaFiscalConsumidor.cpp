@@ -17,7 +17,8 @@ const QString MsgDesistiu = QStringLiteral("Operação cancelada pelo usuário!"
 // answers is its error text.
 bool enderecoDanfe(const QString& resposta) {
     const QUrl u(resposta.trimmed(), QUrl::StrictMode);
-    return u.isValid() && (u.scheme() == QLatin1String("https") || u.scheme() == QLatin1String("http")) &&
+    return u.isValid() &&
+           (u.scheme() == QLatin1String("https") || u.scheme() == QLatin1String("http")) &&
            resposta.contains(QLatin1String(".pdf"));
 }
 } // namespace tela_nfce
@@ -28,20 +29,26 @@ TfrmNotaFiscalConsumidor::TfrmNotaFiscalConsumidor(QWidget* parent)
     : TfrmSimples(parent), NF(std::make_unique<manager::TNFCe>()) {
     setObjectName(QStringLiteral("frmNotaFiscalConsumidor"));
     resize(720, 360);
-    const fiscal::TelaNFCe tela = fiscal::MontaTelaNFCe(this, {}, {60, 120, 60, 40, 320},
-                                                        {{"btnGerar", QStringLiteral("Gerar"), &btnGerar, [this] { btnGerarClick(); }},
-                                                         {"btnEnviar", QStringLiteral("Enviar"), &btnEnviar, [this] { btnEnviarClick(); }},
-                                                         {"btnConsultar", QStringLiteral("Consultar"), &btnConsultar, [this] { btnConsultarClick(); }},
-                                                         {"btnImprimir", QStringLiteral("Imprimir"), &btnImprimir, [this] { btnImprimirClick(); }},
-                                                         {"btnCancelar", QStringLiteral("Cancelar"), &btnCancelar, [this] { btnCancelarClick(); }},
-                                                         {"btnInutilizar", QStringLiteral("Inutilizar"), &btnInutilizar, [this] { btnInutilizarClick(); }}});
+    const fiscal::TelaNFCe tela = fiscal::MontaTelaNFCe(
+            this, {}, {60, 120, 60, 40, 320},
+            {{"btnGerar", QStringLiteral("Gerar"), &btnGerar, [this] { btnGerarClick(); }},
+             {"btnEnviar", QStringLiteral("Enviar"), &btnEnviar, [this] { btnEnviarClick(); }},
+             {"btnConsultar", QStringLiteral("Consultar"), &btnConsultar,
+              [this] { btnConsultarClick(); }},
+             {"btnImprimir", QStringLiteral("Imprimir"), &btnImprimir,
+              [this] { btnImprimirClick(); }},
+             {"btnCancelar", QStringLiteral("Cancelar"), &btnCancelar,
+              [this] { btnCancelarClick(); }},
+             {"btnInutilizar", QStringLiteral("Inutilizar"), &btnInutilizar,
+              [this] { btnInutilizarClick(); }}});
     lblTitulo = tela.titulo;
     lsvEmissoes = tela.lista;
     // Before anything is sent the screen says whether what it sends is worth anything.
     lblAmbiente = new QLabel(AmbienteFiscal::AvisoEnvio(QStringLiteral("NFC-e")), this);
     lblAmbiente->setObjectName(QStringLiteral("lblAmbiente"));
     lblAmbiente->setWordWrap(true);
-    lblAmbiente->setStyleSheet(QStringLiteral("QLabel { color: white; background: #b00000; font-weight: bold; padding: 4px; }"));
+    lblAmbiente->setStyleSheet(QStringLiteral(
+            "QLabel { color: white; background: #b00000; font-weight: bold; padding: 4px; }"));
     lblAmbiente->setVisible(manager::AmbienteNFCe() != 1);
     if (auto* lay = qobject_cast<QBoxLayout*>(layout())) lay->insertWidget(1, lblAmbiente);
 }
@@ -90,8 +97,10 @@ void TfrmNotaFiscalConsumidor::btnGerarClick() {
         Local->MSG_OK(QStringLiteral("Existe uma NFCe pendente!"), true);
         return;
     }
-    if (fiscal::GeraNFCe(idVenda, idLoja)) PreencheLista();
-    else Local->MSG_OK(QStringLiteral("Erro ao gerar NFCe"));
+    if (fiscal::GeraNFCe(idVenda, idLoja))
+        PreencheLista();
+    else
+        Local->MSG_OK(QStringLiteral("Erro ao gerar NFCe"));
 }
 
 void TfrmNotaFiscalConsumidor::btnEnviarClick() {
@@ -134,7 +143,9 @@ void TfrmNotaFiscalConsumidor::btnImprimirClick() {
         NF->idNFC = l->idNFC;
         NF->MontaDadosLoja();
         const QString resposta = NF->ImprimirNota(l->chNFC);
-        if (!enderecoDanfe(resposta)) throw ivelo::Exception(resposta.isEmpty() ? QStringLiteral("O DANFE não foi gerado.") : resposta);
+        if (!enderecoDanfe(resposta))
+            throw ivelo::Exception(resposta.isEmpty() ? QStringLiteral("O DANFE não foi gerado.")
+                                                      : resposta);
         NF->AbreNavegador(resposta.trimmed());
     } catch (const std::exception& e) {
         Local->MSG_ERRO(e);

@@ -59,6 +59,7 @@ protected:
     void FormShow() override;
 
 private:
-    QLineEdit* campo(QWidget* pai, const char* nome, const QString& rotulo, bool copia, class QGridLayout* g, int linha);
+    QLineEdit* campo(QWidget* pai, const char* nome, const QString& rotulo, bool copia,
+                     class QGridLayout* g, int linha);
     db::Query* qryLojas;
 };

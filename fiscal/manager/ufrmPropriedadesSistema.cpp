@@ -77,13 +77,17 @@ TfrmPropriedadesSistema::TfrmPropriedadesSistema(QWidget* parent) : TfrmSimples(
     bedtNomeFantasia->setReadOnly(true);
     edtRazaoSocial = NovoEditLeitura(gbEmpresa, "edtRazaoSocial", QStringLiteral("Razão Social"));
     medtCNPJ = NovoEditMascara(gbEmpresa, "medtCNPJ", QStringLiteral("CNPJ"), MascaraCNPJ);
-    medtCelular1 = NovoEditMascara(gbEmpresa, "medtCelular1", QStringLiteral("Celular 1"), MascaraCelular);
-    medtCelular2 = NovoEditMascara(gbEmpresa, "medtCelular2", QStringLiteral("Celular 2"), MascaraCelular);
-    medtTelefoneFixo = NovoEditMascara(gbEmpresa, "medtTelefoneFixo", QStringLiteral("Telefone Fixo"), MascaraFixo);
+    medtCelular1 =
+            NovoEditMascara(gbEmpresa, "medtCelular1", QStringLiteral("Celular 1"), MascaraCelular);
+    medtCelular2 =
+            NovoEditMascara(gbEmpresa, "medtCelular2", QStringLiteral("Celular 2"), MascaraCelular);
+    medtTelefoneFixo = NovoEditMascara(gbEmpresa, "medtTelefoneFixo",
+                                       QStringLiteral("Telefone Fixo"), MascaraFixo);
     edtEmail = NovoEditLeitura(gbEmpresa, "edtEmail", QStringLiteral("Email"));
     edtIE = NovoEditLeitura(gbEmpresa, "edtIE", QStringLiteral("Inscrição Estadual"));
     edtIM = NovoEditLeitura(gbEmpresa, "edtIM", QStringLiteral("Inscrição Municipal"));
-    for (QLineEdit* e : {medtCNPJ, medtCelular1, medtCelular2, medtTelefoneFixo}) e->setReadOnly(true);
+    for (QLineEdit* e : {medtCNPJ, medtCelular1, medtCelular2, medtTelefoneFixo})
+        e->setReadOnly(true);
     auto* ge = new QGridLayout(gbEmpresa);
     Celula(ge, 0, 0, QStringLiteral("Nome Fantasia"), bedtNomeFantasia, 3);
     Celula(ge, 2, 0, QStringLiteral("Razão Social"), edtRazaoSocial, 2);
@@ -116,7 +120,8 @@ TfrmPropriedadesSistema::TfrmPropriedadesSistema(QWidget* parent) : TfrmSimples(
 
     Liga(btnOK, &QPushButton::clicked, [this] { btnOKClick(); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { Fechar(); });
-    Liga(bedtNomeFantasia, &TButtonedEdit::RightButtonClick, [this] { bedtNomeFantasiaRightButtonClick(); });
+    Liga(bedtNomeFantasia, &TButtonedEdit::RightButtonClick,
+         [this] { bedtNomeFantasiaRightButtonClick(); });
 }
 
 TfrmPropriedadesSistema::~TfrmPropriedadesSistema() = default;
@@ -125,7 +130,8 @@ void TfrmPropriedadesSistema::FormShow() {
     TfrmSimples::FormShow();
     qry->Close();
     qry->Parameters.Clear();
-    qry->SQL.setText(QStringLiteral("SELECT idPropriedades, rtNeverStop, nnPortaNS, rtManagerSaaS, nnPortaMS, idSoftwareHouse "
+    qry->SQL.setText(QStringLiteral("SELECT idPropriedades, rtNeverStop, nnPortaNS, rtManagerSaaS, "
+                                    "nnPortaMS, idSoftwareHouse "
                                     "FROM tbgPropriedades WHERE nnLinha = 1"));
     Local->AbreConexao(*qry);
     if (!qry->Eof()) {
@@ -133,7 +139,8 @@ void TfrmPropriedadesSistema::FormShow() {
         idSoftwareHouse = qry->FieldByName(QStringLiteral("idSoftwareHouse")).AsInteger();
         edtNeverStop->setText(qry->FieldByName(QStringLiteral("rtNeverStop")).AsString().trimmed());
         iedtPortaNS->setValor(qry->FieldByName(QStringLiteral("nnPortaNS")).AsInteger());
-        edtManagerSaaS->setText(qry->FieldByName(QStringLiteral("rtManagerSaaS")).AsString().trimmed());
+        edtManagerSaaS->setText(
+                qry->FieldByName(QStringLiteral("rtManagerSaaS")).AsString().trimmed());
         iedtPortaMS->setValor(qry->FieldByName(QStringLiteral("nnPortaMS")).AsInteger());
     }
     qry->Close();
@@ -143,13 +150,17 @@ void TfrmPropriedadesSistema::FormShow() {
 void TfrmPropriedadesSistema::CarregaEmpresa(int id) {
     qry->Close();
     qry->Parameters.Clear();
-    qry->SQL.setText(QStringLiteral("SELECT idPessoa, nmPessoa, nmRazaoSocial, cdCNPJ, dsEmail, cdTelefoneC1, cdTelefoneC2, "
-                                    "cdTelefoneFixo, cdIE, cdIM FROM vwPessoaJuridica WHERE idPessoa = :id"));
+    qry->SQL.setText(QStringLiteral(
+            "SELECT idPessoa, nmPessoa, nmRazaoSocial, cdCNPJ, dsEmail, cdTelefoneC1, "
+            "cdTelefoneC2, "
+            "cdTelefoneFixo, cdIE, cdIM FROM vwPessoaJuridica WHERE idPessoa = :id"));
     qry->ParamByName(QStringLiteral("id")).Value = id;
     Local->AbreConexao(*qry);
     if (!qry->Eof()) {
         idSoftwareHouse = qry->FieldByName(QStringLiteral("idPessoa")).AsInteger();
-        const auto campo = [this](const char* nome) { return qry->FieldByName(QLatin1String(nome)).AsString().trimmed(); };
+        const auto campo = [this](const char* nome) {
+            return qry->FieldByName(QLatin1String(nome)).AsString().trimmed();
+        };
         bedtNomeFantasia->setText(campo("nmPessoa"));
         edtRazaoSocial->setText(campo("nmRazaoSocial"));
         medtCNPJ->setText(campo("cdCNPJ"));
@@ -177,20 +188,24 @@ void TfrmPropriedadesSistema::bedtNomeFantasiaRightButtonClick() {
 // first one created. A refusal is shown: nothing is taken as saved unless
 // the procedure returned the row's key.
 void TfrmPropriedadesSistema::btnOKClick() {
-    db::StoredProc sp(DM->ADOConnection1,
-                      ChaveID > 0 ? QStringLiteral("SPUtbgPropriedades") : QStringLiteral("SPItbgPropriedades"));
+    db::StoredProc sp(DM->ADOConnection1, ChaveID > 0 ? QStringLiteral("SPUtbgPropriedades")
+                                                      : QStringLiteral("SPItbgPropriedades"));
     db::Param& chave = sp.ParamByName(QStringLiteral("@idPropriedades"));
     chave.Value = ChaveID > 0 ? QVariant(ChaveID) : QVariant();
     if (ChaveID <= 0) chave.Direction = db::ParamDirection::InputOutput;
-    sp.ParamByName(QStringLiteral("@rtNeverStop")).Value = TGeral::RetornaNulo(edtNeverStop->text());
+    sp.ParamByName(QStringLiteral("@rtNeverStop")).Value =
+            TGeral::RetornaNulo(edtNeverStop->text());
     sp.ParamByName(QStringLiteral("@nnPortaNS")).Value = iedtPortaNS->Valor();
-    sp.ParamByName(QStringLiteral("@rtManagerSaaS")).Value = TGeral::RetornaNulo(edtManagerSaaS->text());
+    sp.ParamByName(QStringLiteral("@rtManagerSaaS")).Value =
+            TGeral::RetornaNulo(edtManagerSaaS->text());
     sp.ParamByName(QStringLiteral("@nnPortaMS")).Value = iedtPortaMS->Valor();
     sp.ParamByName(QStringLiteral("@idSoftwareHouse")).Value = TGeral::RetornaNulo(idSoftwareHouse);
     sp.ExecProc();
     const qint64 retorno = sp.Chave();
     if (retorno == 0) {
-        Local->MSG_OK(QStringLiteral("Não foi possível gravar as propriedades do sistema. Verifique as portas informadas."), true);
+        Local->MSG_OK(QStringLiteral("Não foi possível gravar as propriedades do sistema. "
+                                     "Verifique as portas informadas."),
+                      true);
         return;
     }
     ChaveID = retorno;

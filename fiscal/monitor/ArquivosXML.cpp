@@ -8,13 +8,26 @@
 
 namespace monitor {
 
-QString NomeExportacao(Tipo tipo, const QString& nmLoja, const QString& dtIni, const QString& dtFim) {
+QString NomeExportacao(Tipo tipo, const QString& nmLoja, const QString& dtIni,
+                       const QString& dtFim) {
     QString umDia, periodo;
     switch (tipo) {
-    case Tipo::Cupom: umDia = QStringLiteral(" Cupons Fiscais do dia "); periodo = QStringLiteral(" Cupons Fiscais de "); break;
-    case Tipo::NFCe: umDia = QStringLiteral(" NFCe do dia "); periodo = QStringLiteral(" NFCe de "); break;
-    case Tipo::NFeSaida: umDia = QStringLiteral(" NFe(Saída) do dia "); periodo = QStringLiteral(" NFe(Saída) de "); break;
-    case Tipo::NFeEntrada: umDia = QStringLiteral(" NFe(Entrada) do dia "); periodo = QStringLiteral(" NFe(Entrada) de "); break;
+    case Tipo::Cupom:
+        umDia = QStringLiteral(" Cupons Fiscais do dia ");
+        periodo = QStringLiteral(" Cupons Fiscais de ");
+        break;
+    case Tipo::NFCe:
+        umDia = QStringLiteral(" NFCe do dia ");
+        periodo = QStringLiteral(" NFCe de ");
+        break;
+    case Tipo::NFeSaida:
+        umDia = QStringLiteral(" NFe(Saída) do dia ");
+        periodo = QStringLiteral(" NFe(Saída) de ");
+        break;
+    case Tipo::NFeEntrada:
+        umDia = QStringLiteral(" NFe(Entrada) do dia ");
+        periodo = QStringLiteral(" NFe(Entrada) de ");
+        break;
     }
     const auto data = [](QString d) { return d.replace(QLatin1Char('/'), QLatin1Char('.')); };
     // The store name becomes part of a file name: no folder separators.
@@ -25,11 +38,13 @@ QString NomeExportacao(Tipo tipo, const QString& nmLoja, const QString& dtIni, c
 }
 
 std::optional<QString> NomeArquivoCupom(const QString& entrada) {
-    static const QRegularExpression nome(QStringLiteral("^(ADC|AD)([0-9]{44})\\.xml$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression nome(QStringLiteral("^(ADC|AD)([0-9]{44})\\.xml$"),
+                                         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = nome.match(entrada);
     if (!m.hasMatch()) return std::nullopt;
     const bool cancelamento = m.captured(1).compare(QLatin1String("ADC"), Qt::CaseInsensitive) == 0;
-    return m.captured(2) + (cancelamento ? QStringLiteral("-canc.xml") : QStringLiteral("-env.xml"));
+    return m.captured(2) +
+           (cancelamento ? QStringLiteral("-canc.xml") : QStringLiteral("-env.xml"));
 }
 
 std::optional<QString> NomeArquivoNFe(const QString& entrada) {
@@ -43,11 +58,15 @@ int CopiaArquivos(const QString& arquivo, zipfile::Writer& destino, QSet<QString
     QList<QPair<QString, QString>> copias;
     for (const zipfile::Entry& e : r.entries()) {
         if (e.isSymlink || !zipfile::isSafeEntryName(e.name))
-            throw zipfile::ZipError(QStringLiteral("Nome de entrada inválido no arquivo compactado: %1").arg(e.name));
+            throw zipfile::ZipError(
+                    QStringLiteral("Nome de entrada inválido no arquivo compactado: %1")
+                            .arg(e.name));
         if (e.isDir) continue;
         const std::optional<QString> novo = nome(e.name);
         if (!novo || !zipfile::isSafeEntryName(*novo))
-            throw zipfile::ZipError(QStringLiteral("Nome de entrada inválido no arquivo compactado: %1").arg(e.name));
+            throw zipfile::ZipError(
+                    QStringLiteral("Nome de entrada inválido no arquivo compactado: %1")
+                            .arg(e.name));
         copias.append({e.name, *novo});
     }
     int n = 0;
@@ -77,11 +96,16 @@ std::optional<QString> PerguntaArquivoZip(const QString& sugestao) {
 }
 
 std::unique_ptr<QTemporaryDir> PastaTemporariaPrivada() {
-    const QString base = Local->PastaTemporaria.isEmpty() ? QDir::tempPath() : Local->PastaTemporaria;
-    if (!os::makePrivatePath(base)) throw ivelo::Exception(QStringLiteral("Não foi possível criar a pasta temporária %1.").arg(base));
+    const QString base =
+            Local->PastaTemporaria.isEmpty() ? QDir::tempPath() : Local->PastaTemporaria;
+    if (!os::makePrivatePath(base))
+        throw ivelo::Exception(
+                QStringLiteral("Não foi possível criar a pasta temporária %1.").arg(base));
     // QTemporaryDir creates a new folder readable only by its owner.
     auto dir = std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("xml-XXXXXX")));
-    if (!dir->isValid()) throw ivelo::Exception(QStringLiteral("Não foi possível criar a pasta temporária em %1.").arg(base));
+    if (!dir->isValid())
+        throw ivelo::Exception(
+                QStringLiteral("Não foi possível criar a pasta temporária em %1.").arg(base));
     return dir;
 }
 

@@ -17,7 +17,8 @@ namespace monitor {
 
 // The store name followed by the kind and the dates ("LOJA Cupons Fiscais do
 // dia 2024-05-01"); each "/" of a date becomes ".".
-QString NomeExportacao(Tipo tipo, const QString& nmLoja, const QString& dtIni, const QString& dtFim);
+QString NomeExportacao(Tipo tipo, const QString& nmLoja, const QString& dtIni,
+                       const QString& dtFim);
 
 // The name a file of the manager's coupon archive is saved under: "AD" + the
 // 44 digits of the key + ".xml" becomes the digits + "-env.xml", "ADC" + 44

@@ -35,14 +35,18 @@ void IniciaModelos() { iniciaModelosMonitor(); }
 
 std::optional<LojaMonitor> LojaDoUsuario(int cdLoja) {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT L.idLoja, L.cdLoja, L.nmLoja, L.cdCNPJ, L.nmGrupo, L.dsIdEmpresaENotas FROM vwLoja L "
-                                 "INNER JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja AND UL.idPessoa = :u "
-                                 "WHERE L.cdLoja = :c"));
+    q.SQL.setText(QStringLiteral(
+            "SELECT L.idLoja, L.cdLoja, L.nmLoja, L.cdCNPJ, L.nmGrupo, L.dsIdEmpresaENotas FROM "
+            "vwLoja L "
+            "INNER JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja AND UL.idPessoa = :u "
+            "WHERE L.cdLoja = :c"));
     q.ParamByName(QStringLiteral("u")).Value = Local->idUsuario;
     q.ParamByName(QStringLiteral("c")).Value = cdLoja;
     Local->AbreConexao(q);
     if (q.IsEmpty()) return std::nullopt;
-    const auto texto = [&q](const char* c) { return q.FieldByName(QLatin1String(c)).AsString().trimmed(); };
+    const auto texto = [&q](const char* c) {
+        return q.FieldByName(QLatin1String(c)).AsString().trimmed();
+    };
     LojaMonitor l;
     l.idLoja = q.FieldByName(QStringLiteral("idLoja")).AsInteger();
     l.cdLoja = q.FieldByName(QStringLiteral("cdLoja")).AsInteger();
@@ -71,7 +75,8 @@ QString TextoPeriodo(bool filtro, const TPeriodo& periodo) {
 
 namespace {
 
-QToolButton* botaoBarra(QToolBar* barra, const char* nome, const QString& texto, const char* icone, QStyle::StandardPixmap reserva) {
+QToolButton* botaoBarra(QToolBar* barra, const char* nome, const QString& texto, const char* icone,
+                        QStyle::StandardPixmap reserva) {
     auto* b = new QToolButton(barra);
     b->setObjectName(QLatin1String(nome));
     b->setText(texto);
@@ -91,7 +96,8 @@ QLabel* rotuloContador(QWidget* pai, const char* nome, const QString& texto) {
 
 void EscreveContador(QLabel* l, int n) {
     const QString t = l->text();
-    l->setText(t.left(t.indexOf(QLatin1Char(':'))) + QStringLiteral(": ") + QString::number(n) + QStringLiteral("  "));
+    l->setText(t.left(t.indexOf(QLatin1Char(':'))) + QStringLiteral(": ") + QString::number(n) +
+               QStringLiteral("  "));
 }
 
 TCampoPeriodo* NovoPeriodo(QWidget* pai, QCheckBox* filtro) {
@@ -104,7 +110,8 @@ TCampoPeriodo* NovoPeriodo(QWidget* pai, QCheckBox* filtro) {
     def.Padrao = TPadraoPeriodo::InicioMesAteHoje;
     auto* periodo = new TCampoPeriodo(def, pai);
     SegueFiltro(periodo, filtro);
-    QObject::connect(filtro, &QCheckBox::toggled, periodo, [periodo, filtro] { SegueFiltro(periodo, filtro); });
+    QObject::connect(filtro, &QCheckBox::toggled, periodo,
+                     [periodo, filtro] { SegueFiltro(periodo, filtro); });
     return periodo;
 }
 
@@ -114,7 +121,8 @@ void SegueFiltro(TCampoPeriodo* periodo, const QCheckBox* filtro) {
 }
 
 void PeriodoPadrao(TCampoPeriodo* periodo) {
-    periodo->AplicaPadrao(Local->dtServidor.isValid() ? Local->dtServidor.date() : Local->DataServidor().date());
+    periodo->AplicaPadrao(Local->dtServidor.isValid() ? Local->dtServidor.date()
+                                                      : Local->DataServidor().date());
 }
 
 std::optional<LojaMonitor> MostraLoja(int cdLoja, TIntegerEdt* codigo, QLineEdit* nome) {
@@ -133,33 +141,44 @@ std::optional<LojaMonitor> MostraLoja(int cdLoja, TIntegerEdt* codigo, QLineEdit
 std::optional<int> EscolheLoja(QWidget* form) {
     QWidget* w = nullptr;
     const QPoint origem = form->mapToGlobal(QPoint(25, 25));
-    const int r = Local->CriaFormSP_MestreDetalhe(QStringLiteral("TfrmCadLoja"), &w, true, true, origem.x(), origem.y());
+    const int r = Local->CriaFormSP_MestreDetalhe(QStringLiteral("TfrmCadLoja"), &w, true, true,
+                                                  origem.x(), origem.y());
     const std::unique_ptr<QWidget> dono(w);
     if (r != mrOk) return std::nullopt;
-    return Local->Volte(QStringLiteral("SELECT cdLoja FROM tbgLoja WHERE idLoja = :id"), QStringLiteral("cdLoja"),
-                        {{QStringLiteral("id"), static_cast<TfrmCad_SP*>(w)->ChaveID}})
-        .toInt();
+    return Local
+            ->Volte(QStringLiteral("SELECT cdLoja FROM tbgLoja WHERE idLoja = :id"),
+                    QStringLiteral("cdLoja"),
+                    {{QStringLiteral("id"), static_cast<TfrmCad_SP*>(w)->ChaveID}})
+            .toInt();
 }
 
-QString Dinheiro(Currency v) { return QStringLiteral("R$ ") + regional::formatGrouped(v.toDouble(), 2); }
+QString Dinheiro(Currency v) {
+    return QStringLiteral("R$ ") + regional::formatGrouped(v.toDouble(), 2);
+}
 
 TfrmMonitorFiscalBase::TfrmMonitorFiscalBase(Rota rota, const QStringList& tipos, QWidget* parent)
     : TfrmSimples(parent), qry(new db::Query(DM->ADOConnection1)), m_rota(rota) {
     IniciaModelos();
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    tbDanfe = botaoBarra(ToolBar1, "tbDanfe", QStringLiteral("DANFE"), "document-print-preview", QStyle::SP_FileDialogContentsView);
-    ToolButton2 = botaoBarra(ToolBar1, "ToolButton2", QStringLiteral("Arquivos XML"), "document-save", QStyle::SP_DialogSaveButton);
-    ToolButton3 = botaoBarra(ToolBar1, "ToolButton3", QStringLiteral("Relatório"), "document-print", QStyle::SP_FileDialogDetailedView);
-    ToolButton5 = botaoBarra(ToolBar1, "ToolButton5", QStringLiteral("Remover CFe"), "edit-delete", QStyle::SP_TrashIcon);
-    tbtExtrato = botaoBarra(ToolBar1, "tbtExtrato", QStringLiteral("Extrato"), "x-office-document", QStyle::SP_FileIcon);
+    tbDanfe = botaoBarra(ToolBar1, "tbDanfe", QStringLiteral("DANFE"), "document-print-preview",
+                         QStyle::SP_FileDialogContentsView);
+    ToolButton2 = botaoBarra(ToolBar1, "ToolButton2", QStringLiteral("Arquivos XML"),
+                             "document-save", QStyle::SP_DialogSaveButton);
+    ToolButton3 = botaoBarra(ToolBar1, "ToolButton3", QStringLiteral("Relatório"), "document-print",
+                             QStyle::SP_FileDialogDetailedView);
+    ToolButton5 = botaoBarra(ToolBar1, "ToolButton5", QStringLiteral("Remover CFe"), "edit-delete",
+                             QStyle::SP_TrashIcon);
+    tbtExtrato = botaoBarra(ToolBar1, "tbtExtrato", QStringLiteral("Extrato"), "x-office-document",
+                            QStyle::SP_FileIcon);
 
     cmbDocFiscal = NovoCombo(this, "cmbDocFiscal", QStringLiteral("Doc. Fiscal"));
     cmbDocFiscal->addItems(tipos);
     iedtCdLoja = new TIntegerEdt(this);
     iedtCdLoja->setObjectName(QStringLiteral("iedtCdLoja"));
     iedtCdLoja->setMaxDigitado(9);
-    SpeedButton3 = NovoBotao(this, "SpeedButton3", QStringLiteral("Localizar loja"), QStringLiteral("..."));
+    SpeedButton3 = NovoBotao(this, "SpeedButton3", QStringLiteral("Localizar loja"),
+                             QStringLiteral("..."));
     edtLoja = NovoEditLeitura(this, "edtLoja", QStringLiteral("Loja"), 30);
     chkVenda = NovaCaixa(this, "chkVenda", QStringLiteral("Cód. Venda"));
     iedtVenda = new TIntegerEdt(this);
@@ -185,12 +204,15 @@ TfrmMonitorFiscalBase::TfrmMonitorFiscalBase(Rota rota, const QStringList& tipos
     filtros->addWidget(Periodo);
     filtros->addWidget(Button1);
 
-    QStringList colunas{QStringLiteral("Status"), QStringLiteral("Data Evento"), QStringLiteral("Código"), QStringLiteral("Chave"),
-                        QStringLiteral("CFOP"), QStringLiteral("Valor "), QStringLiteral("Emitente"), QStringLiteral("Destinatário"),
+    QStringList colunas{QStringLiteral("Status"),       QStringLiteral("Data Evento"),
+                        QStringLiteral("Código"),       QStringLiteral("Chave"),
+                        QStringLiteral("CFOP"),         QStringLiteral("Valor "),
+                        QStringLiteral("Emitente"),     QStringLiteral("Destinatário"),
                         QStringLiteral("Data Emissão"), QStringLiteral("Usuário")};
     if (rota == Rota::ENotas) colunas << QStringLiteral("ID da Nota");
     lsvRegistros = NovaLista(this, "lsvRegistros", colunas);
-    lsvRegistros->setSelectionMode(rota == Rota::ENotas ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    lsvRegistros->setSelectionMode(rota == Rota::ENotas ? QAbstractItemView::ExtendedSelection
+                                                        : QAbstractItemView::SingleSelection);
     lsvRegistros->setSortingEnabled(false);
 
     lblTotal = rotuloContador(this, "lblTotal", QStringLiteral("TOTAL:"));
@@ -202,7 +224,8 @@ TfrmMonitorFiscalBase::TfrmMonitorFiscalBase(Rota rota, const QStringList& tipos
     lblComXML = rotuloContador(this, "lblComXML", QStringLiteral("Notas com XML:"));
     lblSemXML = rotuloContador(this, "lblSemXML", QStringLiteral("Notas sem XML:"));
     auto* rodape = new QHBoxLayout;
-    for (QLabel* l : {lblAutorizados, lblPendentes, lblInutilizadas, lblCancelados, lblRejeitadas, lblComXML, lblSemXML})
+    for (QLabel* l : {lblAutorizados, lblPendentes, lblInutilizadas, lblCancelados, lblRejeitadas,
+                      lblComXML, lblSemXML})
         rodape->addWidget(l);
     rodape->addStretch(1);
     rodape->addWidget(lblTotal);
@@ -214,17 +237,25 @@ TfrmMonitorFiscalBase::TfrmMonitorFiscalBase(Rota rota, const QStringList& tipos
     lay->addLayout(rodape);
     resize(1150, 560);
 
-    const auto evento = [this](auto fn) { return [this, fn] { Evento([this, fn] { (this->*fn)(); }); }; };
-    connect(cmbDocFiscal, &QComboBox::currentIndexChanged, this, evento(&TfrmMonitorFiscalBase::cmbDocFiscalChange));
+    const auto evento = [this](auto fn) {
+        return [this, fn] { Evento([this, fn] { (this->*fn)(); }); };
+    };
+    connect(cmbDocFiscal, &QComboBox::currentIndexChanged, this,
+            evento(&TfrmMonitorFiscalBase::cmbDocFiscalChange));
     Liga(iedtCdLoja, &QLineEdit::returnPressed, [this] { MontaLoja(iedtCdLoja->Valor()); });
     Liga(iedtVenda, &QLineEdit::returnPressed, [this] { MontaLoja(iedtCdLoja->Valor()); });
-    connect(SpeedButton3, &QToolButton::clicked, this, evento(&TfrmMonitorFiscalBase::SpeedButton3Click));
+    connect(SpeedButton3, &QToolButton::clicked, this,
+            evento(&TfrmMonitorFiscalBase::SpeedButton3Click));
     connect(Button1, &QPushButton::clicked, this, evento(&TfrmMonitorFiscalBase::Buscar));
     connect(tbDanfe, &QToolButton::clicked, this, evento(&TfrmMonitorFiscalBase::tbDanfeClick));
-    connect(ToolButton2, &QToolButton::clicked, this, evento(&TfrmMonitorFiscalBase::ToolButton2Click));
-    connect(ToolButton3, &QToolButton::clicked, this, evento(&TfrmMonitorFiscalBase::ToolButton3Click));
-    connect(ToolButton5, &QToolButton::clicked, this, evento(&TfrmMonitorFiscalBase::ToolButton5Click));
-    connect(tbtExtrato, &QToolButton::clicked, this, evento(&TfrmMonitorFiscalBase::tbtExtratoClick));
+    connect(ToolButton2, &QToolButton::clicked, this,
+            evento(&TfrmMonitorFiscalBase::ToolButton2Click));
+    connect(ToolButton3, &QToolButton::clicked, this,
+            evento(&TfrmMonitorFiscalBase::ToolButton3Click));
+    connect(ToolButton5, &QToolButton::clicked, this,
+            evento(&TfrmMonitorFiscalBase::ToolButton5Click));
+    connect(tbtExtrato, &QToolButton::clicked, this,
+            evento(&TfrmMonitorFiscalBase::tbtExtratoClick));
 }
 
 TfrmMonitorFiscalBase::~TfrmMonitorFiscalBase() { delete qry; }
@@ -238,7 +269,9 @@ void TfrmMonitorFiscalBase::FormShow() {
     cmbDocFiscalChange();
 }
 
-Tipo TfrmMonitorFiscalBase::TipoAtual() const { return static_cast<Tipo>(std::max(0, cmbDocFiscal->currentIndex())); }
+Tipo TfrmMonitorFiscalBase::TipoAtual() const {
+    return static_cast<Tipo>(std::max(0, cmbDocFiscal->currentIndex()));
+}
 
 void TfrmMonitorFiscalBase::limpaLista() {
     lsvRegistros->clear();
@@ -252,9 +285,10 @@ void TfrmMonitorFiscalBase::cmbDocFiscalChange() {
     flCupomFiscal = t == Tipo::Cupom;
     flNotaFiscalConsumidor = t == Tipo::NFCe;
     flNotaFiscal = t == Tipo::NFeSaida;
-    docTipo = flCupomFiscal ? QStringLiteral("cfesat")
+    docTipo = flCupomFiscal            ? QStringLiteral("cfesat")
               : flNotaFiscalConsumidor ? QStringLiteral("nfce")
-              : flNotaFiscal ? QStringLiteral("nfe") : QString();
+              : flNotaFiscal           ? QStringLiteral("nfe")
+                                       : QString();
     chkVenda->setChecked(false);
     iedtVenda->Clear();
     const bool porVenda = m_rota == Rota::ENotas || flCupomFiscal;
@@ -263,8 +297,10 @@ void TfrmMonitorFiscalBase::cmbDocFiscalChange() {
 
     const bool notas = flNotaFiscalConsumidor || flNotaFiscal;
     const bool entrada = t == Tipo::NFeEntrada;
-    lblAutorizados->setText(flCupomFiscal ? QStringLiteral("Autorizados:") : QStringLiteral("Autorizadas:"));
-    lblCancelados->setText(flCupomFiscal ? QStringLiteral("Cancelados:") : QStringLiteral("Canceladas:"));
+    lblAutorizados->setText(flCupomFiscal ? QStringLiteral("Autorizados:")
+                                          : QStringLiteral("Autorizadas:"));
+    lblCancelados->setText(flCupomFiscal ? QStringLiteral("Cancelados:")
+                                         : QStringLiteral("Canceladas:"));
     lblAutorizados->setVisible(!entrada);
     lblCancelados->setVisible(!entrada);
     lblPendentes->setVisible(notas);
@@ -318,7 +354,9 @@ void TfrmMonitorFiscalBase::montaRegistros() {
 }
 
 void TfrmMonitorFiscalBase::adicionaLinha() {
-    const auto texto = [this](const char* c) { return qry->FieldByName(QLatin1String(c)).AsString().trimmed(); };
+    const auto texto = [this](const char* c) {
+        return qry->FieldByName(QLatin1String(c)).AsString().trimmed();
+    };
     const auto dataHora = [this](const char* c) {
         const db::Field& f = qry->FieldByName(QLatin1String(c));
         return f.IsNull() ? QString() : f.AsDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
@@ -327,24 +365,49 @@ void TfrmMonitorFiscalBase::adicionaLinha() {
     Icone icone = Icone::Neutro;
     switch (TipoAtual()) {
     case Tipo::Cupom:
-        if (status == 1 || status == 3) { icone = Icone::Autorizado; ++qtA; }
-        else if (status == 2 || status == 4) { icone = Icone::Cancelado; ++qtC; }
+        if (status == 1 || status == 3) {
+            icone = Icone::Autorizado;
+            ++qtA;
+        } else if (status == 2 || status == 4) {
+            icone = Icone::Cancelado;
+            ++qtC;
+        }
         break;
     case Tipo::NFCe:
     case Tipo::NFeSaida:
         // A situation none of these names is shown as such and counted nowhere.
         switch (status) {
-        case 1: icone = Icone::Autorizado; ++qtA; break;
-        case 2: icone = Icone::Cancelado; ++qtC; break;
-        case 0: case 3: case 4: icone = Icone::Pendente; ++qtP; break;
-        case 5: icone = Icone::Rejeitado; ++qtR; break;
-        case 6: icone = Icone::Inutilizado; ++qtI; break;
+        case 1:
+            icone = Icone::Autorizado;
+            ++qtA;
+            break;
+        case 2:
+            icone = Icone::Cancelado;
+            ++qtC;
+            break;
+        case 0:
+        case 3:
+        case 4:
+            icone = Icone::Pendente;
+            ++qtP;
+            break;
+        case 5:
+            icone = Icone::Rejeitado;
+            ++qtR;
+            break;
+        case 6:
+            icone = Icone::Inutilizado;
+            ++qtI;
+            break;
         default: break;
         }
         break;
     case Tipo::NFeEntrada:
-        if (qry->FieldByName(QStringLiteral("flPossuiAnexo")).AsInteger() == 1) { icone = Icone::Autorizado; ++qtNFComXML; }
-        else ++qtNFSemXML;
+        if (qry->FieldByName(QStringLiteral("flPossuiAnexo")).AsInteger() == 1) {
+            icone = Icone::Autorizado;
+            ++qtNFComXML;
+        } else
+            ++qtNFSemXML;
         break;
     }
 
@@ -356,11 +419,13 @@ void TfrmMonitorFiscalBase::adicionaLinha() {
     item->setData(cStatus, Papel::Icone, static_cast<int>(icone));
     item->setData(cStatus, Papel::IdNota, texto("dsIDNota"));
     item->setData(cStatus, Papel::Manual, qry->FieldByName(QStringLiteral("flManual")).AsInteger());
-    item->setData(cStatus, Papel::Anexo, qry->FieldByName(QStringLiteral("flPossuiAnexo")).AsInteger());
+    item->setData(cStatus, Papel::Anexo,
+                  qry->FieldByName(QStringLiteral("flPossuiAnexo")).AsInteger());
     item->setText(cDataEvento, dataHora("Data"));
     item->setText(cCodigo, texto("cd"));
     item->setText(cChave, texto("ch"));
-    item->setData(cChave, Papel::Contabiliza, qry->FieldByName(QStringLiteral("flContabiliza")).AsInteger());
+    item->setData(cChave, Papel::Contabiliza,
+                  qry->FieldByName(QStringLiteral("flContabiliza")).AsInteger());
     item->setText(cCFOP, texto("cdCFOP"));
     const Currency valor = qry->FieldByName(QStringLiteral("vlMovimento")).AsCurrency();
     item->setText(cValor, Dinheiro(valor));
@@ -388,12 +453,15 @@ Currency TfrmMonitorFiscalBase::Total() const {
     Currency total;
     for (int i = 0; i < lsvRegistros->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* it = lsvRegistros->topLevelItem(i);
-        if (it->data(cChave, Papel::Contabiliza).toInt() == 1) total = total + Currency::fromRaw(it->data(cValor, Papel::Valor).toLongLong());
+        if (it->data(cChave, Papel::Contabiliza).toInt() == 1)
+            total = total + Currency::fromRaw(it->data(cValor, Papel::Valor).toLongLong());
     }
     return total;
 }
 
-void TfrmMonitorFiscalBase::mostraTotal() { lblTotal->setText(QStringLiteral("TOTAL: ") + Dinheiro(Total())); }
+void TfrmMonitorFiscalBase::mostraTotal() {
+    lblTotal->setText(QStringLiteral("TOTAL: ") + Dinheiro(Total()));
+}
 
 QList<QTreeWidgetItem*> TfrmMonitorFiscalBase::Selecionados() const {
     QList<QTreeWidgetItem*> l;
@@ -407,15 +475,16 @@ namespace {
 using report::ColumnKind;
 using namespace Qt::StringLiterals;
 
-const report::Columns ColunasMonitoramento{{u"nmStatus"_s, u"Status"_s, ColumnKind::Text},
-                                           {u"Data"_s, u"Data Evento"_s, ColumnKind::DateTime},
-                                           {u"cd"_s, u"Código"_s, ColumnKind::Text},
-                                           {u"ch"_s, u"Chave"_s, ColumnKind::Text},
-                                           {u"cdCFOP"_s, u"CFOP"_s, ColumnKind::Text},
-                                           {u"vlMovimento"_s, u"Valor"_s, ColumnKind::Money},
-                                           {u"nmEmitente"_s, u"Emitente"_s, ColumnKind::Text},
-                                           {u"nmDestinatario"_s, u"Destinatário"_s, ColumnKind::Text},
-                                           {u"NomeEUsuario"_s, u"Usuário"_s, ColumnKind::Text}};
+const report::Columns ColunasMonitoramento{
+        {u"nmStatus"_s, u"Status"_s, ColumnKind::Text},
+        {u"Data"_s, u"Data Evento"_s, ColumnKind::DateTime},
+        {u"cd"_s, u"Código"_s, ColumnKind::Text},
+        {u"ch"_s, u"Chave"_s, ColumnKind::Text},
+        {u"cdCFOP"_s, u"CFOP"_s, ColumnKind::Text},
+        {u"vlMovimento"_s, u"Valor"_s, ColumnKind::Money},
+        {u"nmEmitente"_s, u"Emitente"_s, ColumnKind::Text},
+        {u"nmDestinatario"_s, u"Destinatário"_s, ColumnKind::Text},
+        {u"NomeEUsuario"_s, u"Usuário"_s, ColumnKind::Text}};
 const report::Columns ColunasExtrato{{u"dtExtrato"_s, u"Data"_s, ColumnKind::DateTime},
                                      {u"cd"_s, u"Número"_s, ColumnKind::Text},
                                      {u"vlMovimento"_s, u"Valor"_s, ColumnKind::Money},
@@ -427,10 +496,11 @@ const report::Columns ColunasExtrato{{u"dtExtrato"_s, u"Data"_s, ColumnKind::Dat
 void TfrmMonitorFiscalBase::PreparaRelatorio(report::Report& rep) {
     rep.setDataset(QStringLiteral("Relatorio"), *qry);
     rep.setColumns(QStringLiteral("Relatorio"), ColunasMonitoramento);
-    TFiltroRelatorio::Carrega(rep, QStringLiteral("MonitoramentoFiscal.fr3"),
-                              {{QStringLiteral("PERIODO"), TextoPeriodo(chkFiltroData->isChecked(), *Periodo->Le())},
-                               {QStringLiteral("LOJAVISUALIZA"), Loja ? Loja->nmLoja.toUpper() : QString()},
-                               {QStringLiteral("Tipo"), cmbDocFiscal->currentText().toUpper()}});
+    TFiltroRelatorio::Carrega(
+            rep, QStringLiteral("MonitoramentoFiscal.fr3"),
+            {{QStringLiteral("PERIODO"), TextoPeriodo(chkFiltroData->isChecked(), *Periodo->Le())},
+             {QStringLiteral("LOJAVISUALIZA"), Loja ? Loja->nmLoja.toUpper() : QString()},
+             {QStringLiteral("Tipo"), cmbDocFiscal->currentText().toUpper()}});
 }
 
 void TfrmMonitorFiscalBase::PreparaExtrato(report::Report& rep) {
@@ -438,7 +508,8 @@ void TfrmMonitorFiscalBase::PreparaExtrato(report::Report& rep) {
     rep.setColumns(QStringLiteral("Relatorio"), ColunasExtrato);
     const QString periodo = QStringLiteral("Peródio De ") + Periodo->Le()->Texto();
     TFiltroRelatorio::Carrega(rep, QStringLiteral("ExtratoFiscal.fr3"),
-                              {{QStringLiteral("Periodo"), periodo.toUpper()}, {QStringLiteral("Tipo"), cmbDocFiscal->currentText().toUpper()}});
+                              {{QStringLiteral("Periodo"), periodo.toUpper()},
+                               {QStringLiteral("Tipo"), cmbDocFiscal->currentText().toUpper()}});
 }
 
 void TfrmMonitorFiscalBase::ToolButton3Click() {

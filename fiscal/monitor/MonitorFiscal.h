@@ -28,7 +28,9 @@ class QTreeWidgetItem;
 class TCampoPeriodo;
 struct TPeriodo;
 class TIntegerEdt;
-namespace report { class Report; }
+namespace report {
+class Report;
+}
 
 namespace monitor {
 
@@ -84,18 +86,30 @@ QIcon IconeStatus(Icone i);
 
 // Where a list row keeps what its cells do not show.
 namespace Papel {
-inline constexpr int Id = Qt::UserRole;           // column 0: the document's row key
-inline constexpr int Status = Qt::UserRole + 1;   // column 0: event type or situation
-inline constexpr int Icone = Qt::UserRole + 2;    // column 0: monitor::Icone
-inline constexpr int IdNota = Qt::UserRole + 3;   // column 0: gateway id
-inline constexpr int Manual = Qt::UserRole + 4;   // column 0: received note typed by hand
-inline constexpr int Anexo = Qt::UserRole + 5;    // column 0: received note has its XML
-inline constexpr int Contabiliza = Qt::UserRole;  // "Chave": counts in the total
-inline constexpr int Valor = Qt::UserRole;        // "Valor ": the amount (Currency raw)
+inline constexpr int Id = Qt::UserRole;          // column 0: the document's row key
+inline constexpr int Status = Qt::UserRole + 1;  // column 0: event type or situation
+inline constexpr int Icone = Qt::UserRole + 2;   // column 0: monitor::Icone
+inline constexpr int IdNota = Qt::UserRole + 3;  // column 0: gateway id
+inline constexpr int Manual = Qt::UserRole + 4;  // column 0: received note typed by hand
+inline constexpr int Anexo = Qt::UserRole + 5;   // column 0: received note has its XML
+inline constexpr int Contabiliza = Qt::UserRole; // "Chave": counts in the total
+inline constexpr int Valor = Qt::UserRole;       // "Valor ": the amount (Currency raw)
 } // namespace Papel
 
 // The columns of the list.
-enum Coluna { cStatus, cDataEvento, cCodigo, cChave, cCFOP, cValor, cEmitente, cDestinatario, cDataEmissao, cUsuario, cIdNota };
+enum Coluna {
+    cStatus,
+    cDataEvento,
+    cCodigo,
+    cChave,
+    cCFOP,
+    cValor,
+    cEmitente,
+    cDestinatario,
+    cDataEmissao,
+    cUsuario,
+    cIdNota
+};
 
 // The period text of the listing: one date, "first a last" (upper case), or
 // "- TODO O PERÍODO -" when the date filter is off.

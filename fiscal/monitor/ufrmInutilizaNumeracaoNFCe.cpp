@@ -40,11 +40,15 @@ void TfrmInutilizaNumeracaoNFCe::btnInutilizarClick() {
         Local->MSG_OK(texto);
         foco->setFocus();
     };
-    if (edtNumeroInicial->Valor() <= 0) return recusa(QStringLiteral("Digite o número inicial"), edtNumeroInicial);
-    if (edtNumeroFinal->Valor() <= 0) return recusa(QStringLiteral("Digite o número final"), edtNumeroFinal);
+    if (edtNumeroInicial->Valor() <= 0)
+        return recusa(QStringLiteral("Digite o número inicial"), edtNumeroInicial);
+    if (edtNumeroFinal->Valor() <= 0)
+        return recusa(QStringLiteral("Digite o número final"), edtNumeroFinal);
     // A range whose last number is below its first voids nothing the user meant.
     if (edtNumeroFinal->Valor() < edtNumeroInicial->Valor())
-        return recusa(QStringLiteral("O número final deve ser maior ou igual ao número inicial"), edtNumeroFinal);
-    if (edtJustificativa->text().trimmed().isEmpty()) return recusa(QStringLiteral("Digite a justificativa"), edtJustificativa);
+        return recusa(QStringLiteral("O número final deve ser maior ou igual ao número inicial"),
+                      edtNumeroFinal);
+    if (edtJustificativa->text().trimmed().isEmpty())
+        return recusa(QStringLiteral("Digite a justificativa"), edtJustificativa);
     setModalResult(mrOk);
 }

@@ -33,7 +33,8 @@ const QString ErroDownload = QStringLiteral("Erro ao efetuar o download, tente n
 
 TfrmMonitoramentoFiscal::TfrmMonitoramentoFiscal(QWidget* parent)
     : TfrmMonitorFiscalBase(Rota::Manager,
-                            {QStringLiteral("CFe"), QStringLiteral("NFCe"), QStringLiteral("NFe - EMISSÕES"), QStringLiteral("NFe - ENTRADA")},
+                            {QStringLiteral("CFe"), QStringLiteral("NFCe"),
+                             QStringLiteral("NFe - EMISSÕES"), QStringLiteral("NFe - ENTRADA")},
                             parent),
       CriaServicos([] { return manager::Servicos::Configurados(*DM->ADOConnection1); }),
       AbreNavegador([](const QString& endereco) { QDesktopServices::openUrl(QUrl(endereco)); }),
@@ -59,15 +60,19 @@ void TfrmMonitoramentoFiscal::tbDanfeClick() {
         return;
     }
     const manager::LojaManager loja = manager::LeLojaManager(*DM->ADOConnection1, Loja->idLoja);
-    const QString resposta = CriaServicos().GetNuvem(
-        docTipo + QStringLiteral("/imprime"), loja,
-        {{QStringLiteral("ChaveNota"), item->text(cChave)}, {QStringLiteral("Url"), QStringLiteral("1")}});
-    if (resposta.contains(QLatin1String("http"))) AbreNavegador(resposta.trimmed());
-    else Local->MSG_OK(QStringLiteral("Não foi possível gerar o danfe, tente novamente"));
+    const QString resposta =
+            CriaServicos().GetNuvem(docTipo + QStringLiteral("/imprime"), loja,
+                                    {{QStringLiteral("ChaveNota"), item->text(cChave)},
+                                     {QStringLiteral("Url"), QStringLiteral("1")}});
+    if (resposta.contains(QLatin1String("http")))
+        AbreNavegador(resposta.trimmed());
+    else
+        Local->MSG_OK(QStringLiteral("Não foi possível gerar o danfe, tente novamente"));
 }
 
 QString TfrmMonitoramentoFiscal::enderecoXmlRecebida(const QString& chave, bool manual) const {
-    return Local->URLAnexo((manual ? QStringLiteral("NFE_ENTRADA/") : QString()) + chave + QStringLiteral(".xml"));
+    return Local->URLAnexo((manual ? QStringLiteral("NFE_ENTRADA/") : QString()) + chave +
+                           QStringLiteral(".xml"));
 }
 
 // The note's XML is fetched into a private folder of this call, under a name
@@ -75,12 +80,17 @@ QString TfrmMonitoramentoFiscal::enderecoXmlRecebida(const QString& chave, bool 
 void TfrmMonitoramentoFiscal::danfeNotaRecebida(QTreeWidgetItem* item) {
     const QString chave = item->text(cChave).trimmed();
     if (!ChaveValida(chave)) {
-        Local->MSG_OK(QStringLiteral("A chave da nota %1 não é uma chave de acesso válida.").arg(item->text(cCodigo)), true);
+        Local->MSG_OK(QStringLiteral("A chave da nota %1 não é uma chave de acesso válida.")
+                              .arg(item->text(cCodigo)),
+                      true);
         return;
     }
     const auto pasta = PastaTemporariaPrivada();
     const QString arquivo = pasta->filePath(chave + QStringLiteral(".xml"));
-    if (!Local->BaixarArquivo(enderecoXmlRecebida(chave, item->data(cStatus, Papel::Manual).toInt() == 1), arquivo)) return;
+    if (!Local->BaixarArquivo(
+                enderecoXmlRecebida(chave, item->data(cStatus, Papel::Manual).toInt() == 1),
+                arquivo))
+        return;
     MostraDanfe(LeArquivoNFeXml(arquivo));
 }
 
@@ -95,22 +105,30 @@ void TfrmMonitoramentoFiscal::ToolButton2Click() {
     const QDate fim = periodo.Fim;
     switch (TipoAtual()) {
     case Tipo::Cupom:
-        BaixarXMLCFe(ini.toString(QStringLiteral("yyyy-MM-dd")), fim.toString(QStringLiteral("yyyy-MM-dd")));
+        BaixarXMLCFe(ini.toString(QStringLiteral("yyyy-MM-dd")),
+                     fim.toString(QStringLiteral("yyyy-MM-dd")));
         break;
     case Tipo::NFCe:
-        BaixarXMLNFCe(ini.toString(QStringLiteral("yyyy-MM-dd")), fim.toString(QStringLiteral("yyyy-MM-dd")));
+        BaixarXMLNFCe(ini.toString(QStringLiteral("yyyy-MM-dd")),
+                      fim.toString(QStringLiteral("yyyy-MM-dd")));
         break;
     case Tipo::NFeSaida:
-        BaixarXMLNFe_Saida(ini.toString(QStringLiteral("dd/MM/yyyy")), fim.toString(QStringLiteral("dd/MM/yyyy")));
+        BaixarXMLNFe_Saida(ini.toString(QStringLiteral("dd/MM/yyyy")),
+                           fim.toString(QStringLiteral("dd/MM/yyyy")));
         break;
     case Tipo::NFeEntrada:
-        BaixarXMLNFe_Entrada(ini.toString(QStringLiteral("dd.MM.yyyy")), fim.toString(QStringLiteral("dd.MM.yyyy")));
+        BaixarXMLNFe_Entrada(ini.toString(QStringLiteral("dd.MM.yyyy")),
+                             fim.toString(QStringLiteral("dd.MM.yyyy")));
         break;
     }
 }
 
-void TfrmMonitoramentoFiscal::BaixarXMLCFe(const QString& dtIni, const QString& dtFim) { baixaExportacao(Tipo::Cupom, dtIni, dtFim); }
-void TfrmMonitoramentoFiscal::BaixarXMLNFCe(const QString& dtIni, const QString& dtFim) { baixaExportacao(Tipo::NFCe, dtIni, dtFim); }
+void TfrmMonitoramentoFiscal::BaixarXMLCFe(const QString& dtIni, const QString& dtFim) {
+    baixaExportacao(Tipo::Cupom, dtIni, dtFim);
+}
+void TfrmMonitoramentoFiscal::BaixarXMLNFCe(const QString& dtIni, const QString& dtFim) {
+    baixaExportacao(Tipo::NFCe, dtIni, dtFim);
+}
 
 void TfrmMonitoramentoFiscal::espera(int ms) {
     if (ms <= 0) return;
@@ -123,10 +141,12 @@ void TfrmMonitoramentoFiscal::espera(int ms) {
 // while it is in process, a bounded number of times, and the archive is
 // fetched only once it is ready. Its entries reach the user's file only
 // when every name is a coupon file's; nothing is extracted to disk.
-void TfrmMonitoramentoFiscal::baixaExportacao(Tipo tipo, const QString& dtIni, const QString& dtFim) {
+void TfrmMonitoramentoFiscal::baixaExportacao(Tipo tipo, const QString& dtIni,
+                                              const QString& dtFim) {
     ToolButton2->setEnabled(false);
     const auto reabilita = qScopeGuard([this] { ToolButton2->setEnabled(true); });
-    const QString documento = tipo == Tipo::Cupom ? QStringLiteral("cfesat") : QStringLiteral("nfce");
+    const QString documento =
+            tipo == Tipo::Cupom ? QStringLiteral("cfesat") : QStringLiteral("nfce");
     const manager::Servicos servicos = CriaServicos();
     const manager::LojaManager loja = manager::LeLojaManager(*DM->ADOConnection1, Loja->idLoja);
 
@@ -140,19 +160,24 @@ void TfrmMonitoramentoFiscal::baixaExportacao(Tipo tipo, const QString& dtIni, c
     bool pronto = false;
     for (int i = 0; i < std::max(1, TentativasExportacao) && !pronto; ++i) {
         if (i > 0) espera(IntervaloExportacaoMs);
-        const QString estado = servicos.EstadoExportacao(documento, loja, protocolo).value(QStringLiteral("mensagem")).toString();
-        if (estado.contains(QLatin1String("URL"))) pronto = true;
+        const QString estado = servicos.EstadoExportacao(documento, loja, protocolo)
+                                       .value(QStringLiteral("mensagem"))
+                                       .toString();
+        if (estado.contains(QLatin1String("URL")))
+            pronto = true;
         else if (!estado.contains(QLatin1String("em processamento"))) {
             Local->MSG_OK(estado);
             return;
         }
     }
     if (!pronto) {
-        Local->MSG_OK(QStringLiteral("Os arquivos ainda estão em processamento no gerenciador fiscal. Tente novamente em alguns minutos."));
+        Local->MSG_OK(QStringLiteral("Os arquivos ainda estão em processamento no gerenciador "
+                                     "fiscal. Tente novamente em alguns minutos."));
         return;
     }
 
-    const std::optional<QString> destino = PerguntaArquivoZip(NomeExportacao(tipo, Loja->nmLoja, dtIni, dtFim));
+    const std::optional<QString> destino =
+            PerguntaArquivoZip(NomeExportacao(tipo, Loja->nmLoja, dtIni, dtFim));
     if (!destino) {
         Local->MSG_OK(QStringLiteral("Download cancelado pelo usuário!"));
         return;
@@ -166,7 +191,9 @@ void TfrmMonitoramentoFiscal::baixaExportacao(Tipo tipo, const QString& dtIni, c
         CopiaArquivos(arquivo, zip, nomes, NomeArquivoCupom);
         zip.close();
     } catch (const zipfile::ZipError& e) {
-        Local->MSG_OK(QStringLiteral("O arquivo recebido do gerenciador fiscal foi recusado.\r\r") + e.Message(), true);
+        Local->MSG_OK(QStringLiteral("O arquivo recebido do gerenciador fiscal foi recusado.\r\r") +
+                              e.Message(),
+                      true);
         return;
     }
     Local->MSG_OK(QStringLiteral("Download efetuado com sucesso!"));
@@ -177,7 +204,8 @@ void TfrmMonitoramentoFiscal::BaixarXMLNFe_Saida(const QString& dtIni, const QSt
     const auto reabilita = qScopeGuard([this] { ToolButton2->setEnabled(true); });
     const manager::Servicos servicos = CriaServicos();
     const manager::LojaManager loja = manager::LeLojaManager(*DM->ADOConnection1, Loja->idLoja);
-    const QStringList eventos{QStringLiteral("AUTORIZACAO"), QStringLiteral("CANCELAMENTO"), QStringLiteral("INUTILIZACAO")};
+    const QStringList eventos{QStringLiteral("AUTORIZACAO"), QStringLiteral("CANCELAMENTO"),
+                              QStringLiteral("INUTILIZACAO")};
     QStringList respostas;
     for (const QString& evento : eventos)
         respostas << servicos.PostNuvem(QStringLiteral("nfe/exportaxml"), loja,
@@ -188,15 +216,18 @@ void TfrmMonitoramentoFiscal::BaixarXMLNFe_Saida(const QString& dtIni, const QSt
                                          {QStringLiteral("Eventos"), QStringLiteral("1")},
                                          {QStringLiteral("GerarDanfe"), QStringLiteral("0")},
                                          {QStringLiteral("Url"), QStringLiteral("1")}});
-    if (std::all_of(respostas.cbegin(), respostas.cend(), [](const QString& r) { return r.contains(NenhumRegistro); })) {
+    if (std::all_of(respostas.cbegin(), respostas.cend(),
+                    [](const QString& r) { return r.contains(NenhumRegistro); })) {
         Local->MSG_OK(QStringLiteral("Nenhum Registro encontrado!"));
         return;
     }
-    if (std::any_of(respostas.cbegin(), respostas.cend(), [](const QString& r) { return manager::RespostaExcecao(r); })) {
+    if (std::any_of(respostas.cbegin(), respostas.cend(),
+                    [](const QString& r) { return manager::RespostaExcecao(r); })) {
         Local->MSG_OK(ErroDownload, true);
         return;
     }
-    const std::optional<QString> destino = PerguntaArquivoZip(NomeExportacao(Tipo::NFeSaida, Loja->nmLoja, dtIni, dtFim));
+    const std::optional<QString> destino =
+            PerguntaArquivoZip(NomeExportacao(Tipo::NFeSaida, Loja->nmLoja, dtIni, dtFim));
     if (!destino) {
         Local->MSG_OK(QStringLiteral("Download cancelado pelo usuário!"));
         return;
@@ -226,7 +257,8 @@ void TfrmMonitoramentoFiscal::BaixarXMLNFe_Entrada(const QString& dtIni, const Q
         Local->MSG_OK(QStringLiteral("Nenhuma nota a ser baixada!"));
         return;
     }
-    const std::optional<QString> destino = PerguntaArquivoZip(NomeExportacao(Tipo::NFeEntrada, Loja->nmLoja, dtIni, dtFim));
+    const std::optional<QString> destino =
+            PerguntaArquivoZip(NomeExportacao(Tipo::NFeEntrada, Loja->nmLoja, dtIni, dtFim));
     if (!destino) return;
     const auto pasta = PastaTemporariaPrivada();
     zipfile::Writer zip(*destino);
@@ -239,10 +271,14 @@ void TfrmMonitoramentoFiscal::BaixarXMLNFe_Entrada(const QString& dtIni, const Q
             const QString nome = chave + QStringLiteral(".xml");
             const QString arquivo = pasta->filePath(nome);
             // A failed download is reported by BaixarArquivo and leaves the note out.
-            if (!Local->BaixarArquivo(enderecoXmlRecebida(chave, item->data(cStatus, Papel::Manual).toInt() == 1), arquivo)) continue;
+            if (!Local->BaixarArquivo(
+                        enderecoXmlRecebida(chave, item->data(cStatus, Papel::Manual).toInt() == 1),
+                        arquivo))
+                continue;
             zip.addFile(nome, arquivo);
         } catch (const std::exception&) {
-            Local->MSG_OK(QStringLiteral("Não foi baixar o XML da nota ") + item->text(cCodigo), true);
+            Local->MSG_OK(QStringLiteral("Não foi baixar o XML da nota ") + item->text(cCodigo),
+                          true);
             return;
         }
     }

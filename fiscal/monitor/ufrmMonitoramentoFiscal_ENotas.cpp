@@ -32,7 +32,8 @@ struct Interrompe {
 void grava(const QString& arquivo, const QByteArray& conteudo) {
     QSaveFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly) || f.write(conteudo) != conteudo.size() || !f.commit())
-        throw ivelo::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, f.errorString()));
+        throw ivelo::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                                       .arg(arquivo, f.errorString()));
 }
 
 } // namespace
@@ -52,7 +53,8 @@ TfrmMonitoramentoFiscal_ENotas::TfrmMonitoramentoFiscal_ENotas(QWidget* parent)
     // Coupons of this route are recorded only once the gateway authorised
     // them: there is never a failed emission to remove here.
     ToolButton5->setEnabled(false);
-    ToolButton5->setToolTip(QStringLiteral("Na rota eNotas o cupom só é gravado depois de autorizado: não há emissão com erro a remover."));
+    ToolButton5->setToolTip(QStringLiteral("Na rota eNotas o cupom só é gravado depois de "
+                                           "autorizado: não há emissão com erro a remover."));
 
     CopiarIDdaNota1 = new QAction(QStringLiteral("Copiar ID da Nota"), lsvRegistros);
     CopiarIDdaNota1->setObjectName(QStringLiteral("CopiarIDdaNota1"));
@@ -74,11 +76,17 @@ enotas::Configuracao TfrmMonitoramentoFiscal_ENotas::configuracao() {
 }
 
 QString TfrmMonitoramentoFiscal_ENotas::idNota(const QTreeWidgetItem* item) const {
-    const QString sql = flCupomFiscal ? QStringLiteral("SELECT dsIDNota FROM fisCupomFiscal WHERE idCupomFiscal = :id")
-                                      : QStringLiteral("SELECT dsIDNota FROM fisNotaFiscalConsumidor WHERE idNFC = :id");
-    return Local->Volte(sql, QStringLiteral("dsIDNota"), {{QStringLiteral("id"), item->data(cStatus, Papel::Id).toInt()}}, QString())
-        .toString()
-        .trimmed();
+    const QString sql =
+            flCupomFiscal
+                    ? QStringLiteral(
+                              "SELECT dsIDNota FROM fisCupomFiscal WHERE idCupomFiscal = :id")
+                    : QStringLiteral(
+                              "SELECT dsIDNota FROM fisNotaFiscalConsumidor WHERE idNFC = :id");
+    return Local
+            ->Volte(sql, QStringLiteral("dsIDNota"),
+                    {{QStringLiteral("id"), item->data(cStatus, Papel::Id).toInt()}}, QString())
+            .toString()
+            .trimmed();
 }
 
 // The DANFE is the gateway's own document: its link comes with the
@@ -98,11 +106,14 @@ void TfrmMonitoramentoFiscal_ENotas::tbDanfeClick() {
             cfe.ConsultarNota(id, false, Loja->dsIdEmpresaENotas, danfe, xml);
         } else {
             enotas::TNFCe nfce(DM->ADOConnection1, configuracao());
-            nfce.ConsultarNota(id, item->data(cStatus, Papel::Id).toInt(), false, Loja->dsIdEmpresaENotas, danfe);
+            nfce.ConsultarNota(id, item->data(cStatus, Papel::Id).toInt(), false,
+                               Loja->dsIdEmpresaENotas, danfe);
         }
     }
-    if (danfe.contains(QLatin1String("http"))) AbreNavegador(danfe.trimmed());
-    else Local->MSG_OK(QStringLiteral("Não foi possível gerar o danfe, tente novamente"));
+    if (danfe.contains(QLatin1String("http")))
+        AbreNavegador(danfe.trimmed());
+    else
+        Local->MSG_OK(QStringLiteral("Não foi possível gerar o danfe, tente novamente"));
 }
 
 void TfrmMonitoramentoFiscal_ENotas::ToolButton2Click() {
@@ -111,7 +122,9 @@ void TfrmMonitoramentoFiscal_ENotas::ToolButton2Click() {
         return;
     }
     QString pasta;
-    if (!Local->SelectDirectory(QStringLiteral("Selecione a pasta para salvar os arquivos"), QString(), pasta) || pasta.trimmed().isEmpty()) {
+    if (!Local->SelectDirectory(QStringLiteral("Selecione a pasta para salvar os arquivos"),
+                                QString(), pasta) ||
+        pasta.trimmed().isEmpty()) {
         Local->MSG_OK(QStringLiteral("É necessário definir uma pasta."));
         return;
     }
@@ -129,16 +142,20 @@ int TfrmMonitoramentoFiscal_ENotas::BaixarXML(const QString& pasta) {
             const QString codigo = item->text(cCodigo);
             const QString id = idNota(item);
             if (id.isEmpty()) {
-                Local->MSG_OK(QStringLiteral("O cupom fiscal de nº ") + codigo + QStringLiteral(" não foi emitido pelo eNotas."));
+                Local->MSG_OK(QStringLiteral("O cupom fiscal de nº ") + codigo +
+                              QStringLiteral(" não foi emitido pelo eNotas."));
                 continue;
             }
-            const QString nome = (numero.match(codigo).hasMatch() ? codigo : id) + QStringLiteral(".xml");
+            const QString nome =
+                    (numero.match(codigo).hasMatch() ? codigo : id) + QStringLiteral(".xml");
             const QString arquivo = TGeral::CaminhoSeguro(pasta, nome);
             if (flCupomFiscal) {
                 enotas::TCFe cfe(DM->ADOConnection1, configuracao());
                 QString danfe, xml;
                 cfe.ConsultarNota(id, false, Loja->dsIdEmpresaENotas, danfe, xml);
-                if (xml.trimmed().isEmpty()) throw Interrompe{QStringLiteral("ERRO: Não foi retornada a url do arquivo XML.")};
+                if (xml.trimmed().isEmpty())
+                    throw Interrompe{
+                            QStringLiteral("ERRO: Não foi retornada a url do arquivo XML.")};
                 net::HttpResponse r;
                 try {
                     net::HttpClient http(TGeral::OpcoesRede());
@@ -146,12 +163,14 @@ int TfrmMonitoramentoFiscal_ENotas::BaixarXML(const QString& pasta) {
                 } catch (const std::exception&) {
                     throw Interrompe{QStringLiteral("ERRO: não foi possível baixar o XML.")};
                 }
-                if (!r.ok()) throw Interrompe{QStringLiteral("ERRO: não foi possível baixar o XML.")};
+                if (!r.ok())
+                    throw Interrompe{QStringLiteral("ERRO: não foi possível baixar o XML.")};
                 grava(arquivo, r.body);
             } else {
                 enotas::TNFCe nfce(DM->ADOConnection1, configuracao());
                 const QString xml = nfce.ConsultaXML(id, false, Loja->dsIdEmpresaENotas);
-                if (xml.isEmpty()) throw Interrompe{QStringLiteral("ERRO: Não foi retornado o XML.")};
+                if (xml.isEmpty())
+                    throw Interrompe{QStringLiteral("ERRO: Não foi retornado o XML.")};
                 grava(arquivo, xml.toUtf8());
             }
             salvos << nome;
@@ -161,8 +180,12 @@ int TfrmMonitoramentoFiscal_ENotas::BaixarXML(const QString& pasta) {
     } catch (const std::exception& e) {
         Local->MSG_ERRO(e);
     }
-    if (salvos.size() == 1) Local->MSG_OK(QStringLiteral("O arquivo \"") + salvos.first() + QStringLiteral("\" foi baixado com sucesso!"));
-    else if (salvos.size() > 1) Local->MSG_OK(QString::number(salvos.size()) + QStringLiteral(" arquivos foram baixados com sucesso!"));
+    if (salvos.size() == 1)
+        Local->MSG_OK(QStringLiteral("O arquivo \"") + salvos.first() +
+                      QStringLiteral("\" foi baixado com sucesso!"));
+    else if (salvos.size() > 1)
+        Local->MSG_OK(QString::number(salvos.size()) +
+                      QStringLiteral(" arquivos foram baixados com sucesso!"));
     return static_cast<int>(salvos.size());
 }
 
@@ -179,9 +202,10 @@ void TfrmMonitoramentoFiscal_ENotas::tbtInutilizarClick() {
     const auto restaura = qScopeGuard([this, legenda] { tbtInutilizar->setText(legenda); });
     const QString id = enotas::NovoIdInutilizacaoNFCe(*DM->ADOConnection1);
     enotas::TNFCe nfce(DM->ADOConnection1, configuracao());
-    if (nfce.InutilizarNumeracaoNFCe(id, QStringLiteral("1"), QString::number(dialogo.edtNumeroInicial->Valor()),
-                                     QString::number(dialogo.edtNumeroFinal->Valor()), dialogo.edtJustificativa->text(), false,
-                                     Loja->dsIdEmpresaENotas))
+    if (nfce.InutilizarNumeracaoNFCe(
+                id, QStringLiteral("1"), QString::number(dialogo.edtNumeroInicial->Valor()),
+                QString::number(dialogo.edtNumeroFinal->Valor()), dialogo.edtJustificativa->text(),
+                false, Loja->dsIdEmpresaENotas))
         Local->MSG_OK(QStringLiteral("Inutilização realizada com sucesso!"));
 }
 

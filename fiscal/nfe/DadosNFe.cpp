@@ -8,56 +8,71 @@ namespace nfe {
 namespace {
 
 const QString SqlCabecalhoNFe = QStringLiteral(
-    "SELECT NF.idNFe, NF.cdNFE, NF.cdSerie, NF.dsOperacao, NF.dsInfAdicionais, NF.flSaida, NF.dtEmissao, NF.vlFrete, "
-    "NF.vlTotalNota, TF.cdTipoForma, MF.cdModalidadeFrete, MF.flTransportadora, DR.chDoc, "
-    "C.cdCFOP, C.dsCFOP, C.flDevolucao, RC.cdRemetenteCFOP, "
-    "CASE WHEN EXISTS (SELECT 1 FROM tbgLoja LD WHERE LD.idPessoaJuridica = NF.idDestinatario) THEN 0 ELSE 1 END AS flConsumidorFinal, "
-    "COALESCE(PD.flPessoaFisica, 0) AS flPessoaFisica, PD.idTipoContribuinteICMS, ID.cdIndIEDest, "
-    "PD.nmPessoa, DJ.nmRazaoSocial, COALESCE(DF.cdCPF, DJ.cdCNPJ) AS cdCPFCNPJ, PD.dsEmail AS dsEmailDest, "
-    "PD.cdTelefoneFixo AS cdTelefoneDest, DJ.cdIE AS cdIEDest, PD.dsComplemento AS dsComplementoDest, "
-    "PD.nnEndereco AS nnEnderecoDest, EPD.nmLogradouro AS nmLogradouroDest, EPD.nmBairro AS nmBairroDest, "
-    "EPD.nmCidade AS nmCidadeDest, EPD.sgEstado AS sgUFDest, EPD.cdCEP AS cdCEPDest, CD.cdCidade AS cdCidadeDest, "
-    "LE.idLoja AS idLojaEmitente, LE.idEstado AS cUFEmitente, CE.cdCidade AS cdCidadeEmitente, CRT.cdCRT, "
-    "LE.cdCNPJ AS CNPJEmitente, LE.nmRazaoSocial AS RazaoEmitente, LE.nmFantasia AS FantasiaEmitente, "
-    "LE.nmLogradouro AS LogradouroEmitente, LE.nnEndereco AS NumeroEmitente, LE.dsComplemento AS ComplementoEmitente, "
-    "LE.nmBairro AS BairroEmitente, LE.nmCidade AS CidadeEmitente, LE.sgEstado AS UFEmitente, LE.cdCEP AS CEPEmitente, "
-    "LE.cdTelefoneFixo AS FoneEmitente, LE.cdIE AS IEEmitente, LE.dsIdEmpresaENotas AS EmpresaENotas "
-    "FROM fisNotaFiscalEletronica NF "
-    "LEFT JOIN fisCFOP C ON C.idCFOP = NF.idCFOP "
-    "LEFT JOIN fisRemetenteCFOP RC ON RC.idRemetenteCFOP = C.idRemetenteCFOP "
-    "LEFT JOIN fisModalidadeFrete MF ON MF.idModalidadeFrete = NF.idModalidadeFrete "
-    "LEFT JOIN finTipoFormaPagamento TF ON TF.idTipoForma = NF.idTipoForma "
-    "LEFT JOIN vwDocReferenciadoNFe DR ON DR.idNFe = NF.idNFe "
-    "LEFT JOIN tbgPessoa PD ON PD.idPessoa = NF.idDestinatario "
-    "LEFT JOIN tbgPessoaFisica DF ON DF.idPessoa = NF.idDestinatario "
-    "LEFT JOIN tbgPessoaJuridica DJ ON DJ.idPessoa = NF.idDestinatario "
-    "LEFT JOIN fisIndIEDest ID ON ID.idIndIEDest = DJ.idIndIEDest "
-    "LEFT JOIN vwEndereco EPD ON EPD.idLogradouro = PD.idLogradouro "
-    "LEFT JOIN tbgCidade CD ON CD.idCidade = EPD.idCidade "
-    "LEFT JOIN vwLoja LE ON LE.idLoja = (SELECT MIN(L.idLoja) FROM tbgLoja L WHERE L.idPessoaJuridica = NF.idEmitente) "
-    "LEFT JOIN tbgCidade CE ON CE.idCidade = LE.idCidade "
-    "LEFT JOIN fisCRT CRT ON CRT.idCRT = LE.idCRT "
-    "WHERE NF.idNFe = :n");
+        "SELECT NF.idNFe, NF.cdNFE, NF.cdSerie, NF.dsOperacao, NF.dsInfAdicionais, NF.flSaida, "
+        "NF.dtEmissao, NF.vlFrete, "
+        "NF.vlTotalNota, TF.cdTipoForma, MF.cdModalidadeFrete, MF.flTransportadora, DR.chDoc, "
+        "C.cdCFOP, C.dsCFOP, C.flDevolucao, RC.cdRemetenteCFOP, "
+        "CASE WHEN EXISTS (SELECT 1 FROM tbgLoja LD WHERE LD.idPessoaJuridica = NF.idDestinatario) "
+        "THEN 0 ELSE 1 END AS flConsumidorFinal, "
+        "COALESCE(PD.flPessoaFisica, 0) AS flPessoaFisica, PD.idTipoContribuinteICMS, "
+        "ID.cdIndIEDest, "
+        "PD.nmPessoa, DJ.nmRazaoSocial, COALESCE(DF.cdCPF, DJ.cdCNPJ) AS cdCPFCNPJ, PD.dsEmail AS "
+        "dsEmailDest, "
+        "PD.cdTelefoneFixo AS cdTelefoneDest, DJ.cdIE AS cdIEDest, PD.dsComplemento AS "
+        "dsComplementoDest, "
+        "PD.nnEndereco AS nnEnderecoDest, EPD.nmLogradouro AS nmLogradouroDest, EPD.nmBairro AS "
+        "nmBairroDest, "
+        "EPD.nmCidade AS nmCidadeDest, EPD.sgEstado AS sgUFDest, EPD.cdCEP AS cdCEPDest, "
+        "CD.cdCidade AS cdCidadeDest, "
+        "LE.idLoja AS idLojaEmitente, LE.idEstado AS cUFEmitente, CE.cdCidade AS cdCidadeEmitente, "
+        "CRT.cdCRT, "
+        "LE.cdCNPJ AS CNPJEmitente, LE.nmRazaoSocial AS RazaoEmitente, LE.nmFantasia AS "
+        "FantasiaEmitente, "
+        "LE.nmLogradouro AS LogradouroEmitente, LE.nnEndereco AS NumeroEmitente, LE.dsComplemento "
+        "AS ComplementoEmitente, "
+        "LE.nmBairro AS BairroEmitente, LE.nmCidade AS CidadeEmitente, LE.sgEstado AS UFEmitente, "
+        "LE.cdCEP AS CEPEmitente, "
+        "LE.cdTelefoneFixo AS FoneEmitente, LE.cdIE AS IEEmitente, LE.dsIdEmpresaENotas AS "
+        "EmpresaENotas "
+        "FROM fisNotaFiscalEletronica NF "
+        "LEFT JOIN fisCFOP C ON C.idCFOP = NF.idCFOP "
+        "LEFT JOIN fisRemetenteCFOP RC ON RC.idRemetenteCFOP = C.idRemetenteCFOP "
+        "LEFT JOIN fisModalidadeFrete MF ON MF.idModalidadeFrete = NF.idModalidadeFrete "
+        "LEFT JOIN finTipoFormaPagamento TF ON TF.idTipoForma = NF.idTipoForma "
+        "LEFT JOIN vwDocReferenciadoNFe DR ON DR.idNFe = NF.idNFe "
+        "LEFT JOIN tbgPessoa PD ON PD.idPessoa = NF.idDestinatario "
+        "LEFT JOIN tbgPessoaFisica DF ON DF.idPessoa = NF.idDestinatario "
+        "LEFT JOIN tbgPessoaJuridica DJ ON DJ.idPessoa = NF.idDestinatario "
+        "LEFT JOIN fisIndIEDest ID ON ID.idIndIEDest = DJ.idIndIEDest "
+        "LEFT JOIN vwEndereco EPD ON EPD.idLogradouro = PD.idLogradouro "
+        "LEFT JOIN tbgCidade CD ON CD.idCidade = EPD.idCidade "
+        "LEFT JOIN vwLoja LE ON LE.idLoja = (SELECT MIN(L.idLoja) FROM tbgLoja L WHERE "
+        "L.idPessoaJuridica = NF.idEmitente) "
+        "LEFT JOIN tbgCidade CE ON CE.idCidade = LE.idCidade "
+        "LEFT JOIN fisCRT CRT ON CRT.idCRT = LE.idCRT "
+        "WHERE NF.idNFe = :n");
 
 const QString SqlItensNFe = QStringLiteral(
-    "SELECT PN.nnItem, PN.idProdutoNFe, P.cdProduto, P.cdReferencia, P.dsProduto, P.NCM, P.CEST, P.sgUnidade, "
-    "OM.cdOrigemMercadoria, C.cdCFOP, PN.qtProduto, PN.vlProduto, PN.vlDesconto, PN.vlFrete, PN.vlOutrosCustos, "
-    "PN.aliqICMS, PN.vlICMS, PN.vlBaseICMS, PN.aliqIPI, PN.vlIPI, I.cdCSTIPI, PN.cdEnqIPI, "
-    "CPF.cdCSOSN AS cdCSOSNPF, CPJ.cdCSOSN AS cdCSOSNPJ, PIS.cdCSTPIS, COF.cdCSTCOFINS, "
-    "PN.modBCST, PN.pMVAST, PN.vBCST, PN.pICMSST, PN.vICMSST "
-    "FROM fisProdutoNFe PN "
-    "INNER JOIN fisNotaFiscalEletronica NF ON NF.idNFe = PN.idNFe "
-    "INNER JOIN estProdutoLoja PL ON PL.idProdutoLoja = PN.idProdutoLoja "
-    "INNER JOIN tbgProduto P ON P.idProduto = PL.idProduto "
-    "LEFT JOIN fisOrigemMercadoria OM ON OM.idOrigemMercadoria = P.idOrigemMercadoria "
-    "LEFT JOIN fisCFOP C ON C.idCFOP = NF.idCFOP "
-    "LEFT JOIN fisCSOSN CPF ON CPF.idCSOSN = C.idCSOSNPF "
-    "LEFT JOIN fisCSOSN CPJ ON CPJ.idCSOSN = C.idCSOSNPJ "
-    "LEFT JOIN fisCSTPIS PIS ON PIS.idCSTPIS = C.idCSTPIS "
-    "LEFT JOIN fisCSTCOFINS COF ON COF.idCSTCOFINS = C.idCSTCOFINS "
-    "LEFT JOIN fisCSTIPI I ON I.idCSTIPI = PN.idCSTIPI "
-    "WHERE PN.idNFe = :n "
-    "ORDER BY PN.nnItem, PN.idProdutoNFe");
+        "SELECT PN.nnItem, PN.idProdutoNFe, P.cdProduto, P.cdReferencia, P.dsProduto, P.NCM, "
+        "P.CEST, P.sgUnidade, "
+        "OM.cdOrigemMercadoria, C.cdCFOP, PN.qtProduto, PN.vlProduto, PN.vlDesconto, PN.vlFrete, "
+        "PN.vlOutrosCustos, "
+        "PN.aliqICMS, PN.vlICMS, PN.vlBaseICMS, PN.aliqIPI, PN.vlIPI, I.cdCSTIPI, PN.cdEnqIPI, "
+        "CPF.cdCSOSN AS cdCSOSNPF, CPJ.cdCSOSN AS cdCSOSNPJ, PIS.cdCSTPIS, COF.cdCSTCOFINS, "
+        "PN.modBCST, PN.pMVAST, PN.vBCST, PN.pICMSST, PN.vICMSST "
+        "FROM fisProdutoNFe PN "
+        "INNER JOIN fisNotaFiscalEletronica NF ON NF.idNFe = PN.idNFe "
+        "INNER JOIN estProdutoLoja PL ON PL.idProdutoLoja = PN.idProdutoLoja "
+        "INNER JOIN tbgProduto P ON P.idProduto = PL.idProduto "
+        "LEFT JOIN fisOrigemMercadoria OM ON OM.idOrigemMercadoria = P.idOrigemMercadoria "
+        "LEFT JOIN fisCFOP C ON C.idCFOP = NF.idCFOP "
+        "LEFT JOIN fisCSOSN CPF ON CPF.idCSOSN = C.idCSOSNPF "
+        "LEFT JOIN fisCSOSN CPJ ON CPJ.idCSOSN = C.idCSOSNPJ "
+        "LEFT JOIN fisCSTPIS PIS ON PIS.idCSTPIS = C.idCSTPIS "
+        "LEFT JOIN fisCSTCOFINS COF ON COF.idCSTCOFINS = C.idCSTCOFINS "
+        "LEFT JOIN fisCSTIPI I ON I.idCSTIPI = PN.idCSTIPI "
+        "WHERE PN.idNFe = :n "
+        "ORDER BY PN.nnItem, PN.idProdutoNFe");
 
 db::Params daNota(int idNFe) {
     db::Params p;
@@ -70,7 +85,8 @@ public:
     Celulas(const db::ResultSet& r, int linha) : m_r(r), m_linha(linha) {}
     QVariant valor(const QString& coluna) const {
         for (int i = 0; i < m_r.columnCount(); ++i)
-            if (m_r.columns[static_cast<size_t>(i)].name.compare(coluna, Qt::CaseInsensitive) == 0) return m_r.cell(m_linha, i);
+            if (m_r.columns[static_cast<size_t>(i)].name.compare(coluna, Qt::CaseInsensitive) == 0)
+                return m_r.cell(m_linha, i);
         throw std::logic_error(("coluna desconhecida: " + coluna).toStdString());
     }
     QString texto(const QString& coluna) const { return valor(coluna).toString().trimmed(); }
@@ -83,7 +99,9 @@ public:
         if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
         QString t = v.toString().trimmed();
         QDateTime d = QDateTime::fromString(t, Qt::ISODateWithMs);
-        if (!d.isValid()) d = QDateTime::fromString(t.replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs);
+        if (!d.isValid())
+            d = QDateTime::fromString(t.replace(QLatin1Char(' '), QLatin1Char('T')),
+                                      Qt::ISODateWithMs);
         return d;
     }
     std::optional<int> opcional(const QString& coluna) const {
@@ -101,22 +119,27 @@ private:
 
 QString VisaoNFe() {
     return QStringLiteral(
-        "(SELECT NF.idNFe, NF.cdNFE AS cdNFe, NF.cdSerie, NF.nnLote, NF.chNFE AS chNFe, NF.dsIDNota, "
-        "NF.dtRegistro, NF.dtEmissao, NF.dtCancelamento, NF.dtAutorizacao, "
-        "NF.idEmitente, EJ.cdCNPJ AS CNPJEmitente, EP.nmPessoa AS Emitente, "
-        "NF.idDestinatario, COALESCE(DF.cdCPF, DJ.cdCNPJ) AS CNPJDestinatario, DJ.nmRazaoSocial AS RazaoDestinatario, "
-        "DP.nmPessoa AS Destinatario, "
-        "COALESCE(NF.idSituacaoNFe, 0) AS idSituacaoNFe, COALESCE(S.nmSituacaoNFe, 'PENDENTE') AS nmSituacaoNFe, NF.dsSituacao, "
-        "(SELECT MIN(L.idLoja) FROM tbgLoja L WHERE L.idPessoaJuridica = NF.idEmitente) AS idLoja, "
-        "(SELECT MIN(E.idEstado) FROM tbgPessoa P2 INNER JOIN vwEndereco E ON E.idLogradouro = P2.idLogradouro "
-        " WHERE P2.idPessoa = NF.idEmitente) AS cdEstadoEmite "
-        "FROM fisNotaFiscalEletronica NF "
-        "LEFT JOIN fisSituacaoNFe S ON S.idSituacaoNFe = NF.idSituacaoNFe "
-        "LEFT JOIN tbgPessoa EP ON EP.idPessoa = NF.idEmitente "
-        "LEFT JOIN tbgPessoaJuridica EJ ON EJ.idPessoa = NF.idEmitente "
-        "LEFT JOIN tbgPessoa DP ON DP.idPessoa = NF.idDestinatario "
-        "LEFT JOIN tbgPessoaFisica DF ON DF.idPessoa = NF.idDestinatario "
-        "LEFT JOIN tbgPessoaJuridica DJ ON DJ.idPessoa = NF.idDestinatario) vwNFe");
+            "(SELECT NF.idNFe, NF.cdNFE AS cdNFe, NF.cdSerie, NF.nnLote, NF.chNFE AS chNFe, "
+            "NF.dsIDNota, "
+            "NF.dtRegistro, NF.dtEmissao, NF.dtCancelamento, NF.dtAutorizacao, "
+            "NF.idEmitente, EJ.cdCNPJ AS CNPJEmitente, EP.nmPessoa AS Emitente, "
+            "NF.idDestinatario, COALESCE(DF.cdCPF, DJ.cdCNPJ) AS CNPJDestinatario, "
+            "DJ.nmRazaoSocial AS RazaoDestinatario, "
+            "DP.nmPessoa AS Destinatario, "
+            "COALESCE(NF.idSituacaoNFe, 0) AS idSituacaoNFe, COALESCE(S.nmSituacaoNFe, 'PENDENTE') "
+            "AS nmSituacaoNFe, NF.dsSituacao, "
+            "(SELECT MIN(L.idLoja) FROM tbgLoja L WHERE L.idPessoaJuridica = NF.idEmitente) AS "
+            "idLoja, "
+            "(SELECT MIN(E.idEstado) FROM tbgPessoa P2 INNER JOIN vwEndereco E ON E.idLogradouro = "
+            "P2.idLogradouro "
+            " WHERE P2.idPessoa = NF.idEmitente) AS cdEstadoEmite "
+            "FROM fisNotaFiscalEletronica NF "
+            "LEFT JOIN fisSituacaoNFe S ON S.idSituacaoNFe = NF.idSituacaoNFe "
+            "LEFT JOIN tbgPessoa EP ON EP.idPessoa = NF.idEmitente "
+            "LEFT JOIN tbgPessoaJuridica EJ ON EJ.idPessoa = NF.idEmitente "
+            "LEFT JOIN tbgPessoa DP ON DP.idPessoa = NF.idDestinatario "
+            "LEFT JOIN tbgPessoaFisica DF ON DF.idPessoa = NF.idDestinatario "
+            "LEFT JOIN tbgPessoaJuridica DJ ON DJ.idPessoa = NF.idDestinatario) vwNFe");
 }
 
 Currency Multiplica(Currency quantidade, Currency preco) {
@@ -125,8 +148,10 @@ Currency Multiplica(Currency quantidade, Currency preco) {
     const __int128 escala = static_cast<__int128>(Currency::Scale) * 100;
     __int128 centavos = bruto / escala;
     const __int128 resto = bruto % escala;
-    if (resto * 2 >= escala) ++centavos;
-    else if (resto * 2 <= -escala) --centavos;
+    if (resto * 2 >= escala)
+        ++centavos;
+    else if (resto * 2 <= -escala)
+        --centavos;
     return Currency::fromRaw(static_cast<int64_t>(centavos * 100));
 }
 
@@ -175,8 +200,10 @@ CabecalhoNFe LeCabecalho(db::Connection& c, int idNFe) {
     // A recipient outside the chain without a state registration is a
     // non-contributor (9) unless it says otherwise; anyone else a contributor.
     const std::optional<int> indicador = l.opcional(QStringLiteral("cdIndIEDest"));
-    if (h.flConsumidorFinal && h.cdIEDest.isEmpty()) h.cdIndIEDest = indicador.value_or(9);
-    else h.cdIndIEDest = indicador.value_or(1);
+    if (h.flConsumidorFinal && h.cdIEDest.isEmpty())
+        h.cdIndIEDest = indicador.value_or(9);
+    else
+        h.cdIndIEDest = indicador.value_or(1);
     h.idLojaEmitente = l.inteiro(QStringLiteral("idLojaEmitente"));
     h.cUFEmitente = l.inteiro(QStringLiteral("cUFEmitente"));
     h.cdCidadeEmitente = l.inteiro(QStringLiteral("cdCidadeEmitente"));
@@ -223,7 +250,8 @@ QList<ItemNFe> LeItens(db::Connection& c, int idNFe, bool flDevolucao, bool flPe
         it.vlIPI = l.dinheiro(QStringLiteral("vlIPI")).roundedToCents();
         it.cdCSTIPI = l.texto(QStringLiteral("cdCSTIPI"));
         it.cdEnqIPI = l.texto(QStringLiteral("cdEnqIPI"));
-        it.cdCSOSN = l.texto(flPessoaFisica ? QStringLiteral("cdCSOSNPF") : QStringLiteral("cdCSOSNPJ"));
+        it.cdCSOSN =
+                l.texto(flPessoaFisica ? QStringLiteral("cdCSOSNPF") : QStringLiteral("cdCSOSNPJ"));
         it.cdCSTPIS = l.texto(QStringLiteral("cdCSTPIS"));
         it.cdCSTCOFINS = l.texto(QStringLiteral("cdCSTCOFINS"));
         it.modBCST = l.opcional(QStringLiteral("modBCST"));
@@ -232,7 +260,8 @@ QList<ItemNFe> LeItens(db::Connection& c, int idNFe, bool flDevolucao, bool flPe
         it.pICMSST = l.dinheiro(QStringLiteral("pICMSST"));
         it.vICMSST = l.dinheiro(QStringLiteral("vICMSST"));
         const QVariant baseGuardada = l.valor(QStringLiteral("vlBaseICMS"));
-        it.vlBaseICMS = flDevolucao && !baseGuardada.isNull() ? Currency::fromVariant(baseGuardada) : it.vlTotal();
+        it.vlBaseICMS = flDevolucao && !baseGuardada.isNull() ? Currency::fromVariant(baseGuardada)
+                                                              : it.vlTotal();
         it.vlBaseCalculoIPI = it.vlProduto - it.vlDesconto;
         itens << it;
     }
@@ -240,11 +269,16 @@ QList<ItemNFe> LeItens(db::Connection& c, int idNFe, bool flDevolucao, bool flPe
 }
 
 int ContaItens(db::Connection& c, int idNFe) {
-    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM fisProdutoNFe WHERE idNFe = :n"), daNota(idNFe)).toInt();
+    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM fisProdutoNFe WHERE idNFe = :n"),
+                    daNota(idNFe))
+            .toInt();
 }
 
 int ProximaSequenciaCarta(db::Connection& c, int idNFe) {
-    return c.scalar(QStringLiteral("SELECT COALESCE(MAX(nnSequencia), 0) + 1 FROM fisCartaCorrecao WHERE idNFe = :n"), daNota(idNFe)).toInt();
+    return c.scalar(QStringLiteral("SELECT COALESCE(MAX(nnSequencia), 0) + 1 FROM fisCartaCorrecao "
+                                   "WHERE idNFe = :n"),
+                    daNota(idNFe))
+            .toInt();
 }
 
 } // namespace nfe

@@ -10,7 +10,9 @@
 #include <QString>
 #include <optional>
 
-namespace db { class Connection; }
+namespace db {
+class Connection;
+}
 
 namespace nfe {
 
@@ -22,10 +24,10 @@ struct CabecalhoNFe {
     bool flSaida = true;
     QDateTime dtEmissao;
     Currency vlFrete, vlTotalNota;
-    QString cdTipoForma;           // payment type code ("01", "90"...)
+    QString cdTipoForma; // payment type code ("01", "90"...)
     int cdModalidadeFrete = 9;
     bool flTransportadora = false;
-    QString chDoc;                 // referenced document's key; empty when none
+    QString chDoc; // referenced document's key; empty when none
     // the CFOP
     QString cdCFOP, dsCFOP;
     bool flDevolucao = false;
@@ -35,24 +37,26 @@ struct CabecalhoNFe {
     bool flPessoaFisica = false;
     std::optional<int> idTipoContribuinteICMS;
     int cdIndIEDest = 9;
-    QString nmPessoa, nmRazaoSocial, cdCPFCNPJ, dsEmailDest, cdTelefoneDest, cdIEDest, dsComplementoDest, nnEnderecoDest,
-        nmLogradouroDest, nmBairroDest, nmCidadeDest, sgUFDest, cdCEPDest;
+    QString nmPessoa, nmRazaoSocial, cdCPFCNPJ, dsEmailDest, cdTelefoneDest, cdIEDest,
+            dsComplementoDest, nnEnderecoDest, nmLogradouroDest, nmBairroDest, nmCidadeDest,
+            sgUFDest, cdCEPDest;
     int cdCidadeDest = 0;
     // the emitting shop
     int idLojaEmitente = 0;
     int cUFEmitente = 0;
     int cdCidadeEmitente = 0;
     int cdCRT = 0;
-    QString CNPJEmitente, RazaoEmitente, FantasiaEmitente, LogradouroEmitente, NumeroEmitente, ComplementoEmitente,
-        BairroEmitente, CidadeEmitente, UFEmitente, CEPEmitente, FoneEmitente, IEEmitente, EmpresaENotas;
+    QString CNPJEmitente, RazaoEmitente, FantasiaEmitente, LogradouroEmitente, NumeroEmitente,
+            ComplementoEmitente, BairroEmitente, CidadeEmitente, UFEmitente, CEPEmitente,
+            FoneEmitente, IEEmitente, EmpresaENotas;
 };
 
 struct ItemNFe {
     int nnItem = 0;
     QString cdProduto, cdReferencia, dsProduto, NCM, CEST, sgUnidade, cdOrigemMercadoria, cdCFOP;
-    Currency qtProduto;           // up to 4 decimals
+    Currency qtProduto; // up to 4 decimals
     Currency vlProduto, vlDesconto, vlFrete, vlOutrosCustos;
-    Currency aliqICMS, vlICMS, vlBaseICMS;   // vlBaseICMS: computed (see Base)
+    Currency aliqICMS, vlICMS, vlBaseICMS; // vlBaseICMS: computed (see Base)
     Currency aliqIPI, vlIPI, vlBaseCalculoIPI;
     QString cdCSTIPI, cdEnqIPI;
     QString cdCSOSN, cdCSTPIS, cdCSTCOFINS;

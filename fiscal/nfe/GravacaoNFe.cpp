@@ -19,7 +19,9 @@ QVariant nulo(const QString& t) { return t.trimmed().isEmpty() ? QVariant() : QV
 
 QString semQuebras(const QString& t) {
     QString s = t;
-    s.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    s.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+            .replace(QLatin1Char('\n'), QLatin1Char(' '))
+            .replace(QLatin1Char('\r'), QLatin1Char(' '));
     return s;
 }
 
@@ -58,15 +60,18 @@ void gravaProdutos(int idNFe, const NotaNFe& n) {
         sp.ParamByName(QStringLiteral("@aliqICMS")).Value = p.aliqICMS.toVariant();
         sp.ParamByName(QStringLiteral("@vlICMS")).Value = p.vICMS.toVariant();
         sp.ParamByName(QStringLiteral("@vlOutrosCustos")).Value = p.vlOutro.toVariant();
-        sp.ParamByName(QStringLiteral("@vlBaseICMS")).Value = n.flDevolucao ? p.vlBaseICMS.toVariant() : QVariant();
-        sp.ParamByName(QStringLiteral("@vlFrete")).Value = n.flDevolucao ? p.vlFrete.toVariant() : QVariant();
+        sp.ParamByName(QStringLiteral("@vlBaseICMS")).Value =
+                n.flDevolucao ? p.vlBaseICMS.toVariant() : QVariant();
+        sp.ParamByName(QStringLiteral("@vlFrete")).Value =
+                n.flDevolucao ? p.vlFrete.toVariant() : QVariant();
         const bool st = p.vBCST > Currency();
         sp.ParamByName(QStringLiteral("@vBCST")).Value = st ? p.vBCST.toVariant() : QVariant();
         sp.ParamByName(QStringLiteral("@pICMSST")).Value = st ? p.pICMSST.toVariant() : QVariant();
         sp.ParamByName(QStringLiteral("@vICMSST")).Value = st ? p.vICMSST.toVariant() : QVariant();
-        sp.ParamByName(QStringLiteral("@modBCST")).Value = p.modBCST >= 0 ? QVariant(p.modBCST) : QVariant();
+        sp.ParamByName(QStringLiteral("@modBCST")).Value =
+                p.modBCST >= 0 ? QVariant(p.modBCST) : QVariant();
         sp.ParamByName(QStringLiteral("@pMVAST")).Value =
-            p.pMVAST && *p.pMVAST >= Currency() ? p.pMVAST->toVariant() : QVariant();
+                p.pMVAST && *p.pMVAST >= Currency() ? p.pMVAST->toVariant() : QVariant();
         exigeUm(sp, QStringLiteral("Erro ao gravar produtos!"));
     }
 }
@@ -74,7 +79,8 @@ void gravaProdutos(int idNFe, const NotaNFe& n) {
 void gravaDocumento(int idNFe, const NotaNFe& n) {
     if (n.cdTipoDoc != 0) {
         static const char* const parametros[] = {"@idCFe", "@idNota", "@idNFC", "@idNFe"};
-        if (n.cdTipoDoc < 1 || n.cdTipoDoc > 4) throw ivelo::Exception(QStringLiteral("Erro ao salvar o documento referenciado!"));
+        if (n.cdTipoDoc < 1 || n.cdTipoDoc > 4)
+            throw ivelo::Exception(QStringLiteral("Erro ao salvar o documento referenciado!"));
         db::StoredProc sp(&conexao(), QStringLiteral("SPIfisDocumentoReferenciado"));
         sp.ParamByName(QStringLiteral("@idNotaFiscalEletronica")).Value = idNFe;
         sp.ParamByName(QStringLiteral("@vlCreditoGerado")).Value = nulo(n.vlCredito);
@@ -87,7 +93,9 @@ void gravaDocumento(int idNFe, const NotaNFe& n) {
     }
 }
 
-Currency dinheiro(const db::Query& q, const char* campo) { return Currency::fromVariant(q.FieldByName(QLatin1String(campo)).Value()); }
+Currency dinheiro(const db::Query& q, const char* campo) {
+    return Currency::fromVariant(q.FieldByName(QLatin1String(campo)).Value());
+}
 
 } // namespace
 
@@ -123,14 +131,17 @@ NotaNFe LeNota(int idNFe) {
     NotaNFe n;
     db::Query q(&conexao());
     q.SQL.setText(QStringLiteral(
-        "SELECT NF.idNFe, NF.idCFOP, C.flDevolucao, NF.dsOperacao, NF.dsInfAdicionais, NF.idEmitente, NF.idDestinatario, "
-        "NF.flSaida, NF.vlFrete, NF.vlSeguro, NF.idTransportadora, NF.idModalidadeFrete, NF.idTipoForma, "
-        "DR.cdTipo, DR.idDoc, DR.vlCreditoGerado "
-        "FROM fisNotaFiscalEletronica NF INNER JOIN fisCFOP C ON C.idCFOP = NF.idCFOP "
-        "LEFT JOIN vwDocReferenciadoNFe DR ON DR.idNFe = NF.idNFe WHERE NF.idNFe = :n"));
+            "SELECT NF.idNFe, NF.idCFOP, C.flDevolucao, NF.dsOperacao, NF.dsInfAdicionais, "
+            "NF.idEmitente, NF.idDestinatario, "
+            "NF.flSaida, NF.vlFrete, NF.vlSeguro, NF.idTransportadora, NF.idModalidadeFrete, "
+            "NF.idTipoForma, "
+            "DR.cdTipo, DR.idDoc, DR.vlCreditoGerado "
+            "FROM fisNotaFiscalEletronica NF INNER JOIN fisCFOP C ON C.idCFOP = NF.idCFOP "
+            "LEFT JOIN vwDocReferenciadoNFe DR ON DR.idNFe = NF.idNFe WHERE NF.idNFe = :n"));
     q.ParamByName(QStringLiteral("n")).Value = idNFe;
     Local->AbreConexao(q);
-    if (q.IsEmpty()) throw ivelo::Exception(QStringLiteral("A NFe %1 não foi encontrada.").arg(idNFe));
+    if (q.IsEmpty())
+        throw ivelo::Exception(QStringLiteral("A NFe %1 não foi encontrada.").arg(idNFe));
     n.idNFe = idNFe;
     n.idCFOP = q.FieldByName(QStringLiteral("idCFOP")).AsInteger();
     n.flDevolucao = q.FieldByName(QStringLiteral("flDevolucao")).AsBoolean();
@@ -149,12 +160,16 @@ NotaNFe LeNota(int idNFe) {
     n.vlCredito = dinheiro(q, "vlCreditoGerado");
 
     db::Query i(&conexao());
-    i.SQL.setText(QStringLiteral(
-        "SELECT P.idProdutoLoja, P.qtProduto, P.vlProduto, P.vlDesconto, P.vlOutrosCustos, P.aliqICMS, P.vlICMS, P.aliqIPI, "
-        "P.vlIPI, P.cdEnqIPI, EL.idProduto, EL.cdProduto, EL.cdReferencia, EL.dsProduto, IPI.idCSTIPI, IPI.cdCSTIPI, "
-        "IPI.dsCSTIPI, P.vlBaseICMS, P.vlFrete, P.vBCST, P.pICMSST, P.vICMSST, P.modBCST, P.pMVAST "
-        "FROM fisProdutoNFe P INNER JOIN vwEstoqueLoja EL ON EL.idProdutoLoja = P.idProdutoLoja "
-        "LEFT JOIN fisCSTIPI IPI ON IPI.idCSTIPI = P.idCSTIPI WHERE P.idNFe = :n ORDER BY P.nnItem, P.idProdutoNFe"));
+    i.SQL.setText(QStringLiteral("SELECT P.idProdutoLoja, P.qtProduto, P.vlProduto, P.vlDesconto, "
+                                 "P.vlOutrosCustos, P.aliqICMS, P.vlICMS, P.aliqIPI, "
+                                 "P.vlIPI, P.cdEnqIPI, EL.idProduto, EL.cdProduto, "
+                                 "EL.cdReferencia, EL.dsProduto, IPI.idCSTIPI, IPI.cdCSTIPI, "
+                                 "IPI.dsCSTIPI, P.vlBaseICMS, P.vlFrete, P.vBCST, P.pICMSST, "
+                                 "P.vICMSST, P.modBCST, P.pMVAST "
+                                 "FROM fisProdutoNFe P INNER JOIN vwEstoqueLoja EL ON "
+                                 "EL.idProdutoLoja = P.idProdutoLoja "
+                                 "LEFT JOIN fisCSTIPI IPI ON IPI.idCSTIPI = P.idCSTIPI WHERE "
+                                 "P.idNFe = :n ORDER BY P.nnItem, P.idProdutoNFe"));
     i.ParamByName(QStringLiteral("n")).Value = idNFe;
     Local->AbreConexao(i);
     for (; !i.Eof(); i.Next()) {
@@ -174,19 +189,24 @@ NotaNFe LeNota(int idNFe) {
         p.vIPI = dinheiro(i, "vlIPI");
         p.cdEnqIPI = i.FieldByName(QStringLiteral("cdEnqIPI")).AsString().trimmed();
         p.idCSTIPI = i.FieldByName(QStringLiteral("idCSTIPI")).AsInteger();
-        p.dsCSTIPI = i.FieldByName(QStringLiteral("idCSTIPI")).IsNull()
-                         ? QString()
-                         : i.FieldByName(QStringLiteral("cdCSTIPI")).AsString().trimmed() + QStringLiteral(" - ") +
-                               i.FieldByName(QStringLiteral("dsCSTIPI")).AsString().trimmed();
+        p.dsCSTIPI =
+                i.FieldByName(QStringLiteral("idCSTIPI")).IsNull()
+                        ? QString()
+                        : i.FieldByName(QStringLiteral("cdCSTIPI")).AsString().trimmed() +
+                                  QStringLiteral(" - ") +
+                                  i.FieldByName(QStringLiteral("dsCSTIPI")).AsString().trimmed();
         p.vlBaseICMS = dinheiro(i, "vlBaseICMS");
         p.vlFrete = dinheiro(i, "vlFrete");
         p.vBCST = dinheiro(i, "vBCST");
         p.pICMSST = dinheiro(i, "pICMSST");
         p.vICMSST = dinheiro(i, "vICMSST");
-        p.modBCST = i.FieldByName(QStringLiteral("modBCST")).IsNull() ? -1 : i.FieldByName(QStringLiteral("modBCST")).AsInteger();
+        p.modBCST = i.FieldByName(QStringLiteral("modBCST")).IsNull()
+                            ? -1
+                            : i.FieldByName(QStringLiteral("modBCST")).AsInteger();
         if (!i.FieldByName(QStringLiteral("pMVAST")).IsNull()) p.pMVAST = dinheiro(i, "pMVAST");
         // The same rule as when the item was added, so a reloaded item keeps its total.
-        p.vlTotal = n.flDevolucao ? Vezes(p.qtProduto, p.vlProduto) : Vezes(p.qtProduto, p.vlProduto - p.vlDesconto);
+        p.vlTotal = n.flDevolucao ? Vezes(p.qtProduto, p.vlProduto)
+                                  : Vezes(p.qtProduto, p.vlProduto - p.vlDesconto);
         n.itens.adiciona(p);
     }
     return n;
@@ -207,9 +227,10 @@ bool ExcluiNota(int idNFe) {
 }
 
 int QuantidadeMovimentos(int idNFe) {
-    return Local->Volte(QStringLiteral("SELECT COUNT(*) AS qt FROM estMovimento WHERE idNFe = :n"), QStringLiteral("qt"),
-                        Binds{{QStringLiteral("n"), idNFe}}, 0)
-        .toInt();
+    return Local
+            ->Volte(QStringLiteral("SELECT COUNT(*) AS qt FROM estMovimento WHERE idNFe = :n"),
+                    QStringLiteral("qt"), Binds{{QStringLiteral("n"), idNFe}}, 0)
+            .toInt();
 }
 
 Movimento GeraMovimento(int idNFe) {
@@ -219,20 +240,25 @@ Movimento GeraMovimento(int idNFe) {
     // The note's row is written first: a second workstation generating the
     // same movement waits here and then finds it done.
     db::Query trava(&conexao());
-    trava.SQL.setText(QStringLiteral("UPDATE fisNotaFiscalEletronica SET idNFe = idNFe WHERE idNFe = :n"));
+    trava.SQL.setText(
+            QStringLiteral("UPDATE fisNotaFiscalEletronica SET idNFe = idNFe WHERE idNFe = :n"));
     trava.ParamByName(QStringLiteral("n")).Value = idNFe;
     trava.ExecSQL();
 
     db::Query q(&conexao());
-    q.SQL.setText(QStringLiteral(
-        "SELECT P.idProdutoNFe, P.idProdutoLoja, P.qtProduto, P.vlProduto, EL.idProduto, NF.cdNFE, NF.idCFOP, "
-        "EL.idLoja AS idLojaEmite, LD.idLoja AS idLojaDestino, CASE NF.flSaida WHEN 1 THEN 0 ELSE 1 END AS flEntrada, "
-        "NF.vlTotalNota, (SELECT COUNT(*) FROM estMovimento M WHERE M.idNFe = NF.idNFe) AS qtMovimento "
-        "FROM fisNotaFiscalEletronica NF "
-        "INNER JOIN fisProdutoNFe P ON P.idNFe = NF.idNFe "
-        "INNER JOIN vwEstoqueLoja EL ON EL.idProdutoLoja = P.idProdutoLoja "
-        "LEFT JOIN tbgLoja LD ON LD.idLoja = (SELECT MIN(L.idLoja) FROM tbgLoja L WHERE L.idPessoaJuridica = NF.idDestinatario) "
-        "WHERE NF.idNFe = :n ORDER BY P.nnItem, P.idProdutoNFe"));
+    q.SQL.setText(
+            QStringLiteral("SELECT P.idProdutoNFe, P.idProdutoLoja, P.qtProduto, P.vlProduto, "
+                           "EL.idProduto, NF.cdNFE, NF.idCFOP, "
+                           "EL.idLoja AS idLojaEmite, LD.idLoja AS idLojaDestino, CASE NF.flSaida "
+                           "WHEN 1 THEN 0 ELSE 1 END AS flEntrada, "
+                           "NF.vlTotalNota, (SELECT COUNT(*) FROM estMovimento M WHERE M.idNFe = "
+                           "NF.idNFe) AS qtMovimento "
+                           "FROM fisNotaFiscalEletronica NF "
+                           "INNER JOIN fisProdutoNFe P ON P.idNFe = NF.idNFe "
+                           "INNER JOIN vwEstoqueLoja EL ON EL.idProdutoLoja = P.idProdutoLoja "
+                           "LEFT JOIN tbgLoja LD ON LD.idLoja = (SELECT MIN(L.idLoja) FROM tbgLoja "
+                           "L WHERE L.idPessoaJuridica = NF.idDestinatario) "
+                           "WHERE NF.idNFe = :n ORDER BY P.nnItem, P.idProdutoNFe"));
     q.ParamByName(QStringLiteral("n")).Value = idNFe;
     Local->AbreConexao(q);
     if (q.IsEmpty()) return Movimento::SemItens;
@@ -257,15 +283,18 @@ Movimento GeraMovimento(int idNFe) {
         m.valor = total;
         m.data = data;
         for (q.First(); !q.Eof(); q.Next())
-            m.linhas << movimentos::Linha{q.FieldByName(QStringLiteral("idProduto")).AsInteger(),
-                                          q.FieldByName(QStringLiteral("qtProduto")).AsInteger(),
-                                          ValorUnitario::fromVariant(q.FieldByName(QStringLiteral("vlProduto")).Value())};
+            m.linhas << movimentos::Linha{
+                    q.FieldByName(QStringLiteral("idProduto")).AsInteger(),
+                    q.FieldByName(QStringLiteral("qtProduto")).AsInteger(),
+                    ValorUnitario::fromVariant(q.FieldByName(QStringLiteral("vlProduto")).Value())};
         return m;
     };
     QList<movimentos::Movimento> gerados{
-        movimento(lojaEmite, QStringLiteral("Emissão da NFe "), entrada ? MovimentoEntradaNFe : MovimentoSaidaNFe)};
+            movimento(lojaEmite, QStringLiteral("Emissão da NFe "),
+                      entrada ? MovimentoEntradaNFe : MovimentoSaidaNFe)};
     if (lojaDestino != 0)
-        gerados << movimento(lojaDestino, QStringLiteral("Recebimento da NFe "), entrada ? MovimentoSaidaNFe : MovimentoEntradaNFe);
+        gerados << movimento(lojaDestino, QStringLiteral("Recebimento da NFe "),
+                             entrada ? MovimentoSaidaNFe : MovimentoEntradaNFe);
     movimentos::Grava(conexao(), Local->idUsuario, gerados);
     tx.Commit();
     return Movimento::Gerado;
@@ -273,7 +302,9 @@ Movimento GeraMovimento(int idNFe) {
 
 int CancelaNotaData_RemoviMovimentos(int idNFe) {
     db::TransactionGuard tx(conexao());
-    db::StoredProc sp(&conexao(), QStringLiteral("SPUfisNotaFiscalEletronica_DataCancelamento_RemoveMovimentos"));
+    db::StoredProc sp(
+            &conexao(),
+            QStringLiteral("SPUfisNotaFiscalEletronica_DataCancelamento_RemoveMovimentos"));
     sp.ParamByName(QStringLiteral("@idNFe")).Value = idNFe;
     sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
     sp.ExecProc();

@@ -11,15 +11,15 @@ namespace nfe {
 
 // The note as the editor holds it.
 struct NotaNFe {
-    int idNFe = 0;                 // 0 for a new note
+    int idNFe = 0; // 0 for a new note
     int idCFOP = 0;
     bool flDevolucao = false;
     QString dsOperacao;
     QString dsInfAdicionais;
-    int idEmitente = 0;            // the emitting store's legal person
+    int idEmitente = 0; // the emitting store's legal person
     int idDestinatario = 0;
     bool flSaida = true;
-    Currency vlFrete, vlSeguro;    // a return's freight is its items'
+    Currency vlFrete, vlSeguro; // a return's freight is its items'
     int idTransportadora = 0;
     int idModalidadeFrete = 0;
     int idTipoFormaPagamento = 0;

@@ -26,7 +26,8 @@ TProdutoNota MontaItem(const EntradaItem& e, bool flDevolucao) {
     p.vlFrete = e.vlFrete;
     p.vBCST = e.vBCST;
     p.pICMSST = e.pICMSST;
-    p.vICMSST = p.pICMSST > Currency() ? Percentual(Vezes(p.qtProduto, p.vBCST), p.pICMSST) : Currency();
+    p.vICMSST = p.pICMSST > Currency() ? Percentual(Vezes(p.qtProduto, p.vBCST), p.pICMSST)
+                                       : Currency();
     if (p.vBCST > Currency()) {
         p.modBCST = e.modalidadeST;
         p.pMVAST = e.pMVAST;
@@ -43,7 +44,8 @@ TProdutoNota MontaItem(const EntradaItem& e, bool flDevolucao) {
     return p;
 }
 
-bool AlteraImpostos(TProdutoNota& item, bool flDevolucao, Currency vICMS, Currency vIPI, Currency vICMSST) {
+bool AlteraImpostos(TProdutoNota& item, bool flDevolucao, Currency vICMS, Currency vIPI,
+                    Currency vICMSST) {
     if (flDevolucao) {
         item.vICMS = vICMS;
         item.vIPI = vIPI;
@@ -84,7 +86,8 @@ TProdutoNota* ProdutosNota::item(int idProdutoLoja) {
     return i < 0 ? nullptr : &m_itens[i];
 }
 
-TotaisNota CalculaTotais(const ProdutosNota& itens, bool flDevolucao, Currency vlFrete, Currency vlSeguro) {
+TotaisNota CalculaTotais(const ProdutosNota& itens, bool flDevolucao, Currency vlFrete,
+                         Currency vlSeguro) {
     TotaisNota t;
     for (const TProdutoNota& p : itens.itens()) {
         ++t.qtProdutos;
@@ -95,15 +98,16 @@ TotaisNota CalculaTotais(const ProdutosNota& itens, bool flDevolucao, Currency v
         t.Outros += p.vlOutro;
         t.IPI += p.vIPI;
         t.ICMS += p.vICMS;
-        t.BaseICMS += flDevolucao ? Vezes(p.qtProduto, p.vlBaseICMS) : Vezes(p.qtProduto, p.vlProduto - p.vlDesconto);
+        t.BaseICMS += flDevolucao ? Vezes(p.qtProduto, p.vlBaseICMS)
+                                  : Vezes(p.qtProduto, p.vlProduto - p.vlDesconto);
         if (flDevolucao) {
             t.ICMSST += p.vICMSST;
             t.Frete += p.vlFrete;
         }
     }
     if (!flDevolucao) t.Frete = vlFrete;
-    t.TotalNota = (flDevolucao ? t.TotalProdutos : t.BaseICMS) + t.Frete + vlSeguro + t.Outros + t.IPI + t.ICMSST -
-                  (flDevolucao ? t.Desconto : Currency());
+    t.TotalNota = (flDevolucao ? t.TotalProdutos : t.BaseICMS) + t.Frete + vlSeguro + t.Outros +
+                  t.IPI + t.ICMSST - (flDevolucao ? t.Desconto : Currency());
     return t;
 }
 

@@ -24,24 +24,24 @@ struct TProdutoNota {
     QString cdReferencia;
     QString dsProduto;
     int qtProduto = 0;
-    Currency vlProduto;      // unit value
-    Currency vlDesconto;     // unit discount
+    Currency vlProduto;  // unit value
+    Currency vlDesconto; // unit discount
     Currency vlTotal;
-    QString cdEnqIPI;        // text: "001" keeps its zeros
+    QString cdEnqIPI; // text: "001" keeps its zeros
     int idCSTIPI = 0;
     QString dsCSTIPI;
-    Currency aliqICMS;       // percent
+    Currency aliqICMS; // percent
     Currency vICMS;
-    Currency aliqIPI;        // percent
+    Currency aliqIPI; // percent
     Currency vIPI;
-    Currency vlOutro;        // other costs of the item (not per unit)
-    Currency vlBaseICMS;     // unit ICMS base of a return
-    Currency vlFrete;        // the item's freight (returns)
-    Currency vBCST;          // unit ICMS ST base
-    Currency pICMSST;        // percent
+    Currency vlOutro;    // other costs of the item (not per unit)
+    Currency vlBaseICMS; // unit ICMS base of a return
+    Currency vlFrete;    // the item's freight (returns)
+    Currency vBCST;      // unit ICMS ST base
+    Currency pICMSST;    // percent
     Currency vICMSST;
-    int modBCST = -1;                // -1: none
-    std::optional<Currency> pMVAST;  // none: not written
+    int modBCST = -1;               // -1: none
+    std::optional<Currency> pMVAST; // none: not written
 };
 
 // What the item editor holds when "Add" is pressed.
@@ -54,8 +54,8 @@ struct EntradaItem {
     QString cdEnqIPI = QStringLiteral("999");
     int idCSTIPI = 0;
     QString dsCSTIPI;
-    int modalidadeST = 0;   // index of the ICMS ST modality box
-    Currency pMVAST;        // "MVAST(%):"
+    int modalidadeST = 0; // index of the ICMS ST modality box
+    Currency pMVAST;      // "MVAST(%):"
 };
 
 // The item the editor's values make, with its computed values.
@@ -65,7 +65,8 @@ TProdutoNota MontaItem(const EntradaItem& e, bool flDevolucao);
 // takes ICMS and IPI and derives their rates from the item total (ICMS ST
 // stays). False, with the item unchanged, for a non-return item whose total
 // is zero: there is no rate that gives a value on nothing.
-bool AlteraImpostos(TProdutoNota& item, bool flDevolucao, Currency vICMS, Currency vIPI, Currency vICMSST);
+bool AlteraImpostos(TProdutoNota& item, bool flDevolucao, Currency vICMS, Currency vIPI,
+                    Currency vICMSST);
 
 // The items of one note in the order they were added; at most one per stock row.
 class ProdutosNota {
@@ -87,14 +88,15 @@ private:
 
 // The note's totals of the "CONFIG. NFe" tab.
 struct TotaisNota {
-    int qtProdutos = 0;      // "QT. PRODUTOS:"
-    int qtPecas = 0;         // "QT. PEÇAS:"
-    Currency vlItens;        // "VL. TOTAL:" (sum of the items' totals)
+    int qtProdutos = 0; // "QT. PRODUTOS:"
+    int qtPecas = 0;    // "QT. PEÇAS:"
+    Currency vlItens;   // "VL. TOTAL:" (sum of the items' totals)
     Currency TotalProdutos, Desconto, Outros, IPI, ICMS, BaseICMS, ICMSST;
-    Currency Frete;          // a return's freight is its items'
+    Currency Frete; // a return's freight is its items'
     Currency TotalNota;
 };
-TotaisNota CalculaTotais(const ProdutosNota& itens, bool flDevolucao, Currency vlFrete, Currency vlSeguro);
+TotaisNota CalculaTotais(const ProdutosNota& itens, bool flDevolucao, Currency vlFrete,
+                         Currency vlSeguro);
 
 // quantity x value, exact.
 Currency Vezes(int quantidade, Currency valor);

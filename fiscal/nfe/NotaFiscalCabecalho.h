@@ -9,7 +9,9 @@
 
 class TfrmCad_SP;
 class TfrmSimples;
-namespace enotas { struct Configuracao; }
+namespace enotas {
+struct Configuracao;
+}
 
 class TNotaFiscalCabecalho : public QObject {
     Q_OBJECT

@@ -18,8 +18,9 @@
 
 namespace {
 
-const QString InfAdicionaisPadrao = QStringLiteral(
-    "DOCUMENTO EMITIDO POR ME OU EPP OPTANTE PELO SIMPLES NACIONAL NÃO GERA DIREITO A CREDITO FISCAL DE ICMS, ISS E DE IPI");
+const QString InfAdicionaisPadrao =
+        QStringLiteral("DOCUMENTO EMITIDO POR ME OU EPP OPTANTE PELO SIMPLES NACIONAL NÃO GERA "
+                       "DIREITO A CREDITO FISCAL DE ICMS, ISS E DE IPI");
 
 const QString FundoDesligado = QStringLiteral("background-color: #d3d3d3;");
 
@@ -30,7 +31,8 @@ Currency valorNota(const TDecimalEdt* e) { return Currency::fromDouble(e->Valor(
 TNotaFiscalConfig::TNotaFiscalConfig(TNotaFiscalCabecalho& nota, QWidget* parent)
     : QWidget(parent), m_nota(nota), m_qry(new db::Query(DM->ADOConnection1, this)) {
     setObjectName(QStringLiteral("tbsConfig"));
-    mmoInfAdicionais = NovoCampo<QPlainTextEdit>(this, "mmoInfAdicionais", QStringLiteral("Dados Adicionais e Observações"));
+    mmoInfAdicionais = NovoCampo<QPlainTextEdit>(this, "mmoInfAdicionais",
+                                                 QStringLiteral("Dados Adicionais e Observações"));
     mmoInfAdicionais->setPlainText(InfAdicionaisPadrao);
     mmoInfAdicionais->setMaximumHeight(70);
     edtDescontoNota = decimal("edtDescontoNota", QStringLiteral("Desconto"));
@@ -46,7 +48,8 @@ TNotaFiscalConfig::TNotaFiscalConfig(TNotaFiscalCabecalho& nota, QWidget* parent
     cmbTipoDoc = NovoCombo(this, "cmbTipoDoc", QStringLiteral("Tipo"));
     cmbTipoDoc->setEnabled(false);
     edtCredito = decimal("edtCredito", QStringLiteral("Crédito na Loja"), 4, false);
-    cmbModalidadeFrete = NovoCombo(this, "cmbModalidadeFrete", QStringLiteral("Modalidade do Frete"));
+    cmbModalidadeFrete =
+            NovoCombo(this, "cmbModalidadeFrete", QStringLiteral("Modalidade do Frete"));
     cmbFormaPagamento = NovoCombo(this, "cmbFormaPagamento", QStringLiteral("Forma Pagamento"));
     montaImposto();
 
@@ -75,12 +78,14 @@ TNotaFiscalConfig::TNotaFiscalConfig(TNotaFiscalCabecalho& nota, QWidget* parent
     g->setRowStretch(9, 1);
 
     m_nota.Form().Liga(edtVlFrete, &TDecimalEdt::OnChange, [this] { CalculaTotais(); });
-    connect(edtChave, &QLineEdit::textChanged, this, [this] { m_nota.Form().Evento([this] { edtChaveChange(); }); });
+    connect(edtChave, &QLineEdit::textChanged, this,
+            [this] { m_nota.Form().Evento([this] { edtChaveChange(); }); });
 }
 
 TNotaFiscalConfig::~TNotaFiscalConfig() = default;
 
-TDecimalEdt* TNotaFiscalConfig::decimal(const char* nome, const QString& dica, int casas, bool leitura) {
+TDecimalEdt* TNotaFiscalConfig::decimal(const char* nome, const QString& dica, int casas,
+                                        bool leitura) {
     auto* e = NovoCampo<TDecimalEdt>(this, nome, dica);
     e->setCasasDecimais(casas);
     e->setReadOnly(leitura);
@@ -104,11 +109,16 @@ void TNotaFiscalConfig::montaImposto() {
     edtVlSeguro->hide();
     auto* gi = new QGridLayout(grpImposto);
     const std::pair<QString, TDecimalEdt*> campos[] = {
-        {QStringLiteral("Base ICMS"), edtBaseICMSNota}, {QStringLiteral("Vl. ICMS"), edtVlICMS},
-        {QStringLiteral("Vl. FCP"), edtVlFCP},          {QStringLiteral("Vl. FCP ST"), edtVlFCPST},
-        {QStringLiteral("Total Produtos"), edtTotalProdutos}, {QStringLiteral("Total Nota"), edtTotalNota},
-        {QStringLiteral("Vl. Total IPI"), edtTotalIPI}, {QStringLiteral("Vl. Frete"), edtVlFrete},
-        {QStringLiteral("Vl. Outros"), edtVlOutros},    {QStringLiteral("Vl. ICMS ST"), edtVlICMSST}};
+            {QStringLiteral("Base ICMS"), edtBaseICMSNota},
+            {QStringLiteral("Vl. ICMS"), edtVlICMS},
+            {QStringLiteral("Vl. FCP"), edtVlFCP},
+            {QStringLiteral("Vl. FCP ST"), edtVlFCPST},
+            {QStringLiteral("Total Produtos"), edtTotalProdutos},
+            {QStringLiteral("Total Nota"), edtTotalNota},
+            {QStringLiteral("Vl. Total IPI"), edtTotalIPI},
+            {QStringLiteral("Vl. Frete"), edtVlFrete},
+            {QStringLiteral("Vl. Outros"), edtVlOutros},
+            {QStringLiteral("Vl. ICMS ST"), edtVlICMSST}};
     int i = 0;
     for (const auto& [rotulo, campo] : campos) {
         Celula(gi, (i / 4) * 2, i % 4, rotulo, campo);
@@ -135,7 +145,8 @@ void TNotaFiscalConfig::Mostra(double vlFrete, const QString& dsInfAdicionais) {
     mmoInfAdicionais->setPlainText(dsInfAdicionais);
 }
 
-void TNotaFiscalConfig::MostraPagamento(int idModalidadeFrete, int idTipoForma, const QString& chDoc, double vlCredito) {
+void TNotaFiscalConfig::MostraPagamento(int idModalidadeFrete, int idTipoForma,
+                                        const QString& chDoc, double vlCredito) {
     MontaModalidadeFrete(idModalidadeFrete);
     MontaFormaPagamento(idTipoForma);
     if (!m_nota.Devolucao()) return;
@@ -166,7 +177,8 @@ void TNotaFiscalConfig::AoMostrar() {
 }
 
 void TNotaFiscalConfig::CalculaTotais() {
-    const nfe::TotaisNota t = nfe::CalculaTotais(Itens(), m_nota.Devolucao(), valorNota(edtVlFrete), valorNota(edtVlSeguro));
+    const nfe::TotaisNota t = nfe::CalculaTotais(Itens(), m_nota.Devolucao(), valorNota(edtVlFrete),
+                                                 valorNota(edtVlSeguro));
     edtBaseICMSNota->setValor(t.BaseICMS.toDouble());
     edtVlICMS->setValor(t.ICMS.toDouble());
     edtTotalIPI->setValor(t.IPI.toDouble());
@@ -181,17 +193,21 @@ void TNotaFiscalConfig::FreteDaDevolucao() {
     if (!m_nota.Devolucao()) return;
     edtVlFrete->setEnabled(false);
     const QSignalBlocker b(edtVlFrete);
-    edtVlFrete->setValor(nfe::CalculaTotais(Itens(), true, Currency(), Currency()).Frete.toDouble());
+    edtVlFrete->setValor(
+            nfe::CalculaTotais(Itens(), true, Currency(), Currency()).Frete.toDouble());
 }
 
 void TNotaFiscalConfig::MontaModalidadeFrete(int id) {
     if (!m_modalidadesMontadas) {
         m_qry->Close();
         m_qry->Parameters.Clear();
-        m_qry->SQL.setText(QStringLiteral("SELECT idModalidadeFrete, UPPER(CAST(cdModalidadeFrete AS VARCHAR(5)) || ' - ' || "
-                                          "dsModalidadeFrete) AS dsModalidade FROM fisModalidadeFrete ORDER BY cdModalidadeFrete"));
+        m_qry->SQL.setText(QStringLiteral(
+                "SELECT idModalidadeFrete, UPPER(CAST(cdModalidadeFrete AS VARCHAR(5)) || ' - ' || "
+                "dsModalidadeFrete) AS dsModalidade FROM fisModalidadeFrete ORDER BY "
+                "cdModalidadeFrete"));
         Local->AbreConexao(*m_qry);
-        Local->MontaComboBox(QString(), QStringLiteral("idModalidadeFrete"), QStringLiteral("dsModalidade"), cmbModalidadeFrete, m_qry);
+        Local->MontaComboBox(QString(), QStringLiteral("idModalidadeFrete"),
+                             QStringLiteral("dsModalidade"), cmbModalidadeFrete, m_qry);
         m_modalidadesMontadas = true;
     }
     TGeral::LocalizaItemComboBox(cmbModalidadeFrete, id);
@@ -201,10 +217,12 @@ void TNotaFiscalConfig::MontaFormaPagamento(int id) {
     if (!m_formasMontadas) {
         m_qry->Close();
         m_qry->Parameters.Clear();
-        m_qry->SQL.setText(QStringLiteral("SELECT idTipoForma, UPPER(cdTipoForma || ' - ' || nmTipoForma) AS dsForma "
-                                          "FROM finTipoFormaPagamento ORDER BY CAST(cdTipoForma AS INTEGER)"));
+        m_qry->SQL.setText(QStringLiteral(
+                "SELECT idTipoForma, UPPER(cdTipoForma || ' - ' || nmTipoForma) AS dsForma "
+                "FROM finTipoFormaPagamento ORDER BY CAST(cdTipoForma AS INTEGER)"));
         Local->AbreConexao(*m_qry);
-        Local->MontaComboBox(QString(), QStringLiteral("idTipoForma"), QStringLiteral("dsForma"), cmbFormaPagamento, m_qry);
+        Local->MontaComboBox(QString(), QStringLiteral("idTipoForma"), QStringLiteral("dsForma"),
+                             cmbFormaPagamento, m_qry);
         m_formasMontadas = true;
     }
     TGeral::LocalizaItemComboBox(cmbFormaPagamento, id);
@@ -235,8 +253,9 @@ void TNotaFiscalConfig::edtChaveChange() {
 void TNotaFiscalConfig::LocalizaChaveDocumento() {
     m_qry->Close();
     m_qry->Parameters.Clear();
-    m_qry->SQL.setText(QStringLiteral("SELECT idDoc, chDoc, cdTipo, Tipo, LojaFiscal FROM vwChaveDocumento WHERE chDoc = :ch "
-                                      "ORDER BY cdTipo, idDoc LIMIT 1"));
+    m_qry->SQL.setText(QStringLiteral(
+            "SELECT idDoc, chDoc, cdTipo, Tipo, LojaFiscal FROM vwChaveDocumento WHERE chDoc = :ch "
+            "ORDER BY cdTipo, idDoc LIMIT 1"));
     m_qry->ParamByName(QStringLiteral("ch")).Value = edtChave->text().trimmed();
     Local->AbreConexao(*m_qry);
     cmbTipoDoc->clear();

@@ -11,7 +11,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class TDecimalEdt;
 class TNotaFiscalCabecalho;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // The "CONFIG. NFe" tab of the NF-e being edited: the additional data, the
 // document a return refers to (its key, checked and looked up among the
@@ -46,8 +48,8 @@ public:
     QComboBox* cmbModalidadeFrete;
     QComboBox* cmbFormaPagamento;
     QGroupBox* grpImposto;
-    TDecimalEdt *edtBaseICMSNota, *edtVlICMS, *edtVlFCP, *edtVlFCPST, *edtTotalProdutos, *edtTotalNota, *edtTotalIPI,
-        *edtVlFrete, *edtVlOutros, *edtVlICMSST, *edtVlSeguro;
+    TDecimalEdt *edtBaseICMSNota, *edtVlICMS, *edtVlFCP, *edtVlFCPST, *edtTotalProdutos,
+            *edtTotalNota, *edtTotalIPI, *edtVlFrete, *edtVlOutros, *edtVlICMSST, *edtVlSeguro;
 
     // The settings of a new note.
     void Limpa();
@@ -56,7 +58,8 @@ public:
     void Mostra(double vlFrete, const QString& dsInfAdicionais);
     // Its freight modality, payment kind and, for a return, the document it
     // refers to and the credit it gives.
-    void MostraPagamento(int idModalidadeFrete, int idTipoForma, const QString& chDoc, double vlCredito);
+    void MostraPagamento(int idModalidadeFrete, int idTipoForma, const QString& chDoc,
+                         double vlCredito);
     // A CFOP applied: a return's freight is its items' and it asks for a document.
     void AplicaCFOP();
     // The tab comes to the front: the totals, and the document fields a return uses.

@@ -35,7 +35,17 @@
 
 namespace {
 
-enum ColunaEmissaoNFe { cNumero, cSerie, cCFOP, cSituacao, cChave, cRegistro, cEmitente, cDestinatario, cIdNota };
+enum ColunaEmissaoNFe {
+    cNumero,
+    cSerie,
+    cCFOP,
+    cSituacao,
+    cChave,
+    cRegistro,
+    cEmitente,
+    cDestinatario,
+    cIdNota
+};
 
 // What each row keeps beside what it shows.
 enum PapelEmissaoNFe { rIdNFe = Qt::UserRole, rSituacao, rIdLoja, rEmpresa, rENotas };
@@ -45,8 +55,12 @@ const QString MsgNFeCancelado = QStringLiteral("Operação cancelada pelo usuár
 
 } // namespace
 
-TNotaFiscalEmissoes::TNotaFiscalEmissoes(TNotaFiscalCabecalho& nota, const Botoes& botoes, QWidget* parent)
-    : QWidget(parent), m_nota(nota), m_botoes(botoes), m_qry(new db::Query(DM->ADOConnection1, this)),
+TNotaFiscalEmissoes::TNotaFiscalEmissoes(TNotaFiscalCabecalho& nota, const Botoes& botoes,
+                                         QWidget* parent)
+    : QWidget(parent),
+      m_nota(nota),
+      m_botoes(botoes),
+      m_qry(new db::Query(DM->ADOConnection1, this)),
       m_qryEmissoes(new db::Query(DM->ADOConnection1, this)) {
     setObjectName(QStringLiteral("tbsEmissoes"));
     montaTela();
@@ -72,10 +86,12 @@ void TNotaFiscalEmissoes::montaTela() {
     Celula(filtros, 0, 2, QStringLiteral("Loja:"), cmbLoja);
     filtros->addWidget(btnBuscar, 1, 3);
 
-    lsvEmissoes = NovaLista(this, "lsvEmissoes",
-                            {QStringLiteral("Nº da NFe"), QStringLiteral("Série"), QStringLiteral("CFOP"), QStringLiteral("Situação"),
-                             QStringLiteral("Chave NFe"), QStringLiteral("Dt. Registro"), QStringLiteral("Emitente"),
-                             QStringLiteral("Destinatário"), QStringLiteral("ID da Nota")});
+    lsvEmissoes =
+            NovaLista(this, "lsvEmissoes",
+                      {QStringLiteral("Nº da NFe"), QStringLiteral("Série"), QStringLiteral("CFOP"),
+                       QStringLiteral("Situação"), QStringLiteral("Chave NFe"),
+                       QStringLiteral("Dt. Registro"), QStringLiteral("Emitente"),
+                       QStringLiteral("Destinatário"), QStringLiteral("ID da Nota")});
     lsvEmissoes->setColumnWidth(1, 40);
     lsvEmissoes->setSelectionMode(QAbstractItemView::SingleSelection);
     lsvEmissoes->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -113,11 +129,13 @@ void TNotaFiscalEmissoes::MontaFiltroLoja(int idLoja) {
     if (!m_lojasMontadas) {
         m_qry->Close();
         m_qry->Parameters.Clear();
-        m_qry->SQL.setText(QStringLiteral("SELECT L.idLoja, L.nmLoja FROM tbgLoja L INNER JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja "
+        m_qry->SQL.setText(QStringLiteral("SELECT L.idLoja, L.nmLoja FROM tbgLoja L INNER JOIN "
+                                          "segUsuarioLoja UL ON UL.idLoja = L.idLoja "
                                           "WHERE UL.idPessoa = :u ORDER BY L.nmLoja"));
         m_qry->ParamByName(QStringLiteral("u")).Value = Local->idUsuario;
         Local->AbreConexao(*m_qry);
-        Local->MontaComboBox(QStringLiteral("- LOJA EMITENTE -"), QStringLiteral("idLoja"), QStringLiteral("nmLoja"), cmbLoja, m_qry);
+        Local->MontaComboBox(QStringLiteral("- LOJA EMITENTE -"), QStringLiteral("idLoja"),
+                             QStringLiteral("nmLoja"), cmbLoja, m_qry);
         m_lojasMontadas = true;
     }
     TGeral::LocalizaItemComboBox(cmbLoja, idLoja);
@@ -137,38 +155,47 @@ void TNotaFiscalEmissoes::preparaConsulta(db::Query& q, int idNFe) {
     q.Close();
     q.Parameters.Clear();
     QString sql = QStringLiteral(
-        "SELECT NF.idNFe, NF.cdNFE, NF.chNFE, NF.dsIDNota, NF.flENotas, NF.cdSerie, C.idCFOP, C.cdCFOP, C.flEntrada, NF.dtRegistro, "
-        "E.idPessoa AS idEmit, E.nmPessoa AS nmEmit, E.cdCPFCNPJ AS docEmit, D.idPessoa AS idDest, D.nmPessoa AS nmDest, "
-        "D.cdCPFCNPJ AS docDest, COALESCE(NF.idSituacaoNFe, 0) AS idSituacaoNFe, "
-        "COALESCE(S.nmSituacaoNFe, 'Não Enviada') AS nmSituacaoNFe, COALESCE(S.dsCor, '0') AS dsCor, "
-        "COALESCE(L.idLoja, 0) AS idLojaOrigem, COALESCE(LD.idLoja, 0) AS idLojaDestino, NF.vlTotalNota, "
-        "L.dsIdEmpresaENotas "
-        "FROM fisNotaFiscalEletronica NF "
-        "INNER JOIN vwPessoa E ON E.idPessoa = NF.idEmitente "
-        "INNER JOIN tbgLoja L ON L.idPessoaJuridica = NF.idEmitente "
-        "INNER JOIN vwPessoa D ON D.idPessoa = NF.idDestinatario "
-        "INNER JOIN fisCFOP C ON C.idCFOP = NF.idCFOP "
-        "LEFT JOIN tbgLoja LD ON LD.idLoja = (SELECT MIN(X.idLoja) FROM tbgLoja X WHERE X.idPessoaJuridica = NF.idDestinatario) "
-        "LEFT JOIN fisSituacaoNFe S ON S.idSituacaoNFe = NF.idSituacaoNFe "
-        "WHERE L.idLoja = :loja "
-        // only a store of the user's, whatever the box holds
-        "AND EXISTS (SELECT 1 FROM segUsuarioLoja UL WHERE UL.idLoja = L.idLoja AND UL.idPessoa = :usuario)");
+            "SELECT NF.idNFe, NF.cdNFE, NF.chNFE, NF.dsIDNota, NF.flENotas, NF.cdSerie, C.idCFOP, "
+            "C.cdCFOP, C.flEntrada, NF.dtRegistro, "
+            "E.idPessoa AS idEmit, E.nmPessoa AS nmEmit, E.cdCPFCNPJ AS docEmit, D.idPessoa AS "
+            "idDest, D.nmPessoa AS nmDest, "
+            "D.cdCPFCNPJ AS docDest, COALESCE(NF.idSituacaoNFe, 0) AS idSituacaoNFe, "
+            "COALESCE(S.nmSituacaoNFe, 'Não Enviada') AS nmSituacaoNFe, COALESCE(S.dsCor, '0') AS "
+            "dsCor, "
+            "COALESCE(L.idLoja, 0) AS idLojaOrigem, COALESCE(LD.idLoja, 0) AS idLojaDestino, "
+            "NF.vlTotalNota, "
+            "L.dsIdEmpresaENotas "
+            "FROM fisNotaFiscalEletronica NF "
+            "INNER JOIN vwPessoa E ON E.idPessoa = NF.idEmitente "
+            "INNER JOIN tbgLoja L ON L.idPessoaJuridica = NF.idEmitente "
+            "INNER JOIN vwPessoa D ON D.idPessoa = NF.idDestinatario "
+            "INNER JOIN fisCFOP C ON C.idCFOP = NF.idCFOP "
+            "LEFT JOIN tbgLoja LD ON LD.idLoja = (SELECT MIN(X.idLoja) FROM tbgLoja X WHERE "
+            "X.idPessoaJuridica = NF.idDestinatario) "
+            "LEFT JOIN fisSituacaoNFe S ON S.idSituacaoNFe = NF.idSituacaoNFe "
+            "WHERE L.idLoja = :loja "
+            // only a store of the user's, whatever the box holds
+            "AND EXISTS (SELECT 1 FROM segUsuarioLoja UL WHERE UL.idLoja = L.idLoja AND "
+            "UL.idPessoa = :usuario)");
     q.ParamByName(QStringLiteral("loja")).Value = TGeral::ChaveComboBox(cmbLoja);
     q.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
     const QString texto = db::Dialect::searchText(edtPesquisa->text().trimmed());
     if (idNFe > 0) {
         sql += QStringLiteral(" AND NF.idNFe = :id");
         q.ParamByName(QStringLiteral("id")).Value = idNFe;
-    } else if (m_nota.Navegando() && !texto.isEmpty() && !(cmbFiltro->currentIndex() == FiltroData && !DtDe.isValid())) {
+    } else if (m_nota.Navegando() && !texto.isEmpty() &&
+               !(cmbFiltro->currentIndex() == FiltroData && !DtDe.isValid())) {
         const db::Dialect& d = DM->ADOConnection1->dialect();
         switch (cmbFiltro->currentIndex()) {
         case FiltroCodigo:
-            sql += QStringLiteral(" AND ") + d.likeAsTyped(QStringLiteral("NF.cdNFE"), QStringLiteral(":t"));
+            sql += QStringLiteral(" AND ") +
+                   d.likeAsTyped(QStringLiteral("NF.cdNFE"), QStringLiteral(":t"));
             q.ParamByName(QStringLiteral("t")).Value = texto;
             break;
         case FiltroChave:
             // Anywhere in the key, the text as text.
-            sql += QStringLiteral(" AND ") + d.contains(QStringLiteral("NF.chNFE"), QStringLiteral(":t"));
+            sql += QStringLiteral(" AND ") +
+                   d.contains(QStringLiteral("NF.chNFE"), QStringLiteral(":t"));
             q.ParamByName(QStringLiteral("t")).Value = texto;
             break;
         case FiltroData:
@@ -177,7 +204,9 @@ void TNotaFiscalEmissoes::preparaConsulta(db::Query& q, int idNFe) {
             q.ParamByName(QStringLiteral("ate")).Value = QDateTime(DtAte.addDays(1), QTime(0, 0));
             break;
         default:
-            sql += QStringLiteral(" AND ") + d.likeAsTyped(QStringLiteral("COALESCE(S.nmSituacaoNFe, 'Não Enviada')"), QStringLiteral(":t"));
+            sql += QStringLiteral(" AND ") +
+                   d.likeAsTyped(QStringLiteral("COALESCE(S.nmSituacaoNFe, 'Não Enviada')"),
+                                 QStringLiteral(":t"));
             q.ParamByName(QStringLiteral("t")).Value = texto;
             break;
         }
@@ -187,21 +216,27 @@ void TNotaFiscalEmissoes::preparaConsulta(db::Query& q, int idNFe) {
 }
 
 void TNotaFiscalEmissoes::mostraEmissao(db::Query& q) {
-    auto campo = [&q](const char* nome) { return q.FieldByName(QLatin1String(nome)).AsString().trimmed(); };
+    auto campo = [&q](const char* nome) {
+        return q.FieldByName(QLatin1String(nome)).AsString().trimmed();
+    };
     auto* it = new QTreeWidgetItem(lsvEmissoes);
     const int situacao = q.FieldByName(QStringLiteral("idSituacaoNFe")).AsInteger();
     const QString serie = campo("cdSerie");
     const QDateTime registro = q.FieldByName(QStringLiteral("dtRegistro")).AsDateTime();
     auto parte = [&](const char* nome, const char* doc) {
         const QString d = campo(doc);
-        return campo(nome) + QStringLiteral(" - ") + (d.size() == 14 ? TGeral::FormataCNPJ(d) : TGeral::FormataCPF(d));
+        return campo(nome) + QStringLiteral(" - ") +
+               (d.size() == 14 ? TGeral::FormataCNPJ(d) : TGeral::FormataCPF(d));
     };
     it->setText(cNumero, campo("cdNFE"));
-    it->setText(cSerie, serie.isEmpty() ? QStringLiteral("000") : TGeral::CompletaString(serie, 3, QLatin1Char('0'), false));
+    it->setText(cSerie, serie.isEmpty()
+                                ? QStringLiteral("000")
+                                : TGeral::CompletaString(serie, 3, QLatin1Char('0'), false));
     it->setText(cCFOP, campo("cdCFOP"));
     it->setText(cSituacao, campo("nmSituacaoNFe"));
     it->setText(cChave, campo("chNFE"));
-    it->setText(cRegistro, registro.isValid() ? registro.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    it->setText(cRegistro,
+                registro.isValid() ? registro.toString(QStringLiteral("dd/MM/yyyy")) : QString());
     it->setText(cEmitente, parte("nmEmit", "docEmit"));
     it->setText(cDestinatario, parte("nmDest", "docDest"));
     it->setText(cIdNota, campo("dsIDNota"));
@@ -241,8 +276,11 @@ void TNotaFiscalEmissoes::btnBuscarClick() {
         const QString t = edtPesquisa->text();
         const QDate de = QDate::fromString(t.mid(4, 10), QStringLiteral("dd/MM/yyyy"));
         const QDate ate = QDate::fromString(t.mid(22, 10), QStringLiteral("dd/MM/yyyy"));
-        for (const auto& [data, texto] : {std::pair{de, t.mid(4, 10)}, std::pair{ate, t.mid(22, 10)}})
-            if (!data.isValid()) return void(Local->MSG_OK(QStringLiteral("'%1' não é uma data válida.").arg(texto.trimmed()), true));
+        for (const auto& [data, texto] :
+             {std::pair{de, t.mid(4, 10)}, std::pair{ate, t.mid(22, 10)}})
+            if (!data.isValid())
+                return void(Local->MSG_OK(
+                        QStringLiteral("'%1' não é uma data válida.").arg(texto.trimmed()), true));
         DtDe = de;
         DtAte = ate;
     }
@@ -305,40 +343,51 @@ void TNotaFiscalEmissoes::aguarde(QToolButton* botao, const std::function<void()
 
 void TNotaFiscalEmissoes::enviar(const Linha& l, const QString& mensagemSucesso, bool recarrega) {
     const QVariant contribuinte = Local->Volte(
-        QStringLiteral("SELECT P.idTipoContribuinteICMS FROM fisNotaFiscalEletronica NF INNER JOIN tbgPessoa P ON P.idPessoa = NF.idDestinatario "
-                       "WHERE NF.idNFe = :n"),
-        QStringLiteral("idTipoContribuinteICMS"), Binds{{QStringLiteral("n"), l.idNFe}}, QVariant());
+            QStringLiteral("SELECT P.idTipoContribuinteICMS FROM fisNotaFiscalEletronica NF INNER "
+                           "JOIN tbgPessoa P ON P.idPessoa = NF.idDestinatario "
+                           "WHERE NF.idNFe = :n"),
+            QStringLiteral("idTipoContribuinteICMS"), Binds{{QStringLiteral("n"), l.idNFe}},
+            QVariant());
     if (contribuinte.isNull() || contribuinte.toString().trimmed().isEmpty())
-        return void(Local->MSG_OK(QStringLiteral("ERRO: O cliente desta nota fiscal não tem definição se é ou não contribuinte do ICMS! "
-                                                 "Vá ao cadastro da pessoa e defina esta informação."),
-                                  true));
+        return void(
+                Local->MSG_OK(QStringLiteral("ERRO: O cliente desta nota fiscal não tem definição "
+                                             "se é ou não contribuinte do ICMS! "
+                                             "Vá ao cadastro da pessoa e defina esta informação."),
+                              true));
     aguarde(m_botoes.enviar, [&] {
         enotas::TNFe nfe(DM->ADOConnection1, m_nota.Gateway());
         // A send whose answer was lost left its id: the gateway is asked
         // first, and only a gateway that holds no such document gets the
         // note again (under a new id).
-        const QString anterior = Local->Volte(QStringLiteral("SELECT dsIDNota FROM fisNotaFiscalEletronica WHERE idNFe = :n"),
-                                              QStringLiteral("dsIDNota"), Binds{{QStringLiteral("n"), l.idNFe}}, QString())
-                                     .toString()
-                                     .trimmed();
+        const QString anterior =
+                Local->Volte(QStringLiteral("SELECT dsIDNota FROM fisNotaFiscalEletronica WHERE "
+                                            "idNFe = :n"),
+                             QStringLiteral("dsIDNota"), Binds{{QStringLiteral("n"), l.idNFe}},
+                             QString())
+                        .toString()
+                        .trimmed();
         if (!anterior.isEmpty()) {
             enotas::Resultado r;
             QString danfe, xml;
             nfe.ConsultarNFe(anterior, l.idNFe, false, l.EmpresaENotas, danfe, xml, true, &r);
             if (r.status != 404) return;
-            db::StoredProc limpa(DM->ADOConnection1, QStringLiteral("SPUfisNotaFiscalEletronica_dsIDNota"));
+            db::StoredProc limpa(DM->ADOConnection1,
+                                 QStringLiteral("SPUfisNotaFiscalEletronica_dsIDNota"));
             limpa.ParamByName(QStringLiteral("@idNFe")).Value = l.idNFe;
             limpa.ParamByName(QStringLiteral("@dsIDNota")).Value = QString();
             limpa.ExecProc();
         }
-        db::StoredProc numero(DM->ADOConnection1, QStringLiteral("SPUfisNotaFiscalEletronica_Numero"));
+        db::StoredProc numero(DM->ADOConnection1,
+                              QStringLiteral("SPUfisNotaFiscalEletronica_Numero"));
         numero.ParamByName(QStringLiteral("@idNFe")).Value = l.idNFe;
         numero.ExecProc();
         const QString id = enotas::NovoIdDocumento(*DM->ADOConnection1, QStringLiteral("NFe-"));
-        if (id.isEmpty()) return void(Local->MSG_OK(QStringLiteral("Erro ao gerar o ID da nota fiscal."), true));
+        if (id.isEmpty())
+            return void(Local->MSG_OK(QStringLiteral("Erro ao gerar o ID da nota fiscal."), true));
         bool enviada = false;
-        TDialogMessage::ShowWaitMessage(QStringLiteral("Enviando NFe para a SEFAZ ..."),
-                                        [&] { enviada = nfe.EnviarNFe(id, l.idNFe, false, l.EmpresaENotas); });
+        TDialogMessage::ShowWaitMessage(QStringLiteral("Enviando NFe para a SEFAZ ..."), [&] {
+            enviada = nfe.EnviarNFe(id, l.idNFe, false, l.EmpresaENotas);
+        });
         if (enviada) Local->MSG_OK(mensagemSucesso);
     });
     if (recarrega) MontaEmissoes(l.idNFe);
@@ -347,9 +396,11 @@ void TNotaFiscalEmissoes::enviar(const Linha& l, const QString& mensagemSucesso,
 void TNotaFiscalEmissoes::tbtEnviarClick() {
     Linha l;
     if (!linhaSelecionada(l)) return;
-    if (l.idSituacao != 0) return void(Local->MSG_OK(QStringLiteral("A NFe selecionada já foi enviada!")));
+    if (l.idSituacao != 0)
+        return void(Local->MSG_OK(QStringLiteral("A NFe selecionada já foi enviada!")));
     enviar(l,
-           QStringLiteral("Aguarde uns 5 segundos e clique no botão \"Consultar\" para gravar o movimento, caso a nota esteja autorizada."),
+           QStringLiteral("Aguarde uns 5 segundos e clique no botão \"Consultar\" para gravar o "
+                          "movimento, caso a nota esteja autorizada."),
            true);
 }
 
@@ -362,14 +413,16 @@ void TNotaFiscalEmissoes::consultar(const Linha& l, bool recarregaNaEspera) {
         TDialogMessage::ShowWaitMessage(QStringLiteral("Consultando NFe na SEFAZ..."), [&] {
             enotas::TNFe nfe(DM->ADOConnection1, m_nota.Gateway());
             QString danfe, xml;
-            status = nfe.ConsultarNFe(l.dsIDNota, l.idNFe, false, l.EmpresaENotas, danfe, xml, true);
+            status =
+                    nfe.ConsultarNFe(l.dsIDNota, l.idNFe, false, l.EmpresaENotas, danfe, xml, true);
             if (recarregaNaEspera) MontaEmissoes();
         });
     });
     const int movimentos = nfe::QuantidadeMovimentos(l.idNFe);
     if (status == enotas::StatusAutorizada && movimentos <= 0) GeraMovimento(l.idNFe);
     // A cancel whose stock removal failed is finished by the next consult.
-    if (status.compare(QLatin1String("Cancelada"), Qt::CaseInsensitive) == 0 && movimentos > 0) CancelaNotaData_RemoviMovimentos(l.idNFe);
+    if (status.compare(QLatin1String("Cancelada"), Qt::CaseInsensitive) == 0 && movimentos > 0)
+        CancelaNotaData_RemoviMovimentos(l.idNFe);
     TfrmDetalhesNFe dlg(&m_nota.Form());
     dlg.idNota = l.idNFe;
     Local->ShowModal(dlg);
@@ -402,10 +455,13 @@ void TNotaFiscalEmissoes::mniImprimirCartaClick() { abreDanfe(m_botoes.consultar
 void TNotaFiscalEmissoes::mniNovaCartaClick() {
     Linha l;
     if (!linhaSelecionada(l)) return;
-    if (l.idSituacao != 1) return void(Local->MSG_OK(QStringLiteral("Só é possível emitir Carta de uma nota autorizada!")));
+    if (l.idSituacao != 1)
+        return void(Local->MSG_OK(
+                QStringLiteral("Só é possível emitir Carta de uma nota autorizada!")));
     if (!l.flENotas)
-        return void(Local->MSG_OK(QStringLiteral("Não é possível emitir Carta de Correção para essa nota porque ela não foi enviada "
-                                                 "através do ENotas.")));
+        return void(Local->MSG_OK(QStringLiteral(
+                "Não é possível emitir Carta de Correção para essa nota porque ela não foi enviada "
+                "através do ENotas.")));
     TfrmCartaCorrecao dlg(&m_nota.Form());
     dlg.idNota = l.idNFe;
     if (Local->ShowModal(dlg) != mrOk) return void(Local->MSG_OK(MsgNFeCancelado, true));
@@ -421,15 +477,16 @@ void TNotaFiscalEmissoes::mniNovaCartaClick() {
 void TNotaFiscalEmissoes::tbtCancelarNFeClick() {
     Linha l;
     if (!linhaSelecionada(l)) return;
-    if (l.idSituacao != 1) return void(Local->MSG_OK(QStringLiteral("Só é possível cancelar uma nota autorizada!")));
+    if (l.idSituacao != 1)
+        return void(Local->MSG_OK(QStringLiteral("Só é possível cancelar uma nota autorizada!")));
     aguarde(m_botoes.cancelar, [&] {
         TfrmCancelaInutilizaNF dlg(&m_nota.Form());
         dlg.ChaveID = QString::number(l.idNFe);
         dlg.flInutilizando = false;
         if (Local->ShowModal(dlg) != mrOk) return void(Local->MSG_OK(MsgNFeCancelado, true));
         const int idNFe = dlg.qryDados && dlg.qryDados->Active() && !dlg.qryDados->IsEmpty()
-                              ? dlg.qryDados->FieldByName(QStringLiteral("idNFe")).AsInteger()
-                              : l.idNFe;
+                                  ? dlg.qryDados->FieldByName(QStringLiteral("idNFe")).AsInteger()
+                                  : l.idNFe;
         enotas::TNFe nfe(DM->ADOConnection1, m_nota.Gateway());
         if (!nfe.CancelaNFe(l.dsIDNota, idNFe, false, l.EmpresaENotas, dlg.Justificativa))
             return void(Local->MSG_OK(QStringLiteral("Erro ao cancelar!"), true));
@@ -443,7 +500,8 @@ void TNotaFiscalEmissoes::tbtCancelarNFeClick() {
 void TNotaFiscalEmissoes::tbtInutilizarClick() {
     Linha l;
     if (!linhaSelecionada(l)) return;
-    if (l.idSituacao != 5) return void(Local->MSG_OK(QStringLiteral("Só é possível inutilizar notas rejeitadas!")));
+    if (l.idSituacao != 5)
+        return void(Local->MSG_OK(QStringLiteral("Só é possível inutilizar notas rejeitadas!")));
     const int numero = l.cdNFe.toInt();
     aguarde(m_botoes.inutilizar, [&] {
         TfrmCancelaInutilizaNF dlg(&m_nota.Form());
@@ -451,15 +509,18 @@ void TNotaFiscalEmissoes::tbtInutilizarClick() {
         dlg.flInutilizando = true;
         if (Local->ShowModal(dlg) != mrOk) return void(Local->MSG_OK(MsgNFeCancelado));
         const QString id = enotas::NovoIdInutilizacaoNFe(*DM->ADOConnection1);
-        if (id.isEmpty()) return void(Local->MSG_OK(QStringLiteral("Erro ao gerar o ID da inutilização."), true));
+        if (id.isEmpty())
+            return void(Local->MSG_OK(QStringLiteral("Erro ao gerar o ID da inutilização."), true));
         enotas::TNFe nfe(DM->ADOConnection1, m_nota.Gateway());
         const enotas::ResultadoInutilizacao r = nfe.InutilizarFaixaNumeracao(
-            id, l.cdSerie, numero, numero, false, l.EmpresaENotas, dlg.Justificativa, Local->idUsuario, Local->DataServidor());
-        if (!r.texto.isEmpty()) return void(Local->MSG_OK(QStringLiteral("Houve um Erro:\r\r") + r.texto));
+                id, l.cdSerie, numero, numero, false, l.EmpresaENotas, dlg.Justificativa,
+                Local->idUsuario, Local->DataServidor());
+        if (!r.texto.isEmpty())
+            return void(Local->MSG_OK(QStringLiteral("Houve um Erro:\r\r") + r.texto));
         Local->MSG_OK(QStringLiteral("Nota fiscal eletrônica inutilizada com sucesso!"));
         const int idNFe = dlg.qryDados && dlg.qryDados->Active() && !dlg.qryDados->IsEmpty()
-                              ? dlg.qryDados->FieldByName(QStringLiteral("idNFe")).AsInteger()
-                              : l.idNFe;
+                                  ? dlg.qryDados->FieldByName(QStringLiteral("idNFe")).AsInteger()
+                                  : l.idNFe;
         QString danfe, xml;
         nfe.ConsultarNFe(l.dsIDNota, idNFe, false, l.EmpresaENotas, danfe, xml, true);
         MontaEmissoes();
@@ -491,10 +552,13 @@ void TNotaFiscalEmissoes::GeraMovimento(int idNFe) {
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        return void(Local->MSG_OK(QStringLiteral("Erro ao gravar movimento\r\r") + ivelo::exceptionMessage(e), true));
+        return void(Local->MSG_OK(
+                QStringLiteral("Erro ao gravar movimento\r\r") + ivelo::exceptionMessage(e), true));
     }
-    if (m == nfe::Movimento::SemItens) return void(Local->MSG_OK(QStringLiteral("Não foi possivel gravar o movimento"), true));
-    if (m == nfe::Movimento::JaGerado) return void(Local->MSG_OK(QStringLiteral("A movimentação já foi gerada para essa NFe")));
+    if (m == nfe::Movimento::SemItens)
+        return void(Local->MSG_OK(QStringLiteral("Não foi possivel gravar o movimento"), true));
+    if (m == nfe::Movimento::JaGerado)
+        return void(Local->MSG_OK(QStringLiteral("A movimentação já foi gerada para essa NFe")));
     emit MovimentoGerado();
 }
 
@@ -507,8 +571,10 @@ bool TNotaFiscalEmissoes::CancelaNotaData_RemoviMovimentos(int idNFe) {
     } catch (const std::exception& e) {
         // The note stays cancelled at SEFAZ; its movements are left whole and
         // the next consult removes them.
-        Local->MSG_OK(QStringLiteral("A NFe foi cancelada, mas os movimentos de estoque não foram removidos:\r\r") +
-                          ivelo::exceptionMessage(e) + QStringLiteral("\r\rConsulte a NFe para tentar novamente."),
+        Local->MSG_OK(QStringLiteral("A NFe foi cancelada, mas os movimentos de estoque não foram "
+                                     "removidos:\r\r") +
+                              ivelo::exceptionMessage(e) +
+                              QStringLiteral("\r\rConsulte a NFe para tentar novamente."),
                       true);
         return false;
     }
@@ -521,8 +587,10 @@ bool TNotaFiscalEmissoes::EmiteNotaVenda(int idNFe, int idLoja) {
     MontaEmissoes(idNFe);
     Linha l;
     if (!linhaDaNota(idNFe, l)) return false;
-    if (l.idSituacao == 1) Local->MSG_OK(QStringLiteral("A NFe selecionada já foi enviada!"));
-    else enviar(l, QStringLiteral("Nota Fiscal Emitada com Sucesso."), false);
+    if (l.idSituacao == 1)
+        Local->MSG_OK(QStringLiteral("A NFe selecionada já foi enviada!"));
+    else
+        enviar(l, QStringLiteral("Nota Fiscal Emitada com Sucesso."), false);
     // The gateway takes a moment to process the note; the window keeps
     // painting meanwhile and takes no input.
     TDialogMessage::ShowWaitMessage(QStringLiteral("Consultando NFe na SEFAZ..."), [] {

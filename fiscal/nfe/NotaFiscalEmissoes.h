@@ -11,7 +11,9 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TNotaFiscalCabecalho;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // The "Emissões" tab of the NF-e screen: the notes of one of the user's
 // stores, and the SEFAZ actions on the selected one through the eNotas
@@ -31,7 +33,8 @@ public:
         QToolButton* cancelar;
         QToolButton* inutilizar;
     };
-    TNotaFiscalEmissoes(TNotaFiscalCabecalho& nota, const Botoes& botoes, QWidget* parent = nullptr);
+    TNotaFiscalEmissoes(TNotaFiscalCabecalho& nota, const Botoes& botoes,
+                        QWidget* parent = nullptr);
     ~TNotaFiscalEmissoes() override;
 
     static constexpr int OpGerarMovimento = 100000109;

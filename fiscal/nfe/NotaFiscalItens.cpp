@@ -24,8 +24,29 @@
 
 namespace {
 
-enum ColunaItemNFe { cCodigo, cReferencia, cDescricao, cICMS, cVlICMS, cIPI, cVlIPI, cQtde, cValor, cDesconto, cTotal, cOutros, cEnq,
-              cCST, cBaseICMS, cFrete, cBaseST, cAliqST, cVlST, cModalidade, cMargem };
+enum ColunaItemNFe {
+    cCodigo,
+    cReferencia,
+    cDescricao,
+    cICMS,
+    cVlICMS,
+    cIPI,
+    cVlIPI,
+    cQtde,
+    cValor,
+    cDesconto,
+    cTotal,
+    cOutros,
+    cEnq,
+    cCST,
+    cBaseICMS,
+    cFrete,
+    cBaseST,
+    cAliqST,
+    cVlST,
+    cModalidade,
+    cMargem
+};
 
 QString comCasasItem(Currency v, int casas) {
     return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v.toDouble(), 'f', casas);
@@ -34,7 +55,9 @@ QString comCasasItem(Currency v, int casas) {
 // The value in full: its decimals without the trailing zeros.
 QString completoItem(Currency v) {
     QString t = v.toPlainString(4);
-    while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.')))) t.chop(1);
+    while (t.contains(QLatin1Char('.')) &&
+           (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.'))))
+        t.chop(1);
     return t.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
@@ -65,14 +88,16 @@ void TNotaFiscalItens::liga() {
     // A code typed over the product found drops it.
     connect(edtCodigo, &QLineEdit::textChanged, this, [this] {
         const QString t = edtCodigo->text().trimmed();
-        if (!t.isEmpty() && Produto.idProdutoLoja != 0 && t != Produto.cdProduto) m_nota.Form().Evento([this] { LimpaItem(); });
+        if (!t.isEmpty() && Produto.idProdutoLoja != 0 && t != Produto.cdProduto)
+            m_nota.Form().Evento([this] { LimpaItem(); });
     });
     connect(cmbModalidadeST, &QComboBox::currentIndexChanged, this, [this](int i) {
         const bool margem = i == 4;
         edtMVAST->setEnabled(margem);
         if (!margem) edtMVAST->setValor(0);
     });
-    for (QWidget* w : {static_cast<QWidget*>(edtCodigo), static_cast<QWidget*>(edtFrete), static_cast<QWidget*>(edtMVAST)}) {
+    for (QWidget* w : {static_cast<QWidget*>(edtCodigo), static_cast<QWidget*>(edtFrete),
+                       static_cast<QWidget*>(edtMVAST)}) {
         w->setProperty("EnterAsTab", false);
         w->installEventFilter(this);
     }
@@ -86,10 +111,14 @@ bool TNotaFiscalItens::eventFilter(QObject* watched, QEvent* event) {
     const int tecla = static_cast<QKeyEvent*>(event)->key();
     const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
     std::function<void()> acao;
-    if (enter && watched == edtCodigo) acao = [this] { edtCodigoEnter(); };
-    else if (enter && (watched == edtFrete || watched == edtMVAST)) acao = [this] { edtDesconto->setFocus(); };
-    else if (watched == lsvProdutos && tecla == Qt::Key_Delete) acao = [this] { RemoveItemSelecionado(); };
-    else if (watched == lsvProdutos && tecla == Qt::Key_F2) acao = [this] { AlteraImpostosSelecionado(); };
+    if (enter && watched == edtCodigo)
+        acao = [this] { edtCodigoEnter(); };
+    else if (enter && (watched == edtFrete || watched == edtMVAST))
+        acao = [this] { edtDesconto->setFocus(); };
+    else if (watched == lsvProdutos && tecla == Qt::Key_Delete)
+        acao = [this] { RemoveItemSelecionado(); };
+    else if (watched == lsvProdutos && tecla == Qt::Key_F2)
+        acao = [this] { AlteraImpostosSelecionado(); };
     if (!acao) return QWidget::eventFilter(watched, event);
     m_nota.Form().Evento(acao);
     return true;
@@ -115,7 +144,8 @@ void TNotaFiscalItens::montaEditor() {
     };
     edtCodigo = NovoEdit(w, "edtCodigo", QStringLiteral("Código:"), 13);
     SomenteDigitos(edtCodigo);
-    btnProduto = NovoBotao(w, "btnProduto", QStringLiteral("Localizar produto"), QStringLiteral("..."));
+    btnProduto =
+            NovoBotao(w, "btnProduto", QStringLiteral("Localizar produto"), QStringLiteral("..."));
     edtDescricao = NovoEditLeitura(w, "edtDescricao", QStringLiteral("Descrição do Produto:"));
     edtQtde = NovoCampo<TIntegerEdt>(w, "edtQtde", QStringLiteral("Qtde:"));
     edtValor = decimal("edtValor", QStringLiteral("Valor (Un):"), 4);
@@ -131,10 +161,14 @@ void TNotaFiscalItens::montaEditor() {
     edtFrete = decimal("edtFrete", QStringLiteral("Frete:"), 2);
     edtBaseST = decimal("edtBaseST", QStringLiteral("Base ICMS ST(R$):"), 4);
     edtICMSST = decimal("edtICMSST", QStringLiteral("ICMS ST (%):"), 4);
-    cmbModalidadeST = NovoCombo(w, "cmbModalidadeST", QStringLiteral("Modalidade de determinação da BC do ICMS ST"));
-    cmbModalidadeST->addItems({QStringLiteral("0 = Preço tabelado ou máximo sugerido"), QStringLiteral("1 = Lista Negativa (valor)"),
-                               QStringLiteral("2 = Lista Positiva (valor)"), QStringLiteral("3 = Lista Neutra (valor)"),
-                               QStringLiteral("4 = Margem Valor Agregado (%)"), QStringLiteral("5 = Pauta (valor)"),
+    cmbModalidadeST = NovoCombo(w, "cmbModalidadeST",
+                                QStringLiteral("Modalidade de determinação da BC do ICMS ST"));
+    cmbModalidadeST->addItems({QStringLiteral("0 = Preço tabelado ou máximo sugerido"),
+                               QStringLiteral("1 = Lista Negativa (valor)"),
+                               QStringLiteral("2 = Lista Positiva (valor)"),
+                               QStringLiteral("3 = Lista Neutra (valor)"),
+                               QStringLiteral("4 = Margem Valor Agregado (%)"),
+                               QStringLiteral("5 = Pauta (valor)"),
                                QStringLiteral("6 = Valor da Operação")});
     edtMVAST = decimal("edtMVAST", QStringLiteral("MVAST(%):"), 4);
     edtMVAST->setEnabled(false);
@@ -166,7 +200,8 @@ void TNotaFiscalItens::montaEditor() {
     botoes->addWidget(btnAdd);
     g->addLayout(botoes, 8, 0, 1, 5);
     // Enter follows the editor's own order.
-    QWidget* ordem1[] = {edtQtde, edtValor, edtDesconto, edtOutros, edtBaseICMS, edtICMS, edtIPI, cmbCSTIPI, edtFrete};
+    QWidget* ordem1[] = {edtQtde, edtValor, edtDesconto, edtOutros, edtBaseICMS,
+                         edtICMS, edtIPI,   cmbCSTIPI,   edtFrete};
     for (size_t i = 1; i < std::size(ordem1); ++i) QWidget::setTabOrder(ordem1[i - 1], ordem1[i]);
     QWidget* ordem2[] = {edtEnqIPI, edtBaseST, edtICMSST, cmbModalidadeST, edtMVAST};
     for (size_t i = 1; i < std::size(ordem2); ++i) QWidget::setTabOrder(ordem2[i - 1], ordem2[i]);
@@ -176,14 +211,29 @@ void TNotaFiscalItens::montaEditor() {
 void TNotaFiscalItens::montaLista() {
     QWidget* w = this;
     lsvProdutos = NovaLista(w, "lsvProdutos",
-                            {QStringLiteral("Código"), QStringLiteral("Referência"), QStringLiteral("Descrição"), QStringLiteral("ICMS (%)"),
-                             QStringLiteral("Vl. ICMS"), QStringLiteral("IPI (%)"), QStringLiteral("Vl. IPI"), QStringLiteral("Qtde"),
-                             QStringLiteral("Valor"), QStringLiteral("Desconto"), QStringLiteral("Total"), QStringLiteral("Vl. Outros"),
-                             QStringLiteral("Enquad. do IPI"), QStringLiteral("Situação tributária do IPI"),
-                             QStringLiteral("Valor Base ICMS"), QStringLiteral("Valor Frete"), QStringLiteral("Base ICMS ST(R$)"),
-                             QStringLiteral("ICMS ST(%)"), QStringLiteral("ICMS ST(R$)"), QStringLiteral("Modalidade ICMS ST"),
+                            {QStringLiteral("Código"),
+                             QStringLiteral("Referência"),
+                             QStringLiteral("Descrição"),
+                             QStringLiteral("ICMS (%)"),
+                             QStringLiteral("Vl. ICMS"),
+                             QStringLiteral("IPI (%)"),
+                             QStringLiteral("Vl. IPI"),
+                             QStringLiteral("Qtde"),
+                             QStringLiteral("Valor"),
+                             QStringLiteral("Desconto"),
+                             QStringLiteral("Total"),
+                             QStringLiteral("Vl. Outros"),
+                             QStringLiteral("Enquad. do IPI"),
+                             QStringLiteral("Situação tributária do IPI"),
+                             QStringLiteral("Valor Base ICMS"),
+                             QStringLiteral("Valor Frete"),
+                             QStringLiteral("Base ICMS ST(R$)"),
+                             QStringLiteral("ICMS ST(%)"),
+                             QStringLiteral("ICMS ST(R$)"),
+                             QStringLiteral("Modalidade ICMS ST"),
                              QStringLiteral("Margem Valor(%)")});
-    lsvProdutos->setToolTip(QStringLiteral("Atalhos.:\nDelete --> Remove o Item Selecionado\nF2       --> Alterar o Valor do ICMS / IPI"));
+    lsvProdutos->setToolTip(QStringLiteral("Atalhos.:\nDelete --> Remove o Item Selecionado\nF2    "
+                                           "   --> Alterar o Valor do ICMS / IPI"));
     lblQtProdutos = new QLabel(w);
     lblQtProdutos->setObjectName(QStringLiteral("lblQtProdutos"));
     lblQtPecas = new QLabel(w);
@@ -208,10 +258,12 @@ void TNotaFiscalItens::montaLista() {
 void TNotaFiscalItens::MontaCSTIPI() {
     m_qry->Close();
     m_qry->Parameters.Clear();
-    m_qry->SQL.setText(QStringLiteral("SELECT idCSTIPI, cdCSTIPI || ' - ' || dsCSTIPI AS dsCST FROM fisCSTIPI "
-                                      "ORDER BY CAST(cdCSTIPI AS INTEGER)"));
+    m_qry->SQL.setText(
+            QStringLiteral("SELECT idCSTIPI, cdCSTIPI || ' - ' || dsCSTIPI AS dsCST FROM fisCSTIPI "
+                           "ORDER BY CAST(cdCSTIPI AS INTEGER)"));
     Local->AbreConexao(*m_qry);
-    Local->MontaComboBox(QStringLiteral("- CST DO IPI -"), QStringLiteral("idCSTIPI"), QStringLiteral("dsCST"), cmbCSTIPI, m_qry);
+    Local->MontaComboBox(QStringLiteral("- CST DO IPI -"), QStringLiteral("idCSTIPI"),
+                         QStringLiteral("dsCST"), cmbCSTIPI, m_qry);
 }
 
 void TNotaFiscalItens::HabilitaImpostosItem() {
@@ -226,8 +278,9 @@ void TNotaFiscalItens::HabilitaImpostosItem() {
 void TNotaFiscalItens::LimpaItem() {
     Produto = ProdutoItem{};
     edtDescricao->clear();
-    for (TNumericEdtBase* e : std::initializer_list<TNumericEdtBase*>{edtICMS, edtIPI, edtQtde, edtValor, edtDesconto, edtOutros,
-                                                                       edtBaseICMS, edtFrete, edtBaseST, edtICMSST})
+    for (TNumericEdtBase* e : std::initializer_list<TNumericEdtBase*>{
+                 edtICMS, edtIPI, edtQtde, edtValor, edtDesconto, edtOutros, edtBaseICMS, edtFrete,
+                 edtBaseST, edtICMSST})
         e->Clear();
     cmbCSTIPI->setCurrentIndex(0);
     edtEnqIPI->setText(QStringLiteral("999"));
@@ -243,11 +296,13 @@ void TNotaFiscalItens::LimpaItem() {
 void TNotaFiscalItens::LocalizaProduto() {
     m_qry->Close();
     m_qry->Parameters.Clear();
-    m_qry->SQL.setText(QStringLiteral(
-        "SELECT PL.idProdutoLoja, PL.idLoja, P.idProduto, P.cdProduto, P.cdReferencia, P.dsProduto, P.vlVenda, "
-        "P.vlCusto AS vlBruto, P.flSemContagem, CASE WHEN :saida = 1 THEN PL.qtAtual ELSE 1000 END AS qtAtual "
-        "FROM estProdutoLoja PL INNER JOIN tbgProduto P ON P.idProduto = PL.idProduto AND PL.idLoja = :loja "
-        "WHERE P.cdProduto = :cd"));
+    m_qry->SQL.setText(QStringLiteral("SELECT PL.idProdutoLoja, PL.idLoja, P.idProduto, "
+                                      "P.cdProduto, P.cdReferencia, P.dsProduto, P.vlVenda, "
+                                      "P.vlCusto AS vlBruto, P.flSemContagem, CASE WHEN :saida = 1 "
+                                      "THEN PL.qtAtual ELSE 1000 END AS qtAtual "
+                                      "FROM estProdutoLoja PL INNER JOIN tbgProduto P ON "
+                                      "P.idProduto = PL.idProduto AND PL.idLoja = :loja "
+                                      "WHERE P.cdProduto = :cd"));
     m_qry->ParamByName(QStringLiteral("saida")).Value = m_nota.Saida() ? 1 : 0;
     m_qry->ParamByName(QStringLiteral("loja")).Value = m_nota.LojaEmitente();
     m_qry->ParamByName(QStringLiteral("cd")).Value = edtCodigo->text().trimmed();
@@ -293,7 +348,8 @@ void TNotaFiscalItens::btnProdutoClick() {
 }
 
 void TNotaFiscalItens::btnAddClick() {
-    if (Produto.idProdutoLoja == 0) return void(Local->MSG_OK(QStringLiteral("Informe o produto a ser adicionado!")));
+    if (Produto.idProdutoLoja == 0)
+        return void(Local->MSG_OK(QStringLiteral("Informe o produto a ser adicionado!")));
     if (ProdutosNota.contem(Produto.idProdutoLoja)) {
         Local->MSG_OK(QStringLiteral("Produto já adicionado!"));
         return LimpaItem();
@@ -301,10 +357,14 @@ void TNotaFiscalItens::btnAddClick() {
     const int qt = edtQtde->Valor();
     if (qt <= 0) return RecusaCampo(QStringLiteral("Informe a quantidade de produtos!"), edtQtde);
     if (!Produto.flSemContagem && Produto.qtAtual < qt)
-        return RecusaCampo(QStringLiteral("A quantidade informarda não está disponível!\r\rEm estoque: ") + QString::number(Produto.qtAtual),
-                           edtQtde);
-    if (valorEdt(edtValor) <= Currency()) return RecusaCampo(QStringLiteral("O valor deve ser superior a 0!"), edtValor);
-    if (TGeral::ChaveComboBox(cmbCSTIPI) == 0) return RecusaCampo(QStringLiteral("Informe a situação tributária do IPI!"), cmbCSTIPI);
+        return RecusaCampo(
+                QStringLiteral("A quantidade informarda não está disponível!\r\rEm estoque: ") +
+                        QString::number(Produto.qtAtual),
+                edtQtde);
+    if (valorEdt(edtValor) <= Currency())
+        return RecusaCampo(QStringLiteral("O valor deve ser superior a 0!"), edtValor);
+    if (TGeral::ChaveComboBox(cmbCSTIPI) == 0)
+        return RecusaCampo(QStringLiteral("Informe a situação tributária do IPI!"), cmbCSTIPI);
     AdicionaProduto(Produto.idProdutoLoja);
     edtCodigo->setEnabled(true);
     edtCodigo->setStyleSheet(QString());
@@ -341,7 +401,8 @@ void TNotaFiscalItens::AdicionaProduto(int idProdutoLoja) {
 
 void TNotaFiscalItens::MontaListaProdutos() {
     lsvProdutos->clear();
-    const nfe::TotaisNota t = nfe::CalculaTotais(ProdutosNota, m_nota.Devolucao(), Currency(), Currency());
+    const nfe::TotaisNota t =
+            nfe::CalculaTotais(ProdutosNota, m_nota.Devolucao(), Currency(), Currency());
     for (const nfe::TProdutoNota& p : ProdutosNota.itens()) {
         auto* it = new QTreeWidgetItem(lsvProdutos);
         it->setData(cCodigo, Qt::UserRole, p.idProdutoLoja);
@@ -375,18 +436,24 @@ void TNotaFiscalItens::MontaListaProdutos() {
 
 void TNotaFiscalItens::RemoveItemSelecionado() {
     QTreeWidgetItem* it = lsvProdutos->currentItem();
-    if (!it || !it->isSelected()) return void(Local->MSG_OK(QStringLiteral("Nenhum Produto Selecionado!")));
-    if (Local->MSG_SIM_NAO(QStringLiteral("Deseja Remover o Produto selecionado?")) != mrYes) return;
+    if (!it || !it->isSelected())
+        return void(Local->MSG_OK(QStringLiteral("Nenhum Produto Selecionado!")));
+    if (Local->MSG_SIM_NAO(QStringLiteral("Deseja Remover o Produto selecionado?")) != mrYes)
+        return;
     ProdutosNota.remove(it->data(cCodigo, Qt::UserRole).toInt());
     MontaListaProdutos();
 }
 
 void TNotaFiscalItens::AlteraImpostosSelecionado() {
     QTreeWidgetItem* it = lsvProdutos->currentItem();
-    if (!it || !it->isSelected()) return void(Local->MSG_OK(QStringLiteral("Nenhum Produto Selecionado!")));
+    if (!it || !it->isSelected())
+        return void(Local->MSG_OK(QStringLiteral("Nenhum Produto Selecionado!")));
     if (!Local->PossuiOperacao(OpImpostoManual))
-        return void(Local->MSG_OK(QStringLiteral("Usuário Sem Permissão Para Informar Manualmente o Valor do Imposto!")));
-    if (Local->MSG_SIM_NAO(QStringLiteral("Deseja Alterar Os Valores de Imposto do Produto Selecionado?")) != mrYes) return;
+        return void(Local->MSG_OK(QStringLiteral(
+                "Usuário Sem Permissão Para Informar Manualmente o Valor do Imposto!")));
+    if (Local->MSG_SIM_NAO(QStringLiteral(
+                "Deseja Alterar Os Valores de Imposto do Produto Selecionado?")) != mrYes)
+        return;
     nfe::TProdutoNota* p = ProdutosNota.item(it->data(cCodigo, Qt::UserRole).toInt());
     if (!p) return;
     TfrmAlteraValorImpostoNota dlg(&m_nota.Form());
@@ -395,6 +462,9 @@ void TNotaFiscalItens::AlteraImpostosSelecionado() {
     dlg.edtICMSST->setValor(p->vICMSST.toDouble());
     if (Local->ShowModal(dlg) != mrOk) return;
     if (!nfe::AlteraImpostos(*p, m_nota.Devolucao(), dlg.vlICMS(), dlg.vlIPI(), dlg.vlICMSST()))
-        return void(Local->MSG_OK(QStringLiteral("O total do item é zero: não é possível informar o valor do imposto."), true));
+        return void(Local->MSG_OK(
+                QStringLiteral(
+                        "O total do item é zero: não é possível informar o valor do imposto."),
+                true));
     MontaListaProdutos();
 }

@@ -12,7 +12,9 @@ class QTreeWidget;
 class TDecimalEdt;
 class TIntegerEdt;
 class TNotaFiscalCabecalho;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // The "PRODUTOS" tab of the NF-e being edited: the item editor (a product of
 // the emitting store by its code, its quantity, values and taxes) and the

@@ -20,10 +20,12 @@
 namespace {
 
 // The columns every party tab shows, read from vwPessoaJuridicaNFe (PJ).
-const QString ColunasEmpresa = QStringLiteral(
-    "PJ.idPessoaJuridica, PJ.nmRazaoSocial, PJ.cdCNPJ, PJ.idLogradouro, PJ.nmLogradouro, PJ.nnEndereco, PJ.idBairro, "
-    "PJ.nmBairro, PJ.idCidade, PJ.cdCidade, PJ.nmCidade, PJ.idEstado, PJ.cdEstado, PJ.sgEstado, PJ.cdCEP, PJ.dsComplemento, "
-    "PJ.cdIE, PJ.cdCRT, PJ.idTipoContribuinteICMS, PJ.dsTipoContribuinteICMS");
+const QString ColunasEmpresa =
+        QStringLiteral("PJ.idPessoaJuridica, PJ.nmRazaoSocial, PJ.cdCNPJ, PJ.idLogradouro, "
+                       "PJ.nmLogradouro, PJ.nnEndereco, PJ.idBairro, "
+                       "PJ.nmBairro, PJ.idCidade, PJ.cdCidade, PJ.nmCidade, PJ.idEstado, "
+                       "PJ.cdEstado, PJ.sgEstado, PJ.cdCEP, PJ.dsComplemento, "
+                       "PJ.cdIE, PJ.cdCRT, PJ.idTipoContribuinteICMS, PJ.dsTipoContribuinteICMS");
 
 // A party code is digits only: anything else finds nothing (and never
 // reaches the query).
@@ -34,7 +36,9 @@ bool codigoParteValido(const QString& codigo) {
     return true;
 }
 
-QString cepOitoDigitos(const QString& c) { return TGeral::CompletaString(c.trimmed(), 8, QLatin1Char('0'), false); }
+QString cepOitoDigitos(const QString& c) {
+    return TGeral::CompletaString(c.trimmed(), 8, QLatin1Char('0'), false);
+}
 
 QLineEdit* leituraParte(QWidget* pai, const QString& nome, const QString& dica) {
     auto* e = new QLineEdit(pai);
@@ -53,7 +57,8 @@ TNotaFiscalPartes::TNotaFiscalPartes(TfrmSimples& form, QWidget* parent)
     tbsEmitente->setObjectName(QStringLiteral("tbsEmitente"));
     rgTipoDestinatario = new RadioGroup(QStringLiteral("TIPO DESTINATÁRIO"), this);
     rgTipoDestinatario->setObjectName(QStringLiteral("rgTipoDestinatario"));
-    rgTipoDestinatario->setItems({QStringLiteral("LOJA"), QStringLiteral("CLIENTE"), QStringLiteral("FORNECEDOR")});
+    rgTipoDestinatario->setItems(
+            {QStringLiteral("LOJA"), QStringLiteral("CLIENTE"), QStringLiteral("FORNECEDOR")});
     rgTipoDestinatario->setColumns(3);
     rgTipoDestinatario->setItemIndex(0);
     tbsDestinoPJ = montaEmpresa(DestinoPJ, "DestinoPJ", rgTipoDestinatario);
@@ -83,12 +88,17 @@ void TNotaFiscalPartes::liga() {
 
 // Enter on a party's code brings the party (the filter is the code's own: Enter never moves on from it).
 bool TNotaFiscalPartes::eventFilter(QObject* watched, QEvent* event) {
-    const auto* tecla = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
-    if (!tecla || (tecla->key() != Qt::Key_Return && tecla->key() != Qt::Key_Enter)) return QTabWidget::eventFilter(watched, event);
+    const auto* tecla =
+            event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
+    if (!tecla || (tecla->key() != Qt::Key_Return && tecla->key() != Qt::Key_Enter))
+        return QTabWidget::eventFilter(watched, event);
     std::function<void()> acao;
-    if (watched == Emitente.edtCodigo) acao = [this] { edtEmitenteEnter(); };
-    else if (watched == DestinoPJ.edtCodigo) acao = [this] { edtDestinoPJEnter(); };
-    else if (watched == DestinoPF.edtCodigo) acao = [this] { edtDestinoPFEnter(); };
+    if (watched == Emitente.edtCodigo)
+        acao = [this] { edtEmitenteEnter(); };
+    else if (watched == DestinoPJ.edtCodigo)
+        acao = [this] { edtDestinoPJEnter(); };
+    else if (watched == DestinoPF.edtCodigo)
+        acao = [this] { edtDestinoPFEnter(); };
     if (!acao) return QTabWidget::eventFilter(watched, event);
     m_form.Evento(acao);
     return true;
@@ -106,7 +116,8 @@ void TNotaFiscalPartes::Limpa() {
     limpaPessoa(true);
 }
 
-void TNotaFiscalPartes::Mostra(const QString& cdLoja, const QString& cdDestino, int tipoDestino, bool pessoaFisica) {
+void TNotaFiscalPartes::Mostra(const QString& cdLoja, const QString& cdDestino, int tipoDestino,
+                               bool pessoaFisica) {
     setCurrentWidget(tbsEmitente);
     Emitente.edtCodigo->setText(cdLoja);
     CarregaEmitente();
@@ -146,8 +157,10 @@ bool TNotaFiscalPartes::Valida() {
         RecusaCampo(texto, campo);
         return false;
     };
-    if (idEmitente == 0) return recusa(QStringLiteral("Informe a empresa emitente da nota!"), Emitente.edtCodigo);
-    if (idDestinatario == 0) return recusa(QStringLiteral("Informe o destinatário da nota!"), DestinoPJ.edtCodigo);
+    if (idEmitente == 0)
+        return recusa(QStringLiteral("Informe a empresa emitente da nota!"), Emitente.edtCodigo);
+    if (idDestinatario == 0)
+        return recusa(QStringLiteral("Informe o destinatário da nota!"), DestinoPJ.edtCodigo);
     if (!flPessoaFisica && !Local->VerificarCEP(DestinoPJ.edtCEP->text(), false))
         return recusa(QStringLiteral("Verifique o CEP do destinatário!"), DestinoPJ.edtCodigo);
     if (flPessoaFisica && !TGeral::ValidaCPF(TGeral::RetornaNumeros(DestinoPF.edtCPF->text())))
@@ -169,15 +182,20 @@ QWidget* TNotaFiscalPartes::montaEmpresa(CamposEmpresa& c, const char* prefixo, 
     c.btnCodigo = NovoBotao(w, "btnCodigo", QStringLiteral("Localizar"), QStringLiteral("..."));
     c.btnCodigo->setObjectName(QStringLiteral("btnCodigo") + p);
     c.edtIE = leituraParte(w, QStringLiteral("edtIE") + p, QStringLiteral("Insc.Est."));
-    c.edtCodCidade = leituraParte(w, QStringLiteral("edtCodCidade") + p, QStringLiteral("Cód. Cidade "));
+    c.edtCodCidade =
+            leituraParte(w, QStringLiteral("edtCodCidade") + p, QStringLiteral("Cód. Cidade "));
     c.edtCNPJ = leituraParte(w, QStringLiteral("edtCNPJ") + p, QStringLiteral("CNPJ"));
     ui::setEditMask(c.edtCNPJ, TGeral::MascaraCNPJ);
-    c.edtFantasia = leituraParte(w, QStringLiteral("edtFantasia") + p, QStringLiteral("Nome Fantasia"));
+    c.edtFantasia =
+            leituraParte(w, QStringLiteral("edtFantasia") + p, QStringLiteral("Nome Fantasia"));
     c.edtRazao = leituraParte(w, QStringLiteral("edtRazao") + p, QStringLiteral("Razão Social"));
-    c.edtLogradouro = leituraParte(w, QStringLiteral("edtLogradouro") + p, QStringLiteral("Logradouro"));
+    c.edtLogradouro =
+            leituraParte(w, QStringLiteral("edtLogradouro") + p, QStringLiteral("Logradouro"));
     c.edtNumero = leituraParte(w, QStringLiteral("edtNumero") + p, QStringLiteral("Número"));
-    c.edtComplemento = leituraParte(w, QStringLiteral("edtComplemento") + p, QStringLiteral("Complemento"));
-    c.edtMunicipio = leituraParte(w, QStringLiteral("edtMunicipio") + p, QStringLiteral("Município"));
+    c.edtComplemento =
+            leituraParte(w, QStringLiteral("edtComplemento") + p, QStringLiteral("Complemento"));
+    c.edtMunicipio =
+            leituraParte(w, QStringLiteral("edtMunicipio") + p, QStringLiteral("Município"));
     c.edtUF = leituraParte(w, QStringLiteral("edtUF") + p, QStringLiteral("UF"));
     c.edtBairro = leituraParte(w, QStringLiteral("edtBairro") + p, QStringLiteral("Bairro"));
     c.edtCEP = leituraParte(w, QStringLiteral("edtCEP") + p, QStringLiteral("CEP"));
@@ -204,7 +222,8 @@ QWidget* TNotaFiscalPartes::montaEmpresa(CamposEmpresa& c, const char* prefixo, 
     Celula(g, linha + 6, 3, QStringLiteral("CEP"), c.edtCEP);
     Celula(g, linha + 8, 0, QStringLiteral("Cód. UF "), c.edtCodUF);
     if (extra) {
-        edtContribuinte = leituraParte(w, QStringLiteral("edtContribuinte"), QStringLiteral("Contribuinte de ICMS?"));
+        edtContribuinte = leituraParte(w, QStringLiteral("edtContribuinte"),
+                                       QStringLiteral("Contribuinte de ICMS?"));
         Celula(g, linha + 8, 1, QStringLiteral("Contribuinte de ICMS?"), edtContribuinte, 3);
     }
     g->setRowStretch(linha + 10, 1);
@@ -219,15 +238,20 @@ QWidget* TNotaFiscalPartes::montaPessoa() {
     c.edtCodigo->setObjectName(QStringLiteral("edtCodigoDestinoPF"));
     c.edtCodigo->setToolTip(QStringLiteral("Código"));
     SomenteDigitos(c.edtCodigo);
-    c.btnCodigo = NovoBotao(w, "btnCodigoDestinoPF", QStringLiteral("Localizar"), QStringLiteral("..."));
-    c.edtAniversario = leituraParte(w, QStringLiteral("edtAniversario"), QStringLiteral("Aniversário"));
-    c.edtCodCidade = leituraParte(w, QStringLiteral("edtCodCidadePF"), QStringLiteral("Cód. Cidade "));
+    c.btnCodigo =
+            NovoBotao(w, "btnCodigoDestinoPF", QStringLiteral("Localizar"), QStringLiteral("..."));
+    c.edtAniversario =
+            leituraParte(w, QStringLiteral("edtAniversario"), QStringLiteral("Aniversário"));
+    c.edtCodCidade =
+            leituraParte(w, QStringLiteral("edtCodCidadePF"), QStringLiteral("Cód. Cidade "));
     c.edtCPF = leituraParte(w, QStringLiteral("edtCPF"), QStringLiteral("CPF"));
     c.edtCPF->setInputMask(QStringLiteral("999.999.999-99;_"));
     c.edtNome = leituraParte(w, QStringLiteral("edtNome"), QStringLiteral("Nome"));
-    c.edtLogradouro = leituraParte(w, QStringLiteral("edtLogradouroPF"), QStringLiteral("Logradouro"));
+    c.edtLogradouro =
+            leituraParte(w, QStringLiteral("edtLogradouroPF"), QStringLiteral("Logradouro"));
     c.edtNumero = leituraParte(w, QStringLiteral("edtNumeroPF"), QStringLiteral("Número"));
-    c.edtComplemento = leituraParte(w, QStringLiteral("edtComplementoPF"), QStringLiteral("Complemento"));
+    c.edtComplemento =
+            leituraParte(w, QStringLiteral("edtComplementoPF"), QStringLiteral("Complemento"));
     c.edtMunicipio = leituraParte(w, QStringLiteral("edtMunicipioPF"), QStringLiteral("Município"));
     c.edtCodUF = leituraParte(w, QStringLiteral("edtCodUFPF"), QStringLiteral("Cód. UF "));
     c.edtUF = leituraParte(w, QStringLiteral("edtUFPF"), QStringLiteral("UF"));
@@ -253,8 +277,9 @@ QWidget* TNotaFiscalPartes::montaPessoa() {
 }
 
 void TNotaFiscalPartes::limpaEmpresa(CamposEmpresa& c, bool comCodigo, bool comCNPJ) {
-    for (QLineEdit* e : {c.edtIE, c.edtCodCidade, c.edtFantasia, c.edtRazao, c.edtLogradouro, c.edtNumero, c.edtComplemento,
-                         c.edtMunicipio, c.edtUF, c.edtBairro, c.edtCEP, c.edtCodUF})
+    for (QLineEdit* e :
+         {c.edtIE, c.edtCodCidade, c.edtFantasia, c.edtRazao, c.edtLogradouro, c.edtNumero,
+          c.edtComplemento, c.edtMunicipio, c.edtUF, c.edtBairro, c.edtCEP, c.edtCodUF})
         e->clear();
     if (comCNPJ) c.edtCNPJ->clear();
     if (comCodigo) c.edtCodigo->clear();
@@ -262,14 +287,17 @@ void TNotaFiscalPartes::limpaEmpresa(CamposEmpresa& c, bool comCodigo, bool comC
 
 void TNotaFiscalPartes::limpaPessoa(bool comCodigo) {
     CamposPessoa& c = DestinoPF;
-    for (QLineEdit* e : {c.edtAniversario, c.edtCodCidade, c.edtCPF, c.edtNome, c.edtLogradouro, c.edtNumero, c.edtComplemento,
-                         c.edtMunicipio, c.edtCodUF, c.edtUF, c.edtBairro, c.edtCEP})
+    for (QLineEdit* e :
+         {c.edtAniversario, c.edtCodCidade, c.edtCPF, c.edtNome, c.edtLogradouro, c.edtNumero,
+          c.edtComplemento, c.edtMunicipio, c.edtCodUF, c.edtUF, c.edtBairro, c.edtCEP})
         e->clear();
     if (comCodigo) c.edtCodigo->clear();
 }
 
 void TNotaFiscalPartes::mostraEmpresa(CamposEmpresa& c, db::Query& q) {
-    auto campo = [&q](const char* nome) { return q.FieldByName(QLatin1String(nome)).AsString().trimmed(); };
+    auto campo = [&q](const char* nome) {
+        return q.FieldByName(QLatin1String(nome)).AsString().trimmed();
+    };
     c.edtCodigo->setText(campo("CD"));
     c.edtCNPJ->setText(campo("cdCNPJ"));
     c.edtIE->setText(campo("cdIE"));
@@ -294,8 +322,10 @@ bool TNotaFiscalPartes::CarregaEmitente() {
     m_qry->Close();
     m_qry->Parameters.Clear();
     m_qry->SQL.setText(QStringLiteral("SELECT ") + ColunasEmpresa +
-                       QStringLiteral(", L.aliqICMS, L.nmLoja AS nmFantasia, L.idLoja AS ID, L.cdLoja AS CD, 'LOJA' AS Tipo "
-                                      "FROM vwLoja L INNER JOIN vwPessoaJuridicaNFe PJ ON PJ.idPessoaJuridica = L.idPessoaJuridica "
+                       QStringLiteral(", L.aliqICMS, L.nmLoja AS nmFantasia, L.idLoja AS ID, "
+                                      "L.cdLoja AS CD, 'LOJA' AS Tipo "
+                                      "FROM vwLoja L INNER JOIN vwPessoaJuridicaNFe PJ ON "
+                                      "PJ.idPessoaJuridica = L.idPessoaJuridica "
                                       "WHERE L.cdLoja = :cd"));
     m_qry->ParamByName(QStringLiteral("cd")).Value = codigo.toLongLong();
     Local->AbreConexao(*m_qry);
@@ -321,7 +351,8 @@ void TNotaFiscalPartes::edtEmitenteEnter() {
 void TNotaFiscalPartes::btnEmitenteClick() {
     TfrmCadLoja form(&m_form);
     if (!nfe::EscolheNoCadastro(form, true)) return;
-    Emitente.edtCodigo->setText(form.QRY->FieldByName(QStringLiteral("cdLoja")).AsString().trimmed());
+    Emitente.edtCodigo->setText(
+            form.QRY->FieldByName(QStringLiteral("cdLoja")).AsString().trimmed());
     edtEmitenteEnter();
 }
 
@@ -333,16 +364,21 @@ bool TNotaFiscalPartes::CarregaDestinatarioPJ() {
     QString sql = QStringLiteral("SELECT ") + ColunasEmpresa;
     switch (rgTipoDestinatario->ItemIndex()) {
     case 0:
-        sql += QStringLiteral(", L.nmLoja AS nmFantasia, L.idLoja AS ID, L.cdLoja AS CD, 'LOJA' AS Tipo FROM vwLoja L "
-                              "INNER JOIN vwPessoaJuridicaNFe PJ ON PJ.idPessoaJuridica = L.idPessoaJuridica WHERE L.cdLoja = :cd");
+        sql += QStringLiteral(", L.nmLoja AS nmFantasia, L.idLoja AS ID, L.cdLoja AS CD, 'LOJA' AS "
+                              "Tipo FROM vwLoja L "
+                              "INNER JOIN vwPessoaJuridicaNFe PJ ON PJ.idPessoaJuridica = "
+                              "L.idPessoaJuridica WHERE L.cdLoja = :cd");
         break;
     case 1:
-        sql += QStringLiteral(", PJ.nmFantasia, 0 AS ID, PJ.cdPessoa AS CD, 'CLIENTE' AS Tipo FROM vwPessoaJuridicaNFe PJ "
+        sql += QStringLiteral(", PJ.nmFantasia, 0 AS ID, PJ.cdPessoa AS CD, 'CLIENTE' AS Tipo FROM "
+                              "vwPessoaJuridicaNFe PJ "
                               "WHERE PJ.cdPessoa = :cd");
         break;
     default:
-        sql += QStringLiteral(", PJ.nmFantasia, 0 AS ID, F.cdFornecedor AS CD, 'FORNECEDOR' AS Tipo FROM estFornecedor F "
-                              "INNER JOIN vwPessoaJuridicaNFe PJ ON PJ.idPessoaJuridica = F.idPessoa WHERE F.cdFornecedor = :cd");
+        sql += QStringLiteral(", PJ.nmFantasia, 0 AS ID, F.cdFornecedor AS CD, 'FORNECEDOR' AS "
+                              "Tipo FROM estFornecedor F "
+                              "INNER JOIN vwPessoaJuridicaNFe PJ ON PJ.idPessoaJuridica = "
+                              "F.idPessoa WHERE F.cdFornecedor = :cd");
         break;
     }
     m_qry->Close();
@@ -356,7 +392,8 @@ bool TNotaFiscalPartes::CarregaDestinatarioPJ() {
     emit RegimeDestinatario(m_qry->FieldByName(QStringLiteral("cdCRT")).AsInteger());
     flPessoaFisica = false;
     mostraEmpresa(DestinoPJ, *m_qry);
-    edtContribuinte->setText(m_qry->FieldByName(QStringLiteral("dsTipoContribuinteICMS")).AsString().trimmed());
+    edtContribuinte->setText(
+            m_qry->FieldByName(QStringLiteral("dsTipoContribuinteICMS")).AsString().trimmed());
     return true;
 }
 
@@ -376,9 +413,11 @@ void TNotaFiscalPartes::btnDestinoPJClick() {
     const bool temLinha = dlg.qry->Active() && !dlg.qry->IsEmpty();
     {
         const QSignalBlocker b(rgTipoDestinatario);
-        rgTipoDestinatario->setItemIndex(temLinha ? dlg.qry->FieldByName(QStringLiteral("nnTipo")).AsInteger() : 0);
+        rgTipoDestinatario->setItemIndex(
+                temLinha ? dlg.qry->FieldByName(QStringLiteral("nnTipo")).AsInteger() : 0);
     }
-    DestinoPJ.edtCodigo->setText(temLinha ? dlg.qry->FieldByName(QStringLiteral("CD")).AsString().trimmed() : QString());
+    DestinoPJ.edtCodigo->setText(
+            temLinha ? dlg.qry->FieldByName(QStringLiteral("CD")).AsString().trimmed() : QString());
     edtDestinoPJEnter();
 }
 
@@ -388,14 +427,19 @@ bool TNotaFiscalPartes::CarregaDestinatarioPF() {
     m_qry->Close();
     m_qry->Parameters.Clear();
     m_qry->SQL.setText(QStringLiteral(
-        "SELECT P.idPessoa, P.cdPessoa, P.nmPessoa, P.dtNascimento, P.cdCPFCNPJ, E.idLogradouro, E.nmLogradouro, P.nnEndereco, "
-        "P.dsComplemento, E.idBairro, E.nmBairro, E.idCidade, C.cdCidade, E.nmCidade, E.idEstado, E.idEstado AS cdEstado, "
-        "E.sgEstado, E.cdCEP, P.cdIE FROM vwPessoa P LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
-        "LEFT JOIN tbgCidade C ON C.idCidade = E.idCidade WHERE P.cdPessoa = :cd"));
+            "SELECT P.idPessoa, P.cdPessoa, P.nmPessoa, P.dtNascimento, P.cdCPFCNPJ, "
+            "E.idLogradouro, E.nmLogradouro, P.nnEndereco, "
+            "P.dsComplemento, E.idBairro, E.nmBairro, E.idCidade, C.cdCidade, E.nmCidade, "
+            "E.idEstado, E.idEstado AS cdEstado, "
+            "E.sgEstado, E.cdCEP, P.cdIE FROM vwPessoa P LEFT JOIN vwEndereco E ON E.idLogradouro "
+            "= P.idLogradouro "
+            "LEFT JOIN tbgCidade C ON C.idCidade = E.idCidade WHERE P.cdPessoa = :cd"));
     m_qry->ParamByName(QStringLiteral("cd")).Value = codigo.toLongLong();
     Local->AbreConexao(*m_qry);
     if (m_qry->IsEmpty()) return false;
-    auto campo = [this](const char* nome) { return m_qry->FieldByName(QLatin1String(nome)).AsString().trimmed(); };
+    auto campo = [this](const char* nome) {
+        return m_qry->FieldByName(QLatin1String(nome)).AsString().trimmed();
+    };
     idDestinatario = m_qry->FieldByName(QStringLiteral("idPessoa")).AsInteger();
     cdCNPJD = campo("cdCPFCNPJ");
     emit RegimeDestinatario(4);
@@ -403,7 +447,9 @@ bool TNotaFiscalPartes::CarregaDestinatarioPF() {
     const QDateTime nascimento = m_qry->FieldByName(QStringLiteral("dtNascimento")).AsDateTime();
     DestinoPF.edtCodigo->setText(campo("cdPessoa"));
     DestinoPF.edtNome->setText(campo("nmPessoa"));
-    DestinoPF.edtAniversario->setText(nascimento.isValid() ? nascimento.toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("N/C"));
+    DestinoPF.edtAniversario->setText(nascimento.isValid()
+                                              ? nascimento.toString(QStringLiteral("dd/MM/yyyy"))
+                                              : QStringLiteral("N/C"));
     DestinoPF.edtCPF->setText(campo("cdCPFCNPJ"));
     DestinoPF.edtLogradouro->setText(campo("nmLogradouro"));
     DestinoPF.edtNumero->setText(campo("nnEndereco"));
@@ -430,7 +476,7 @@ void TNotaFiscalPartes::edtDestinoPFEnter() {
 void TNotaFiscalPartes::btnDestinoPFClick() {
     TfrmCadPessoaFisica form(&m_form);
     if (!nfe::EscolheNoCadastro(form, false)) return;
-    DestinoPF.edtCodigo->setText(form.QRY->FieldByName(QStringLiteral("cdPessoa")).AsString().trimmed());
+    DestinoPF.edtCodigo->setText(
+            form.QRY->FieldByName(QStringLiteral("cdPessoa")).AsString().trimmed());
     edtDestinoPFEnter();
 }
-

@@ -5,7 +5,9 @@ class QLineEdit;
 class QToolButton;
 class RadioGroup;
 class TfrmSimples;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // The parties of the NF-e being edited, each on its page: the emitting store
 // ("Emitente"), and the recipient: a store, a company customer or a supplier
@@ -23,8 +25,8 @@ public:
     struct CamposEmpresa {
         QLineEdit* edtCodigo;
         QToolButton* btnCodigo;
-        QLineEdit *edtIE, *edtCodCidade, *edtCNPJ, *edtFantasia, *edtRazao, *edtLogradouro, *edtNumero, *edtComplemento,
-            *edtMunicipio, *edtUF, *edtBairro, *edtCEP, *edtCodUF;
+        QLineEdit *edtIE, *edtCodCidade, *edtCNPJ, *edtFantasia, *edtRazao, *edtLogradouro,
+                *edtNumero, *edtComplemento, *edtMunicipio, *edtUF, *edtBairro, *edtCEP, *edtCodUF;
     };
     CamposEmpresa Emitente;
     CamposEmpresa DestinoPJ;
@@ -33,8 +35,8 @@ public:
     struct CamposPessoa {
         QLineEdit* edtCodigo;
         QToolButton* btnCodigo;
-        QLineEdit *edtAniversario, *edtCodCidade, *edtCPF, *edtNome, *edtLogradouro, *edtNumero, *edtComplemento, *edtMunicipio,
-            *edtCodUF, *edtUF, *edtBairro, *edtCEP;
+        QLineEdit *edtAniversario, *edtCodCidade, *edtCPF, *edtNome, *edtLogradouro, *edtNumero,
+                *edtComplemento, *edtMunicipio, *edtCodUF, *edtUF, *edtBairro, *edtCEP;
     };
     CamposPessoa DestinoPF;
 
@@ -50,7 +52,8 @@ public:
     void Limpa();
     // The parties of a stored note: the emitting store's code, the recipient's
     // code, its kind (0 store, 1 customer, 2 supplier) and whether it is a person.
-    void Mostra(const QString& cdLoja, const QString& cdDestino, int tipoDestino, bool pessoaFisica);
+    void Mostra(const QString& cdLoja, const QString& cdDestino, int tipoDestino,
+                bool pessoaFisica);
     // Both parties given; else the user is told which is missing and its page shown.
     bool Informadas();
     // The checks of a save, in their order; false after the refusal.

@@ -11,9 +11,12 @@ namespace nfe {
 
 void AbreNota(db::Query& q, int idNota) {
     q.Close();
-    q.SQL.setText(QStringLiteral("SELECT idNFe, cdNFe, cdSerie, nnLote, chNFe, dtRegistro, dtEmissao, dtAutorizacao, dtCancelamento, "
-                                 "formatarCNPJ(CNPJEmitente) AS CNPJEmitente, Emitente, formatarCPF(CNPJDestinatario) AS CNPJDestinatario, "
-                                 "RazaoDestinatario, Destinatario, idSituacaoNFe, nmSituacaoNFe, dsSituacao FROM ") +
+    q.SQL.setText(QStringLiteral("SELECT idNFe, cdNFe, cdSerie, nnLote, chNFe, dtRegistro, "
+                                 "dtEmissao, dtAutorizacao, dtCancelamento, "
+                                 "formatarCNPJ(CNPJEmitente) AS CNPJEmitente, Emitente, "
+                                 "formatarCPF(CNPJDestinatario) AS CNPJDestinatario, "
+                                 "RazaoDestinatario, Destinatario, idSituacaoNFe, nmSituacaoNFe, "
+                                 "dsSituacao FROM ") +
                   VisaoNFe() + QStringLiteral(" WHERE idNFe = :n"));
     q.ParamByName(QStringLiteral("n")).Value = idNota;
     Local->AbreConexao(q);

@@ -5,7 +5,9 @@
 #include <QString>
 
 class TfrmSimples;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 namespace nfe {
 

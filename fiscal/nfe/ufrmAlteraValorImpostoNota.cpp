@@ -43,6 +43,12 @@ TfrmAlteraValorImpostoNota::TfrmAlteraValorImpostoNota(QWidget* parent) : TfrmSi
 
 void TfrmAlteraValorImpostoNota::btnAlterarClick() { setModalResult(mrOk); }
 
-Currency TfrmAlteraValorImpostoNota::vlICMS() const { return Currency::fromDouble(edtIcms->Valor()).roundedToCents(); }
-Currency TfrmAlteraValorImpostoNota::vlIPI() const { return Currency::fromDouble(edtIPI->Valor()).roundedToCents(); }
-Currency TfrmAlteraValorImpostoNota::vlICMSST() const { return Currency::fromDouble(edtICMSST->Valor()).roundedToCents(); }
+Currency TfrmAlteraValorImpostoNota::vlICMS() const {
+    return Currency::fromDouble(edtIcms->Valor()).roundedToCents();
+}
+Currency TfrmAlteraValorImpostoNota::vlIPI() const {
+    return Currency::fromDouble(edtIPI->Valor()).roundedToCents();
+}
+Currency TfrmAlteraValorImpostoNota::vlICMSST() const {
+    return Currency::fromDouble(edtICMSST->Valor()).roundedToCents();
+}

@@ -40,9 +40,12 @@ TfrmCancelaInutilizaNF::TfrmCancelaInutilizaNF(QWidget* parent)
     dtpEvento->setDateTime(Local->DataServidor());
     lblDataEvento = new QLabel(QStringLiteral("Data do Cancelamento"), this);
     lblDataEvento->setObjectName(QStringLiteral("lblDataEvento"));
-    lblJustificativa = new QLabel(QStringLiteral("Justifique o Cancelamento (15 caracteres):"), this);
+    lblJustificativa =
+            new QLabel(QStringLiteral("Justifique o Cancelamento (15 caracteres):"), this);
     lblJustificativa->setObjectName(QStringLiteral("lblJustificativa"));
-    lblMsg = fiscal::AvisoPrazo(this, "lblMsg", QStringLiteral("*NÃO É POSSÍVEL CANCELAR, LIMITE DE TEMPO EXECEDIDO!"), QStringLiteral("red"));
+    lblMsg = fiscal::AvisoPrazo(
+            this, "lblMsg", QStringLiteral("*NÃO É POSSÍVEL CANCELAR, LIMITE DE TEMPO EXECEDIDO!"),
+            QStringLiteral("red"));
     mmoJustificativa = new QPlainTextEdit(this);
     mmoJustificativa->setObjectName(QStringLiteral("mmoJustificativa"));
     Button1 = new QPushButton(QStringLiteral("Gravar"), this);
@@ -96,14 +99,17 @@ bool TfrmCancelaInutilizaNF::dentroDoPrazo(const QDateTime& evento) const {
 
 void TfrmCancelaInutilizaNF::MontaQry() {
     qryDados->Close();
-    qryDados->SQL.setText(QStringLiteral("SELECT idNFe, cdNFe, chNFe, dtEmissao, Emitente, Destinatario FROM ") + nfe::VisaoNFe() + QStringLiteral(" WHERE idNFe = :n"));
+    qryDados->SQL.setText(
+            QStringLiteral("SELECT idNFe, cdNFe, chNFe, dtEmissao, Emitente, Destinatario FROM ") +
+            nfe::VisaoNFe() + QStringLiteral(" WHERE idNFe = :n"));
     qryDados->ParamByName(QStringLiteral("n")).Value = ChaveID.trimmed().toInt();
     Local->AbreConexao(*qryDados);
     if (qryDados->IsEmpty()) return;
     lblNumero->setText(qryDados->FieldByName(QStringLiteral("cdNFe")).AsString().trimmed());
     lblChave->setText(qryDados->FieldByName(QStringLiteral("chNFe")).AsString().trimmed());
     lblEmitente->setText(qryDados->FieldByName(QStringLiteral("Emitente")).AsString().trimmed());
-    lblDestinatario->setText(qryDados->FieldByName(QStringLiteral("Destinatario")).AsString().trimmed());
+    lblDestinatario->setText(
+            qryDados->FieldByName(QStringLiteral("Destinatario")).AsString().trimmed());
     m_emissao = qryDados->FieldByName(QStringLiteral("dtEmissao")).AsDateTime();
     dtpEmissao->setDateTime(m_emissao);
 }

@@ -11,7 +11,9 @@ class QDateTimeEdit;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 class TfrmCancelaInutilizaNF : public TfrmSimples {
     Q_OBJECT

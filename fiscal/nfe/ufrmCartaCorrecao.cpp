@@ -69,7 +69,8 @@ void TfrmCartaCorrecao::FormShow() {
     lblNumero->setText(q.FieldByName(QStringLiteral("cdNFe")).AsString().trimmed());
     lblChave->setText(q.FieldByName(QStringLiteral("chNFe")).AsString().trimmed());
     lblEmissao->setText(nfe::DataHora(q.FieldByName(QStringLiteral("dtEmissao")).AsDateTime()));
-    lblDestinatario->setText(q.FieldByName(QStringLiteral("RazaoDestinatario")).AsString().trimmed());
+    lblDestinatario->setText(
+            q.FieldByName(QStringLiteral("RazaoDestinatario")).AsString().trimmed());
     lblEmitente->setText(q.FieldByName(QStringLiteral("Emitente")).AsString().trimmed());
 }
 
@@ -77,7 +78,8 @@ void TfrmCartaCorrecao::Button1Click() {
     // One number in the check and in its message: the fewest characters a
     // correction letter is taken with.
     if (mmoCorrecao->toPlainText().trimmed().size() < nfe::TamanhoMinimoCorrecao) {
-        Local->MSG_OK(QStringLiteral("A correção deve conter %1 caracteres ou mais!").arg(nfe::TamanhoMinimoCorrecao));
+        Local->MSG_OK(QStringLiteral("A correção deve conter %1 caracteres ou mais!")
+                              .arg(nfe::TamanhoMinimoCorrecao));
         mmoCorrecao->setFocus();
         return;
     }

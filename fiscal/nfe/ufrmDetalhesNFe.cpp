@@ -57,14 +57,17 @@ void TfrmDetalhesNFe::FormShow() {
     db::Query q(DM->ADOConnection1);
     nfe::AbreNota(q, idNota);
     if (q.IsEmpty()) return;
-    auto texto = [&q](const char* campo) { return q.FieldByName(QLatin1String(campo)).AsString().trimmed(); };
+    auto texto = [&q](const char* campo) {
+        return q.FieldByName(QLatin1String(campo)).AsString().trimmed();
+    };
     lblSituacao->setText(texto("nmSituacaoNFe"));
     mmoMotivo->appendPlainText(texto("dsSituacao"));
     lblNumero->setText(texto("cdNFe"));
     lblSerie->setText(texto("cdSerie"));
     lblChave->setText(texto("chNFe"));
     lblEmissao->setText(nfe::DataHora(q.FieldByName(QStringLiteral("dtEmissao")).AsDateTime()));
-    lblAutorizacao->setText(nfe::DataHora(q.FieldByName(QStringLiteral("dtAutorizacao")).AsDateTime(), QStringLiteral("N/C")));
+    lblAutorizacao->setText(nfe::DataHora(
+            q.FieldByName(QStringLiteral("dtAutorizacao")).AsDateTime(), QStringLiteral("N/C")));
     lblCNPJDestinatario->setText(texto("CNPJDestinatario"));
     lblRazaoDestinatario->setText(texto("RazaoDestinatario"));
     lblCNPJEmitente->setText(texto("CNPJEmitente"));

@@ -19,7 +19,8 @@ const QString Tracos = QStringLiteral("-----------------------------------------
 QString quatroDigitos(int n) { return QString::number(n).rightJustified(4, QLatin1Char('0')); }
 } // namespace
 
-TfrmInutilizaNfe::TfrmInutilizaNfe(QWidget* parent) : TfrmSimples(parent), Config(enotas::Configuracao::Instalacao()) {
+TfrmInutilizaNfe::TfrmInutilizaNfe(QWidget* parent)
+    : TfrmSimples(parent), Config(enotas::Configuracao::Instalacao()) {
     setObjectName(QStringLiteral("frmInutilizaNfe"));
     setWindowTitle(QStringLiteral("Inutilização de Faixa"));
     edtNnIni = new TIntegerEdt(this);
@@ -67,15 +68,19 @@ void TfrmInutilizaNfe::Button1Click() {
         Local->MSG_OK(texto);
         foco->setFocus();
     };
-    if (inicio <= 0) return recusa(QStringLiteral("O valor inicial deve ser maior que zero!"), edtNnIni);
+    if (inicio <= 0)
+        return recusa(QStringLiteral("O valor inicial deve ser maior que zero!"), edtNnIni);
     if (fim <= 0) return recusa(QStringLiteral("O valor final deve ser maior que zero!"), edtNnFim);
-    if (fim < inicio) return recusa(QStringLiteral("O valor inicial deve ser menor que o final!"), edtNnIni);
+    if (fim < inicio)
+        return recusa(QStringLiteral("O valor inicial deve ser menor que o final!"), edtNnIni);
     const QString motivo = mmoJustificativa->toPlainText();
     const QString faixa = quatroDigitos(inicio) + QStringLiteral(" - ") + quatroDigitos(fim);
     if (motivo.trimmed().isEmpty())
-        return recusa(QStringLiteral("Informe o motivo da inutilização da seguinte faixa ") + faixa, mmoJustificativa);
+        return recusa(QStringLiteral("Informe o motivo da inutilização da seguinte faixa ") + faixa,
+                      mmoJustificativa);
     if (motivo.trimmed().size() < MinimoJustificativa)
-        return recusa(QStringLiteral("A justificativa deve conter ao menos 20 caracteres!"), mmoJustificativa);
+        return recusa(QStringLiteral("A justificativa deve conter ao menos 20 caracteres!"),
+                      mmoJustificativa);
 
     enotas::TNFe cliente(DM->ADOConnection1, Config);
     mmoInformacoes->clear();
@@ -85,20 +90,27 @@ void TfrmInutilizaNfe::Button1Click() {
 
     db::Params p;
     p.ParamByName(QStringLiteral("l")).Value = idLoja;
-    const QString empresa = DM->ADOConnection1->scalar(QStringLiteral("SELECT dsIdEmpresaENotas FROM tbgLoja WHERE idLoja = :l"), p).toString();
+    const QString empresa =
+            DM->ADOConnection1
+                    ->scalar(QStringLiteral(
+                                     "SELECT dsIdEmpresaENotas FROM tbgLoja WHERE idLoja = :l"),
+                             p)
+                    .toString();
     const QString id = enotas::NovoIdInutilizacaoNFe(*DM->ADOConnection1);
     if (id.isEmpty()) {
         Local->MSG_OK(QStringLiteral("Erro ao gerar o ID da inutilização."), true);
         return;
     }
     mmoInformacoes->appendPlainText(QStringLiteral("Inutilizando a faixa: ") + faixa);
-    const enotas::ResultadoInutilizacao r = cliente.InutilizarFaixaNumeracao(
-        id, edtSerie->text(), inicio, fim, false, empresa, motivo, Local->idUsuario, Local->DataServidor());
+    const enotas::ResultadoInutilizacao r =
+            cliente.InutilizarFaixaNumeracao(id, edtSerie->text(), inicio, fim, false, empresa,
+                                             motivo, Local->idUsuario, Local->DataServidor());
     // Accepted: an empty line; otherwise what the client said, so a void that
     // was refused or never reached the gateway is never read as done.
     mmoInformacoes->appendPlainText(r.aceita() ? QString() : r.texto.toUpper());
     if (r.estado == enotas::ResultadoInutilizacao::Estado::NaoConcluida)
-        mmoInformacoes->appendPlainText(QStringLiteral("A INUTILIZAÇÃO NÃO FOI CONFIRMADA: CONSULTE O ENOTAS ANTES DE TENTAR OUTRA VEZ."));
+        mmoInformacoes->appendPlainText(QStringLiteral(
+                "A INUTILIZAÇÃO NÃO FOI CONFIRMADA: CONSULTE O ENOTAS ANTES DE TENTAR OUTRA VEZ."));
     mmoInformacoes->appendPlainText(Tracos);
     mmoInformacoes->appendPlainText(QStringLiteral("Operação Finalizada."));
 }

@@ -17,9 +17,10 @@
 namespace {
 
 // The columns both halves of the list give, from vwPessoaJuridicaNFe (PJ).
-const QString ColunasLocalizaEmpresa = QStringLiteral("PJ.idPessoaJuridica, %1 AS nmFantasia, PJ.nmRazaoSocial, PJ.cdCNPJ, PJ.nmLogradouro, "
-                                       "PJ.nnEndereco, PJ.nmBairro, PJ.cdCidade, PJ.nmCidade, PJ.cdEstado, PJ.sgEstado, "
-                                       "PJ.dsComplemento, %2 AS nnTipo, %3 AS CD, '%4' AS Tipo ");
+const QString ColunasLocalizaEmpresa = QStringLiteral(
+        "PJ.idPessoaJuridica, %1 AS nmFantasia, PJ.nmRazaoSocial, PJ.cdCNPJ, PJ.nmLogradouro, "
+        "PJ.nnEndereco, PJ.nmBairro, PJ.cdCidade, PJ.nmCidade, PJ.cdEstado, PJ.sgEstado, "
+        "PJ.dsComplemento, %2 AS nnTipo, %3 AS CD, '%4' AS Tipo ");
 
 } // namespace
 
@@ -35,7 +36,8 @@ TfrmLocalizaEmpresa::TfrmLocalizaEmpresa(QWidget* parent) : TfrmSimples(parent) 
     MaiusculasAoDigitar(edtPesquisa);
     edtPesquisa->setProperty("EnterAsTab", false);
     cmbFiltro = NovoCombo(this, "cmbFiltro", QStringLiteral("Filtro:"));
-    cmbFiltro->addItems({QStringLiteral("CÓDIGO"), QStringLiteral("CNPJ"), QStringLiteral("NOME FANTASIA"), QStringLiteral("RAZÃO SOCIAL")});
+    cmbFiltro->addItems({QStringLiteral("CÓDIGO"), QStringLiteral("CNPJ"),
+                         QStringLiteral("NOME FANTASIA"), QStringLiteral("RAZÃO SOCIAL")});
     btnLocalizar = new QPushButton(QStringLiteral("Localizar"), this);
     btnLocalizar->setObjectName(QStringLiteral("btnLocalizar"));
     btnLocalizar->setAutoDefault(false);
@@ -72,8 +74,10 @@ void TfrmLocalizaEmpresa::FormShow() {
 void TfrmLocalizaEmpresa::FormKeyDown(QKeyEvent* e) {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         e->accept();
-        if (edtPesquisa->hasFocus()) Evento([this] { Montaqry(); });
-        else setModalResult(mrOk);
+        if (edtPesquisa->hasFocus())
+            Evento([this] { Montaqry(); });
+        else
+            setModalResult(mrOk);
         return;
     }
     TfrmSimples::FormKeyDown(e);
@@ -123,18 +127,24 @@ void TfrmLocalizaEmpresa::Montaqry() {
     }
     qry->Close();
     qry->Parameters.Clear();
-    qry->SQL.setText(QStringLiteral("SELECT ") + ColunasLocalizaEmpresa.arg(QStringLiteral("L.nmLoja"), QStringLiteral("0"), QStringLiteral("L.cdLoja"),
-                                                              QStringLiteral("LOJA")) +
-                     QStringLiteral("FROM vwLoja L INNER JOIN vwPessoaJuridicaNFe PJ ON PJ.idPessoaJuridica = L.idPessoaJuridica WHERE ") +
-                     loja + QStringLiteral(" UNION ALL SELECT ") +
-                     ColunasLocalizaEmpresa.arg(QStringLiteral("PJ.nmFantasia"), QStringLiteral("2"), QStringLiteral("F.cdFornecedor"),
-                                 QStringLiteral("FORNECEDOR")) +
-                     QStringLiteral("FROM estFornecedor F INNER JOIN vwPessoaJuridicaNFe PJ ON PJ.idPessoaJuridica = F.idPessoa WHERE ") +
-                     fornecedor);
+    qry->SQL.setText(
+            QStringLiteral("SELECT ") +
+            ColunasLocalizaEmpresa.arg(QStringLiteral("L.nmLoja"), QStringLiteral("0"),
+                                       QStringLiteral("L.cdLoja"), QStringLiteral("LOJA")) +
+            QStringLiteral("FROM vwLoja L INNER JOIN vwPessoaJuridicaNFe PJ ON PJ.idPessoaJuridica "
+                           "= L.idPessoaJuridica WHERE ") +
+            loja + QStringLiteral(" UNION ALL SELECT ") +
+            ColunasLocalizaEmpresa.arg(QStringLiteral("PJ.nmFantasia"), QStringLiteral("2"),
+                                       QStringLiteral("F.cdFornecedor"),
+                                       QStringLiteral("FORNECEDOR")) +
+            QStringLiteral("FROM estFornecedor F INNER JOIN vwPessoaJuridicaNFe PJ ON "
+                           "PJ.idPessoaJuridica = F.idPessoa WHERE ") +
+            fornecedor);
     qry->ParamByName(QStringLiteral("t")).Value = valor;
     Local->AbreConexao(*qry);
     dbgResultados->clearColumns();
-    for (const auto& [campo, titulo] : {std::pair{"nmRazaoSocial", "Razão Social"}, std::pair{"cdCNPJ", "CNPJ"}, std::pair{"Tipo", "Tipo"}}) {
+    for (const auto& [campo, titulo] : {std::pair{"nmRazaoSocial", "Razão Social"},
+                                        std::pair{"cdCNPJ", "CNPJ"}, std::pair{"Tipo", "Tipo"}}) {
         db::GridColumn c;
         c.field = QLatin1String(campo);
         c.title = QString::fromUtf8(titulo);

@@ -10,7 +10,9 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 class TfrmLocalizaEmpresa : public TfrmSimples, public IBuscaPorTexto {
     Q_OBJECT

@@ -54,7 +54,9 @@ private:
 } // namespace
 
 TfrmNotaFiscal::TfrmNotaFiscal(QWidget* parent)
-    : TfrmSimples(parent), Config(enotas::Configuracao::Instalacao()), m_qryCFOP(std::make_unique<db::Query>(DM->ADOConnection1)) {
+    : TfrmSimples(parent),
+      Config(enotas::Configuracao::Instalacao()),
+      m_qryCFOP(std::make_unique<db::Query>(DM->ADOConnection1)) {
     setObjectName(QStringLiteral("frmNotaFiscal"));
     setWindowTitle(QStringLiteral("Nota Fiscal Eletrônica"));
     resize(1200, 720);
@@ -94,7 +96,8 @@ void TfrmNotaFiscal::montaLayout() {
     auto* popCCe = new QMenu(tbtCCe);
     mniNovaCarta = itemMenu(popCCe, "mniNovaCarta", QStringLiteral("Nova Carta de Correção"));
     popCCe->addSeparator();
-    mniImprimirCarta = itemMenu(popCCe, "mniImprimirCarta", QStringLiteral("Imprimir Carta de Correção"));
+    mniImprimirCarta =
+            itemMenu(popCCe, "mniImprimirCarta", QStringLiteral("Imprimir Carta de Correção"));
     tbtCCe->setMenu(popCCe);
     tbtCCe->setPopupMode(QToolButton::InstantPopup);
     tbtCancelarNFe = NovoBotaoBarra(barra, "tbtCancelarNFe", QStringLiteral("Cancelar"));
@@ -105,7 +108,8 @@ void TfrmNotaFiscal::montaLayout() {
     mniGerarMovimento = itemMenu(popOutros, "mniGerarMovimento", QStringLiteral("Gerar Movimento"));
     mniDuplicar = itemMenu(popOutros, "mniDuplicar", QStringLiteral("Duplicar Registro"));
     popOutros->addSeparator();
-    mniInutilizarFaixa = itemMenu(popOutros, "mniInutilizarFaixa", QStringLiteral("Inutilizar Faixa"));
+    mniInutilizarFaixa =
+            itemMenu(popOutros, "mniInutilizarFaixa", QStringLiteral("Inutilizar Faixa"));
     tbtOutros->setMenu(popOutros);
     tbtOutros->setPopupMode(QToolButton::InstantPopup);
     // Kept in the layout, never shown: nothing of this screen uses them.
@@ -120,7 +124,9 @@ void TfrmNotaFiscal::montaLayout() {
     pgcPrincipal = new QTabWidget(this);
     pgcPrincipal->setObjectName(QStringLiteral("pgcPrincipal"));
     pgcPrincipal->setTabPosition(QTabWidget::South);
-    tbsEmissoes = new TNotaFiscalEmissoes(*Cabecalho, {tbtEnviar, tbtConsultar, tbtDANFE, tbtCCe, tbtCancelarNFe, tbtInutilizar}, this);
+    tbsEmissoes = new TNotaFiscalEmissoes(
+            *Cabecalho, {tbtEnviar, tbtConsultar, tbtDANFE, tbtCCe, tbtCancelarNFe, tbtInutilizar},
+            this);
     tbsDados = montaDados();
     pgcPrincipal->addTab(tbsEmissoes, QStringLiteral("Emissões"));
     pgcPrincipal->addTab(tbsDados, QStringLiteral("Dados NFe"));
@@ -197,7 +203,8 @@ void TfrmNotaFiscal::conecta() {
     Liga(tbtInutilizar, &QToolButton::clicked, [this] { tbsEmissoes->tbtInutilizarClick(); });
     Liga(mniGerarMovimento, &QAction::triggered, [this] { tbsEmissoes->mniGerarMovimentoClick(); });
     Liga(mniDuplicar, &QAction::triggered, [this] { mniDuplicarClick(); });
-    Liga(mniInutilizarFaixa, &QAction::triggered, [this] { tbsEmissoes->mniInutilizarFaixaClick(); });
+    Liga(mniInutilizarFaixa, &QAction::triggered,
+         [this] { tbsEmissoes->mniInutilizarFaixaClick(); });
     Liga(edtCFOP, &QLineEdit::textChanged, [this] { edtCFOPChange(); });
     connect(mmoDescricao, &QPlainTextEdit::textChanged, this, [this] {
         // The operation memo rule: a CFOP shown enables the parties.
@@ -224,22 +231,26 @@ void TfrmNotaFiscal::ligaAbas() {
         if (Op == rr) tbsProdutos->lsvProdutos->clear();
     });
     Liga(pgcPartes, &TNotaFiscalPartes::EmitenteMudou, [this] { tbsProdutos->Limpa(); });
-    Liga(pgcPartes, &TNotaFiscalPartes::RegimeDestinatario, [this](int cdCRT) { MontaCSOSN(cdCRT); });
+    Liga(pgcPartes, &TNotaFiscalPartes::RegimeDestinatario,
+         [this](int cdCRT) { MontaCSOSN(cdCRT); });
     Liga(pgcPartes, &TNotaFiscalPartes::DestinatarioEscolhido, [this] {
         pgcNota->setCurrentWidget(tbsProdutos);
         tbsProdutos->edtCodigo->setFocus();
     });
     Liga(tbsProdutos, &TNotaFiscalItens::ItensMudaram, [this] { tbsConfig->FreteDaDevolucao(); });
     Liga(pgcNota, &QTabWidget::currentChanged, [this] {
-        if (pgcNota->currentWidget() == tbsConfig) tbsConfig->AoMostrar();
-        else pgcPartes->setCurrentWidget(pgcPartes->tbsEmitente);
+        if (pgcNota->currentWidget() == tbsConfig)
+            tbsConfig->AoMostrar();
+        else
+            pgcPartes->setCurrentWidget(pgcPartes->tbsEmitente);
     });
 }
 
 bool TfrmNotaFiscal::eventFilter(QObject* watched, QEvent* event) {
     if (!m_pronto) return TfrmSimples::eventFilter(watched, event);
     if (watched == pgcPrincipal->tabBar() &&
-        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::Wheel))
+        (event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::Wheel))
         return true;
     if (watched == edtCFOP && event->type() == QEvent::KeyPress) {
         const int tecla = static_cast<QKeyEvent*>(event)->key();
@@ -277,7 +288,8 @@ void TfrmNotaFiscal::DefineOperacao(TOperacaoNota op) {
     Op = op;
     pgcPartes->setCurrentIndex(0);
     pgcNota->setCurrentIndex(0);
-    for (QToolButton* b : {tbtExcluir, tbtEnviar, tbtConsultar, tbtDANFE, tbtCCe, tbtCancelarNFe, tbtInutilizar}) {
+    for (QToolButton* b :
+         {tbtExcluir, tbtEnviar, tbtConsultar, tbtDANFE, tbtCCe, tbtCancelarNFe, tbtInutilizar}) {
         b->setVisible(true);
         b->setEnabled(op == rr);
     }
@@ -303,7 +315,9 @@ void TfrmNotaFiscal::DefineOperacao(TOperacaoNota op) {
         LimpaTela();
         tbsDados->setEnabled(false);
         pgcPrincipal->setCurrentWidget(tbsEmissoes);
-        if (TNotaFiscalEmissoes::Linha l; tbsEmissoes->TemSelecao() && tbsEmissoes->linhaSelecionada(l)) ChaveID = l.idNFe;
+        if (TNotaFiscalEmissoes::Linha l;
+            tbsEmissoes->TemSelecao() && tbsEmissoes->linhaSelecionada(l))
+            ChaveID = l.idNFe;
         tbtNova->setEnabled(true);
         tbtAlterar->setEnabled(true);
         break;
@@ -342,9 +356,11 @@ void TfrmNotaFiscal::tbtNovaClick() {
 
 void TfrmNotaFiscal::tbtAlterarClick() {
     TNotaFiscalEmissoes::Linha l;
-    if (!tbsEmissoes->TemSelecao()) return void(Local->MSG_OK(QStringLiteral("Nenhuma NFe selecionada!")));
+    if (!tbsEmissoes->TemSelecao())
+        return void(Local->MSG_OK(QStringLiteral("Nenhuma NFe selecionada!")));
     tbsEmissoes->linhaSelecionada(l);
-    if (l.idSituacao != 0) return void(Local->MSG_OK(QStringLiteral("Só é possível Alterar NFe não enviadas!")));
+    if (l.idSituacao != 0)
+        return void(Local->MSG_OK(QStringLiteral("Só é possível Alterar NFe não enviadas!")));
     ChaveID = l.idNFe;
     DefineOperacao(uu);
     tbsProdutos->cmbModalidadeST->setCurrentIndex(0);
@@ -387,13 +403,17 @@ bool TfrmNotaFiscal::CarregaCFOP() {
     q.Close();
     q.Parameters.Clear();
     q.SQL.setText(QStringLiteral(
-        "SELECT C.idCFOP, C.cdCFOP, C.dsCFOP, C.flEntrada, C.flDesativado, C.flDevolucao, R.idRemetenteCFOP, R.cdRemetenteCFOP, "
-        "R.dsRemetenteCFOP, S1.idCSOSN AS idCSOSN1, S1.cdCSOSN || ' - ' || S1.dsCSOSN AS dsCSOSN1, "
-        "S2.idCSOSN AS idCSOSN2, S2.cdCSOSN || ' - ' || S2.dsCSOSN AS dsCSOSN2, "
-        "S3.idCSOSN AS idCSOSN3, S3.cdCSOSN || ' - ' || S3.dsCSOSN AS dsCSOSN3 "
-        "FROM fisCFOP C INNER JOIN fisRemetenteCFOP R ON R.idRemetenteCFOP = C.idRemetenteCFOP "
-        "LEFT JOIN fisCSOSN S1 ON S1.idCSOSN = C.idCSOSNPJSN LEFT JOIN fisCSOSN S2 ON S2.idCSOSN = C.idCSOSNPJ "
-        "LEFT JOIN fisCSOSN S3 ON S3.idCSOSN = C.idCSOSNPF WHERE C.cdCFOP = :cd AND C.flDesativado = 0"));
+            "SELECT C.idCFOP, C.cdCFOP, C.dsCFOP, C.flEntrada, C.flDesativado, C.flDevolucao, "
+            "R.idRemetenteCFOP, R.cdRemetenteCFOP, "
+            "R.dsRemetenteCFOP, S1.idCSOSN AS idCSOSN1, S1.cdCSOSN || ' - ' || S1.dsCSOSN AS "
+            "dsCSOSN1, "
+            "S2.idCSOSN AS idCSOSN2, S2.cdCSOSN || ' - ' || S2.dsCSOSN AS dsCSOSN2, "
+            "S3.idCSOSN AS idCSOSN3, S3.cdCSOSN || ' - ' || S3.dsCSOSN AS dsCSOSN3 "
+            "FROM fisCFOP C INNER JOIN fisRemetenteCFOP R ON R.idRemetenteCFOP = C.idRemetenteCFOP "
+            "LEFT JOIN fisCSOSN S1 ON S1.idCSOSN = C.idCSOSNPJSN LEFT JOIN fisCSOSN S2 ON "
+            "S2.idCSOSN = C.idCSOSNPJ "
+            "LEFT JOIN fisCSOSN S3 ON S3.idCSOSN = C.idCSOSNPF WHERE C.cdCFOP = :cd AND "
+            "C.flDesativado = 0"));
     q.ParamByName(QStringLiteral("cd")).Value = codigo;
     Local->AbreConexao(q);
     if (q.IsEmpty()) {
@@ -407,7 +427,8 @@ bool TfrmNotaFiscal::CarregaCFOP() {
     flCFOPDevol = q.FieldByName(QStringLiteral("flDevolucao")).AsBoolean();
     const bool entrada = q.FieldByName(QStringLiteral("flEntrada")).AsBoolean();
     cmbTipoMovimento->clear();
-    cmbTipoMovimento->addItem(entrada ? QStringLiteral("0 - ENTRADA") : QStringLiteral("1 - SAÍDA"), entrada ? 0 : 1);
+    cmbTipoMovimento->addItem(entrada ? QStringLiteral("0 - ENTRADA") : QStringLiteral("1 - SAÍDA"),
+                              entrada ? 0 : 1);
     cmbTipoMovimento->setCurrentIndex(0);
     tbsConfig->AplicaCFOP();
     cmbRemetente->clear();
@@ -433,7 +454,8 @@ void TfrmNotaFiscal::MontaCSOSN(int cdCRT) {
     }
     cmbCSOSN->clear();
     if (!q.FieldByName(QLatin1String(id)).IsNull())
-        cmbCSOSN->addItem(q.FieldByName(QLatin1String(ds)).AsString().trimmed(), q.FieldByName(QLatin1String(id)).AsInteger());
+        cmbCSOSN->addItem(q.FieldByName(QLatin1String(ds)).AsString().trimmed(),
+                          q.FieldByName(QLatin1String(id)).AsInteger());
     cmbCSOSN->setCurrentIndex(cmbCSOSN->count() > 0 ? 0 : -1);
 }
 
@@ -442,17 +464,23 @@ void TfrmNotaFiscal::MontaCSOSN(int cdCRT) {
 void TfrmNotaFiscal::CarregaNota(int idNFe) {
     db::Query q(DM->ADOConnection1);
     q.SQL.setText(QStringLiteral(
-        "SELECT NF.idNFe, NF.cdNFE, NF.dtEmissao, C.cdCFOP, NF.idTipoForma, NF.idModalidadeFrete, NF.dsInfAdicionais, "
-        "LE.cdLoja, CASE WHEN LD.idLoja IS NOT NULL THEN LD.cdLoja WHEN F.idPessoa IS NOT NULL THEN F.cdFornecedor ELSE P.cdPessoa END "
-        "AS cdDestinatario, CASE WHEN LD.idLoja IS NOT NULL THEN 0 WHEN F.idPessoa IS NOT NULL THEN 2 ELSE 1 END AS TipoDestino, "
-        "P.flPessoaFisica, NF.vlFrete, NF.vlOutrosCustos, COALESCE(DR.cdTipo, 0) AS cdTipo, DR.chDoc, DR.vlCreditoGerado "
-        "FROM fisNotaFiscalEletronica NF "
-        "INNER JOIN fisCFOP C ON C.idCFOP = NF.idCFOP "
-        "LEFT JOIN tbgLoja LE ON LE.idLoja = (SELECT MIN(L.idLoja) FROM tbgLoja L WHERE L.idPessoaJuridica = NF.idEmitente) "
-        "LEFT JOIN tbgLoja LD ON LD.idLoja = (SELECT MIN(L.idLoja) FROM tbgLoja L WHERE L.idPessoaJuridica = NF.idDestinatario) "
-        "LEFT JOIN tbgPessoa P ON P.idPessoa = NF.idDestinatario "
-        "LEFT JOIN estFornecedor F ON F.idPessoa = P.idPessoa "
-        "LEFT JOIN vwDocReferenciadoNFe DR ON DR.idNFe = NF.idNFe WHERE NF.idNFe = :n"));
+            "SELECT NF.idNFe, NF.cdNFE, NF.dtEmissao, C.cdCFOP, NF.idTipoForma, "
+            "NF.idModalidadeFrete, NF.dsInfAdicionais, "
+            "LE.cdLoja, CASE WHEN LD.idLoja IS NOT NULL THEN LD.cdLoja WHEN F.idPessoa IS NOT NULL "
+            "THEN F.cdFornecedor ELSE P.cdPessoa END "
+            "AS cdDestinatario, CASE WHEN LD.idLoja IS NOT NULL THEN 0 WHEN F.idPessoa IS NOT NULL "
+            "THEN 2 ELSE 1 END AS TipoDestino, "
+            "P.flPessoaFisica, NF.vlFrete, NF.vlOutrosCustos, COALESCE(DR.cdTipo, 0) AS cdTipo, "
+            "DR.chDoc, DR.vlCreditoGerado "
+            "FROM fisNotaFiscalEletronica NF "
+            "INNER JOIN fisCFOP C ON C.idCFOP = NF.idCFOP "
+            "LEFT JOIN tbgLoja LE ON LE.idLoja = (SELECT MIN(L.idLoja) FROM tbgLoja L WHERE "
+            "L.idPessoaJuridica = NF.idEmitente) "
+            "LEFT JOIN tbgLoja LD ON LD.idLoja = (SELECT MIN(L.idLoja) FROM tbgLoja L WHERE "
+            "L.idPessoaJuridica = NF.idDestinatario) "
+            "LEFT JOIN tbgPessoa P ON P.idPessoa = NF.idDestinatario "
+            "LEFT JOIN estFornecedor F ON F.idPessoa = P.idPessoa "
+            "LEFT JOIN vwDocReferenciadoNFe DR ON DR.idNFe = NF.idNFe WHERE NF.idNFe = :n"));
     q.ParamByName(QStringLiteral("n")).Value = idNFe;
     Local->AbreConexao(q);
     if (q.IsEmpty()) return;
@@ -460,13 +488,14 @@ void TfrmNotaFiscal::CarregaNota(int idNFe) {
     CarregaCFOP();
     habilitaCorpo(true);
     auto campo = [&q](const char* nome) { return q.FieldByName(QLatin1String(nome)); };
-    pgcPartes->Mostra(campo("cdLoja").AsString(), campo("cdDestinatario").AsString(), campo("TipoDestino").AsInteger(),
-                      campo("flPessoaFisica").AsBoolean());
+    pgcPartes->Mostra(campo("cdLoja").AsString(), campo("cdDestinatario").AsString(),
+                      campo("TipoDestino").AsInteger(), campo("flPessoaFisica").AsBoolean());
     tbsConfig->Mostra(campo("vlFrete").AsFloat(), campo("dsInfAdicionais").AsString());
     ChaveID = idNFe;
     tbsProdutos->Mostra(nfe::LeNota(idNFe).itens);
     tbsConfig->CalculaTotais();
-    tbsConfig->MostraPagamento(campo("idModalidadeFrete").AsInteger(), campo("idTipoForma").AsInteger(), campo("chDoc").AsString(),
+    tbsConfig->MostraPagamento(campo("idModalidadeFrete").AsInteger(),
+                               campo("idTipoForma").AsInteger(), campo("chDoc").AsString(),
                                campo("vlCreditoGerado").AsFloat());
     Op = q.FieldByName(QStringLiteral("dtEmissao")).IsNull() ? uu : rr;
 }
@@ -507,13 +536,17 @@ void TfrmNotaFiscal::tbtGravarClick() {
         const bool novo = Op == ii;
         tbsConfig->CalculaTotais();
         try {
-            TDialogMessage::ShowWaitMessage(QStringLiteral("Gravando NFe ..."),
-                                            [&] { ChaveID = nfe::GravaNota(notaDoEditor(), Local->idUsuario); });
-            Local->MSG_OK(novo ? QStringLiteral("Registro gravado com sucesso!") : QStringLiteral("Registro alterado com sucesso!"));
+            TDialogMessage::ShowWaitMessage(QStringLiteral("Gravando NFe ..."), [&] {
+                ChaveID = nfe::GravaNota(notaDoEditor(), Local->idUsuario);
+            });
+            Local->MSG_OK(novo ? QStringLiteral("Registro gravado com sucesso!")
+                               : QStringLiteral("Registro alterado com sucesso!"));
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception&) {
-            Local->MSG_OK(QStringLiteral("Aconteceu um erro!\r\rNão foi possível gerar a nota fiscal, tente novamente."), true);
+            Local->MSG_OK(QStringLiteral("Aconteceu um erro!\r\rNão foi possível gerar a nota "
+                                         "fiscal, tente novamente."),
+                          true);
         }
     } else {
         Local->MSG_OK(QStringLiteral("Não é possível alterar essa nota!"));
@@ -533,10 +566,14 @@ void TfrmNotaFiscal::aposAcao() {
 
 void TfrmNotaFiscal::tbtExcluirClick() {
     TNotaFiscalEmissoes::Linha l;
-    if (!tbsEmissoes->TemSelecao()) return void(Local->MSG_OK(QStringLiteral("Nenhuma NFe selecionada!")));
+    if (!tbsEmissoes->TemSelecao())
+        return void(Local->MSG_OK(QStringLiteral("Nenhuma NFe selecionada!")));
     tbsEmissoes->linhaSelecionada(l);
-    if (l.idSituacao != 0) return void(Local->MSG_OK(QStringLiteral("A NFe selecionada não pode ser excluída!")));
-    if (Local->MSG_SIM_NAO(QStringLiteral("tem certeza que deseja apagar o registro selecionado ?")) != mrYes) return;
+    if (l.idSituacao != 0)
+        return void(Local->MSG_OK(QStringLiteral("A NFe selecionada não pode ser excluída!")));
+    if (Local->MSG_SIM_NAO(
+                QStringLiteral("tem certeza que deseja apagar o registro selecionado ?")) != mrYes)
+        return;
     bool ok = false;
     try {
         ok = nfe::ExcluiNota(l.idNFe);
@@ -545,8 +582,10 @@ void TfrmNotaFiscal::tbtExcluirClick() {
     } catch (const std::exception&) {
         ok = false;
     }
-    if (ok) tbsEmissoes->MontaEmissoes();
-    else Local->MSG_OK(QStringLiteral("Não foi possível excluir!"), true);
+    if (ok)
+        tbsEmissoes->MontaEmissoes();
+    else
+        Local->MSG_OK(QStringLiteral("Não foi possível excluir!"), true);
 }
 
 void TfrmNotaFiscal::mniDuplicarClick() {
@@ -560,7 +599,9 @@ void TfrmNotaFiscal::mniDuplicarClick() {
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        Local->MSG_OK(QStringLiteral("Não foi possível duplicar a NFe:\r\r") + ivelo::exceptionMessage(e), true);
+        Local->MSG_OK(QStringLiteral("Não foi possível duplicar a NFe:\r\r") +
+                              ivelo::exceptionMessage(e),
+                      true);
         ChaveID = l.idNFe;
     }
     aposAcao();

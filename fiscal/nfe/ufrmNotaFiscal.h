@@ -28,7 +28,9 @@ class TNotaFiscalConfig;
 class TNotaFiscalEmissoes;
 class TNotaFiscalItens;
 class TNotaFiscalPartes;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 class TfrmNotaFiscal : public TfrmSimples, public INotaFiscalVenda, public IBuscaPorTexto {
     Q_OBJECT
@@ -132,5 +134,5 @@ private:
     bool validaNota();
     void aposAcao();
     std::unique_ptr<db::Query> m_qryCFOP; // the CFOP row CarregaCFOP left open
-    bool m_pronto = false; // the controls exist
+    bool m_pronto = false;                // the controls exist
 };

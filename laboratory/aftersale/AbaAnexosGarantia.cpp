@@ -61,8 +61,9 @@ TAbaAnexosGarantia::TAbaAnexosGarantia(QWidget* parent) : QWidget(parent) {
     lvDocumentos->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvDocumentos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvDocumentos->setColumnWidth(cNome, 320);
-    lvDocumentos->setToolTip(u"Duplo Clique   --> Visualizar Arquivo\nTecla F1         --> Visualizar Arquivo\n"
-                             "Tecla F2         --> Baixar Arquivo\nBotão Direito  --> Opções Disponíveis"_s);
+    lvDocumentos->setToolTip(
+            u"Duplo Clique   --> Visualizar Arquivo\nTecla F1         --> Visualizar Arquivo\n"
+            "Tecla F2         --> Baixar Arquivo\nBotão Direito  --> Opções Disponíveis"_s);
     lvDocumentos->installEventFilter(this);
     lvDocumentos->setContextMenuPolicy(Qt::CustomContextMenu);
     pmnDocumentos = new QMenu(this);
@@ -96,8 +97,9 @@ TAbaAnexosGarantia::TAbaAnexosGarantia(QWidget* parent) : QWidget(parent) {
     liga(lvDocumentos, &QTreeWidget::itemDoubleClicked, [this] { Visualiza(true); });
     liga(visualizar, &QAction::triggered, [this] { Visualiza(false); });
     liga(baixar, &QAction::triggered, [this] { Baixa(); });
-    connect(lvDocumentos, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { pmnDocumentos->popup(lvDocumentos->viewport()->mapToGlobal(p)); });
+    connect(lvDocumentos, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        pmnDocumentos->popup(lvDocumentos->viewport()->mapToGlobal(p));
+    });
 }
 
 void TAbaAnexosGarantia::setSolicitacao(int idSolicitacao) {
@@ -139,7 +141,8 @@ void TAbaAnexosGarantia::Lista() {
 }
 
 Agente TAbaAnexosGarantia::agente() const {
-    return {Local->idUsuario, Local->DataServidor(), [](int op) { return Local->PossuiOperacao(op); }};
+    return {Local->idUsuario, Local->DataServidor(),
+            [](int op) { return Local->PossuiOperacao(op); }};
 }
 
 bool TAbaAnexosGarantia::ocupado() {
@@ -222,7 +225,8 @@ void TAbaAnexosGarantia::btnAnexoRemoveClick() {
     progresso();
     try {
         anexos::Portal portal = CriaPortal();
-        for (int id : chaves) anexos::Exclui(*DM->ADOConnection1, portal, agente(), solicitacao, id);
+        for (int id : chaves)
+            anexos::Exclui(*DM->ADOConnection1, portal, agente(), solicitacao, id);
         if (!eu) return;
         fimTransferencia();
     } catch (const std::exception& e) {
@@ -242,7 +246,8 @@ QTreeWidgetItem* TAbaAnexosGarantia::itemEscolhido(bool duploClique) {
         return nullptr;
     }
     if (!atual) {
-        Local->MSG_OK(duploClique ? u"Selecione o Arquivo para Visualizar."_s : u"Selecione o Arquivo para Visualizar/ Baixar."_s);
+        Local->MSG_OK(duploClique ? u"Selecione o Arquivo para Visualizar."_s
+                                  : u"Selecione o Arquivo para Visualizar/ Baixar."_s);
         lvDocumentos->setFocus();
         return nullptr;
     }
@@ -265,21 +270,27 @@ void TAbaAnexosGarantia::Baixa() {
     if (!item) return;
     const QString nome = item->text(cNome).trimmed();
     QString pasta;
-    if (!Local->SelectDirectory(u"Selecione uma pasta para baixar os arquivos:"_s, QString(), pasta)) return;
+    if (!Local->SelectDirectory(u"Selecione uma pasta para baixar os arquivos:"_s, QString(),
+                                pasta))
+        return;
     QPointer<TAbaAnexosGarantia> eu(this);
     try {
         anexos::Portal portal = CriaPortal();
         const auto substitui = [](const QString& destino) {
-            return Local->MSG_SIM_NAO(u"O arquivo %1 já existe nesta pasta.\r\rDeseja substituí-lo?"_s.arg(QFileInfo(destino).fileName())) ==
-                   mrYes;
+            return Local->MSG_SIM_NAO(
+                           u"O arquivo %1 já existe nesta pasta.\r\rDeseja substituí-lo?"_s.arg(
+                                   QFileInfo(destino).fileName())) == mrYes;
         };
-        const QString gravado = anexos::Baixa(portal, nome, pasta, Local->DataServidor(), substitui, progresso());
+        const QString gravado =
+                anexos::Baixa(portal, nome, pasta, Local->DataServidor(), substitui, progresso());
         if (!eu) return;
         fimTransferencia();
         if (!gravado.isEmpty()) Local->MSG_OK(u"Download Concluído!"_s);
     } catch (const std::exception& e) {
         if (!eu) return;
         fimTransferencia();
-        Local->MSG_OK(u"Erro: "_s + ivelo::exceptionClassName(e) + u" | Mensagem: "_s + ivelo::exceptionMessage(e) + u'.', true);
+        Local->MSG_OK(u"Erro: "_s + ivelo::exceptionClassName(e) + u" | Mensagem: "_s +
+                              ivelo::exceptionMessage(e) + u'.',
+                      true);
     }
 }

@@ -84,15 +84,18 @@ void TAbaHistoricoGarantia::lvHistoricoDelete() {
         Local->MSG_OK(u"Selecione o Histórico que deseja Remover."_s);
         return;
     }
-    if (Local->MSG_SIM_NAO(u"Deseja Mesmo REMOVER DEFINITAVEMENTE o Histórico Selecionado?"_s) != mrYes) return;
-    const garantias::Resultado r =
-        garantias::RemoveNota(*DM->ADOConnection1, garantias::AgenteLogado(), atual->data(0, PapelHistorico).toInt());
+    if (Local->MSG_SIM_NAO(u"Deseja Mesmo REMOVER DEFINITAVEMENTE o Histórico Selecionado?"_s) !=
+        mrYes)
+        return;
+    const garantias::Resultado r = garantias::RemoveNota(
+            *DM->ADOConnection1, garantias::AgenteLogado(), atual->data(0, PapelHistorico).toInt());
     if (!r.ok) Local->MSG_OK(r.mensagem, true);
     Monta(m_idSolicitacao);
 }
 
 bool TAbaHistoricoGarantia::eventFilter(QObject* o, QEvent* e) {
-    if (o == lvHistorico && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
+    if (o == lvHistorico && e->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
         m_form->Evento([this] { lvHistoricoDelete(); });
         return true;
     }

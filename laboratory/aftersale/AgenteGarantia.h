@@ -7,7 +7,8 @@
 namespace garantias {
 
 inline Agente AgenteLogado() {
-    return {Local->idUsuario, Local->DataServidor(), [](int op) { return Local->PossuiOperacao(op); }};
+    return {Local->idUsuario, Local->DataServidor(),
+            [](int op) { return Local->PossuiOperacao(op); }};
 }
 
 } // namespace garantias

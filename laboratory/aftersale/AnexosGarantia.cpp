@@ -28,7 +28,8 @@ bool letraOuDigito(QChar c) {
 
 // Pictures and PDF: what the stores photograph and scan.
 const QStringList& extensoesAceitas() {
-    static const QStringList e{u"jpg"_s, u"jpeg"_s, u"png"_s, u"gif"_s, u"bmp"_s, u"webp"_s, u"pdf"_s};
+    static const QStringList e{u"jpg"_s, u"jpeg"_s, u"png"_s, u"gif"_s,
+                               u"bmp"_s, u"webp"_s, u"pdf"_s};
     return e;
 }
 
@@ -52,7 +53,9 @@ QString centesimos(qint64 h) {
     return negativo && !t.isEmpty() ? QLatin1Char('-') + t : t;
 }
 
-bool comecaCom(const QByteArray& b, const char* prefixo) { return b.startsWith(QByteArray(prefixo)); }
+bool comecaCom(const QByteArray& b, const char* prefixo) {
+    return b.startsWith(QByteArray(prefixo));
+}
 
 // An address's last path segment, decoded, as a bare name (may be empty).
 QString ultimoSegmento(const QString& url) {
@@ -60,7 +63,9 @@ QString ultimoSegmento(const QString& url) {
     return caminho.mid(caminho.lastIndexOf(u'/') + 1);
 }
 
-QString texto(const db::ResultSet& r, int linha, int coluna) { return r.cell(linha, coluna).toString().trimmed(); }
+QString texto(const db::ResultSet& r, int linha, int coluna) {
+    return r.cell(linha, coluna).toString().trimmed();
+}
 
 void exigeHttps(const QString& url) { net::checkWebAddress(url, false); }
 
@@ -81,16 +86,22 @@ QString NomeLimpo(const QString& nome, int maximo) {
 }
 
 QString NomeArmazenado(const QDateTime& quando, const QString& arquivoLocal) {
-    return quando.toString(u"yyMMddhhmmsszzz"_s) + u'-' + NomeLimpo(arquivoLocal, TamanhoNomeArquivo - TamanhoCarimbo);
+    return quando.toString(u"yyMMddhhmmsszzz"_s) + u'-' +
+           NomeLimpo(arquivoLocal, TamanhoNomeArquivo - TamanhoCarimbo);
 }
 
 QString TextoTamanho(qint64 bytes) {
-    struct Unidade { qint64 tamanho; const char16_t* nome; };
-    static constexpr Unidade unidades[] = {{1073741824LL, u"GB"}, {1048576LL, u"MB"}, {1024LL, u"KB"}};
+    struct Unidade {
+        qint64 tamanho;
+        const char16_t* nome;
+    };
+    static constexpr Unidade unidades[] = {
+            {1073741824LL, u"GB"}, {1048576LL, u"MB"}, {1024LL, u"KB"}};
     for (const Unidade& u : unidades) {
         if (bytes > u.tamanho) {
             // Rounded half up to hundredths, in whole numbers: no size is too large.
-            const qint64 h = bytes / u.tamanho * 100 + ((bytes % u.tamanho) * 100 + u.tamanho / 2) / u.tamanho;
+            const qint64 h = bytes / u.tamanho * 100 +
+                             ((bytes % u.tamanho) * 100 + u.tamanho / 2) / u.tamanho;
             return centesimos(h) + u' ' + QString::fromUtf16(u.nome);
         }
     }
@@ -112,19 +123,23 @@ QString EnderecoArquivo(const QString& nmArquivo) {
     const QString nome = nmArquivo.trimmed();
     if (nome.startsWith(u"https"_s)) {
         exigeHttps(nome);
-        if (QUrl(nome).scheme() != u"https"_s) throw ivelo::Exception(u"Endereço inválido: %1"_s.arg(nome));
+        if (QUrl(nome).scheme() != u"https"_s)
+            throw ivelo::Exception(u"Endereço inválido: %1"_s.arg(nome));
         return nome;
     }
-    if (!TGeralArquivos::NomeArquivoSeguro(nome)) throw ivelo::Exception(u"Nome de arquivo inválido: %1"_s.arg(nome));
+    if (!TGeralArquivos::NomeArquivoSeguro(nome))
+        throw ivelo::Exception(u"Nome de arquivo inválido: %1"_s.arg(nome));
     return PastaPublica() + net::encodePathSegment(nome);
 }
 
 bool NoPortal(const QString& url) {
     const QUrl u(url, QUrl::StrictMode);
     const QUrl portal(EnderecoPortal());
-    if (!u.isValid() || u.scheme() != u"https"_s || !u.userInfo().isEmpty() || u.host().isEmpty()) return false;
+    if (!u.isValid() || u.scheme() != u"https"_s || !u.userInfo().isEmpty() || u.host().isEmpty())
+        return false;
     if (!portal.isValid() || portal.host().isEmpty()) return false;
-    return u.host().compare(portal.host(), Qt::CaseInsensitive) == 0 && u.port(443) == portal.port(443);
+    return u.host().compare(portal.host(), Qt::CaseInsensitive) == 0 &&
+           u.port(443) == portal.port(443);
 }
 
 // ------------------------------------------------------------------ what may be attached
@@ -151,7 +166,8 @@ std::optional<QString> Recusa(const QString& caminho) {
     if (!f.exists() || !f.isFile()) return u"O arquivo %1 não foi encontrado."_s.arg(nome);
     if (f.size() == 0) return u"O arquivo %1 está vazio."_s.arg(nome);
     if (f.size() > TamanhoMaximo())
-        return u"O arquivo %1 tem %2 e passa do limite de %3 por anexo."_s.arg(nome, TextoTamanho(f.size()), TextoTamanho(TamanhoMaximo()));
+        return u"O arquivo %1 tem %2 e passa do limite de %3 por anexo."_s.arg(
+                nome, TextoTamanho(f.size()), TextoTamanho(TamanhoMaximo()));
     const QString tipo = tipoDaExtensao(f.suffix());
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly)) return u"O arquivo %1 não pôde ser lido."_s.arg(nome);
@@ -167,9 +183,11 @@ Portal::Portal() : Portal(TGeralArquivos::OpcoesRede()) {}
 Portal::Portal(const net::Options& opcoes) : m_opcoes(opcoes) { m_opcoes.allowPlainHttp = false; }
 
 net::HttpRequest Portal::formulario(const QString& nome, const QString& operacao) const {
-    if (!TGeralArquivos::NomeArquivoSeguro(nome)) throw ivelo::Exception(u"Nome de arquivo inválido: %1"_s.arg(nome));
+    if (!TGeralArquivos::NomeArquivoSeguro(nome))
+        throw ivelo::Exception(u"Nome de arquivo inválido: %1"_s.arg(nome));
     net::HttpRequest r = net::HttpRequest::post(PaginaUpload());
-    r.multipart << net::FormPart::field("nmArquivo", nome) << net::FormPart::field("dsCaminho", PastaPortal)
+    r.multipart << net::FormPart::field("nmArquivo", nome)
+                << net::FormPart::field("dsCaminho", PastaPortal)
                 << net::FormPart::field("sgOperacao", operacao);
     // The installation's portal account, when it has one (never in the code).
     r.user = BuildSettings::value(BuildSettings::PortalUser);
@@ -184,18 +202,22 @@ void Portal::Envia(const QString& caminho, const QString& nome, const net::Progr
     net::HttpClient(m_opcoes).send(r).raiseForStatus();
 }
 
-void Portal::Exclui(const QString& nome) { net::HttpClient(m_opcoes).send(formulario(nome, u"D"_s)).raiseForStatus(); }
+void Portal::Exclui(const QString& nome) {
+    net::HttpClient(m_opcoes).send(formulario(nome, u"D"_s)).raiseForStatus();
+}
 
 void Portal::Baixa(const QString& url, const QString& destino, const net::ProgressFn& progresso) {
     // A whole address kept as a name is downloaded only from the portal itself.
-    if (!NoPortal(url)) throw ivelo::Exception(u"Endereço fora do portal: %1"_s.arg(QUrl(url).host()));
+    if (!NoPortal(url))
+        throw ivelo::Exception(u"Endereço fora do portal: %1"_s.arg(QUrl(url).host()));
     net::Options o = m_opcoes;
     o.followRedirects = false;
     net::HttpClient(o).download(url, destino, progresso);
 }
 
 QByteArray Portal::Le(const QString& url, const net::ProgressFn& progresso) {
-    if (!NoPortal(url)) throw ivelo::Exception(u"Endereço fora do portal: %1"_s.arg(QUrl(url).host()));
+    if (!NoPortal(url))
+        throw ivelo::Exception(u"Endereço fora do portal: %1"_s.arg(QUrl(url).host()));
     net::Options o = m_opcoes;
     o.followRedirects = false;
     net::HttpRequest r = net::HttpRequest::get(url);
@@ -210,13 +232,16 @@ QByteArray Portal::Le(const QString& url, const net::ProgressFn& progresso) {
 QList<Anexo> Lista(db::Connection& conn, int idSolicitacao) {
     db::Params p;
     p.ParamByName(u"s"_s).Value = idSolicitacao;
-    const db::ResultSet r = conn.execute(u"SELECT A.idArquivo, A.nmArquivo, A.dsTamanho, A.dtEnviado, U.nmLogin "
-                                         "FROM comArquivoSolicitacaoGarantia A LEFT JOIN vwUsuario U ON U.idUsuario = A.idUsuarioEnvio "
-                                         "WHERE A.idSolicitacao = :s ORDER BY A.idArquivo"_s,
-                                         p);
+    const db::ResultSet r =
+            conn.execute(u"SELECT A.idArquivo, A.nmArquivo, A.dsTamanho, A.dtEnviado, U.nmLogin "
+                         "FROM comArquivoSolicitacaoGarantia A LEFT JOIN vwUsuario U ON "
+                         "U.idUsuario = A.idUsuarioEnvio "
+                         "WHERE A.idSolicitacao = :s ORDER BY A.idArquivo"_s,
+                         p);
     QList<Anexo> out;
     for (int i = 0; i < r.rowCount(); ++i)
-        out << Anexo{r.cell(i, 0).toInt(), texto(r, i, 1), texto(r, i, 2), r.cell(i, 3).toDateTime().date(), texto(r, i, 4)};
+        out << Anexo{r.cell(i, 0).toInt(), texto(r, i, 1), texto(r, i, 2),
+                     r.cell(i, 3).toDateTime().date(), texto(r, i, 4)};
     return out;
 }
 
@@ -230,7 +255,8 @@ std::optional<Anexo> Le(db::Connection& conn, int idSolicitacao, int idArquivo) 
 
 namespace {
 
-int registra(db::Connection& conn, int idSolicitacao, int idUsuario, const QString& nome, const QString& tamanho) {
+int registra(db::Connection& conn, int idSolicitacao, int idUsuario, const QString& nome,
+             const QString& tamanho) {
     db::StoredProc sp(&conn, u"SPIcomArquivoSolicitacaoGarantia"_s);
     sp.ParamByName(u"@idArquivo"_s).Direction = db::ParamDirection::InputOutput;
     sp.ParamByName(u"@nmArquivo"_s).Value = nome;
@@ -251,8 +277,8 @@ void remove(db::Connection& conn, int idSolicitacao, int idArquivo) {
 
 } // namespace
 
-Envio Anexa(db::Connection& conn, Portal& portal, const Agente& a, int idSolicitacao, const QString& caminho,
-            const net::ProgressFn& progresso) {
+Envio Anexa(db::Connection& conn, Portal& portal, const Agente& a, int idSolicitacao,
+            const QString& caminho, const net::ProgressFn& progresso) {
     if (const std::optional<QString> motivo = Recusa(caminho)) throw ivelo::Exception(*motivo);
     Envio e;
     e.nome = NomeArmazenado(a.quando, caminho);
@@ -266,15 +292,18 @@ Envio Anexa(db::Connection& conn, Portal& portal, const Agente& a, int idSolicit
         try {
             portal.Exclui(e.nome);
         } catch (const std::exception& falha) {
-            texto += u" O arquivo %1 ficou no portal: %2"_s.arg(e.nome, ivelo::exceptionMessage(falha));
+            texto += u" O arquivo %1 ficou no portal: %2"_s.arg(e.nome,
+                                                                ivelo::exceptionMessage(falha));
         }
         throw ivelo::Exception(texto);
     }
     return e;
 }
 
-void Exclui(db::Connection& conn, Portal& portal, const Agente& a, int idSolicitacao, int idArquivo) {
-    if (!a.possui || !a.possui(OpExcluir)) throw ivelo::Exception(u"Sem permissão para excluir anexos da solicitação!"_s);
+void Exclui(db::Connection& conn, Portal& portal, const Agente& a, int idSolicitacao,
+            int idArquivo) {
+    if (!a.possui || !a.possui(OpExcluir))
+        throw ivelo::Exception(u"Sem permissão para excluir anexos da solicitação!"_s);
     // The name deleted is the row's, read for this request: never a name
     // from the screen, never a file of another request.
     const std::optional<Anexo> anexo = Le(conn, idSolicitacao, idArquivo);
@@ -283,26 +312,31 @@ void Exclui(db::Connection& conn, Portal& portal, const Agente& a, int idSolicit
     remove(conn, idSolicitacao, idArquivo);
 }
 
-QString Baixa(Portal& portal, const QString& nmArquivo, const QString& pasta, const QDateTime& quando,
-              const std::function<bool(const QString&)>& substitui, const net::ProgressFn& progresso) {
+QString Baixa(Portal& portal, const QString& nmArquivo, const QString& pasta,
+              const QDateTime& quando, const std::function<bool(const QString&)>& substitui,
+              const net::ProgressFn& progresso) {
     const QString nome = nmArquivo.trimmed();
     const QString url = EnderecoArquivo(nome);
     const QDir dir(pasta);
     if (!dir.exists()) throw ivelo::Exception(u"A pasta %1 não existe."_s.arg(pasta));
-    const QString base = nome.startsWith(u"https"_s) ? quando.toString(u"yyMMddhhmmsszzz"_s) : TGeralArquivos::NomeArquivoLimpo(nome, 200);
+    const QString base = nome.startsWith(u"https"_s) ? quando.toString(u"yyMMddhhmmsszzz"_s)
+                                                     : TGeralArquivos::NomeArquivoLimpo(nome, 200);
     // Received under a name of our own first: the extension comes from what arrived.
-    const QString parcial = dir.absoluteFilePath(u"."_s + quando.toString(u"yyMMddhhmmsszzz"_s) + u".parcial"_s);
+    const QString parcial =
+            dir.absoluteFilePath(u"."_s + quando.toString(u"yyMMddhhmmsszzz"_s) + u".parcial"_s);
     portal.Baixa(url, parcial, progresso);
     QString extensao;
     if (nome.startsWith(u"https"_s)) {
         QFile f(parcial);
         if (f.open(QIODevice::ReadOnly)) extensao = TipoDoConteudo(f.read(16));
         if (extensao.isEmpty()) {
-            const QString pelaUrl = tipoDaExtensao(QFileInfo(NomeLimpo(ultimoSegmento(url))).suffix());
+            const QString pelaUrl =
+                    tipoDaExtensao(QFileInfo(NomeLimpo(ultimoSegmento(url))).suffix());
             if (extensoesAceitas().contains(pelaUrl)) extensao = pelaUrl;
         }
     }
-    const QString destino = dir.absoluteFilePath(extensao.isEmpty() ? base : base + u'.' + extensao);
+    const QString destino =
+            dir.absoluteFilePath(extensao.isEmpty() ? base : base + u'.' + extensao);
     // The name is cleaned, so it cannot climb out; the check says so for good.
     if (QFileInfo(destino).absolutePath() != dir.absolutePath()) {
         QFile::remove(parcial);

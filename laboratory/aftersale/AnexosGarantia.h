@@ -24,7 +24,8 @@
 namespace garantias::anexos {
 
 // The portal's folder of these files, as the upload page's field names it.
-inline const QString PastaPortal = QStringLiteral("ArquivosAnexados/Dexmora/SolicitacaoGarantiaAnexos/");
+inline const QString PastaPortal =
+        QStringLiteral("ArquivosAnexados/Dexmora/SolicitacaoGarantiaAnexos/");
 
 // ------------------------------------------------------------------ names and texts
 // A local file's name as the portal keeps it: the base name only (no
@@ -115,20 +116,22 @@ struct Envio {
 // Sends the chosen file and records it; `a.quando` (the server's clock)
 // names it. A refused file is never sent; a file whose row cannot be written
 // is deleted from the portal again. Raises with the reason.
-Envio Anexa(db::Connection& conn, Portal& portal, const Agente& a, int idSolicitacao, const QString& caminho,
-            const net::ProgressFn& progresso = {});
+Envio Anexa(db::Connection& conn, Portal& portal, const Agente& a, int idSolicitacao,
+            const QString& caminho, const net::ProgressFn& progresso = {});
 // Deletes the request's attachment on the portal, then its row (needs
 // OpExcluir). A whole address kept as the name is no file of the portal's
 // folder: only its row goes. Raises with the reason; the row stays when the
 // portal refused.
-void Exclui(db::Connection& conn, Portal& portal, const Agente& a, int idSolicitacao, int idArquivo);
+void Exclui(db::Connection& conn, Portal& portal, const Agente& a, int idSolicitacao,
+            int idArquivo);
 // Downloads the attachment into `pasta`: a stored name under its own cleaned
 // name (TGeralArquivos::NomeArquivoLimpo), a whole address of the portal
 // under the time (`quando`) and the extension of what arrived. A file of that
 // name already there is replaced only when `substitui` (asked with its path)
 // says so; otherwise nothing is written and the result is empty. Returns the
 // file written; never writes outside `pasta`.
-QString Baixa(Portal& portal, const QString& nmArquivo, const QString& pasta, const QDateTime& quando,
-              const std::function<bool(const QString&)>& substitui, const net::ProgressFn& progresso = {});
+QString Baixa(Portal& portal, const QString& nmArquivo, const QString& pasta,
+              const QDateTime& quando, const std::function<bool(const QString&)>& substitui,
+              const net::ProgressFn& progresso = {});
 
 } // namespace garantias::anexos

@@ -7,7 +7,8 @@
 
 using namespace Qt::StringLiterals;
 
-TfrmCadDescricaoGarantia::TfrmCadDescricaoGarantia(const Tabela& tabela, QWidget* parent) : TfrmCad_SP(parent), m_tabela(tabela) {
+TfrmCadDescricaoGarantia::TfrmCadDescricaoGarantia(const Tabela& tabela, QWidget* parent)
+    : TfrmCad_SP(parent), m_tabela(tabela) {
     SPI.setProcedureName(u"SPI"_s + tabela.procedimentos);
     SPU.setProcedureName(u"SPU"_s + tabela.procedimentos);
     SPD.setProcedureName(u"SPD"_s + tabela.procedimentos);
@@ -22,8 +23,8 @@ TfrmCadDescricaoGarantia::TfrmCadDescricaoGarantia(const Tabela& tabela, QWidget
 
 void TfrmCadDescricaoGarantia::MontaQry(bool PreencherCampos) {
     // Table and column names are the program's own.
-    MontaLista(u"SELECT %1, %2 FROM %3 "_s.arg(m_tabela.chave, m_tabela.descricao, m_tabela.nome), m_tabela.chave, m_tabela.descricao,
-               PreencherCampos);
+    MontaLista(u"SELECT %1, %2 FROM %3 "_s.arg(m_tabela.chave, m_tabela.descricao, m_tabela.nome),
+               m_tabela.chave, m_tabela.descricao, PreencherCampos);
 }
 
 void TfrmCadDescricaoGarantia::SetVisible() {
@@ -42,7 +43,9 @@ void TfrmCadDescricaoGarantia::SetUpdate() {
     SPU.ParamByName(parametro(m_tabela.descricao)).Value = EdtDescricao->text().trimmed();
 }
 
-void TfrmCadDescricaoGarantia::SetDelete() { SPD.ParamByName(parametro(m_tabela.chave)).Value = ChaveID; }
+void TfrmCadDescricaoGarantia::SetDelete() {
+    SPD.ParamByName(parametro(m_tabela.chave)).Value = ChaveID;
+}
 
 void TfrmCadDescricaoGarantia::SetKey() {
     ChaveID = SPI.ParamByName(parametro(m_tabela.chave)).Value.toInt();

@@ -18,19 +18,19 @@ struct OpcaoFiltro {
 
 const QList<OpcaoFiltro>& opcoes() {
     static const QList<OpcaoFiltro> o{
-        {u"Cód. Loja"_s, u"L.cdLoja"_s, Compara::Numero},
-        {u"Tipo Solicitação"_s, u"T.nmTipoSolicitacao"_s, Compara::Contem},
-        {u"Nº Solicitação"_s, u"S.cdSolicitacao"_s, Compara::Numero},
-        {u"Cód. Produto"_s, u"PR.cdProduto"_s, Compara::Igual},
-        {u"Status"_s, u"ST.dsStatus"_s, Compara::Contem},
-        {u"Cód. Venda"_s, u"V.cdVenda"_s, Compara::Numero},
-        {u"Nome Loja"_s, u"L.nmLoja"_s, Compara::Contem},
-        {u"CPF/CNPJ"_s, u"P.cdCPFCNPJ"_s, Compara::Igual},
-        {u"Cliente"_s, u"P.nmPessoa"_s, Compara::Contem},
-        {u"Marca da peça"_s, u"M.nmMarca"_s, Compara::Contem},
-        {u"Avaria"_s, u"A.dsAvaria"_s, Compara::ContemAvaria},
-        {u"Parte do Óculos"_s, u"PO.dsParte"_s, Compara::ContemParte},
-        {u"Referência da peça"_s, u"PR.cdReferencia"_s, Compara::Contem},
+            {u"Cód. Loja"_s, u"L.cdLoja"_s, Compara::Numero},
+            {u"Tipo Solicitação"_s, u"T.nmTipoSolicitacao"_s, Compara::Contem},
+            {u"Nº Solicitação"_s, u"S.cdSolicitacao"_s, Compara::Numero},
+            {u"Cód. Produto"_s, u"PR.cdProduto"_s, Compara::Igual},
+            {u"Status"_s, u"ST.dsStatus"_s, Compara::Contem},
+            {u"Cód. Venda"_s, u"V.cdVenda"_s, Compara::Numero},
+            {u"Nome Loja"_s, u"L.nmLoja"_s, Compara::Contem},
+            {u"CPF/CNPJ"_s, u"P.cdCPFCNPJ"_s, Compara::Igual},
+            {u"Cliente"_s, u"P.nmPessoa"_s, Compara::Contem},
+            {u"Marca da peça"_s, u"M.nmMarca"_s, Compara::Contem},
+            {u"Avaria"_s, u"A.dsAvaria"_s, Compara::ContemAvaria},
+            {u"Parte do Óculos"_s, u"PO.dsParte"_s, Compara::ContemParte},
+            {u"Referência da peça"_s, u"PR.cdReferencia"_s, Compara::Contem},
     };
     return o;
 }
@@ -59,18 +59,23 @@ QString condicao(db::Query& qry, const CriterioLista& c, const QString& parametr
         return u" AND "_s + d.contains(o.coluna, p);
     case Compara::ContemAvaria:
         qry.ParamByName(parametro).Value = texto;
-        return u" AND EXISTS (SELECT 1 FROM comSolicitacaoAvaria SA JOIN comAvaria A ON A.idAvaria = SA.idAvaria "
-               "WHERE SA.idSolicitacao = S.idSolicitacao AND "_s + d.contains(o.coluna, p) + u')';
+        return u" AND EXISTS (SELECT 1 FROM comSolicitacaoAvaria SA JOIN comAvaria A ON A.idAvaria "
+               u"= SA.idAvaria "
+               "WHERE SA.idSolicitacao = S.idSolicitacao AND "_s +
+               d.contains(o.coluna, p) + u')';
     case Compara::ContemParte:
         qry.ParamByName(parametro).Value = texto;
-        return u" AND EXISTS (SELECT 1 FROM comSolicitacaoParteOculos SP JOIN comParteOculos PO ON PO.idParte = SP.idParte "
-               "WHERE SP.idSolicitacao = S.idSolicitacao AND "_s + d.contains(o.coluna, p) + u')';
+        return u" AND EXISTS (SELECT 1 FROM comSolicitacaoParteOculos SP JOIN comParteOculos PO ON "
+               u"PO.idParte = SP.idParte "
+               "WHERE SP.idSolicitacao = S.idSolicitacao AND "_s +
+               d.contains(o.coluna, p) + u')';
     }
     return {};
 }
 
 // "<code> - <description>   |   REF.: <reference>" of the product aliased PR.
-const QString DescricaoProduto = u"PR.cdProduto || ' - ' || PR.dsProduto || '   |   REF.: ' || COALESCE(PR.cdReferencia, '')"_s;
+const QString DescricaoProduto =
+        u"PR.cdProduto || ' - ' || PR.dsProduto || '   |   REF.: ' || COALESCE(PR.cdReferencia, '')"_s;
 
 void comecaConsulta(db::Query& qry, const QString& sql) {
     qry.Close();
@@ -94,52 +99,65 @@ QStringList TitulosFiltro() {
     return t;
 }
 
-void MontaLista(db::Query& qry, int idUsuario, std::optional<int> idSolicitacao, const QList<CriterioLista>& criterios) {
+void MontaLista(db::Query& qry, int idUsuario, std::optional<int> idSolicitacao,
+                const QList<CriterioLista>& criterios) {
     const db::Dialect& d = qry.connection()->dialect();
     QString sql =
-        u"SELECT S.idSolicitacao, "_s + d.castText(u"S.cdSolicitacao"_s) +
-        u" AS cdSolicitacao, ST.dsStatus, S.idTipoSolicitacao, T.nmTipoSolicitacao, "
-        "CASE WHEN S.idVenda IS NOT NULL THEN "_s + d.castText(u"V.cdVenda"_s) + u" ELSE NF.cdNota END AS Codigo, "
-        "S.dtRegistro, S.dsObservacao, S.dsObservacaoGarantia, V.nmFavorecido, P.nmPessoa, P.cdCPFCNPJ, "
-        "U.idUsuario, U.NomeEUsuario, L.idLoja, L.nmLoja, V.idVenda, V.cdVenda, V.vlCredito, NF.idNota, NF.chNota, "
-        "PR.idProduto, PR.cdProduto, PR.cdReferencia, PR.dsProduto, S.idStatus AS idStatusSolicitacao, ST.dsCor, ST.flFinaliza, "_s +
-        DescricaoProduto + u" AS Produto "
-        "FROM comSolicitacaoGarantia S "
-        "JOIN comTipoSolicitacaoGarantia T ON T.idTipoSolicitacao = S.idTipoSolicitacao "
-        "JOIN vwUsuario U ON U.idUsuario = S.idUsuario "
-        "JOIN comStatusSolicitacaoGarantia ST ON ST.idStatusSolicitacao = S.idStatus "
-        "JOIN vwLoja L ON L.idLoja = S.idLoja "
-        "JOIN tbgProduto PR ON PR.idProduto = S.idProduto "
-        "JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja "
-        "LEFT JOIN tbgMarca M ON M.idMarca = PR.idMarca "
-        "LEFT JOIN tbgVenda V ON V.idVenda = S.idVenda "
-        "LEFT JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
-        "LEFT JOIN fisNotaFiscal NF ON NF.idNota = S.idNota "
-        "LEFT JOIN tbgPessoaJuridica PJ ON PJ.idPessoa = NF.idEmitente "
-        "WHERE UL.idPessoa = :idUsuario"_s;
+            u"SELECT S.idSolicitacao, "_s + d.castText(u"S.cdSolicitacao"_s) +
+            u" AS cdSolicitacao, ST.dsStatus, S.idTipoSolicitacao, T.nmTipoSolicitacao, "
+            "CASE WHEN S.idVenda IS NOT NULL THEN "_s +
+            d.castText(u"V.cdVenda"_s) +
+            u" ELSE NF.cdNota END AS Codigo, "
+            "S.dtRegistro, S.dsObservacao, S.dsObservacaoGarantia, V.nmFavorecido, P.nmPessoa, "
+            "P.cdCPFCNPJ, "
+            "U.idUsuario, U.NomeEUsuario, L.idLoja, L.nmLoja, V.idVenda, V.cdVenda, V.vlCredito, "
+            "NF.idNota, NF.chNota, "
+            "PR.idProduto, PR.cdProduto, PR.cdReferencia, PR.dsProduto, S.idStatus AS idStatusSolicitacao, ST.dsCor, ST.flFinaliza, "_s +
+            DescricaoProduto +
+            u" AS Produto "
+            "FROM comSolicitacaoGarantia S "
+            "JOIN comTipoSolicitacaoGarantia T ON T.idTipoSolicitacao = S.idTipoSolicitacao "
+            "JOIN vwUsuario U ON U.idUsuario = S.idUsuario "
+            "JOIN comStatusSolicitacaoGarantia ST ON ST.idStatusSolicitacao = S.idStatus "
+            "JOIN vwLoja L ON L.idLoja = S.idLoja "
+            "JOIN tbgProduto PR ON PR.idProduto = S.idProduto "
+            "JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja "
+            "LEFT JOIN tbgMarca M ON M.idMarca = PR.idMarca "
+            "LEFT JOIN tbgVenda V ON V.idVenda = S.idVenda "
+            "LEFT JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
+            "LEFT JOIN fisNotaFiscal NF ON NF.idNota = S.idNota "
+            "LEFT JOIN tbgPessoaJuridica PJ ON PJ.idPessoa = NF.idEmitente "
+            "WHERE UL.idPessoa = :idUsuario"_s;
     comecaConsulta(qry, QString());
     qry.ParamByName(u"idUsuario"_s).Value = idUsuario;
     if (idSolicitacao) {
         sql += u" AND S.idSolicitacao = :idSolicitacao"_s;
         qry.ParamByName(u"idSolicitacao"_s).Value = *idSolicitacao;
     } else {
-        for (int i = 0; i < criterios.size(); ++i) sql += condicao(qry, criterios[i], u"Filtro%1"_s.arg(i + 1));
+        for (int i = 0; i < criterios.size(); ++i)
+            sql += condicao(qry, criterios[i], u"Filtro%1"_s.arg(i + 1));
     }
     qry.SQL.setText(sql + u" ORDER BY ST.nnOrdem, S.dtRegistro, S.idSolicitacao"_s);
 }
 
 void ConsultaVenda(db::Query& qry, int idUsuario, const QString& cdVenda, int idProduto) {
-    const QString colunas = u"SELECT V.idVenda, 0 AS idNota, "_s + qry.connection()->dialect().castText(u"V.cdVenda"_s) +
+    const QString colunas = u"SELECT V.idVenda, 0 AS idNota, "_s +
+                            qry.connection()->dialect().castText(u"V.cdVenda"_s) +
                             u" AS COD, C.nmPessoa, PR.idProduto, "_s + DescricaoProduto +
                             u" AS dsProduto, V.idLoja, L.nmLoja FROM tbgVenda V "
                             "LEFT JOIN tbgPessoa C ON C.idPessoa = V.idPessoa "
                             "JOIN tbgLoja L ON L.idLoja = V.idLoja "_s;
     // Only sales of the stores the user works for.
-    const QString daLoja = u"JOIN segUsuarioLoja UL ON UL.idLoja = V.idLoja AND UL.idPessoa = :usuario%1 WHERE V.cdVenda = :venda%1"_s;
-    QString sql = colunas + u"JOIN tbgVendaProduto VP ON VP.idVenda = V.idVenda JOIN vwProduto PR ON PR.idProdutoLoja = VP.idProdutoLoja "_s +
-                  daLoja.arg(1);
+    const QString daLoja =
+            u"JOIN segUsuarioLoja UL ON UL.idLoja = V.idLoja AND UL.idPessoa = :usuario%1 WHERE V.cdVenda = :venda%1"_s;
+    QString sql =
+            colunas +
+            u"JOIN tbgVendaProduto VP ON VP.idVenda = V.idVenda JOIN vwProduto PR ON PR.idProdutoLoja = VP.idProdutoLoja "_s +
+            daLoja.arg(1);
     if (idProduto > 0)
-        sql += u" UNION "_s + colunas + u"JOIN vwProduto PR ON PR.idLoja = V.idLoja AND PR.idProduto = :produto "_s + daLoja.arg(2);
+        sql += u" UNION "_s + colunas +
+               u"JOIN vwProduto PR ON PR.idLoja = V.idLoja AND PR.idProduto = :produto "_s +
+               daLoja.arg(2);
     comecaConsulta(qry, sql + u" ORDER BY dsProduto"_s);
     const qint64 codigo = numeroOuNada(cdVenda);
     qry.ParamByName(u"usuario1"_s).Value = idUsuario;
@@ -151,23 +169,26 @@ void ConsultaVenda(db::Query& qry, int idUsuario, const QString& cdVenda, int id
     }
 }
 
-void ConsultaProduto(db::Query& qry, int idUsuario, const QString& cdProduto, int idLoja, int idNota) {
+void ConsultaProduto(db::Query& qry, int idUsuario, const QString& cdProduto, int idLoja,
+                     int idNota) {
     // The latest supplier invoice whose stock entry into this store carried the product.
     const QString ultimaNota = u"(SELECT MAX(M.idNota) FROM estMovimento M "
                                "JOIN estMovimentoProduto MP ON MP.idMovimento = M.idMovimento "
                                "JOIN fisNotaFiscal N ON N.idNota = M.idNota "
                                "WHERE M.idLoja = PR.idLoja AND MP.idProduto = PR.idProduto)"_s;
     const QString sql =
-        u"SELECT X.idVenda, COALESCE(NF.idNota, 0) AS idNota, X.COD, "
-        "CASE WHEN NF.idNota IS NULL THEN 'SEM NOTA' ELSE 'NFe: ' || COALESCE(NF.cdNota, '') || ' - ' || COALESCE(J.nmRazaoSocial, '') END "
-        "AS nmPessoa, X.idProduto, X.dsProduto, X.idLoja, X.nmLoja FROM ("
-        "SELECT 0 AS idVenda, PR.cdProduto AS COD, PR.idProduto, "_s +
-        DescricaoProduto + u" AS dsProduto, PR.idLoja, PR.nmLoja, "_s + (idNota > 0 ? u":nota"_s : ultimaNota) +
-        u" AS idNotaProduto FROM vwProduto PR "
-        "JOIN segUsuarioLoja UL ON UL.idLoja = PR.idLoja AND UL.idPessoa = :usuario "
-        "WHERE PR.cdProduto = :codigo AND PR.idLoja = :loja) X "
-        "LEFT JOIN fisNotaFiscal NF ON NF.idNota = X.idNotaProduto "
-        "LEFT JOIN tbgPessoaJuridica J ON J.idPessoa = NF.idEmitente ORDER BY X.dsProduto"_s;
+            u"SELECT X.idVenda, COALESCE(NF.idNota, 0) AS idNota, X.COD, "
+            "CASE WHEN NF.idNota IS NULL THEN 'SEM NOTA' ELSE 'NFe: ' || COALESCE(NF.cdNota, '') "
+            "|| ' - ' || COALESCE(J.nmRazaoSocial, '') END "
+            "AS nmPessoa, X.idProduto, X.dsProduto, X.idLoja, X.nmLoja FROM ("
+            "SELECT 0 AS idVenda, PR.cdProduto AS COD, PR.idProduto, "_s +
+            DescricaoProduto + u" AS dsProduto, PR.idLoja, PR.nmLoja, "_s +
+            (idNota > 0 ? u":nota"_s : ultimaNota) +
+            u" AS idNotaProduto FROM vwProduto PR "
+            "JOIN segUsuarioLoja UL ON UL.idLoja = PR.idLoja AND UL.idPessoa = :usuario "
+            "WHERE PR.cdProduto = :codigo AND PR.idLoja = :loja) X "
+            "LEFT JOIN fisNotaFiscal NF ON NF.idNota = X.idNotaProduto "
+            "LEFT JOIN tbgPessoaJuridica J ON J.idPessoa = NF.idEmitente ORDER BY X.dsProduto"_s;
     comecaConsulta(qry, sql);
     qry.ParamByName(u"usuario"_s).Value = idUsuario;
     qry.ParamByName(u"codigo"_s).Value = cdProduto.trimmed();
@@ -177,11 +198,13 @@ void ConsultaProduto(db::Query& qry, int idUsuario, const QString& cdProduto, in
 
 void MontaNotas(db::Query& qry, int idSolicitacao, int idUsuario) {
     // A confidential note never leaves the database for anyone but its author.
-    comecaConsulta(qry, u"SELECT H.idHistorico, H.dsHistorico, H.dtRegistro, U.nmLogin, H.flConfidencial, H.idUsuario "
+    comecaConsulta(qry, u"SELECT H.idHistorico, H.dsHistorico, H.dtRegistro, U.nmLogin, "
+                        u"H.flConfidencial, H.idUsuario "
                         "FROM comHistoricoSolicitacaoGarantia H "
                         "JOIN comSolicitacaoGarantia S ON S.idSolicitacao = H.idSolicitacao "
                         "JOIN vwUsuario U ON U.idUsuario = H.idUsuario "
-                        "WHERE H.idSolicitacao = :solicitacao AND (H.flConfidencial = 0 OR H.idUsuario = :usuario) "
+                        "WHERE H.idSolicitacao = :solicitacao AND (H.flConfidencial = 0 OR "
+                        "H.idUsuario = :usuario) "
                         "ORDER BY H.dtRegistro, H.idHistorico"_s);
     qry.ParamByName(u"solicitacao"_s).Value = idSolicitacao;
     qry.ParamByName(u"usuario"_s).Value = idUsuario;

@@ -38,7 +38,8 @@ struct CriterioLista {
 // The list of requests of the stores linked to `idUsuario`, by status order
 // and then oldest first. With `idSolicitacao` only that request; otherwise
 // every criterion given, combined with AND. No row limit.
-void MontaLista(db::Query& qry, int idUsuario, std::optional<int> idSolicitacao, const QList<CriterioLista>& criterios);
+void MontaLista(db::Query& qry, int idUsuario, std::optional<int> idSolicitacao,
+                const QList<CriterioLista>& criterios);
 
 // The product lines of a sale of the user's stores, found by its code; with
 // `idProduto` > 0 that product as the sale's store holds it too (a line
@@ -49,7 +50,8 @@ void ConsultaVenda(db::Query& qry, int idUsuario, const QString& cdVenda, int id
 // supplier invoice `idNota` (> 0) or else the latest one that brought it into
 // that store: nmPessoa is "NFe: <number> - <issuer>" or "SEM NOTA". Same
 // columns as ConsultaVenda (idVenda 0).
-void ConsultaProduto(db::Query& qry, int idUsuario, const QString& cdProduto, int idLoja, int idNota);
+void ConsultaProduto(db::Query& qry, int idUsuario, const QString& cdProduto, int idLoja,
+                     int idNota);
 
 // The notes of a request that `idUsuario` may see (every note not
 // confidential, and the user's own confidential ones), oldest first:

@@ -33,7 +33,8 @@ constexpr int PapelChave = Qt::UserRole;
 QList<int> marcados(const QListWidget* lista) {
     QList<int> ids;
     for (int i = 0; i < lista->count(); ++i)
-        if (lista->item(i)->checkState() == Qt::Checked) ids << lista->item(i)->data(PapelChave).toInt();
+        if (lista->item(i)->checkState() == Qt::Checked)
+            ids << lista->item(i)->data(PapelChave).toInt();
     return ids;
 }
 
@@ -54,7 +55,8 @@ bool recusaDados(const QString& mensagem, QWidget* controle) {
 }
 } // namespace
 
-TDadosSolicitacaoGarantia::TDadosSolicitacaoGarantia(TfrmCad& form, QWidget* parent) : QWidget(parent), m_form(form) {
+TDadosSolicitacaoGarantia::TDadosSolicitacaoGarantia(TfrmCad& form, QWidget* parent)
+    : QWidget(parent), m_form(form) {
     setObjectName(u"fraDados"_s);
     qryDados = new db::Query(DM->ADOConnection1, this);
     qryDados->setObjectName(u"qryDados"_s);
@@ -94,11 +96,12 @@ void TDadosSolicitacaoGarantia::montaProduto() {
     edtCodigoVenda = NovoEdit(gbProduto, "edtCodigoVenda", u"Cód Venda"_s, 20);
     edtCodigoVenda->setProperty("EnterAsTab", false);
     MaiusculasAoDigitar(edtCodigoVenda);
-    edtCodigoVendaLeftButton = edtCodigoVenda->addAction(style()->standardIcon(QStyle::SP_FileIcon), QLineEdit::LeadingPosition);
+    edtCodigoVendaLeftButton = edtCodigoVenda->addAction(style()->standardIcon(QStyle::SP_FileIcon),
+                                                         QLineEdit::LeadingPosition);
     edtCodigoVendaLeftButton->setObjectName(u"edtCodigoVendaLeftButton"_s);
     edtCodigoVendaLeftButton->setToolTip(u"Clique Aqui para Abrir o cadastro da venda"_s);
-    edtCodigoVendaRightButton =
-        edtCodigoVenda->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    edtCodigoVendaRightButton = edtCodigoVenda->addAction(
+            style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     edtCodigoVendaRightButton->setObjectName(u"edtCodigoVendaRightButton"_s);
     edtCodigoVendaRightButton->setToolTip(u"Clique aqui para buscar"_s);
     lblNome = new QLabel(u"Cliente:"_s, gbProduto);
@@ -114,7 +117,8 @@ void TDadosSolicitacaoGarantia::montaProduto() {
     mmoObservacao = NovoCampo<QPlainTextEdit>(gbProduto, "mmoObservacao", u"Observação da Loja"_s);
     mmoObservacao->setTabChangesFocus(true);
     LimitaTexto(mmoObservacao, TamanhoObservacao);
-    mmoObservacaoGarantia = NovoCampo<QPlainTextEdit>(gbProduto, "mmoObservacaoGarantia", u"Observação da Garantia"_s);
+    mmoObservacaoGarantia = NovoCampo<QPlainTextEdit>(gbProduto, "mmoObservacaoGarantia",
+                                                      u"Observação da Garantia"_s);
     mmoObservacaoGarantia->setTabChangesFocus(true);
     LimitaTexto(mmoObservacaoGarantia, TamanhoObservacao);
     g2->addWidget(lblCodigo, 0, 0);
@@ -134,17 +138,23 @@ void TDadosSolicitacaoGarantia::montaProduto() {
 void TDadosSolicitacaoGarantia::liga() {
     m_form.Liga(cmbTipo, &QComboBox::currentIndexChanged, [this] { cmbTipoChange(); });
     m_form.Liga(edtCodigoVenda, &QLineEdit::returnPressed, [this] { edtCodigoVendaEnter(); });
-    m_form.Liga(edtCodigoVendaLeftButton, &QAction::triggered, [this] { edtCodigoVendaLeftButtonClick(); });
-    m_form.Liga(edtCodigoVendaRightButton, &QAction::triggered, [this] { edtCodigoVendaRightButtonClick(); });
+    m_form.Liga(edtCodigoVendaLeftButton, &QAction::triggered,
+                [this] { edtCodigoVendaLeftButtonClick(); });
+    m_form.Liga(edtCodigoVendaRightButton, &QAction::triggered,
+                [this] { edtCodigoVendaRightButtonClick(); });
 }
 
 // ------------------------------------------------------------------ lists
 
 void TDadosSolicitacaoGarantia::MontaListas() {
-    MontaComboSQL(qryDados, u"SELECT idTipoSolicitacao, nmTipoSolicitacao FROM comTipoSolicitacaoGarantia ORDER BY idTipoSolicitacao"_s,
-                  QString(), u"idTipoSolicitacao"_s, u"nmTipoSolicitacao"_s, cmbTipo);
-    MontaComboSQL(qryDados, u"SELECT idStatusSolicitacao AS idStatus, dsStatus FROM comStatusSolicitacaoGarantia ORDER BY dsStatus"_s,
-                  QString(), u"idStatus"_s, u"dsStatus"_s, cmbStatus);
+    MontaComboSQL(
+            qryDados,
+            u"SELECT idTipoSolicitacao, nmTipoSolicitacao FROM comTipoSolicitacaoGarantia ORDER BY idTipoSolicitacao"_s,
+            QString(), u"idTipoSolicitacao"_s, u"nmTipoSolicitacao"_s, cmbTipo);
+    MontaComboSQL(
+            qryDados,
+            u"SELECT idStatusSolicitacao AS idStatus, dsStatus FROM comStatusSolicitacaoGarantia ORDER BY dsStatus"_s,
+            QString(), u"idStatus"_s, u"dsStatus"_s, cmbStatus);
     MontaChecklists(0);
 }
 
@@ -155,42 +165,53 @@ void TDadosSolicitacaoGarantia::MontaChecklists(int idSolicitacao) {
         QString tabela, chave, texto, tabelaMarcas;
     };
     const Lista listas[] = {
-        {chkPartesOculos, u"comParteOculos"_s, u"idParte"_s, u"dsParte"_s, u"comSolicitacaoParteOculos"_s},
-        {chkTiposAvarias, u"comAvaria"_s, u"idAvaria"_s, u"dsAvaria"_s, u"comSolicitacaoAvaria"_s},
+            {chkPartesOculos, u"comParteOculos"_s, u"idParte"_s, u"dsParte"_s,
+             u"comSolicitacaoParteOculos"_s},
+            {chkTiposAvarias, u"comAvaria"_s, u"idAvaria"_s, u"dsAvaria"_s,
+             u"comSolicitacaoAvaria"_s},
     };
     for (const Lista& l : listas) {
         qryDados->Close();
         qryDados->Parameters.Clear();
-        qryDados->SQL.setText(u"SELECT %1, %2 FROM %3 ORDER BY %2"_s.arg(l.chave, l.texto, l.tabela));
+        qryDados->SQL.setText(
+                u"SELECT %1, %2 FROM %3 ORDER BY %2"_s.arg(l.chave, l.texto, l.tabela));
         Local->MontaCheckListBox(l.chave, l.texto, l.lista, qryDados);
         if (idSolicitacao > 0)
-            MarcaItens(l.lista, u"SELECT %1 FROM %2 WHERE idSolicitacao = :s"_s.arg(l.chave, l.tabelaMarcas), l.chave, idSolicitacao);
+            MarcaItens(l.lista,
+                       u"SELECT %1 FROM %2 WHERE idSolicitacao = :s"_s.arg(l.chave, l.tabelaMarcas),
+                       l.chave, idSolicitacao);
     }
 }
 
-void TDadosSolicitacaoGarantia::MarcaItens(QListWidget* lista, const QString& sql, const QString& coluna, int idSolicitacao) {
+void TDadosSolicitacaoGarantia::MarcaItens(QListWidget* lista, const QString& sql,
+                                           const QString& coluna, int idSolicitacao) {
     qryDados->Close();
     qryDados->Parameters.Clear();
     qryDados->SQL.setText(sql);
     qryDados->ParamByName(u"s"_s).Value = idSolicitacao;
     Local->AbreConexao(*qryDados);
     QList<int> ids;
-    for (qryDados->First(); !qryDados->Eof(); qryDados->Next()) ids << qryDados->FieldByName(coluna).AsInteger();
+    for (qryDados->First(); !qryDados->Eof(); qryDados->Next())
+        ids << qryDados->FieldByName(coluna).AsInteger();
     qryDados->Close();
     for (int i = 0; i < lista->count(); ++i)
-        if (ids.contains(lista->item(i)->data(PapelChave).toInt())) lista->item(i)->setCheckState(Qt::Checked);
+        if (ids.contains(lista->item(i)->data(PapelChave).toInt()))
+            lista->item(i)->setCheckState(Qt::Checked);
 }
 
 void TDadosSolicitacaoGarantia::MontaOcorrencias() {
     MontaComboSQL(qryDados,
                   u"SELECT idTipoOcorrencia, nmTipoOcorrencia FROM tbgTipoOcorrencia "
                   "WHERE flDesativada = 0 AND flGeraGarantia = 1 ORDER BY nmTipoOcorrencia"_s,
-                  u"--SELECIONE UM TIPO"_s, u"idTipoOcorrencia"_s, u"nmTipoOcorrencia"_s, cbbTipoOcorrencia);
+                  u"--SELECIONE UM TIPO"_s, u"idTipoOcorrencia"_s, u"nmTipoOcorrencia"_s,
+                  cbbTipoOcorrencia);
 }
 
 // --------------------------------------------------------------- showing
 
-bool TDadosSolicitacaoGarantia::TipoVenda() const { return TGeral::ChaveComboBox(cmbTipo) == garantias::TipoSolicitacaoVenda; }
+bool TDadosSolicitacaoGarantia::TipoVenda() const {
+    return TGeral::ChaveComboBox(cmbTipo) == garantias::TipoSolicitacaoVenda;
+}
 
 void TDadosSolicitacaoGarantia::cmbTipoChange() {
     const bool venda = TipoVenda();
@@ -225,7 +246,8 @@ void TDadosSolicitacaoGarantia::Mostra(db::Query& linha, int idSolicitacao) {
     chNota = campo(u"chNota"_s).AsString().trimmed();
     edtLoja->setText(campo(u"nmLoja"_s).AsString().trimmed());
     edtNnSolicitacao->setText(campo(u"cdSolicitacao"_s).AsString().trimmed());
-    edtDataSolicitacao->setText(campo(u"dtRegistro"_s).AsDateTime().toString(u"dd/MM/yyyy hh:mm"_s));
+    edtDataSolicitacao->setText(
+            campo(u"dtRegistro"_s).AsDateTime().toString(u"dd/MM/yyyy hh:mm"_s));
     idStatusAnterior = campo(u"idStatusSolicitacao"_s).AsInteger();
     nmStatusAnterior = campo(u"dsStatus"_s).AsString().trimmed();
     TGeral::LocalizaItemComboBox(cmbStatus, idStatusAnterior);
@@ -236,8 +258,10 @@ void TDadosSolicitacaoGarantia::Mostra(db::Query& linha, int idSolicitacao) {
     mmoObservacaoGarantia->setPlainText(campo(u"dsObservacaoGarantia"_s).AsString());
     const QString cdVenda = campo(u"cdVenda"_s).AsString().trimmed();
     const QString cdProduto = campo(u"cdProduto"_s).AsString().trimmed();
-    if (TipoVenda()) ConsultaVenda(cdVenda);
-    else ConsultaProduto(cdProduto);
+    if (TipoVenda())
+        ConsultaVenda(cdVenda);
+    else
+        ConsultaProduto(cdProduto);
     TGeral::LocalizaItemComboBox(cmbProduto, idProduto);
     MontaChecklists(idSolicitacao);
     lblTipoOcorrencia->hide();
@@ -264,7 +288,8 @@ void TDadosSolicitacaoGarantia::IniciaInclusao() {
 void TDadosSolicitacaoGarantia::OfereceCadastrosFaltantes() {
     using cadastros::Abertura;
     if (cbbTipoOcorrencia->count() <= 1 &&
-        cadastros::OfereceCadastro(u"Nenhum tipo de ocorrência marcado para garantia está cadastrado: toda solicitação nova "
+        cadastros::OfereceCadastro(u"Nenhum tipo de ocorrência marcado para garantia está "
+                                   u"cadastrado: toda solicitação nova "
                                    "registra uma ocorrência de um desses tipos."_s,
                                    u"TfrmCadTipoOcorrencia"_s, Abertura::Modal))
         MontaOcorrencias();
@@ -272,11 +297,16 @@ void TDadosSolicitacaoGarantia::OfereceCadastrosFaltantes() {
         QListWidget* lista;
         QString falta, classe;
     } listas[] = {
-        {chkPartesOculos, u"Nenhuma parte de óculos está cadastrada: uma solicitação de venda marca ao menos uma."_s, u"TfrmCadPartesOculos"_s},
-        {chkTiposAvarias, u"Nenhum tipo de avaria está cadastrado: uma solicitação de venda marca ao menos um."_s, u"TfrmCadAvaria"_s},
+            {chkPartesOculos,
+             u"Nenhuma parte de óculos está cadastrada: uma solicitação de venda marca ao menos uma."_s,
+             u"TfrmCadPartesOculos"_s},
+            {chkTiposAvarias,
+             u"Nenhum tipo de avaria está cadastrado: uma solicitação de venda marca ao menos um."_s,
+             u"TfrmCadAvaria"_s},
     };
     for (const auto& l : listas)
-        if (l.lista->count() == 0 && cadastros::OfereceCadastro(l.falta, l.classe, Abertura::Modal)) MontaChecklists(0);
+        if (l.lista->count() == 0 && cadastros::OfereceCadastro(l.falta, l.classe, Abertura::Modal))
+            MontaChecklists(0);
 }
 
 void TDadosSolicitacaoGarantia::Foco() {
@@ -327,9 +357,12 @@ void TDadosSolicitacaoGarantia::MostraConsulta(const QString& codigo) {
 void TDadosSolicitacaoGarantia::edtCodigoVendaEnter() {
     // The code just looked up is confirmed: Enter goes on to its products, as
     // it does from every field, instead of looking it up again over the choice made.
-    if (cmbProduto->count() > 0 && edtCodigoVenda->text() == m_codigoConsultado) return EnterAsTab::avanca(edtCodigoVenda);
-    if (TipoVenda()) ConsultaVenda(edtCodigoVenda->text().trimmed());
-    else edtCodigoVendaRightButtonClick();
+    if (cmbProduto->count() > 0 && edtCodigoVenda->text() == m_codigoConsultado)
+        return EnterAsTab::avanca(edtCodigoVenda);
+    if (TipoVenda())
+        ConsultaVenda(edtCodigoVenda->text().trimmed());
+    else
+        edtCodigoVendaRightButtonClick();
 }
 
 void TDadosSolicitacaoGarantia::edtCodigoVendaRightButtonClick() {
@@ -378,16 +411,22 @@ bool TDadosSolicitacaoGarantia::Valida() {
     if (codigo.isEmpty()) return recusaDados(u"Selecione uma venda."_s, edtCodigoVenda);
     // A code typed but never looked up is looked up now, so what is saved is what is shown.
     if (codigo != m_codigoConsultado) {
-        if (TipoVenda()) ConsultaVenda(codigo);
-        else ConsultaProduto(codigo);
+        if (TipoVenda())
+            ConsultaVenda(codigo);
+        else
+            ConsultaProduto(codigo);
         if (cmbProduto->count() == 0) return false;
     }
     const bool incluindo = m_form.Op == TOperacao::i;
-    if (TipoVenda() && marcados(chkPartesOculos).isEmpty()) return recusaDados(u"Selecione a(s) parte(s) do óculos."_s, chkPartesOculos);
-    if (TipoVenda() && marcados(chkTiposAvarias).isEmpty()) return recusaDados(u"Selecione a(s) avaria(s) do óculos."_s, chkTiposAvarias);
-    if (incluindo && TGeral::ChaveComboBox(cbbTipoOcorrencia) <= 0) return recusaDados(u"Selecione o Tipo de Ocorrência"_s, cbbTipoOcorrencia);
+    if (TipoVenda() && marcados(chkPartesOculos).isEmpty())
+        return recusaDados(u"Selecione a(s) parte(s) do óculos."_s, chkPartesOculos);
+    if (TipoVenda() && marcados(chkTiposAvarias).isEmpty())
+        return recusaDados(u"Selecione a(s) avaria(s) do óculos."_s, chkTiposAvarias);
+    if (incluindo && TGeral::ChaveComboBox(cbbTipoOcorrencia) <= 0)
+        return recusaDados(u"Selecione o Tipo de Ocorrência"_s, cbbTipoOcorrencia);
     // The occurrence a new request records needs a description.
-    if (incluindo && mmoObservacao->toPlainText().trimmed().isEmpty()) return recusaDados(u"Informe a Observação da Loja."_s, mmoObservacao);
+    if (incluindo && mmoObservacao->toPlainText().trimmed().isEmpty())
+        return recusaDados(u"Informe a Observação da Loja."_s, mmoObservacao);
     return true;
 }
 

@@ -10,7 +10,9 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class TfrmCad;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // The "Dados" page of the warranty request form: the request's own data, on
 // a sale of the user's stores (looked up by the sale's code) or on a store's
@@ -87,7 +89,8 @@ private:
     void liga();
     bool TipoVenda() const;
     void MontaChecklists(int idSolicitacao);
-    void MarcaItens(QListWidget* lista, const QString& sql, const QString& coluna, int idSolicitacao);
+    void MarcaItens(QListWidget* lista, const QString& sql, const QString& coluna,
+                    int idSolicitacao);
     void MontaOcorrencias();
     // Offers to register what a new request needs and the shop lacks.
     void OfereceCadastrosFaltantes();

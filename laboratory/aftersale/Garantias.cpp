@@ -23,24 +23,35 @@ Atual leAtual(db::Connection& conn, int idSolicitacao) {
     db::Params p;
     p.ParamByName(u"id"_s).Value = idSolicitacao;
     const db::ResultSet r = conn.execute(
-        u"SELECT S.idVenda, S.idUsuario, S.idStatus, S.cdSolicitacao, ST.dsStatus, ST.flFinaliza FROM comSolicitacaoGarantia S "
-        "JOIN comStatusSolicitacaoGarantia ST ON ST.idStatusSolicitacao = S.idStatus WHERE S.idSolicitacao = :id"_s +
-            conn.dialect().forUpdate(),
-        p);
+            u"SELECT S.idVenda, S.idUsuario, S.idStatus, S.cdSolicitacao, ST.dsStatus, "
+            u"ST.flFinaliza FROM comSolicitacaoGarantia S "
+            "JOIN comStatusSolicitacaoGarantia ST ON ST.idStatusSolicitacao = S.idStatus WHERE S.idSolicitacao = :id"_s +
+                    conn.dialect().forUpdate(),
+            p);
     if (r.rowCount() == 0) return {};
-    return {true, r.cell(0, 0).toInt(), r.cell(0, 1).toInt(), r.cell(0, 2).toInt(), r.cell(0, 3).toString().trimmed(),
-            r.cell(0, 4).toString().trimmed(), r.cell(0, 5).toInt() != 0};
+    return {true,
+            r.cell(0, 0).toInt(),
+            r.cell(0, 1).toInt(),
+            r.cell(0, 2).toInt(),
+            r.cell(0, 3).toString().trimmed(),
+            r.cell(0, 4).toString().trimmed(),
+            r.cell(0, 5).toInt() != 0};
 }
 
 QString descricaoStatus(db::Connection& conn, int idStatus) {
     db::Params p;
     p.ParamByName(u"s"_s).Value = idStatus;
-    return conn.scalar(u"SELECT dsStatus FROM comStatusSolicitacaoGarantia WHERE idStatusSolicitacao = :s"_s, p).toString().trimmed();
+    return conn
+            .scalar(u"SELECT dsStatus FROM comStatusSolicitacaoGarantia WHERE idStatusSolicitacao = :s"_s,
+                    p)
+            .toString()
+            .trimmed();
 }
 
 Resultado recusa(const QString& mensagem) { return {false, mensagem, 0}; }
 
-void nota(db::Connection& conn, const Agente& a, int idSolicitacao, const QString& texto, bool confidencial = false) {
+void nota(db::Connection& conn, const Agente& a, int idSolicitacao, const QString& texto,
+          bool confidencial = false) {
     db::StoredProc sp(&conn, u"SPIcomHistoricoSolicitacaoGarantia2"_s);
     sp.ParamByName(u"@idHistorico"_s).Direction = db::ParamDirection::InputOutput;
     sp.ParamByName(u"@dsHistorico"_s).Value = texto;
@@ -99,10 +110,12 @@ void parametros(db::StoredProc& sp, const Dados& d) {
 
 // The ticks of one list saved as a difference: keys no longer ticked go,
 // newly ticked ones come, the others keep their rows.
-void gravaMarcas(db::Connection& conn, int idSolicitacao, const QString& tabela, const QString& coluna, const QList<int>& marcadas) {
+void gravaMarcas(db::Connection& conn, int idSolicitacao, const QString& tabela,
+                 const QString& coluna, const QList<int>& marcadas) {
     db::Params p;
     p.ParamByName(u"s"_s).Value = idSolicitacao;
-    const db::ResultSet r = conn.execute(u"SELECT "_s + coluna + u" FROM "_s + tabela + u" WHERE idSolicitacao = :s"_s, p);
+    const db::ResultSet r = conn.execute(
+            u"SELECT "_s + coluna + u" FROM "_s + tabela + u" WHERE idSolicitacao = :s"_s, p);
     QList<int> atuais;
     for (int i = 0; i < r.rowCount(); ++i) atuais << r.cell(i, 0).toInt();
     for (int k : atuais)
@@ -110,14 +123,18 @@ void gravaMarcas(db::Connection& conn, int idSolicitacao, const QString& tabela,
             db::Params d;
             d.ParamByName(u"s"_s).Value = idSolicitacao;
             d.ParamByName(u"k"_s).Value = k;
-            conn.ExecSQL(u"DELETE FROM "_s + tabela + u" WHERE idSolicitacao = :s AND "_s + coluna + u" = :k"_s, d);
+            conn.ExecSQL(u"DELETE FROM "_s + tabela + u" WHERE idSolicitacao = :s AND "_s + coluna +
+                                 u" = :k"_s,
+                         d);
         }
     for (int k : marcadas)
         if (!atuais.contains(k)) {
             db::Params i;
             i.ParamByName(u"s"_s).Value = idSolicitacao;
             i.ParamByName(u"k"_s).Value = k;
-            conn.ExecSQL(u"INSERT INTO "_s + tabela + u" (idSolicitacao, "_s + coluna + u") VALUES (:s, :k)"_s, i);
+            conn.ExecSQL(u"INSERT INTO "_s + tabela + u" (idSolicitacao, "_s + coluna +
+                                 u") VALUES (:s, :k)"_s,
+                         i);
         }
 }
 
@@ -136,7 +153,8 @@ QString recusaLoja(db::Connection& conn, const Agente& a, const Dados& d) {
     if (d.idVenda > 0) {
         db::Params p;
         p.ParamByName(u"v"_s).Value = d.idVenda;
-        const int loja = conn.scalar(u"SELECT idLoja FROM tbgVenda WHERE idVenda = :v"_s, p).toInt();
+        const int loja =
+                conn.scalar(u"SELECT idLoja FROM tbgVenda WHERE idVenda = :v"_s, p).toInt();
         return LojaDoUsuario(conn, a.idUsuario, loja) ? QString() : VendaDeOutraLoja;
     }
     if (d.idLoja > 0 && !LojaDoUsuario(conn, a.idUsuario, d.idLoja)) return LojaDeOutroUsuario;
@@ -153,15 +171,17 @@ struct VendaCredito {
 VendaCredito vendaCredito(db::Connection& conn, int idSolicitacao) {
     db::Params p;
     p.ParamByName(u"s"_s).Value = idSolicitacao;
-    const db::ResultSet r = conn.execute(u"SELECT V.idVenda, V.idLoja, V.vlCredito FROM comSolicitacaoGarantia S "
-                                         "JOIN tbgVenda V ON V.idVenda = S.idVenda WHERE S.idSolicitacao = :s"_s +
-                                             conn.dialect().forUpdate(),
-                                         p);
+    const db::ResultSet r =
+            conn.execute(u"SELECT V.idVenda, V.idLoja, V.vlCredito FROM comSolicitacaoGarantia S "
+                         "JOIN tbgVenda V ON V.idVenda = S.idVenda WHERE S.idSolicitacao = :s"_s +
+                                 conn.dialect().forUpdate(),
+                         p);
     if (r.rowCount() == 0) return {};
     return {r.cell(0, 0).toInt(), r.cell(0, 1).toInt(), r.cell(0, 2)};
 }
 
-void gravaCredito(db::Connection& conn, int idSolicitacao, int idVenda, const QString& nmLogin, const QVariant& valor) {
+void gravaCredito(db::Connection& conn, int idSolicitacao, int idVenda, const QString& nmLogin,
+                  const QVariant& valor) {
     db::StoredProc sp(&conn, u"SPUVenda_vlCredito"_s);
     sp.ParamByName(u"@idVenda"_s).Value = idVenda;
     sp.ParamByName(u"@idSolicitacao"_s).Value = idSolicitacao;
@@ -173,7 +193,9 @@ void gravaCredito(db::Connection& conn, int idSolicitacao, int idVenda, const QS
 
 } // namespace
 
-QString NotaMudancaStatus(const QString& de, const QString& para) { return u"ALTERADO STATUS DE "_s + de + u" PARA "_s + para; }
+QString NotaMudancaStatus(const QString& de, const QString& para) {
+    return u"ALTERADO STATUS DE "_s + de + u" PARA "_s + para;
+}
 
 namespace {
 
@@ -217,7 +239,8 @@ Resultado registra(db::Connection& conn, const Agente& a, const Dados& d, const 
     return {true, QString(), id};
 }
 
-Resultado altera(db::Connection& conn, const Agente& a, int idSolicitacao, const Dados& d, int idStatusNovo) {
+Resultado altera(db::Connection& conn, const Agente& a, int idSolicitacao, const Dados& d,
+                 int idStatusNovo) {
     db::TransactionGuard tx(conn);
     const Atual s = leAtual(conn, idSolicitacao);
     if (!s.existe) return recusa(u"Tentativa de Alterar falhou!"_s);
@@ -234,7 +257,8 @@ Resultado altera(db::Connection& conn, const Agente& a, int idSolicitacao, const
     if (mudou) {
         const QString texto = NotaMudancaStatus(s.dsStatus, descricaoStatus(conn, idStatusNovo));
         nota(conn, a, idSolicitacao, texto);
-        if (idStatusNovo == StatusEnviadaLoja || idStatusNovo == StatusDesativada) notifica(conn, s, idSolicitacao);
+        if (idStatusNovo == StatusEnviadaLoja || idStatusNovo == StatusDesativada)
+            notifica(conn, s, idSolicitacao);
         // The event belongs to the sale of the request acted on.
         evento(conn, a, s.idVenda, texto + u" solicitação de garantia Nº: "_s + s.numero);
     }
@@ -248,17 +272,20 @@ Resultado finaliza(db::Connection& conn, const Agente& a, int idSolicitacao) {
     const Atual s = leAtual(conn, idSolicitacao);
     if (!s.existe || s.idStatus != StatusEnviadaLoja)
         return recusa(u"Somente Garantias com Status Enviado a Loja Pode Ser Finalizado!"_s);
-    if (!mudaStatus(conn, idSolicitacao, StatusFinalizada)) return recusa(u"Não foi possível finalizar a solicitação."_s);
+    if (!mudaStatus(conn, idSolicitacao, StatusFinalizada))
+        return recusa(u"Não foi possível finalizar a solicitação."_s);
     nota(conn, a, idSolicitacao, u"FINALIZAÇÃO DE GARANTIA"_s);
     evento(conn, a, s.idVenda, u"Finalizada a solicitação de garantia Nº: "_s + s.numero);
     tx.Commit();
     return {true, QString(), idSolicitacao};
 }
 
-Resultado desativa(db::Connection& conn, const Agente& a, int idSolicitacao, const QString& justificativa) {
+Resultado desativa(db::Connection& conn, const Agente& a, int idSolicitacao,
+                   const QString& justificativa) {
     db::TransactionGuard tx(conn);
     const Atual s = leAtual(conn, idSolicitacao);
-    if (!s.existe || !mudaStatus(conn, idSolicitacao, StatusDesativada)) return recusa(u"Não foi possível desativar a solicitação."_s);
+    if (!s.existe || !mudaStatus(conn, idSolicitacao, StatusDesativada))
+        return recusa(u"Não foi possível desativar a solicitação."_s);
     nota(conn, a, idSolicitacao, justificativa);
     notifica(conn, s, idSolicitacao);
     evento(conn, a, s.idVenda, u"Desativada a solicitação de garantia Nº: "_s + s.numero);
@@ -273,7 +300,8 @@ Resultado Registra(db::Connection& conn, const Agente& a, const Dados& d, const 
     return semRecusa([&] { return registra(conn, a, d, o); });
 }
 
-Resultado Altera(db::Connection& conn, const Agente& a, int idSolicitacao, const Dados& d, int idStatusNovo) {
+Resultado Altera(db::Connection& conn, const Agente& a, int idSolicitacao, const Dados& d,
+                 int idStatusNovo) {
     return semRecusa([&] { return altera(conn, a, idSolicitacao, d, idStatusNovo); });
 }
 
@@ -282,7 +310,8 @@ Resultado Finaliza(db::Connection& conn, const Agente& a, int idSolicitacao) {
     return semRecusa([&] { return finaliza(conn, a, idSolicitacao); });
 }
 
-Resultado Desativa(db::Connection& conn, const Agente& a, int idSolicitacao, const QString& justificativa) {
+Resultado Desativa(db::Connection& conn, const Agente& a, int idSolicitacao,
+                   const QString& justificativa) {
     if (!a.possui(OpDesativar)) return recusa(SemPermissao);
     return semRecusa([&] { return desativa(conn, a, idSolicitacao, justificativa); });
 }
@@ -296,7 +325,8 @@ Resultado Exclui(db::Connection& conn, const Agente& a, int idSolicitacao) {
     return {true, QString(), idSolicitacao};
 }
 
-Resultado IncluiNota(db::Connection& conn, const Agente& a, int idSolicitacao, const QString& texto, bool confidencial) {
+Resultado IncluiNota(db::Connection& conn, const Agente& a, int idSolicitacao, const QString& texto,
+                     bool confidencial) {
     if (!a.possui(OpIncluirNota)) return recusa(SemPermissao);
     return semRecusa([&] {
         db::TransactionGuard tx(conn);
@@ -310,8 +340,9 @@ Resultado RemoveNota(db::Connection& conn, const Agente& a, int idHistorico) {
     if (!a.possui(OpRemoverNota)) return recusa(SemPermissao);
     db::Params p;
     p.ParamByName(u"h"_s).Value = idHistorico;
-    const db::ResultSet r =
-        conn.execute(u"SELECT idUsuario, flConfidencial, idSolicitacao FROM comHistoricoSolicitacaoGarantia WHERE idHistorico = :h"_s, p);
+    const db::ResultSet r = conn.execute(
+            u"SELECT idUsuario, flConfidencial, idSolicitacao FROM comHistoricoSolicitacaoGarantia WHERE idHistorico = :h"_s,
+            p);
     if (r.rowCount() == 0 || (r.cell(0, 1).toInt() != 0 && r.cell(0, 0).toInt() != a.idUsuario))
         return recusa(u"Selecione o Histórico que deseja Remover."_s);
     db::StoredProc sp(&conn, u"SPDcomHistoricoSolicitacaoGarantia"_s);
@@ -332,15 +363,19 @@ LimitesCredito Limites(db::Connection& conn, int idSolicitacao) {
 QString RecusaCredito(Currency valor, const QString& descricao, const LimitesCredito& limites) {
     if (valor <= Currency()) return u"O Valor é Obrigatório"_s;
     if (descricao.trimmed().isEmpty()) return u"Informe a Descrição do Crédito"_s;
-    if (valor > limites.vlTotalCredito) return u" o Crédito Não pode ser Maior que o Valor Vendido do Produto"_s;
-    if (valor > limites.vlTotalVenda) return u" o Crédito Não pode ser Maior que o Valor Total da Venda"_s;
+    if (valor > limites.vlTotalCredito)
+        return u" o Crédito Não pode ser Maior que o Valor Vendido do Produto"_s;
+    if (valor > limites.vlTotalVenda)
+        return u" o Crédito Não pode ser Maior que o Valor Total da Venda"_s;
     return {};
 }
 
-QString TextoValor(Currency valor) { return valor.roundedToCents().toPlainString(2).replace(u'.', u','); }
+QString TextoValor(Currency valor) {
+    return valor.roundedToCents().toPlainString(2).replace(u'.', u',');
+}
 
-Resultado GeraCredito(db::Connection& conn, const Agente& a, int idSolicitacao, Currency valor, const QString& descricao,
-                      const QString& nmLogin) {
+Resultado GeraCredito(db::Connection& conn, const Agente& a, int idSolicitacao, Currency valor,
+                      const QString& descricao, const QString& nmLogin) {
     if (!a.possui(OpGerarCredito)) return recusa(SemPermissao);
     return semRecusa([&] {
         db::TransactionGuard tx(conn);
@@ -348,8 +383,11 @@ Resultado GeraCredito(db::Connection& conn, const Agente& a, int idSolicitacao, 
         if (v.idVenda <= 0) return recusa(SemVenda);
         if (!LojaDoUsuario(conn, a.idUsuario, v.idLoja)) return recusa(VendaDeOutraLoja);
         // Read here, locked: the list row may be older than a credit given since.
-        if (!v.vlCredito.isNull()) return recusa(u"A venda Selecionada Já possui um Crédito Cadastrado!"_s);
-        if (const QString r = RecusaCredito(valor, descricao, Limites(conn, idSolicitacao)); !r.isEmpty()) return recusa(r);
+        if (!v.vlCredito.isNull())
+            return recusa(u"A venda Selecionada Já possui um Crédito Cadastrado!"_s);
+        if (const QString r = RecusaCredito(valor, descricao, Limites(conn, idSolicitacao));
+            !r.isEmpty())
+            return recusa(r);
         gravaCredito(conn, idSolicitacao, v.idVenda, nmLogin, valor.roundedToCents().toVariant());
         nota(conn, a, idSolicitacao, descricao + u" | Crédito: "_s + TextoValor(valor));
         tx.Commit();
@@ -357,16 +395,19 @@ Resultado GeraCredito(db::Connection& conn, const Agente& a, int idSolicitacao, 
     });
 }
 
-Resultado CancelaCredito(db::Connection& conn, const Agente& a, int idSolicitacao, const QString& nmLogin) {
+Resultado CancelaCredito(db::Connection& conn, const Agente& a, int idSolicitacao,
+                         const QString& nmLogin) {
     if (!a.possui(OpCancelarCredito)) return recusa(SemPermissao);
     return semRecusa([&] {
         db::TransactionGuard tx(conn);
         const VendaCredito v = vendaCredito(conn, idSolicitacao);
         if (v.idVenda <= 0) return recusa(SemVenda);
         if (!LojaDoUsuario(conn, a.idUsuario, v.idLoja)) return recusa(VendaDeOutraLoja);
-        if (v.vlCredito.isNull()) return recusa(u"A venda Selecionada NÃO possui um Crédito Cadastrado!"_s);
+        if (v.vlCredito.isNull())
+            return recusa(u"A venda Selecionada NÃO possui um Crédito Cadastrado!"_s);
         gravaCredito(conn, idSolicitacao, v.idVenda, nmLogin, QVariant());
-        nota(conn, a, idSolicitacao, u"Cancelado Crédito | Crédito: "_s + TextoValor(Currency::fromVariant(v.vlCredito)));
+        nota(conn, a, idSolicitacao,
+             u"Cancelado Crédito | Crédito: "_s + TextoValor(Currency::fromVariant(v.vlCredito)));
         tx.Commit();
         return Resultado{true, QString(), idSolicitacao};
     });
@@ -376,7 +417,8 @@ bool LojaDoUsuario(db::Connection& conn, int idUsuario, int idLoja) {
     db::Params p;
     p.ParamByName(u"u"_s).Value = idUsuario;
     p.ParamByName(u"l"_s).Value = idLoja;
-    return !conn.scalar(u"SELECT 1 FROM segUsuarioLoja WHERE idPessoa = :u AND idLoja = :l"_s, p).isNull();
+    return !conn.scalar(u"SELECT 1 FROM segUsuarioLoja WHERE idPessoa = :u AND idLoja = :l"_s, p)
+                    .isNull();
 }
 
 } // namespace garantias

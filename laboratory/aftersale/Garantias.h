@@ -82,18 +82,21 @@ Resultado Registra(db::Connection& conn, const Agente& a, const Dados& d, const 
 // Rewrites the request; a new status needs OpAlterarStatus and writes its
 // note, its notification (to 7 or 9) and its sale event. A request in a
 // finalising status is not edited. Parts and damages are saved as a difference.
-Resultado Altera(db::Connection& conn, const Agente& a, int idSolicitacao, const Dados& d, int idStatusNovo);
+Resultado Altera(db::Connection& conn, const Agente& a, int idSolicitacao, const Dados& d,
+                 int idStatusNovo);
 // Status 7 to 8.
 Resultado Finaliza(db::Connection& conn, const Agente& a, int idSolicitacao);
 // Any status to 9, with the justification as the note.
-Resultado Desativa(db::Connection& conn, const Agente& a, int idSolicitacao, const QString& justificativa);
+Resultado Desativa(db::Connection& conn, const Agente& a, int idSolicitacao,
+                   const QString& justificativa);
 Resultado Exclui(db::Connection& conn, const Agente& a, int idSolicitacao);
 
 // "ALTERADO STATUS DE <de> PARA <para>"
 QString NotaMudancaStatus(const QString& de, const QString& para);
 
 // A note typed by the user (OpIncluirNota), confidential or not.
-Resultado IncluiNota(db::Connection& conn, const Agente& a, int idSolicitacao, const QString& texto, bool confidencial);
+Resultado IncluiNota(db::Connection& conn, const Agente& a, int idSolicitacao, const QString& texto,
+                     bool confidencial);
 // Removes a note (OpRemoverNota); a confidential note of another user is not
 // the acting user's to see, nor to remove.
 Resultado RemoveNota(db::Connection& conn, const Agente& a, int idHistorico);
@@ -117,11 +120,12 @@ QString TextoValor(Currency valor);
 // "<descricao> | Crédito: <valor>". The sale is read and locked here: a sale
 // that already has a credit (given meanwhile from another window too), a sale
 // of a store not linked to the user, or a value past the limits is refused.
-Resultado GeraCredito(db::Connection& conn, const Agente& a, int idSolicitacao, Currency valor, const QString& descricao,
-                      const QString& nmLogin);
+Resultado GeraCredito(db::Connection& conn, const Agente& a, int idSolicitacao, Currency valor,
+                      const QString& descricao, const QString& nmLogin);
 // Takes the sale's credit back (OpCancelarCredito) with the note
 // "Cancelado Crédito | Crédito: <valor>"; refused when the sale has none now.
-Resultado CancelaCredito(db::Connection& conn, const Agente& a, int idSolicitacao, const QString& nmLogin);
+Resultado CancelaCredito(db::Connection& conn, const Agente& a, int idSolicitacao,
+                         const QString& nmLogin);
 
 // Whether `idLoja` is one of the stores the user works for.
 bool LojaDoUsuario(db::Connection& conn, int idUsuario, int idLoja);

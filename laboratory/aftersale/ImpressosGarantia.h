@@ -10,7 +10,9 @@
 #include <QString>
 #include <memory>
 
-namespace report { class Report; }
+namespace report {
+class Report;
+}
 
 namespace garantias::impressos {
 
@@ -26,16 +28,20 @@ QString TempoDecorrido(const QDate& de, const QDate& ate);
 
 // "FichaSolicitacao" (one row), "FichaSolicitacaoParteOculos" and
 // "FichaSolicitacaoAvaria"; `hoje` is the server's date.
-void DadosComprovanteSolicitacao(report::Report& rep, db::Connection& conn, int idSolicitacao, const QDate& hoje);
+void DadosComprovanteSolicitacao(report::Report& rep, db::Connection& conn, int idSolicitacao,
+                                 const QDate& hoje);
 // "Garantia" (one row).
-void DadosSolicitacaoAssistencia(report::Report& rep, db::Connection& conn, int idSolicitacao, const QDate& hoje);
+void DadosSolicitacaoAssistencia(report::Report& rep, db::Connection& conn, int idSolicitacao,
+                                 const QDate& hoje);
 // "Comprovante" (one row).
 void DadosComprovanteGarantia(report::Report& rep, db::Connection& conn, int idSolicitacao);
 
 // The layout (the file beside the program, else the one built in) with the
 // request's datasets bound, ready to preview.
-void PreparaComprovanteSolicitacao(report::Report& rep, db::Connection& conn, int idSolicitacao, const QDate& hoje);
-void PreparaSolicitacaoAssistencia(report::Report& rep, db::Connection& conn, int idSolicitacao, const QDate& hoje);
+void PreparaComprovanteSolicitacao(report::Report& rep, db::Connection& conn, int idSolicitacao,
+                                   const QDate& hoje);
+void PreparaSolicitacaoAssistencia(report::Report& rep, db::Connection& conn, int idSolicitacao,
+                                   const QDate& hoje);
 void PreparaComprovanteGarantia(report::Report& rep, db::Connection& conn, int idSolicitacao);
 
 } // namespace garantias::impressos

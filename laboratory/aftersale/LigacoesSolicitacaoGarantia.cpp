@@ -16,7 +16,8 @@ void LigaAnexosEOpcoes(TfrmCadSolicitacaoGarantia& form) {
     auto* layout = new QVBoxLayout(form.PaginaAnexos());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(anexos);
-    QObject::connect(&form, &TfrmCadSolicitacaoGarantia::SolicitacaoAtualMudou, anexos, &TAbaAnexosGarantia::setSolicitacao);
+    QObject::connect(&form, &TfrmCadSolicitacaoGarantia::SolicitacaoAtualMudou, anexos,
+                     &TAbaAnexosGarantia::setSolicitacao);
 
     auto* opcoes = new TOpcoesGarantia(&form);
     TfrmCadSolicitacaoGarantia* f = &form;
@@ -25,8 +26,10 @@ void LigaAnexosEOpcoes(TfrmCadSolicitacaoGarantia& form) {
     opcoes->Atual = [f]() -> std::optional<SolicitacaoAtual> {
         const int id = f->SolicitacaoAtual();
         if (id <= 0) return std::nullopt;
-        return SolicitacaoAtual{id, f->QRY->FieldByName(QStringLiteral("idTipoSolicitacao")).AsInteger(),
-                                f->QRY->FieldByName(QStringLiteral("idVenda")).AsInteger(), f->QRY->FieldByName(QStringLiteral("idNota")).AsInteger()};
+        return SolicitacaoAtual{
+                id, f->QRY->FieldByName(QStringLiteral("idTipoSolicitacao")).AsInteger(),
+                f->QRY->FieldByName(QStringLiteral("idVenda")).AsInteger(),
+                f->QRY->FieldByName(QStringLiteral("idNota")).AsInteger()};
     };
     QMenu* menu = form.MenuOpcoes();
     const QList<QAction*> proprios = menu->actions();

@@ -7,4 +7,4 @@ namespace garantias {
 // The "Anexos" page follows the list's current request; the menu's four
 // items come first, then a separator before the form's own items.
 void LigaAnexosEOpcoes(TfrmCadSolicitacaoGarantia& form);
-}
+} // namespace garantias

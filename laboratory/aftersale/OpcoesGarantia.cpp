@@ -33,17 +33,20 @@ namespace docfiscal {
 
 std::optional<QUrl> EnderecoDocumento(const QString& resposta) {
     const QUrl u(resposta.trimmed(), QUrl::StrictMode);
-    if (!u.isValid() || u.scheme() != u"https"_s || u.host().isEmpty() || !u.userInfo().isEmpty()) return std::nullopt;
+    if (!u.isValid() || u.scheme() != u"https"_s || u.host().isEmpty() || !u.userInfo().isEmpty())
+        return std::nullopt;
     return u;
 }
 
 QString CaminhoXml(const QString& chave) {
-    if (!ValidarChaveNFe(chave)) throw ivelo::Exception(u"A chave de acesso da nota não é válida: %1"_s.arg(chave));
+    if (!ValidarChaveNFe(chave))
+        throw ivelo::Exception(u"A chave de acesso da nota não é válida: %1"_s.arg(chave));
     QString base = Local->PastaTemporaria;
     if (base.isEmpty()) base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     const QString pasta = QDir(base).filePath(u"NFeXml"_s);
     // Only its user reads the notes kept here.
-    if (!os::makePrivatePath(pasta)) throw ivelo::Exception(u"Não foi possível criar a pasta %1."_s.arg(pasta));
+    if (!os::makePrivatePath(pasta))
+        throw ivelo::Exception(u"Não foi possível criar a pasta %1."_s.arg(pasta));
     return QDir(pasta).filePath(chave + u".xml"_s);
 }
 
@@ -61,12 +64,14 @@ NFeXml XmlNota(const QString& chave, bool manual, const std::function<bool(const
                 endereco = e;
                 break;
             }
-        if (endereco.isEmpty()) throw ivelo::Exception(u"O XML da nota %1 não está no portal."_s.arg(chave));
+        if (endereco.isEmpty())
+            throw ivelo::Exception(u"O XML da nota %1 não está no portal."_s.arg(chave));
         if (!baixa(endereco, caminho)) throw EAbort();
     }
     try {
         NFeXml nota = LeArquivoNFeXml(caminho);
-        if (nota.chave != chave) throw ivelo::Exception(u"O arquivo XML não é o da nota selecionada."_s);
+        if (nota.chave != chave)
+            throw ivelo::Exception(u"O arquivo XML não é o da nota selecionada."_s);
         return nota;
     } catch (...) {
         // A copy that is not the note is never read again.
@@ -102,10 +107,13 @@ TOpcoesGarantia::TOpcoesGarantia(QWidget* form) : QObject(form), m_form(form) {
         });
         return a;
     };
-    actComprovanteSolicitacao = acao("ComprovanteSolicitacao1", u"Comprovante Solicitação"_s, &TOpcoesGarantia::ComprovanteSolicitacao);
-    actEnvioAssistencia = acao("EnvioparaAssistencia1", u"Envio para Assistência"_s, &TOpcoesGarantia::EnvioAssistencia);
-    actComprovanteGarantia =
-        acao("ComprovantedeFornecimentodeGarantia1", u"Comprovante de Fornecimento de Garantia"_s, &TOpcoesGarantia::ComprovanteGarantia);
+    actComprovanteSolicitacao = acao("ComprovanteSolicitacao1", u"Comprovante Solicitação"_s,
+                                     &TOpcoesGarantia::ComprovanteSolicitacao);
+    actEnvioAssistencia = acao("EnvioparaAssistencia1", u"Envio para Assistência"_s,
+                               &TOpcoesGarantia::EnvioAssistencia);
+    actComprovanteGarantia = acao("ComprovantedeFornecimentodeGarantia1",
+                                  u"Comprovante de Fornecimento de Garantia"_s,
+                                  &TOpcoesGarantia::ComprovanteGarantia);
     actDocFiscal = acao("DocFiscal1", u"Doc. Fiscal"_s, &TOpcoesGarantia::DocFiscal);
     TGeral::setTag(actDocFiscal, OpDocumentoFiscal);
 }
@@ -115,7 +123,8 @@ TOpcoesGarantia::~TOpcoesGarantia() = default;
 void TOpcoesGarantia::AdicionaA(QMenu* menu) {
     const QList<QAction*> existentes = menu->actions();
     QAction* antes = existentes.isEmpty() ? nullptr : existentes.first();
-    menu->insertActions(antes, {actComprovanteSolicitacao, actEnvioAssistencia, actComprovanteGarantia, actDocFiscal});
+    menu->insertActions(antes, {actComprovanteSolicitacao, actEnvioAssistencia,
+                                actComprovanteGarantia, actDocFiscal});
 }
 
 std::optional<SolicitacaoAtual> TOpcoesGarantia::atual() const {
@@ -128,14 +137,16 @@ std::optional<SolicitacaoAtual> TOpcoesGarantia::atual() const {
 void TOpcoesGarantia::ComprovanteSolicitacao() {
     const std::optional<SolicitacaoAtual> a = atual();
     if (!a) return;
-    impressos::PreparaComprovanteSolicitacao(frxReport, *DM->ADOConnection1, a->idSolicitacao, Local->DataServidor().date());
+    impressos::PreparaComprovanteSolicitacao(frxReport, *DM->ADOConnection1, a->idSolicitacao,
+                                             Local->DataServidor().date());
     frxReport.showPreview();
 }
 
 void TOpcoesGarantia::EnvioAssistencia() {
     const std::optional<SolicitacaoAtual> a = atual();
     if (!a) return;
-    impressos::PreparaSolicitacaoAssistencia(frxReport, *DM->ADOConnection1, a->idSolicitacao, Local->DataServidor().date());
+    impressos::PreparaSolicitacaoAssistencia(frxReport, *DM->ADOConnection1, a->idSolicitacao,
+                                             Local->DataServidor().date());
     frxReport.showPreview();
 }
 
@@ -153,12 +164,16 @@ void TOpcoesGarantia::DocFiscal() {
     }
     const std::optional<SolicitacaoAtual> a = Atual ? Atual() : std::nullopt;
     if (a && a->idTipoSolicitacao == TipoSolicitacaoVenda) {
-        if (a->idVenda <= 0) Local->MSG_OK(NenhumRegistro);
-        else documentoCupom(a->idVenda);
+        if (a->idVenda <= 0)
+            Local->MSG_OK(NenhumRegistro);
+        else
+            documentoCupom(a->idVenda);
         return;
     }
-    if (!a || a->idNota <= 0) Local->MSG_OK(NenhumRegistro);
-    else documentoNota(a->idNota);
+    if (!a || a->idNota <= 0)
+        Local->MSG_OK(NenhumRegistro);
+    else
+        documentoNota(a->idNota);
 }
 
 // The reply is opened only as an https address, by the desktop's handler of
@@ -166,11 +181,15 @@ void TOpcoesGarantia::DocFiscal() {
 void TOpcoesGarantia::documentoCupom(int idVenda) {
     const QString resposta = BaixaDanfe(idVenda);
     if (const std::optional<QUrl> endereco = docfiscal::EnderecoDocumento(resposta)) {
-        if (!AbreEndereco(*endereco)) Local->MSG_OK(u"Não foi possível abrir o documento fiscal: %1"_s.arg(endereco->host()), true);
+        if (!AbreEndereco(*endereco))
+            Local->MSG_OK(u"Não foi possível abrir o documento fiscal: %1"_s.arg(endereco->host()),
+                          true);
         return;
     }
     if (resposta.contains(u"http"_s, Qt::CaseInsensitive))
-        Local->MSG_OK(u"O documento fiscal não foi aberto: o endereço recebido não é um endereço https."_s, true);
+        Local->MSG_OK(
+                u"O documento fiscal não foi aberto: o endereço recebido não é um endereço https."_s,
+                true);
     else
         Local->MSG_OK(resposta);
 }
@@ -178,14 +197,18 @@ void TOpcoesGarantia::documentoCupom(int idVenda) {
 void TOpcoesGarantia::documentoNota(int idNota) {
     db::Params p;
     p.ParamByName(u"n"_s).Value = idNota;
-    const db::ResultSet r = DM->ADOConnection1->execute(u"SELECT chNota, flManual FROM fisNotaFiscal WHERE idNota = :n"_s, p);
+    const db::ResultSet r = DM->ADOConnection1->execute(
+            u"SELECT chNota, flManual FROM fisNotaFiscal WHERE idNota = :n"_s, p);
     if (r.rowCount() == 0) {
         Local->MSG_OK(NenhumRegistro);
         return;
     }
     const NFeXml nota = docfiscal::XmlNota(
-        r.cell(0, 0).toString().trimmed(), r.cell(0, 1).toInt() != 0, [](const QString& url) { return Local->ExisteArquivo(url); },
-        [](const QString& url, const QString& caminho) { return Local->BaixarArquivo(url, caminho); });
+            r.cell(0, 0).toString().trimmed(), r.cell(0, 1).toInt() != 0,
+            [](const QString& url) { return Local->ExisteArquivo(url); },
+            [](const QString& url, const QString& caminho) {
+                return Local->BaixarArquivo(url, caminho);
+            });
     MostraDanfe(nota);
 }
 

@@ -15,7 +15,9 @@
 class QAction;
 class QMenu;
 class QWidget;
-namespace manager { class TCFe; }
+namespace manager {
+class TCFe;
+}
 
 namespace garantias {
 

@@ -24,7 +24,8 @@
 
 using namespace Qt::StringLiterals;
 
-const QString TfrmAtendimentoSolicitacaoCorrecao::TituloVendaAtendimento = u"Venda de Produtos - Atendimento"_s;
+const QString TfrmAtendimentoSolicitacaoCorrecao::TituloVendaAtendimento =
+        u"Venda de Produtos - Atendimento"_s;
 
 namespace {
 constexpr int StatusSolicitacaoAberta = 1;
@@ -49,9 +50,12 @@ DataFiltro leDataFiltro(const QLineEdit* e) {
 
 QIcon iconeStatus(int status) {
     switch (status) {
-    case StatusSolicitacaoAberta: return Icones::DoTema("emblem-important", QStyle::SP_MessageBoxWarning);
-    case StatusSolicitacaoAtendida: return Icones::DoTema("emblem-default", QStyle::SP_DialogApplyButton);
-    case StatusSolicitacaoRejeitada: return Icones::DoTema("process-stop", QStyle::SP_DialogCancelButton);
+    case StatusSolicitacaoAberta:
+        return Icones::DoTema("emblem-important", QStyle::SP_MessageBoxWarning);
+    case StatusSolicitacaoAtendida:
+        return Icones::DoTema("emblem-default", QStyle::SP_DialogApplyButton);
+    case StatusSolicitacaoRejeitada:
+        return Icones::DoTema("process-stop", QStyle::SP_DialogCancelButton);
     default: return {};
     }
 }
@@ -59,8 +63,10 @@ QIcon iconeStatus(int status) {
 // Puts an MDI child's window at (x, 0) of the work area; a form shown as a
 // window of its own (no main window) at that place on the screen.
 void posicionaAtendimento(TfrmSimples* f, int x) {
-    if (QMdiSubWindow* sub = f->JanelaMDI()) sub->move(x, 0);
-    else f->move(x, 0);
+    if (QMdiSubWindow* sub = f->JanelaMDI())
+        sub->move(x, 0);
+    else
+        f->move(x, 0);
 }
 int larguraAtendimento(TfrmSimples* f) {
     QMdiSubWindow* sub = f->JanelaMDI();
@@ -68,7 +74,8 @@ int larguraAtendimento(TfrmSimples* f) {
 }
 } // namespace
 
-TfrmAtendimentoSolicitacaoCorrecao::TfrmAtendimentoSolicitacaoCorrecao(QWidget* parent) : TfrmSimples(parent) {
+TfrmAtendimentoSolicitacaoCorrecao::TfrmAtendimentoSolicitacaoCorrecao(QWidget* parent)
+    : TfrmSimples(parent) {
     setObjectName(u"frmAtendimentoSolicitacaoCorrecao"_s);
     setWindowTitle(u"Atendimento - Solicitações de Correção de Venda"_s);
     qrySolicitacoes = new db::Query(DM->ADOConnection1, this);
@@ -83,8 +90,9 @@ TfrmAtendimentoSolicitacaoCorrecao::TfrmAtendimentoSolicitacaoCorrecao(QWidget* 
     cmbStatus = NovoCombo(this, "cmbStatus", u"Status"_s);
     btnFiltrar = NovoBotaoAcao(this, "btnFiltrar", u"Filtrar"_s);
     LSV = NovaLista(this, "LSV",
-                    {QString(), u"Nº Venda"_s, u"Cliente"_s, u"Loja"_s, u"Nº Solicitação"_s, u"Data Solicitação"_s,
-                     u"Usuário Solicita"_s, u"Status"_s, u"Dt. Atendimento"_s, u"Usuário Atende"_s});
+                    {QString(), u"Nº Venda"_s, u"Cliente"_s, u"Loja"_s, u"Nº Solicitação"_s,
+                     u"Data Solicitação"_s, u"Usuário Solicita"_s, u"Status"_s,
+                     u"Dt. Atendimento"_s, u"Usuário Atende"_s});
     LSV->setToolTip(u"Duplo Clique Para Atender a Solicitação."_s);
     LSV->setContextMenuPolicy(Qt::CustomContextMenu);
     PopOpcoes = new QMenu(this);
@@ -117,22 +125,30 @@ TfrmAtendimentoSolicitacaoCorrecao::TfrmAtendimentoSolicitacaoCorrecao(QWidget* 
 
     Liga(btnFiltrar, &QPushButton::clicked, &TfrmAtendimentoSolicitacaoCorrecao::btnFiltrarClick);
     Liga(LSV, &QTreeWidget::itemDoubleClicked, &TfrmAtendimentoSolicitacaoCorrecao::LSVDblClick);
-    connect(LSV, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { PopOpcoes->popup(LSV->viewport()->mapToGlobal(p)); });
-    Liga(MarcarComoAtendida1, &QAction::triggered, &TfrmAtendimentoSolicitacaoCorrecao::MarcarComoAtendida1Click);
-    Liga(RejeitarAtendimento1, &QAction::triggered, &TfrmAtendimentoSolicitacaoCorrecao::RejeitarAtendimento1Click);
-    Liga(MarcarComoNoAtendida1, &QAction::triggered, &TfrmAtendimentoSolicitacaoCorrecao::MarcarComoNoAtendida1Click);
-    Liga(IncluirOcorrncia1, &QAction::triggered, &TfrmAtendimentoSolicitacaoCorrecao::IncluirOcorrncia1Click);
+    connect(LSV, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopOpcoes->popup(LSV->viewport()->mapToGlobal(p)); });
+    Liga(MarcarComoAtendida1, &QAction::triggered,
+         &TfrmAtendimentoSolicitacaoCorrecao::MarcarComoAtendida1Click);
+    Liga(RejeitarAtendimento1, &QAction::triggered,
+         &TfrmAtendimentoSolicitacaoCorrecao::RejeitarAtendimento1Click);
+    Liga(MarcarComoNoAtendida1, &QAction::triggered,
+         &TfrmAtendimentoSolicitacaoCorrecao::MarcarComoNoAtendida1Click);
+    Liga(IncluirOcorrncia1, &QAction::triggered,
+         &TfrmAtendimentoSolicitacaoCorrecao::IncluirOcorrncia1Click);
 }
 
 void TfrmAtendimentoSolicitacaoCorrecao::FormShow() {
     TfrmSimples::FormShow();
-    const TPeriodo mes = TCampoPeriodo::Padrao(TPadraoPeriodo::MesCorrente, Local->dtServidor.date());
+    const TPeriodo mes =
+            TCampoPeriodo::Padrao(TPadraoPeriodo::MesCorrente, Local->dtServidor.date());
     edtInicio->setText(mes.Inicio.toString(FormatoDataAtendimento));
     edtFim->setText(mes.Fim.toString(FormatoDataAtendimento));
-    MontaComboSQL(qryDados, u"SELECT idLoja, nmLoja FROM tbgLoja ORDER BY nmLoja"_s, u"- TODAS AS LOJAS -"_s, u"idLoja"_s,
-                  u"nmLoja"_s, cmbLoja);
-    MontaComboSQL(qryDados, u"SELECT idStatusSolicitacao, nmStatus FROM tbgStatusSolicitacao ORDER BY nmStatus"_s,
-                  u"- TODOS OS STATUS -"_s, u"idStatusSolicitacao"_s, u"nmStatus"_s, cmbStatus);
+    MontaComboSQL(qryDados, u"SELECT idLoja, nmLoja FROM tbgLoja ORDER BY nmLoja"_s,
+                  u"- TODAS AS LOJAS -"_s, u"idLoja"_s, u"nmLoja"_s, cmbLoja);
+    MontaComboSQL(
+            qryDados,
+            u"SELECT idStatusSolicitacao, nmStatus FROM tbgStatusSolicitacao ORDER BY nmStatus"_s,
+            u"- TODOS OS STATUS -"_s, u"idStatusSolicitacao"_s, u"nmStatus"_s, cmbStatus);
 }
 
 void TfrmAtendimentoSolicitacaoCorrecao::btnFiltrarClick() {
@@ -154,8 +170,10 @@ void TfrmAtendimentoSolicitacaoCorrecao::MontaLista() {
     const QDate fim = leDataFiltro(edtFim).dia;
     const int loja = TGeral::ChaveComboBox(cmbLoja);
     const int status = TGeral::ChaveComboBox(cmbStatus);
-    QString sql = u"SELECT S.idSolicitacao, S.idVenda, S.idStatus, S.dtSolicitacao, S.dtAtendimento, V.cdVenda, L.nmLoja, "
-                  "ST.nmStatus, PS.nmPessoa AS Solicitante, PA.nmPessoa AS Atendente, PC.nmPessoa AS Cliente "
+    QString sql = u"SELECT S.idSolicitacao, S.idVenda, S.idStatus, S.dtSolicitacao, "
+                  u"S.dtAtendimento, V.cdVenda, L.nmLoja, "
+                  "ST.nmStatus, PS.nmPessoa AS Solicitante, PA.nmPessoa AS Atendente, PC.nmPessoa "
+                  "AS Cliente "
                   "FROM tbgVendaSolicitacao S "
                   "JOIN tbgStatusSolicitacao ST ON ST.idStatusSolicitacao = S.idStatus "
                   "JOIN tbgPessoa PS ON PS.idPessoa = S.idUsuarioSolicita "
@@ -172,24 +190,29 @@ void TfrmAtendimentoSolicitacaoCorrecao::MontaLista() {
     qrySolicitacoes->Parameters.Clear();
     qrySolicitacoes->SQL.setText(sql + u" ORDER BY S.dtSolicitacao, S.idSolicitacao"_s);
     if (inicio.isValid()) qrySolicitacoes->ParamByName(u"inicio"_s).Value = inicio.startOfDay();
-    if (fim.isValid()) qrySolicitacoes->ParamByName(u"fimMaisUm"_s).Value = fim.addDays(1).startOfDay();
+    if (fim.isValid())
+        qrySolicitacoes->ParamByName(u"fimMaisUm"_s).Value = fim.addDays(1).startOfDay();
     if (loja > 0) qrySolicitacoes->ParamByName(u"loja"_s).Value = loja;
     if (status > 0) qrySolicitacoes->ParamByName(u"status"_s).Value = status;
     Local->AbreConexao(*qrySolicitacoes);
 
     LSV->clear();
-    auto texto = [this](const char* campo) { return qrySolicitacoes->FieldByName(QLatin1String(campo)).AsString().trimmed(); };
+    auto texto = [this](const char* campo) {
+        return qrySolicitacoes->FieldByName(QLatin1String(campo)).AsString().trimmed();
+    };
     auto data = [this](const char* campo) {
         const db::Field f = qrySolicitacoes->FieldByName(QLatin1String(campo));
         return f.IsNull() ? QString() : f.AsDateTime().date().toString(FormatoDataAtendimento);
     };
     for (qrySolicitacoes->First(); !qrySolicitacoes->Eof(); qrySolicitacoes->Next()) {
         auto* item = new QTreeWidgetItem(LSV);
-        item->setData(0, Qt::UserRole, qrySolicitacoes->FieldByName(ChaveSolicitacaoCorrecao).AsInteger());
+        item->setData(0, Qt::UserRole,
+                      qrySolicitacoes->FieldByName(ChaveSolicitacaoCorrecao).AsInteger());
         item->setIcon(0, iconeStatus(qrySolicitacoes->FieldByName(u"idStatus"_s).AsInteger()));
-        const QStringList colunas{texto("cdVenda"),       texto("Cliente"),  texto("nmLoja"),       texto("idSolicitacao"),
-                                  data("dtSolicitacao"),  texto("Solicitante"), texto("nmStatus"), data("dtAtendimento"),
-                                  texto("Atendente")};
+        const QStringList colunas{
+                texto("cdVenda"),       texto("Cliente"),      texto("nmLoja"),
+                texto("idSolicitacao"), data("dtSolicitacao"), texto("Solicitante"),
+                texto("nmStatus"),      data("dtAtendimento"), texto("Atendente")};
         for (int i = 0; i < colunas.size(); ++i) item->setText(i + 1, colunas[i]);
     }
     qrySolicitacoes->First();
@@ -211,7 +234,8 @@ void TfrmAtendimentoSolicitacaoCorrecao::LSVDblClick() {
     if (!LocalizaSelecionada()) return;
     const int idSolicitacao = qrySolicitacoes->FieldByName(ChaveSolicitacaoCorrecao).AsInteger();
     const int idVenda = qrySolicitacoes->FieldByName(u"idVenda"_s).AsInteger();
-    const bool aberta = qrySolicitacoes->FieldByName(u"idStatus"_s).AsInteger() == StatusSolicitacaoAberta;
+    const bool aberta =
+            qrySolicitacoes->FieldByName(u"idStatus"_s).AsInteger() == StatusSolicitacaoAberta;
     const QString cdVenda = qrySolicitacoes->FieldByName(u"cdVenda"_s).AsString().trimmed();
 
     auto* pedido = new TfrmCadSolicitacaoCorrecaoVenda;
@@ -236,9 +260,11 @@ void TfrmAtendimentoSolicitacaoCorrecao::LSVDblClick() {
     venda->btnLocalizaClick();
 }
 
-bool TfrmAtendimentoSolicitacaoCorrecao::AlteraStatus(int idStatus, const QVariant& idUsuarioAtende, const QVariant& dsAtendimento) {
+bool TfrmAtendimentoSolicitacaoCorrecao::AlteraStatus(int idStatus, const QVariant& idUsuarioAtende,
+                                                      const QVariant& dsAtendimento) {
     db::StoredProc sp(DM->ADOConnection1, u"SPUtbgVendaSolicitacao"_s);
-    sp.ParamByName(u"@idSolicitacao"_s).Value = qrySolicitacoes->FieldByName(ChaveSolicitacaoCorrecao).AsInteger();
+    sp.ParamByName(u"@idSolicitacao"_s).Value =
+            qrySolicitacoes->FieldByName(ChaveSolicitacaoCorrecao).AsInteger();
     sp.ParamByName(u"@idUsuarioAtende"_s).Value = idUsuarioAtende;
     sp.ParamByName(u"@dsAtendimento"_s).Value = dsAtendimento;
     sp.ParamByName(u"@idStatus"_s).Value = idStatus;

@@ -8,7 +8,9 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTreeWidget;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // The back office's work list of sale-correction requests: listed by period,
 // store and status; a request opens beside its sale in correction mode; the

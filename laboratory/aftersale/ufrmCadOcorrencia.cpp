@@ -22,7 +22,9 @@ const QString SemProduto = u"--SEM PRODUTO"_s;
 const QString RotuloRegistrado = u"Registrado Por: "_s;
 constexpr int TamanhoDescricao = 500;
 
-QDate dataOcorrenciaDigitada(const QLineEdit* e) { return QDate::fromString(ui::maskText(e).trimmed(), FormatoDataOcorrencia); }
+QDate dataOcorrenciaDigitada(const QLineEdit* e) {
+    return QDate::fromString(ui::maskText(e).trimmed(), FormatoDataOcorrencia);
+}
 } // namespace
 
 TfrmCadOcorrencia::TfrmCadOcorrencia(QWidget* parent) : TfrmCad_SP(parent) {
@@ -45,7 +47,8 @@ TfrmCadOcorrencia::TfrmCadOcorrencia(QWidget* parent) : TfrmCad_SP(parent) {
     cbbTipoOcorrencia = NovoCombo(tbsDados, "cbbTipoOcorrencia", u"Tipo de Ocorrência"_s);
     edtVenda = NovoCampo<TButtonedEdit>(tbsDados, "edtVenda", u"Cód. Venda"_s);
     edtVenda->setNome(u"edtVenda"_s);
-    edtOcorrencia = NovoEditMascara(tbsDados, "edtOcorrencia", u"Data Ocorrência"_s, MascaraDataOcorrencia);
+    edtOcorrencia =
+            NovoEditMascara(tbsDados, "edtOcorrencia", u"Data Ocorrência"_s, MascaraDataOcorrencia);
     cbbProdutoVenda = NovoCombo(tbsDados, "cbbProdutoVenda", u"Produto Venda"_s);
     edtDescricao = NovoCampo<QPlainTextEdit>(tbsDados, "edtDescricao", u"Descrição"_s);
     edtDescricao->setTabChangesFocus(true);
@@ -69,7 +72,8 @@ void TfrmCadOcorrencia::MontaQry(bool PreencherCampos) {
     QRY->Close();
     QRY->SQL.Clear();
     QRY->Parameters.Clear();
-    QRY->SQL.Add(u"SELECT O.idOcorrencia, O.idUsuarioRegistro, O.dtOcorrencia, O.idTipoOcorrencia, O.idVenda, O.dsObservacao, "
+    QRY->SQL.Add(u"SELECT O.idOcorrencia, O.idUsuarioRegistro, O.dtOcorrencia, O.idTipoOcorrencia, "
+                 u"O.idVenda, O.dsObservacao, "
                  "O.idProduto, T.nmTipoOcorrencia, U.nmUsuario, V.cdVenda, P.dsProduto "
                  "FROM tbgOcorrencia O "
                  "JOIN tbgTipoOcorrencia T ON T.idTipoOcorrencia = O.idTipoOcorrencia "
@@ -85,7 +89,8 @@ void TfrmCadOcorrencia::MontaQry(bool PreencherCampos) {
         const QDate dia = dataOcorrenciaDigitada(EdtTextoLocaliza);
         QRY->SQL.Add(u"AND O.dtOcorrencia >= :dia AND O.dtOcorrencia < :diaSeguinte"_s);
         QRY->ParamByName(u"dia"_s).Value = dia.isValid() ? QVariant(dia.startOfDay()) : QVariant();
-        QRY->ParamByName(u"diaSeguinte"_s).Value = dia.isValid() ? QVariant(dia.addDays(1).startOfDay()) : QVariant();
+        QRY->ParamByName(u"diaSeguinte"_s).Value =
+                dia.isValid() ? QVariant(dia.addDays(1).startOfDay()) : QVariant();
     } else if (Op == TOperacao::l) {
         const QString c = CondicaoLocaliza();
         if (!c.isEmpty()) QRY->SQL.Add(c);
@@ -100,7 +105,8 @@ void TfrmCadOcorrencia::RetornaDados() {
     MontaComboSQL(qryDados,
                   u"SELECT idTipoOcorrencia, nmTipoOcorrencia FROM tbgTipoOcorrencia "
                   "WHERE flDesativada = 0 AND flGeraGarantia = 0 ORDER BY nmTipoOcorrencia"_s,
-                  u"SELECIONE UM TIPO"_s, u"idTipoOcorrencia"_s, u"nmTipoOcorrencia"_s, cbbTipoOcorrencia);
+                  u"SELECIONE UM TIPO"_s, u"idTipoOcorrencia"_s, u"nmTipoOcorrencia"_s,
+                  cbbTipoOcorrencia);
 }
 
 void TfrmCadOcorrencia::SetVisible() {
@@ -120,7 +126,8 @@ void TfrmCadOcorrencia::SetInsert() {
     SPI.ParamByName(u"@idVenda"_s).Value = idVenda > 0 ? QVariant(idVenda) : QVariant();
     SPI.ParamByName(u"@dsObservacao"_s).Value = edtDescricao->toPlainText();
     SPI.ParamByName(u"@idProduto"_s).Value =
-        cbbProdutoVenda->currentIndex() > 0 ? QVariant(TGeral::ChaveComboBox(cbbProdutoVenda)) : QVariant();
+            cbbProdutoVenda->currentIndex() > 0 ? QVariant(TGeral::ChaveComboBox(cbbProdutoVenda))
+                                                : QVariant();
 }
 
 void TfrmCadOcorrencia::SetDelete() { SPD.ParamByName(u"@idOcorrencia"_s).Value = ChaveID; }
@@ -132,11 +139,16 @@ void TfrmCadOcorrencia::SetFields() {
     idVenda = QRY->FieldByName(u"idVenda"_s).AsInteger();
     edtVenda->setText(QRY->FieldByName(u"cdVenda"_s).AsString().trimmed());
     edtDescricao->setPlainText(QRY->FieldByName(u"dsObservacao"_s).AsString());
-    edtOcorrencia->setText(QRY->FieldByName(u"dtOcorrencia"_s).AsDateTime().date().toString(FormatoDataOcorrencia));
-    lblRegistrado->setText(RotuloRegistrado + QRY->FieldByName(u"nmUsuario"_s).AsString().trimmed());
+    edtOcorrencia->setText(QRY->FieldByName(u"dtOcorrencia"_s)
+                                   .AsDateTime()
+                                   .date()
+                                   .toString(FormatoDataOcorrencia));
+    lblRegistrado->setText(RotuloRegistrado +
+                           QRY->FieldByName(u"nmUsuario"_s).AsString().trimmed());
     MontaProdutos(QRY->FieldByName(u"idProduto"_s).AsInteger());
     // A type no longer offered (deactivated, or of warranties) shows no type.
-    TGeral::LocalizaItemComboBox(cbbTipoOcorrencia, QRY->FieldByName(u"idTipoOcorrencia"_s).AsInteger());
+    TGeral::LocalizaItemComboBox(cbbTipoOcorrencia,
+                                 QRY->FieldByName(u"idTipoOcorrencia"_s).AsInteger());
 }
 
 void TfrmCadOcorrencia::Foco() {
@@ -145,8 +157,10 @@ void TfrmCadOcorrencia::Foco() {
 }
 
 bool TfrmCadOcorrencia::ValidaGravacao() {
-    if (TGeral::ChaveComboBox(cbbTipoOcorrencia) <= 0) return Recusa(u"Informe o Tipo de Ocorrência"_s, cbbTipoOcorrencia, true);
-    if (!dataOcorrenciaDigitada(edtOcorrencia).isValid()) return Recusa(u"Informe a data da ocorrência"_s, edtOcorrencia, true);
+    if (TGeral::ChaveComboBox(cbbTipoOcorrencia) <= 0)
+        return Recusa(u"Informe o Tipo de Ocorrência"_s, cbbTipoOcorrencia, true);
+    if (!dataOcorrenciaDigitada(edtOcorrencia).isValid())
+        return Recusa(u"Informe a data da ocorrência"_s, edtOcorrencia, true);
     if (edtDescricao->toPlainText().trimmed().isEmpty())
         return Recusa(u"Informe a descrição da ocorrência"_s, edtDescricao, true);
     if (idVenda <= 0) return Recusa(u"Informe o Número da Venda"_s, edtVenda, true);
@@ -164,11 +178,14 @@ void TfrmCadOcorrencia::tbtIncluiClick() {
     Foco();
 }
 
-void TfrmCadOcorrencia::tbtAlteraClick() { Local->MSG_OK(u"Não é Possível Alterar uma Ocorrência"_s, true); }
+void TfrmCadOcorrencia::tbtAlteraClick() {
+    Local->MSG_OK(u"Não é Possível Alterar uma Ocorrência"_s, true);
+}
 
 void TfrmCadOcorrencia::cmbLocalizaPorChange() {
     EdtTextoLocaliza->clear();
-    ui::setEditMask(EdtTextoLocaliza, cmbLocalizaPor->currentIndex() == PorData ? MascaraDataOcorrencia : QString());
+    ui::setEditMask(EdtTextoLocaliza,
+                    cmbLocalizaPor->currentIndex() == PorData ? MascaraDataOcorrencia : QString());
 }
 
 void TfrmCadOcorrencia::edtVendaRightButtonClick() {

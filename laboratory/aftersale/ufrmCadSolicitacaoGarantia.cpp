@@ -54,7 +54,8 @@ const QList<QIcon>& icones() {
 
 } // namespace
 
-TfrmCadSolicitacaoGarantia::TfrmCadSolicitacaoGarantia(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) {
+TfrmCadSolicitacaoGarantia::TfrmCadSolicitacaoGarantia(QWidget* parent)
+    : TfrmCad_SPMestreDetalhe(parent) {
     setObjectName(u"frmCadSolicitacaoGarantia"_s);
     setWindowTitle(u"Cadastro de Solicitação de Garantia"_s);
     SPD.setProcedureName(u"SPDcomSolicitacaoGarantia"_s);
@@ -118,7 +119,8 @@ void TfrmCadSolicitacaoGarantia::montaLista() {
         const int cor = QRY->value(linha, c).toInt();
         return cor >= 0 && cor < icones().size() ? QVariant(icones()[cor]) : QVariant();
     };
-    Liga(EdtTextoLocalizaDois, &QLineEdit::returnPressed, &TfrmCadSolicitacaoGarantia::btnLocalizaClick);
+    Liga(EdtTextoLocalizaDois, &QLineEdit::returnPressed,
+         &TfrmCadSolicitacaoGarantia::btnLocalizaClick);
 }
 
 void TfrmCadSolicitacaoGarantia::FormShow() {
@@ -129,11 +131,14 @@ void TfrmCadSolicitacaoGarantia::FormShow() {
 void TfrmCadSolicitacaoGarantia::MontaQry(bool PreencherCampos) {
     QList<garantias::CriterioLista> criterios;
     if (Op == TOperacao::l) {
-        criterios << garantias::CriterioLista{cmbLocalizaPor->currentIndex(), EdtTextoLocaliza->text()};
+        criterios << garantias::CriterioLista{cmbLocalizaPor->currentIndex(),
+                                              EdtTextoLocaliza->text()};
         if (cbbFiltroDois->currentIndex() > 0)
-            criterios << garantias::CriterioLista{cbbFiltroDois->currentIndex() - 1, EdtTextoLocalizaDois->text()};
+            criterios << garantias::CriterioLista{cbbFiltroDois->currentIndex() - 1,
+                                                  EdtTextoLocalizaDois->text()};
     }
-    const std::optional<int> so = FiltraPelaChave(PreencherCampos) ? std::optional<int>(ChaveID) : std::nullopt;
+    const std::optional<int> so =
+            FiltraPelaChave(PreencherCampos) ? std::optional<int>(ChaveID) : std::nullopt;
     garantias::MontaLista(*QRY, Local->idUsuario, so, criterios);
 }
 
@@ -151,7 +156,8 @@ void TfrmCadSolicitacaoGarantia::SetVisible() {
 }
 
 void TfrmCadSolicitacaoGarantia::AtualizaTotal() {
-    pnlTotal->setText(u"Total Garantias: "_s + QString::number(QRY->Active() ? QRY->RecordCount() : 0));
+    pnlTotal->setText(u"Total Garantias: "_s +
+                      QString::number(QRY->Active() ? QRY->RecordCount() : 0));
 }
 
 int TfrmCadSolicitacaoGarantia::SolicitacaoAtual() const {
@@ -188,17 +194,21 @@ void TfrmCadSolicitacaoGarantia::montaBarra() {
     mnuOpcoes = new QMenu(tbOpcoes);
     mnuOpcoes->setObjectName(u"mnuOpcoes"_s);
     tbOpcoes->setMenu(mnuOpcoes);
-    auto acao = [this](const char* nome, const QString& texto, int operacao, void (TfrmCadSolicitacaoGarantia::*metodo)()) {
+    auto acao = [this](const char* nome, const QString& texto, int operacao,
+                       void (TfrmCadSolicitacaoGarantia::*metodo)()) {
         QAction* a = mnuOpcoes->addAction(texto);
         a->setObjectName(QLatin1String(nome));
         if (operacao != 0) a->setProperty("Tag", operacao);
         Liga(a, &QAction::triggered, metodo);
         return a;
     };
-    AbrirVenda1 = acao("AbrirVenda1", u"Abrir Venda"_s, 0, &TfrmCadSolicitacaoGarantia::AbrirVenda1Click);
-    GerarCrditodeVenda1 = acao("GerarCrditodeVenda1", u"Gerar Crédito de Venda"_s, garantias::OpGerarCredito,
-                               &TfrmCadSolicitacaoGarantia::GerarCrditodeVenda1Click);
-    CancelarCrditodeVenda1 = acao("CancelarCrditodeVenda1", u"Cancelar Crédito de Venda"_s, garantias::OpCancelarCredito,
+    AbrirVenda1 =
+            acao("AbrirVenda1", u"Abrir Venda"_s, 0, &TfrmCadSolicitacaoGarantia::AbrirVenda1Click);
+    GerarCrditodeVenda1 =
+            acao("GerarCrditodeVenda1", u"Gerar Crédito de Venda"_s, garantias::OpGerarCredito,
+                 &TfrmCadSolicitacaoGarantia::GerarCrditodeVenda1Click);
+    CancelarCrditodeVenda1 = acao("CancelarCrditodeVenda1", u"Cancelar Crédito de Venda"_s,
+                                  garantias::OpCancelarCredito,
                                   &TfrmCadSolicitacaoGarantia::CancelarCrditodeVenda1Click);
 
     tbDesativar = NovoBotaoBarra(ToolBar1, "tbDesativar", u"Desativar"_s);
@@ -291,9 +301,11 @@ void TfrmCadSolicitacaoGarantia::tbtGravaClick() {
     garantias::Resultado r;
     try {
         if (Op == TOperacao::i)
-            r = garantias::Registra(*DM->ADOConnection1, garantias::AgenteLogado(), fraDados->DadosDaTela(), fraDados->OcorrenciaDaTela());
+            r = garantias::Registra(*DM->ADOConnection1, garantias::AgenteLogado(),
+                                    fraDados->DadosDaTela(), fraDados->OcorrenciaDaTela());
         else
-            r = garantias::Altera(*DM->ADOConnection1, garantias::AgenteLogado(), ChaveID, fraDados->DadosDaTela(), fraDados->StatusEscolhido());
+            r = garantias::Altera(*DM->ADOConnection1, garantias::AgenteLogado(), ChaveID,
+                                  fraDados->DadosDaTela(), fraDados->StatusEscolhido());
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
@@ -316,7 +328,9 @@ void TfrmCadSolicitacaoGarantia::tbtGravaClick() {
     MostraBotoesStatus(true);
 }
 
-void TfrmCadSolicitacaoGarantia::SetDelete() { SPD.ParamByName(u"@idSolicitacao"_s).Value = ChaveID; }
+void TfrmCadSolicitacaoGarantia::SetDelete() {
+    SPD.ParamByName(u"@idSolicitacao"_s).Value = ChaveID;
+}
 
 // -------------------------------------------------------- status actions
 
@@ -335,7 +349,8 @@ void TfrmCadSolicitacaoGarantia::tbgFinalizarClick() {
         return;
     }
     if (Local->MSG_SIM_NAO(u"Deseja finalizar a solicitação ?"_s) != mrYes) return;
-    const garantias::Resultado r = garantias::Finaliza(*DM->ADOConnection1, garantias::AgenteLogado(), SolicitacaoAtual());
+    const garantias::Resultado r =
+            garantias::Finaliza(*DM->ADOConnection1, garantias::AgenteLogado(), SolicitacaoAtual());
     if (!r.ok) {
         Local->MSG_OK(r.mensagem, true);
         return;
@@ -354,7 +369,8 @@ void TfrmCadSolicitacaoGarantia::tbDesativarClick() {
     LimitaTexto(j.mmoMsg, garantias::TamanhoNota);
     if (Local->ShowModal(j) != mrOk) return;
     if (Local->MSG_SIM_NAO(u"Deseja Desativar a solicitação ?"_s) != mrYes) return;
-    const garantias::Resultado r = garantias::Desativa(*DM->ADOConnection1, garantias::AgenteLogado(), id, j.msg);
+    const garantias::Resultado r =
+            garantias::Desativa(*DM->ADOConnection1, garantias::AgenteLogado(), id, j.msg);
     if (!r.ok) {
         Local->MSG_OK(r.mensagem, true);
         return;
@@ -381,7 +397,9 @@ void TfrmCadSolicitacaoGarantia::GerarCrditodeVenda1Click() {
     if (Local->ShowModal(f) != mrOk) return;
     // The sale is read again where the credit is written: a credit given
     // since this list was read is refused there, not overwritten.
-    const garantias::Resultado r = garantias::GeraCredito(*DM->ADOConnection1, garantias::AgenteLogado(), id, f.Valor(), f.Descricao(), Local->nmLogin);
+    const garantias::Resultado r =
+            garantias::GeraCredito(*DM->ADOConnection1, garantias::AgenteLogado(), id, f.Valor(),
+                                   f.Descricao(), Local->nmLogin);
     if (!r.ok) {
         Local->MSG_OK(u"Erro ao Gerar o Crédito"_s + u'\n' + r.mensagem.trimmed(), true);
         return;
@@ -399,7 +417,8 @@ void TfrmCadSolicitacaoGarantia::CancelarCrditodeVenda1Click() {
         Local->MSG_OK(u"A venda Selecionada NÃO possui um Crédito Cadastrado!"_s);
         return;
     }
-    const garantias::Resultado r = garantias::CancelaCredito(*DM->ADOConnection1, garantias::AgenteLogado(), SolicitacaoAtual(), Local->nmLogin);
+    const garantias::Resultado r = garantias::CancelaCredito(
+            *DM->ADOConnection1, garantias::AgenteLogado(), SolicitacaoAtual(), Local->nmLogin);
     if (!r.ok) {
         Local->MSG_OK(u"Erro ao Cancelar o Crédito"_s + u'\n' + r.mensagem, true);
         return;

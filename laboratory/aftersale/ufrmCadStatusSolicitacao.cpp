@@ -12,9 +12,10 @@
 using namespace Qt::StringLiterals;
 
 const QList<TfrmCadStatusSolicitacao::Cor>& TfrmCadStatusSolicitacao::Cores() {
-    static const QList<Cor> cores{{u"Verde"_s, QColor(0, 128, 0)},   {u"Vermelho"_s, QColor(255, 0, 0)},
-                                  {u"Preto"_s, QColor(0, 0, 0)},     {u"Azul"_s, QColor(0, 0, 255)},
-                                  {u"Amarelo"_s, QColor(255, 255, 0)}, {u"Roxo"_s, QColor(128, 0, 128)}};
+    static const QList<Cor> cores{
+            {u"Verde"_s, QColor(0, 128, 0)},     {u"Vermelho"_s, QColor(255, 0, 0)},
+            {u"Preto"_s, QColor(0, 0, 0)},       {u"Azul"_s, QColor(0, 0, 255)},
+            {u"Amarelo"_s, QColor(255, 255, 0)}, {u"Roxo"_s, QColor(128, 0, 128)}};
     return cores;
 }
 
@@ -37,7 +38,8 @@ TfrmCadStatusSolicitacao::TfrmCadStatusSolicitacao(QWidget* parent) : TfrmCad_SP
         cbCor->addItem(QIcon(amostra), c.nome, c.cor);
     }
     cbCor->setCurrentIndex(0);
-    edtOrdem = NovoCampo<TIntegerEdt>(tbsDados, "edtOrdem", u"Ordem do Status(exibição na tela de garantia)"_s);
+    edtOrdem = NovoCampo<TIntegerEdt>(tbsDados, "edtOrdem",
+                                      u"Ordem do Status(exibição na tela de garantia)"_s);
     Celula(g, 0, 0, u"Descrição"_s, EdtDescricao, 2);
     g->addWidget(chkFinaliza, 2, 0);
     Celula(g, 3, 0, u"Cor do Icone(bola)"_s, cbCor);
@@ -47,8 +49,9 @@ TfrmCadStatusSolicitacao::TfrmCadStatusSolicitacao(QWidget* parent) : TfrmCad_SP
 }
 
 void TfrmCadStatusSolicitacao::MontaQry(bool PreencherCampos) {
-    MontaLista(u"SELECT idStatusSolicitacao, dsStatus, flFinaliza, dsCor, nnOrdem FROM comStatusSolicitacaoGarantia "_s,
-               u"idStatusSolicitacao"_s, u"nnOrdem, dsStatus"_s, PreencherCampos);
+    MontaLista(
+            u"SELECT idStatusSolicitacao, dsStatus, flFinaliza, dsCor, nnOrdem FROM comStatusSolicitacaoGarantia "_s,
+            u"idStatusSolicitacao"_s, u"nnOrdem, dsStatus"_s, PreencherCampos);
 }
 
 void TfrmCadStatusSolicitacao::SetVisible() {

@@ -26,8 +26,8 @@ TfrmCadTipoOcorrencia::TfrmCadTipoOcorrencia(QWidget* parent) : TfrmCad_SP(paren
     auto* g = new QGridLayout(tbsDados);
     edtTipoOcorrencia = NovoEdit(tbsDados, "edtTipoOcorrencia", u"Tipo Ocorrência"_s, 50);
     MaiusculasAoDigitar(edtTipoOcorrencia);
-    chkGeraSolicitacaoGarantia =
-        NovaCaixa(tbsDados, "chkGeraSolicitacaoGarantia", u"Tipo de Ocorrência Gera Solicitação de Garantia"_s);
+    chkGeraSolicitacaoGarantia = NovaCaixa(tbsDados, "chkGeraSolicitacaoGarantia",
+                                           u"Tipo de Ocorrência Gera Solicitação de Garantia"_s);
     chkDesativada = NovaCaixa(tbsDados, "chkDesativada", u"Desativada"_s);
     Celula(g, 0, 0, u"Tipo Ocorrência*"_s, edtTipoOcorrencia);
     g->addWidget(chkGeraSolicitacaoGarantia, 2, 0);
@@ -37,8 +37,9 @@ TfrmCadTipoOcorrencia::TfrmCadTipoOcorrencia(QWidget* parent) : TfrmCad_SP(paren
 }
 
 void TfrmCadTipoOcorrencia::MontaQry(bool PreencherCampos) {
-    MontaLista(u"SELECT idTipoOcorrencia, nmTipoOcorrencia, flGeraGarantia, flDesativada FROM tbgTipoOcorrencia "_s, ChaveTipoOcorrencia,
-               NomeTipoOcorrencia, PreencherCampos);
+    MontaLista(
+            u"SELECT idTipoOcorrencia, nmTipoOcorrencia, flGeraGarantia, flDesativada FROM tbgTipoOcorrencia "_s,
+            ChaveTipoOcorrencia, NomeTipoOcorrencia, PreencherCampos);
 }
 
 void TfrmCadTipoOcorrencia::SetVisible() {
@@ -64,7 +65,9 @@ void TfrmCadTipoOcorrencia::SetUpdate() {
 
 void TfrmCadTipoOcorrencia::SetDelete() { SPD.ParamByName(u"@idTipoOcorrencia"_s).Value = ChaveID; }
 
-void TfrmCadTipoOcorrencia::SetKey() { ChaveID = SPI.ParamByName(u"@idTipoOcorrencia"_s).Value.toInt(); }
+void TfrmCadTipoOcorrencia::SetKey() {
+    ChaveID = SPI.ParamByName(u"@idTipoOcorrencia"_s).Value.toInt();
+}
 
 void TfrmCadTipoOcorrencia::SetFields() {
     ChaveID = QRY->FieldByName(ChaveTipoOcorrencia).AsInteger();

@@ -38,7 +38,9 @@ TfrmGerarCreditoGarantia::TfrmGerarCreditoGarantia(QWidget* parent) : TfrmSimple
     Liga(btnCancelar, &QPushButton::clicked, [this] { setModalResult(mrCancel); });
 }
 
-Currency TfrmGerarCreditoGarantia::Valor() const { return Currency::fromDouble(edtCredito->Valor()).roundedToCents(); }
+Currency TfrmGerarCreditoGarantia::Valor() const {
+    return Currency::fromDouble(edtCredito->Valor()).roundedToCents();
+}
 
 QString TfrmGerarCreditoGarantia::Descricao() const { return edtDescricao->toPlainText(); }
 

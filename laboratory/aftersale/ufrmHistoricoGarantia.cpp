@@ -43,8 +43,9 @@ void TfrmHistoricoGarantia::btnSalvarClick() {
         mmoEvento->setFocus();
         return;
     }
-    const garantias::Resultado r = garantias::IncluiNota(*DM->ADOConnection1, garantias::AgenteLogado(), idSolicitacao,
-                                                         mmoEvento->toPlainText(), chkConfidencial->isChecked());
+    const garantias::Resultado r =
+            garantias::IncluiNota(*DM->ADOConnection1, garantias::AgenteLogado(), idSolicitacao,
+                                  mmoEvento->toPlainText(), chkConfidencial->isChecked());
     if (!r.ok) {
         Local->MSG_OK(r.mensagem, true);
         return;

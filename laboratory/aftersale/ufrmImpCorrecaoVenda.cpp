@@ -19,8 +19,10 @@ using report::ColumnKind;
 
 // One row per request of the selection.
 QString sqlAnaliticoCorrecoes(const TFiltroCorrecoes& f) {
-    return u"SELECT S.idSolicitacao, S.idStatus, ST.nmStatus, L.nmLoja, V.cdVenda, PC.nmPessoa AS nmCliente, "
-           "PS.nmPessoa AS nmSolicitante, PA.nmPessoa AS nmAtendente, S.dtSolicitacao, S.dtAtendimento, S.dsSolicitacao, "
+    return u"SELECT S.idSolicitacao, S.idStatus, ST.nmStatus, L.nmLoja, V.cdVenda, PC.nmPessoa AS "
+           u"nmCliente, "
+           "PS.nmPessoa AS nmSolicitante, PA.nmPessoa AS nmAtendente, S.dtSolicitacao, "
+           "S.dtAtendimento, S.dsSolicitacao, "
            "S.dsAtendimento "
            "FROM tbgVendaSolicitacao S "
            "JOIN tbgVenda V ON V.idVenda = S.idVenda "
@@ -30,7 +32,8 @@ QString sqlAnaliticoCorrecoes(const TFiltroCorrecoes& f) {
            "JOIN tbgStatusSolicitacao ST ON ST.idStatusSolicitacao = S.idStatus "
            "LEFT JOIN tbgPessoa PA ON PA.idPessoa = S.idUsuarioAtende "
            "WHERE "_s +
-           TPeriodo::Condicao(u"S.dtSolicitacao"_s) + u" AND V.idLoja IN "_s + db::Dialect::inList(f.Lojas) +
+           TPeriodo::Condicao(u"S.dtSolicitacao"_s) + u" AND V.idLoja IN "_s +
+           db::Dialect::inList(f.Lojas) +
            TFiltroRelatorio::CondicaoIn(u"S.idUsuarioSolicita"_s, f.Usuarios) +
            TFiltroRelatorio::CondicaoIn(u"S.idStatus"_s, f.Status);
 }
@@ -55,17 +58,19 @@ report::Columns colunasResumoCorrecoes(const QString& coluna, const QString& tit
 } // namespace
 
 const report::Columns TfrmImpCorrecaoVenda::ColunasAnalitico{
-    {u"nmLoja"_s, u"Loja"_s, ColumnKind::Text},
-    {u"cdVenda"_s, u"Cód. Venda"_s, ColumnKind::Integer},
-    {u"dtSolicitacao"_s, u"Dt. Solicitacao"_s, ColumnKind::Date},
-    {u"nmSolicitante"_s, u"Solicitante"_s, ColumnKind::Text},
-    {u"nmStatus"_s, u"Status"_s, ColumnKind::Text},
-    {u"dtAtendimento"_s, u"Dt. Atendimento"_s, ColumnKind::Date},
-    {u"nmAtendente"_s, u"Atendente"_s, ColumnKind::Text},
-    {u"dsSolicitacao"_s, u"Solicitação"_s, ColumnKind::Text},
-    {u"dsAtendimento"_s, u"Atendimento"_s, ColumnKind::Text}};
-const report::Columns TfrmImpCorrecaoVenda::ColunasResumoLoja = colunasResumoCorrecoes(u"nmLoja"_s, u"Loja"_s);
-const report::Columns TfrmImpCorrecaoVenda::ColunasResumoUsuario = colunasResumoCorrecoes(u"nmSolicitante"_s, u"Usuário"_s);
+        {u"nmLoja"_s, u"Loja"_s, ColumnKind::Text},
+        {u"cdVenda"_s, u"Cód. Venda"_s, ColumnKind::Integer},
+        {u"dtSolicitacao"_s, u"Dt. Solicitacao"_s, ColumnKind::Date},
+        {u"nmSolicitante"_s, u"Solicitante"_s, ColumnKind::Text},
+        {u"nmStatus"_s, u"Status"_s, ColumnKind::Text},
+        {u"dtAtendimento"_s, u"Dt. Atendimento"_s, ColumnKind::Date},
+        {u"nmAtendente"_s, u"Atendente"_s, ColumnKind::Text},
+        {u"dsSolicitacao"_s, u"Solicitação"_s, ColumnKind::Text},
+        {u"dsAtendimento"_s, u"Atendimento"_s, ColumnKind::Text}};
+const report::Columns TfrmImpCorrecaoVenda::ColunasResumoLoja =
+        colunasResumoCorrecoes(u"nmLoja"_s, u"Loja"_s);
+const report::Columns TfrmImpCorrecaoVenda::ColunasResumoUsuario =
+        colunasResumoCorrecoes(u"nmSolicitante"_s, u"Usuário"_s);
 
 TfrmImpCorrecaoVenda::TfrmImpCorrecaoVenda(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(u"frmImpCorrecaoVenda"_s);
@@ -73,10 +78,12 @@ TfrmImpCorrecaoVenda::TfrmImpCorrecaoVenda(QWidget* parent) : TfrmSimples(parent
     lab::IniciaLayouts();
     Filtro = new TFiltroRelatorio(TFonteLojas::Visiveis, this);
     Filtro->CriaLojas(this, u"LOJAS"_s);
-    clbStatus = Filtro->CriaLista(this, u"STATUS"_s, u"Status"_s,
-                                  u"SELECT idStatusSolicitacao AS id, nmStatus AS nome FROM tbgStatusSolicitacao ORDER BY nmStatus"_s);
-    clbUsuario = Filtro->CriaLista(this, u"USUÁRIOS"_s, u"Usuario"_s,
-                                   u"SELECT idUsuario AS id, NomeEUsuario AS nome FROM vwUsuario WHERE dtInativo IS NULL ORDER BY nmLogin"_s);
+    clbStatus = Filtro->CriaLista(
+            this, u"STATUS"_s, u"Status"_s,
+            u"SELECT idStatusSolicitacao AS id, nmStatus AS nome FROM tbgStatusSolicitacao ORDER BY nmStatus"_s);
+    clbUsuario = Filtro->CriaLista(
+            this, u"USUÁRIOS"_s, u"Usuario"_s,
+            u"SELECT idUsuario AS id, NomeEUsuario AS nome FROM vwUsuario WHERE dtInativo IS NULL ORDER BY nmLogin"_s);
     TDefinicaoPeriodo periodo;
     periodo.NomeInicio = u"edtIni"_s;
     periodo.NomeFim = u"edtFim"_s;
@@ -92,7 +99,8 @@ TfrmImpCorrecaoVenda::TfrmImpCorrecaoVenda(QWidget* parent) : TfrmSimples(parent
     rgTipo->setItemIndex(Todos);
     btnVer = new QPushButton(u"Visualizar"_s, this);
     btnVer->setObjectName(u"btnVer"_s);
-    for (db::Query** q : {&qryAnalitico, &qryResumoLoja, &qryResumoUsuario}) *q = new db::Query(DM->ADOConnection1, this);
+    for (db::Query** q : {&qryAnalitico, &qryResumoLoja, &qryResumoUsuario})
+        *q = new db::Query(DM->ADOConnection1, this);
 
     auto* caixaPeriodo = new QGroupBox(u"PERÍODO"_s, this);
     (new QVBoxLayout(caixaPeriodo))->addWidget(datas);
@@ -138,7 +146,9 @@ bool TfrmImpCorrecaoVenda::Prepara() {
     Selecao.Usuarios = clbUsuario->Selecao().Ids;
 
     // Day by day within a store and sale (the date, not its text).
-    Abre(qryAnalitico, sqlAnaliticoCorrecoes(Selecao) + u" ORDER BY L.nmLoja, V.cdVenda, S.dtSolicitacao, S.idSolicitacao"_s);
+    Abre(qryAnalitico,
+         sqlAnaliticoCorrecoes(Selecao) +
+                 u" ORDER BY L.nmLoja, V.cdVenda, S.dtSolicitacao, S.idSolicitacao"_s);
     Abre(qryResumoLoja, sqlResumoCorrecoes(Selecao, u"nmLoja"_s));
     Abre(qryResumoUsuario, sqlResumoCorrecoes(Selecao, u"nmSolicitante"_s));
     frxReport.setDataset(u"Analitico"_s, *qryAnalitico);

@@ -23,37 +23,42 @@ using report::ColumnKind;
 // needs them is ticked.
 QString sqlAnaliticoOcorrencias(const TFiltroOcorrencias& f) {
     QString sql =
-        u"SELECT O.idOcorrencia, T.nmTipoOcorrencia, V.cdVenda, V.dtVenda, O.dtOcorrencia, "
-        "COALESCE(UN.nmUnidade, 'LOJA MATRIZ') AS nmUnidade, COALESCE(P.dsProduto, 'NÃO INFORMADO') AS nmProduto, "
-        "COALESCE(F.nmRazaoSocial, 'NÃO INFORMADO') AS nmFornecedor "
-        "FROM tbgOcorrencia O "
-        "JOIN tbgTipoOcorrencia T ON T.idTipoOcorrencia = O.idTipoOcorrencia "
-        "LEFT JOIN vwUsuario U ON U.idUsuario = O.idUsuarioRegistro "
-        "LEFT JOIN tbgVenda V ON V.idVenda = O.idVenda "
-        "LEFT JOIN tbgLoja LO ON LO.idLoja = V.idLoja "
-        "LEFT JOIN tbgUnidade UN ON UN.idUnidade = V.idUnidade "
-        "LEFT JOIN tbgProduto P ON P.idProduto = O.idProduto "
-        "LEFT JOIN (SELECT idProduto, MAX(idProdutoFornecedor) AS idProdutoFornecedor FROM tbgProdutoFornecedor "
-        "GROUP BY idProduto) UPF ON UPF.idProduto = O.idProduto "
-        "LEFT JOIN tbgProdutoFornecedor PF ON PF.idProdutoFornecedor = UPF.idProdutoFornecedor "
-        "LEFT JOIN vwFornecedor F ON F.idFornecedor = PF.idFornecedor "
-        "WHERE "_s +
-        TPeriodo::Condicao(u"O.dtOcorrencia"_s);
+            u"SELECT O.idOcorrencia, T.nmTipoOcorrencia, V.cdVenda, V.dtVenda, O.dtOcorrencia, "
+            "COALESCE(UN.nmUnidade, 'LOJA MATRIZ') AS nmUnidade, COALESCE(P.dsProduto, 'NÃO "
+            "INFORMADO') AS nmProduto, "
+            "COALESCE(F.nmRazaoSocial, 'NÃO INFORMADO') AS nmFornecedor "
+            "FROM tbgOcorrencia O "
+            "JOIN tbgTipoOcorrencia T ON T.idTipoOcorrencia = O.idTipoOcorrencia "
+            "LEFT JOIN vwUsuario U ON U.idUsuario = O.idUsuarioRegistro "
+            "LEFT JOIN tbgVenda V ON V.idVenda = O.idVenda "
+            "LEFT JOIN tbgLoja LO ON LO.idLoja = V.idLoja "
+            "LEFT JOIN tbgUnidade UN ON UN.idUnidade = V.idUnidade "
+            "LEFT JOIN tbgProduto P ON P.idProduto = O.idProduto "
+            "LEFT JOIN (SELECT idProduto, MAX(idProdutoFornecedor) AS idProdutoFornecedor FROM "
+            "tbgProdutoFornecedor "
+            "GROUP BY idProduto) UPF ON UPF.idProduto = O.idProduto "
+            "LEFT JOIN tbgProdutoFornecedor PF ON PF.idProdutoFornecedor = UPF.idProdutoFornecedor "
+            "LEFT JOIN vwFornecedor F ON F.idFornecedor = PF.idFornecedor "
+            "WHERE "_s +
+            TPeriodo::Condicao(u"O.dtOcorrencia"_s);
     if (f.Lojas.isEmpty())
-        sql += u" AND (O.idVenda IS NULL OR V.idLoja IN "_s + db::Dialect::inList(f.LojasVisiveis) + u')';
+        sql += u" AND (O.idVenda IS NULL OR V.idLoja IN "_s + db::Dialect::inList(f.LojasVisiveis) +
+               u')';
     else
         sql += TFiltroRelatorio::CondicaoIn(u"V.idLoja"_s, f.Lojas);
     return sql + TFiltroRelatorio::CondicaoIn(u"LO.idRegiao"_s, f.Regioes) +
            TFiltroRelatorio::CondicaoIn(u"V.idUnidade"_s, f.Unidades) +
            TFiltroRelatorio::CondicaoIn(u"O.idTipoOcorrencia"_s, f.Tipos) +
-           TFiltroRelatorio::CondicaoIn(u"P.idMarca"_s, f.Marcas) + TFiltroRelatorio::CondicaoIn(u"P.idMaterial"_s, f.Materiais) +
+           TFiltroRelatorio::CondicaoIn(u"P.idMarca"_s, f.Marcas) +
+           TFiltroRelatorio::CondicaoIn(u"P.idMaterial"_s, f.Materiais) +
            TFiltroRelatorio::CondicaoIn(u"O.idProduto"_s, f.Produtos);
 }
 
 // The rows of the selection counted by one of its columns, the largest count first.
 QString sqlResumoOcorrencias(const TFiltroOcorrencias& f, const QString& coluna) {
-    return u"SELECT X."_s + coluna + u" AS "_s + coluna + u", COUNT(*) AS Qtd FROM ("_s + sqlAnaliticoOcorrencias(f) +
-           u") X GROUP BY X."_s + coluna + u" ORDER BY Qtd DESC, X."_s + coluna;
+    return u"SELECT X."_s + coluna + u" AS "_s + coluna + u", COUNT(*) AS Qtd FROM ("_s +
+           sqlAnaliticoOcorrencias(f) + u") X GROUP BY X."_s + coluna +
+           u" ORDER BY Qtd DESC, X."_s + coluna;
 }
 
 report::Columns colunasResumoOcorrencias(const QString& coluna, const QString& titulo) {
@@ -63,10 +68,10 @@ report::Columns colunasResumoOcorrencias(const QString& coluna, const QString& t
 } // namespace
 
 const report::Columns TfrmImpOcorrencias::ColunasAnalitico{
-    {u"nmUnidade"_s, u"Unidade"_s, ColumnKind::Text},
-    {u"nmTipoOcorrencia"_s, u"Tipo Ocorrência"_s, ColumnKind::Text},
-    {u"dtOcorrencia"_s, u"dt. Ocorrência"_s, ColumnKind::Date},
-    {u"cdVenda"_s, u"Cód. Venda"_s, ColumnKind::Integer}};
+        {u"nmUnidade"_s, u"Unidade"_s, ColumnKind::Text},
+        {u"nmTipoOcorrencia"_s, u"Tipo Ocorrência"_s, ColumnKind::Text},
+        {u"dtOcorrencia"_s, u"dt. Ocorrência"_s, ColumnKind::Date},
+        {u"cdVenda"_s, u"Cód. Venda"_s, ColumnKind::Integer}};
 
 TfrmImpOcorrencias::TfrmImpOcorrencias(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(u"frmImpOcorrencias"_s);
@@ -77,16 +82,21 @@ TfrmImpOcorrencias::TfrmImpOcorrencias(QWidget* parent) : TfrmSimples(parent) {
     Filtro->CriaLojas(this, u"LOJAS"_s);
     Filtro->CriaUnidades(this, QString(), u"UNIDADES"_s);
     Filtro->Unidades->clb->setObjectName(u"clbUnidades"_s);
-    clbProdutos = Filtro->CriaLista(this, u"PRODUTO"_s, u"Produto"_s,
-                                    u"SELECT idProduto AS id, dsProduto AS nome FROM tbgProduto WHERE idStatus = 1 ORDER BY dsProduto"_s);
+    clbProdutos = Filtro->CriaLista(
+            this, u"PRODUTO"_s, u"Produto"_s,
+            u"SELECT idProduto AS id, dsProduto AS nome FROM tbgProduto WHERE idStatus = 1 ORDER BY dsProduto"_s);
     clbProdutos->clb->setObjectName(u"clbProdutos"_s);
-    clbMarca = Filtro->CriaLista(this, u"MARCA"_s, u"Marca"_s, u"SELECT idMarca AS id, nmMarca AS nome FROM tbgMarca ORDER BY nmMarca"_s);
-    clbMaterial = Filtro->CriaLista(this, u"MATERIAL"_s, u"Material"_s,
-                                    u"SELECT idMaterial AS id, nmMaterial AS nome FROM tbgMaterial ORDER BY nmMaterial"_s);
+    clbMarca = Filtro->CriaLista(
+            this, u"MARCA"_s, u"Marca"_s,
+            u"SELECT idMarca AS id, nmMarca AS nome FROM tbgMarca ORDER BY nmMarca"_s);
+    clbMaterial = Filtro->CriaLista(
+            this, u"MATERIAL"_s, u"Material"_s,
+            u"SELECT idMaterial AS id, nmMaterial AS nome FROM tbgMaterial ORDER BY nmMaterial"_s);
     // Deactivated and warranty types too: their occurrences are counted.
-    clbTipoOcorrencia = Filtro->CriaLista(this, u"TIPO OCORRÊNCIA"_s, u"TipoOcorrencia"_s,
-                                          u"SELECT idTipoOcorrencia AS id, nmTipoOcorrencia AS nome FROM tbgTipoOcorrencia "
-                                          "ORDER BY nmTipoOcorrencia"_s);
+    clbTipoOcorrencia = Filtro->CriaLista(
+            this, u"TIPO OCORRÊNCIA"_s, u"TipoOcorrencia"_s,
+            u"SELECT idTipoOcorrencia AS id, nmTipoOcorrencia AS nome FROM tbgTipoOcorrencia "
+            "ORDER BY nmTipoOcorrencia"_s);
     TDefinicaoPeriodo periodo;
     periodo.NomeInicio = u"edtIni"_s;
     periodo.NomeFim = u"edtFim"_s;
@@ -101,7 +111,8 @@ TfrmImpOcorrencias::TfrmImpOcorrencias(QWidget* parent) : TfrmSimples(parent) {
     rgTipo->setItemIndex(Completo);
     btnVisualiza = new QPushButton(u"Visualizar"_s, this);
     btnVisualiza->setObjectName(u"btnVisualiza"_s);
-    for (db::Query** q : {&qryAnalitico, &qryResumoTipoOcorrencia, &qryResumoUnidade, &qryResumoProduto, &qryResumoFornecedor})
+    for (db::Query** q : {&qryAnalitico, &qryResumoTipoOcorrencia, &qryResumoUnidade,
+                          &qryResumoProduto, &qryResumoFornecedor})
         *q = new db::Query(DM->ADOConnection1, this);
 
     auto* listas = new QGridLayout;
@@ -132,7 +143,8 @@ void TfrmImpOcorrencias::FormShow() {
 void TfrmImpOcorrencias::MontaAnalitico() {
     qryAnalitico->Close();
     qryAnalitico->Parameters.Clear();
-    qryAnalitico->SQL.setText(sqlAnaliticoOcorrencias(Selecao) + u" ORDER BY O.dtOcorrencia, O.idOcorrencia"_s);
+    qryAnalitico->SQL.setText(sqlAnaliticoOcorrencias(Selecao) +
+                              u" ORDER BY O.dtOcorrencia, O.idOcorrencia"_s);
     Selecao.Periodo.Vincula(*qryAnalitico);
     Local->AbreConexao(*qryAnalitico);
 }
@@ -159,7 +171,9 @@ bool TfrmImpOcorrencias::Prepara() {
     Selecao.Produtos = clbProdutos->Selecao().Ids;
 
     const int tipo = rgTipo->ItemIndex();
-    for (db::Query* q : {qryAnalitico, qryResumoTipoOcorrencia, qryResumoUnidade, qryResumoProduto, qryResumoFornecedor}) q->Close();
+    for (db::Query* q : {qryAnalitico, qryResumoTipoOcorrencia, qryResumoUnidade, qryResumoProduto,
+                         qryResumoFornecedor})
+        q->Close();
     if (tipo != Analitico) {
         MontaResumo(qryResumoTipoOcorrencia, u"nmTipoOcorrencia"_s);
         MontaResumo(qryResumoUnidade, u"nmUnidade"_s);
@@ -175,10 +189,14 @@ bool TfrmImpOcorrencias::Prepara() {
         frxReport.setColumns(nome, colunas);
     };
     liga(u"Analitico"_s, qryAnalitico, ColunasAnalitico);
-    liga(u"ResumoTipoOcorrencia"_s, qryResumoTipoOcorrencia, colunasResumoOcorrencias(u"nmTipoOcorrencia"_s, u"Tipo de Ocorrência"_s));
-    liga(u"ResumoUnidade"_s, qryResumoUnidade, colunasResumoOcorrencias(u"nmUnidade"_s, u"Unidade"_s));
-    liga(u"ResumoProduto"_s, qryResumoProduto, colunasResumoOcorrencias(u"nmProduto"_s, u"Produto"_s));
-    liga(u"ResumoFornecedor"_s, qryResumoFornecedor, colunasResumoOcorrencias(u"nmFornecedor"_s, u"Fornecedor"_s));
+    liga(u"ResumoTipoOcorrencia"_s, qryResumoTipoOcorrencia,
+         colunasResumoOcorrencias(u"nmTipoOcorrencia"_s, u"Tipo de Ocorrência"_s));
+    liga(u"ResumoUnidade"_s, qryResumoUnidade,
+         colunasResumoOcorrencias(u"nmUnidade"_s, u"Unidade"_s));
+    liga(u"ResumoProduto"_s, qryResumoProduto,
+         colunasResumoOcorrencias(u"nmProduto"_s, u"Produto"_s));
+    liga(u"ResumoFornecedor"_s, qryResumoFornecedor,
+         colunasResumoOcorrencias(u"nmFornecedor"_s, u"Fornecedor"_s));
     return true;
 }
 

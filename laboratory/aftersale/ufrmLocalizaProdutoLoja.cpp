@@ -30,10 +30,13 @@ void TfrmLocalizaProdutoLoja::FormShow() {
 void TfrmLocalizaProdutoLoja::MontaQry() {
     QRY->Close();
     QRY->Parameters.Clear();
-    QString sql = u"SELECT V.idProdutoLoja, V.idProduto, V.cdProduto, V.cdReferencia, V.dsProduto, V.qtAtual, V.nmMarca, V.nmModelo, "
-                  "V.nmFabricante, V.vlVenda, V.flSemContagem, V.flValorTabela, V.vlVenda AS Valor, V.vlCusto, V.nmLoja, V.idLoja, "
+    QString sql = u"SELECT V.idProdutoLoja, V.idProduto, V.cdProduto, V.cdReferencia, V.dsProduto, "
+                  u"V.qtAtual, V.nmMarca, V.nmModelo, "
+                  "V.nmFabricante, V.vlVenda, V.flSemContagem, V.flValorTabela, V.vlVenda AS "
+                  "Valor, V.vlCusto, V.nmLoja, V.idLoja, "
                   "V.flSemContagem AS flSC FROM vwProduto V "_s;
-    if (flSolicitacaoGarantia) sql += u"JOIN segUsuarioLoja UL ON UL.idLoja = V.idLoja AND UL.idPessoa = :usuario "_s;
+    if (flSolicitacaoGarantia)
+        sql += u"JOIN segUsuarioLoja UL ON UL.idLoja = V.idLoja AND UL.idPessoa = :usuario "_s;
     sql += u"WHERE V.idStatus = 1 "_s;
     const QString condicao = CondicaoLocaliza();
     QRY->SQL.setText(sql + condicao + u" ORDER BY V.dsProduto"_s);

@@ -42,16 +42,19 @@ bool EstadoVisualizacao::ZoomMenos() {
 
 QImage EstadoVisualizacao::Aplica(const QImage& original) const {
     if (original.isNull()) return {};
-    QImage girada = Rotacao() == 0 ? original : original.transformed(QTransform().rotate(Rotacao()));
+    QImage girada =
+            Rotacao() == 0 ? original : original.transformed(QTransform().rotate(Rotacao()));
     if (ZoomAtual == ZoomDefault) return girada;
-    const QSize tamanho(qMax(1, girada.width() * ZoomAtual / 100), qMax(1, girada.height() * ZoomAtual / 100));
+    const QSize tamanho(qMax(1, girada.width() * ZoomAtual / 100),
+                        qMax(1, girada.height() * ZoomAtual / 100));
     return girada.scaled(tamanho, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 // ------------------------------------------------------------------ form
 
 namespace {
-QToolButton* botao(QWidget* pai, const char* nome, const QString& dica, const char* icone, QStyle::StandardPixmap reserva) {
+QToolButton* botao(QWidget* pai, const char* nome, const QString& dica, const char* icone,
+                   QStyle::StandardPixmap reserva) {
     auto* b = new QToolButton(pai);
     b->setObjectName(QLatin1String(nome));
     b->setToolTip(dica);
@@ -68,12 +71,17 @@ TfrmVisualizaArquivo::TfrmVisualizaArquivo(QWidget* parent) : TfrmSimples(parent
 
     pnlOpcoes = new QWidget(this);
     pnlOpcoes->setObjectName(u"pnlOpcoes"_s);
-    btnZoomMenos = botao(pnlOpcoes, "btnZoomMenos", u"Zoom Menos"_s, "zoom-out", QStyle::SP_ArrowDown);
-    btnZoomRedefinir = botao(pnlOpcoes, "btnZoomRedefinir", u"Zoom Redefinir"_s, "zoom-original", QStyle::SP_BrowserReload);
+    btnZoomMenos =
+            botao(pnlOpcoes, "btnZoomMenos", u"Zoom Menos"_s, "zoom-out", QStyle::SP_ArrowDown);
+    btnZoomRedefinir = botao(pnlOpcoes, "btnZoomRedefinir", u"Zoom Redefinir"_s, "zoom-original",
+                             QStyle::SP_BrowserReload);
     btnZoomMais = botao(pnlOpcoes, "btnZoomMais", u"Zoom Mais"_s, "zoom-in", QStyle::SP_ArrowUp);
-    btnRotacionarEsquerda = botao(pnlOpcoes, "btnRotacionarEsquerda", u"Rotacionar A Esquerda"_s, "object-rotate-left", QStyle::SP_ArrowLeft);
-    btnRotacionarDireita = botao(pnlOpcoes, "btnRotacionarDireita", u"Rotacionar A Direita"_s, "object-rotate-right", QStyle::SP_ArrowRight);
-    btnVisualizacaoPadrao = botao(pnlOpcoes, "btnVisualizacaoPadrao", u"Visualização Padrão"_s, "view-restore", QStyle::SP_DialogResetButton);
+    btnRotacionarEsquerda = botao(pnlOpcoes, "btnRotacionarEsquerda", u"Rotacionar A Esquerda"_s,
+                                  "object-rotate-left", QStyle::SP_ArrowLeft);
+    btnRotacionarDireita = botao(pnlOpcoes, "btnRotacionarDireita", u"Rotacionar A Direita"_s,
+                                 "object-rotate-right", QStyle::SP_ArrowRight);
+    btnVisualizacaoPadrao = botao(pnlOpcoes, "btnVisualizacaoPadrao", u"Visualização Padrão"_s,
+                                  "view-restore", QStyle::SP_DialogResetButton);
     auto* barra = new QHBoxLayout(pnlOpcoes);
     barra->setContentsMargins(2, 2, 2, 2);
     barra->addWidget(btnZoomMenos);
@@ -107,11 +115,24 @@ TfrmVisualizaArquivo::TfrmVisualizaArquivo(QWidget* parent) : TfrmSimples(parent
     l->addWidget(pnlOpcoes);
     l->addWidget(pgsArquivo, 1);
 
-    Liga(btnZoomMais, &QToolButton::clicked, [this] { if (Estado.ZoomMais()) aplica(); });
-    Liga(btnZoomMenos, &QToolButton::clicked, [this] { if (Estado.ZoomMenos()) aplica(); });
-    Liga(btnZoomRedefinir, &QToolButton::clicked, [this] { Estado.ZoomRedefinir(); aplica(); });
-    Liga(btnRotacionarDireita, &QToolButton::clicked, [this] { Estado.GiraDireita(); aplica(); });
-    Liga(btnRotacionarEsquerda, &QToolButton::clicked, [this] { Estado.GiraEsquerda(); aplica(); });
+    Liga(btnZoomMais, &QToolButton::clicked, [this] {
+        if (Estado.ZoomMais()) aplica();
+    });
+    Liga(btnZoomMenos, &QToolButton::clicked, [this] {
+        if (Estado.ZoomMenos()) aplica();
+    });
+    Liga(btnZoomRedefinir, &QToolButton::clicked, [this] {
+        Estado.ZoomRedefinir();
+        aplica();
+    });
+    Liga(btnRotacionarDireita, &QToolButton::clicked, [this] {
+        Estado.GiraDireita();
+        aplica();
+    });
+    Liga(btnRotacionarEsquerda, &QToolButton::clicked, [this] {
+        Estado.GiraEsquerda();
+        aplica();
+    });
     Liga(btnVisualizacaoPadrao, &QToolButton::clicked, &TfrmVisualizaArquivo::Mostra);
     resize(900, 650);
 }
@@ -122,7 +143,9 @@ TfrmVisualizaArquivo::~TfrmVisualizaArquivo() {
     m_documento->close();
 }
 
-bool TfrmVisualizaArquivo::EnderecoDePdf(const QString& url) { return url.toUpper().contains(u".PDF"_s); }
+bool TfrmVisualizaArquivo::EnderecoDePdf(const QString& url) {
+    return url.toUpper().contains(u".PDF"_s);
+}
 
 void TfrmVisualizaArquivo::FormShow() {
     TfrmSimples::FormShow();
@@ -136,7 +159,8 @@ void TfrmVisualizaArquivo::Mostra() {
     m_mostrado = false;
     if (m_dados.isEmpty()) {
         m_dados = LeArquivo(URLArquivo);
-        if (m_dados.isEmpty()) throw ivelo::Exception(u"O arquivo está vazio: %1"_s.arg(URLArquivo));
+        if (m_dados.isEmpty())
+            throw ivelo::Exception(u"O arquivo está vazio: %1"_s.arg(URLArquivo));
     }
     const QString tipo = garantias::anexos::TipoDoConteudo(m_dados.left(16));
     m_pdf = EnderecoDePdf(URLArquivo) || tipo == u"pdf"_s;
@@ -148,13 +172,15 @@ void TfrmVisualizaArquivo::Mostra() {
             m_documento->load(m_buffer);
         }
         if (m_documento->status() != QPdfDocument::Status::Ready || m_documento->pageCount() <= 0)
-            throw ivelo::Exception(u"O arquivo não é um PDF que possa ser mostrado: %1"_s.arg(URLArquivo));
+            throw ivelo::Exception(
+                    u"O arquivo não é um PDF que possa ser mostrado: %1"_s.arg(URLArquivo));
         pgsArquivo->setCurrentWidget(pdfArquivo);
         m_mostrado = true;
         return;
     }
     if (m_original.isNull() && !m_original.loadFromData(m_dados))
-        throw ivelo::Exception(u"O arquivo não é uma imagem que possa ser mostrada: %1"_s.arg(URLArquivo));
+        throw ivelo::Exception(
+                u"O arquivo não é uma imagem que possa ser mostrada: %1"_s.arg(URLArquivo));
     pgsArquivo->setCurrentWidget(scbImagem);
     aplica();
     m_mostrado = true;

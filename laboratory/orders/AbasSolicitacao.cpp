@@ -38,8 +38,9 @@ void abre(db::Query& q, const QString& sql, const QString& parametro, qint64 val
 
 TAbasSolicitacao::TAbasSolicitacao(QWidget* pai) : QObject(pai) {
     lsvProdutos = NovaLista(pai, "lsvProdutos",
-                            {u"Grupo"_s, u"Produto"_s, u"Referência"_s, u"Vl. Tabelado"_s, u"Vl. Custo"_s, u"Vl. Venda"_s, u"Desconto"_s,
-                             u"Qtd."_s, u"Markup Tab."_s, u"Markup Ven."_s});
+                            {u"Grupo"_s, u"Produto"_s, u"Referência"_s, u"Vl. Tabelado"_s,
+                             u"Vl. Custo"_s, u"Vl. Venda"_s, u"Desconto"_s, u"Qtd."_s,
+                             u"Markup Tab."_s, u"Markup Ven."_s});
     tbsProdutos = pagina(pai, "tbsProdutos", u"PRODUTOS DA SOLICITAÇÃO"_s, lsvProdutos);
     Panel2 = new QWidget(tbsProdutos);
     Panel2->setObjectName(u"Panel2"_s);
@@ -53,13 +54,16 @@ TAbasSolicitacao::TAbasSolicitacao(QWidget* pai) : QObject(pai) {
     p2->addWidget(btnAlterarProdutos, 0, Qt::AlignLeft);
     static_cast<QVBoxLayout*>(tbsProdutos->layout())->addWidget(Panel2);
 
-    lsvFormaPagamento =
-        NovaLista(pai, "lsvFormaPagamento", {u"Forma Pagamento"_s, u"Qt. Parcela"_s, u"vl. Parcela"_s, u"1º Vencimento"_s});
+    lsvFormaPagamento = NovaLista(
+            pai, "lsvFormaPagamento",
+            {u"Forma Pagamento"_s, u"Qt. Parcela"_s, u"vl. Parcela"_s, u"1º Vencimento"_s});
     tbsPagamento = pagina(pai, "tbsPagamento", u"PAGAMENTOS DA SOLICITAÇÃO"_s, lsvFormaPagamento);
-    lsvHistorico = NovaLista(pai, "lsvHistorico",
-                             {u"Data Tramite"_s, u"Evento"_s, u"Atividade Origem"_s, u"Atividade Destino"_s, u"Filial"_s,
-                              u"Observações"_s, u"Funcionário"_s});
-    tbsHistorico = pagina(pai, "tbsHistorico", u"HISTÓRICO DE EVENTOS DA SOLICITAÇÃO"_s, lsvHistorico);
+    lsvHistorico =
+            NovaLista(pai, "lsvHistorico",
+                      {u"Data Tramite"_s, u"Evento"_s, u"Atividade Origem"_s,
+                       u"Atividade Destino"_s, u"Filial"_s, u"Observações"_s, u"Funcionário"_s});
+    tbsHistorico =
+            pagina(pai, "tbsHistorico", u"HISTÓRICO DE EVENTOS DA SOLICITAÇÃO"_s, lsvHistorico);
 }
 
 void TAbasSolicitacao::MontaProdutos(qint64 idArmacao, qint64 idLente) {
@@ -67,11 +71,13 @@ void TAbasSolicitacao::MontaProdutos(qint64 idArmacao, qint64 idLente) {
     for (qint64 id : {idArmacao, idLente}) {
         if (id <= 0) continue;
         db::Query q(DM->ADOConnection1);
-        abre(q, u"SELECT P.nmGrupo, P.cdProduto, P.dsProduto, P.cdReferencia, P.vlVenda AS vlTabela, P.vlCusto, "
-                           "VP.vlVenda, VP.vlDesconto, VP.qtProduto "
-                           "FROM tbgVendaProduto VP JOIN vwProduto P ON P.idProdutoLoja = VP.idProdutoLoja "
-                           "WHERE VP.idVendaProduto = :id"_s,
-                           u"id"_s, id);
+        abre(q,
+             u"SELECT P.nmGrupo, P.cdProduto, P.dsProduto, P.cdReferencia, P.vlVenda AS vlTabela, "
+             u"P.vlCusto, "
+             "VP.vlVenda, VP.vlDesconto, VP.qtProduto "
+             "FROM tbgVendaProduto VP JOIN vwProduto P ON P.idProdutoLoja = VP.idProdutoLoja "
+             "WHERE VP.idVendaProduto = :id"_s,
+             u"id"_s, id);
         if (q.IsEmpty()) continue;
         auto campo = [&q](const QString& nome) { return q.FieldByName(nome); };
         const int qt = campo(u"qtProduto"_s).AsInteger();
@@ -80,11 +86,14 @@ void TAbasSolicitacao::MontaProdutos(qint64 idArmacao, qint64 idLente) {
         const Currency venda = campo(u"vlVenda"_s).AsCurrency();
         const Currency desconto = campo(u"vlDesconto"_s).AsCurrency();
         const std::optional<Currency> custo =
-            campo(u"vlCusto"_s).IsNull() ? std::nullopt : std::optional<Currency>(campo(u"vlCusto"_s).AsCurrency() * n);
+                campo(u"vlCusto"_s).IsNull()
+                        ? std::nullopt
+                        : std::optional<Currency>(campo(u"vlCusto"_s).AsCurrency() * n);
         const Currency custoUnitario = campo(u"vlCusto"_s).AsCurrency();
         auto* item = new QTreeWidgetItem(lsvProdutos);
         item->setText(0, campo(u"nmGrupo"_s).AsString().trimmed());
-        item->setText(1, campo(u"cdProduto"_s).AsString().trimmed() + u" - "_s + campo(u"dsProduto"_s).AsString().trimmed());
+        item->setText(1, campo(u"cdProduto"_s).AsString().trimmed() + u" - "_s +
+                                 campo(u"dsProduto"_s).AsString().trimmed());
         item->setText(2, campo(u"cdReferencia"_s).AsString().trimmed());
         item->setText(3, dinheiro(tabela));
         item->setText(4, dinheiro(custoUnitario));
@@ -99,10 +108,12 @@ void TAbasSolicitacao::MontaProdutos(qint64 idArmacao, qint64 idLente) {
 void TAbasSolicitacao::MontaPagamentos(qint64 idVenda) {
     lsvFormaPagamento->clear();
     db::Query q(DM->ADOConnection1);
-    abre(q, u"SELECT F.dsFormaPagamento, FP.qtParcela, FP.vlParcela, FP.dtVencimento "
-                       "FROM tbgVendaFormaPagamento FP JOIN finFormaPagamento F ON F.idFormaPagamento = FP.idFormaPagamento "
-                       "WHERE FP.idVenda = :v ORDER BY FP.dtVencimento, FP.idVendaFormaPagamento"_s,
-                       u"v"_s, idVenda);
+    abre(q,
+         u"SELECT F.dsFormaPagamento, FP.qtParcela, FP.vlParcela, FP.dtVencimento "
+         "FROM tbgVendaFormaPagamento FP JOIN finFormaPagamento F ON F.idFormaPagamento = "
+         "FP.idFormaPagamento "
+         "WHERE FP.idVenda = :v ORDER BY FP.dtVencimento, FP.idVendaFormaPagamento"_s,
+         u"v"_s, idVenda);
     for (q.First(); !q.Eof(); q.Next()) {
         auto* item = new QTreeWidgetItem(lsvFormaPagamento);
         item->setText(0, q.FieldByName(u"dsFormaPagamento"_s).AsString().trimmed());
@@ -117,16 +128,18 @@ void TAbasSolicitacao::MontaHistorico(qint64 idOS) {
     lsvHistorico->clear();
     db::Query q(DM->ADOConnection1);
     abre(q,
-        u"SELECT E.dtEvento, T.nmEvento, WO.nmCentroAtividade AS dsOrigem, WD.nmCentroAtividade AS dsDestino, L.nmLoja, "
-        "COALESCE(NULLIF(TRIM(E.dsEvento), ''), T.dsEvento) AS dsEvento, U.NomeEUsuario, T.flRejeicao "
-        "FROM labEventoOS E "
-        "JOIN labTipoEventoOS T ON T.idTipoEventoOS = E.idTipoEventoOS "
-        "LEFT JOIN vwAtividadeCentro WO ON WO.idWorkflowAtividade = E.idWorkFlowAtividadeO "
-        "LEFT JOIN vwAtividadeCentro WD ON WD.idWorkflowAtividade = E.idWorkFlowAtividadeD "
-        "LEFT JOIN tbgLoja L ON L.idLoja = E.idLoja "
-        "LEFT JOIN vwUsuario U ON U.idUsuario = E.idUsuario "
-        "WHERE E.idOS = :os ORDER BY E.idEventoOS"_s,
-        u"os"_s, idOS);
+         u"SELECT E.dtEvento, T.nmEvento, WO.nmCentroAtividade AS dsOrigem, WD.nmCentroAtividade "
+         u"AS dsDestino, L.nmLoja, "
+         "COALESCE(NULLIF(TRIM(E.dsEvento), ''), T.dsEvento) AS dsEvento, U.NomeEUsuario, "
+         "T.flRejeicao "
+         "FROM labEventoOS E "
+         "JOIN labTipoEventoOS T ON T.idTipoEventoOS = E.idTipoEventoOS "
+         "LEFT JOIN vwAtividadeCentro WO ON WO.idWorkflowAtividade = E.idWorkFlowAtividadeO "
+         "LEFT JOIN vwAtividadeCentro WD ON WD.idWorkflowAtividade = E.idWorkFlowAtividadeD "
+         "LEFT JOIN tbgLoja L ON L.idLoja = E.idLoja "
+         "LEFT JOIN vwUsuario U ON U.idUsuario = E.idUsuario "
+         "WHERE E.idOS = :os ORDER BY E.idEventoOS"_s,
+         u"os"_s, idOS);
     for (q.First(); !q.Eof(); q.Next()) {
         auto* item = new QTreeWidgetItem(lsvHistorico);
         item->setText(0, regional::formatDateTime(q.FieldByName(u"dtEvento"_s).AsDateTime()));
@@ -137,7 +150,8 @@ void TAbasSolicitacao::MontaHistorico(qint64 idOS) {
         item->setText(4, q.FieldByName(u"nmLoja"_s).AsString().trimmed());
         item->setText(5, q.FieldByName(u"dsEvento"_s).AsString().trimmed());
         item->setText(6, q.FieldByName(u"NomeEUsuario"_s).AsString().trimmed());
-        const QColor cor = q.FieldByName(u"flRejeicao"_s).AsInteger() == 1 ? QColor(Qt::red) : QColor(Qt::black);
+        const QColor cor = q.FieldByName(u"flRejeicao"_s).AsInteger() == 1 ? QColor(Qt::red)
+                                                                           : QColor(Qt::black);
         for (int c = 0; c < lsvHistorico->columnCount(); ++c) item->setForeground(c, cor);
     }
 }

@@ -37,45 +37,57 @@ bool LePeriodo(QLineEdit* edtInicio, QLineEdit* edtFim, QDate& inicio, QDate& fi
 
 void MontaLojasDoUsuario(db::Query* q, QComboBox* cmb, const QString& padrao) {
     MontaComboSQL(q,
-                  u"SELECT L.idLoja, L.nmLoja FROM vwLoja L JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja "
+                  u"SELECT L.idLoja, L.nmLoja FROM vwLoja L JOIN segUsuarioLoja UL ON UL.idLoja = "
+                  u"L.idLoja "
                   "WHERE UL.idPessoa = :usuario ORDER BY L.nmLoja"_s,
                   padrao, u"idLoja"_s, u"nmLoja"_s, cmb, 0, {{u"usuario"_s, Local->idUsuario}});
 }
 
 void MontaUnidades(db::Query* q, QComboBox* cmb, const QString& padrao, qint64 idLoja) {
-    MontaComboSQL(q, u"SELECT idUnidade, nmUnidade FROM tbgUnidade WHERE idLoja = :loja ORDER BY nmUnidade"_s, padrao, u"idUnidade"_s,
-                  u"nmUnidade"_s, cmb, 0, {{u"loja"_s, idLoja}});
+    MontaComboSQL(
+            q,
+            u"SELECT idUnidade, nmUnidade FROM tbgUnidade WHERE idLoja = :loja ORDER BY nmUnidade"_s,
+            padrao, u"idUnidade"_s, u"nmUnidade"_s, cmb, 0, {{u"loja"_s, idLoja}});
 }
 
-void MontaSolicitantes(db::Query* q, QComboBox* cmb, const QString& padrao, qint64 idLoja, qint64 idUnidade, const QString& campoTexto) {
-    MontaComboSQL(q,
-                  u"SELECT idUsuario, nmUsuario, NomeEUsuario FROM vwUsuario WHERE dtInativo IS NULL "
-                  "AND (:loja = 0 OR idLoja = :loja) AND (:unidade = 0 OR idUnidade = :unidade) ORDER BY nmLogin"_s,
-                  padrao, u"idUsuario"_s, campoTexto, cmb, 0, {{u"loja"_s, idLoja}, {u"unidade"_s, idUnidade}});
+void MontaSolicitantes(db::Query* q, QComboBox* cmb, const QString& padrao, qint64 idLoja,
+                       qint64 idUnidade, const QString& campoTexto) {
+    MontaComboSQL(
+            q,
+            u"SELECT idUsuario, nmUsuario, NomeEUsuario FROM vwUsuario WHERE dtInativo IS NULL "
+            "AND (:loja = 0 OR idLoja = :loja) AND (:unidade = 0 OR idUnidade = :unidade) ORDER BY nmLogin"_s,
+            padrao, u"idUsuario"_s, campoTexto, cmb, 0,
+            {{u"loja"_s, idLoja}, {u"unidade"_s, idUnidade}});
 }
 
 void MontaCentrosDoUsuario(db::Query* q, QComboBox* cmb, const QString& padrao) {
-    MontaComboSQL(q,
-                  u"SELECT C.idCentroResponsabilidade, C.nmCentroResponsabilidade FROM labCentroResponsabilidade C "
-                  "JOIN labUsuarioCentro UC ON UC.idCentroResponsabilidade = C.idCentroResponsabilidade "
-                  "WHERE UC.idPessoa = :usuario ORDER BY C.nmCentroResponsabilidade"_s,
-                  padrao, u"idCentroResponsabilidade"_s, u"nmCentroResponsabilidade"_s, cmb, 0, {{u"usuario"_s, Local->idUsuario}});
+    MontaComboSQL(
+            q,
+            u"SELECT C.idCentroResponsabilidade, C.nmCentroResponsabilidade FROM "
+            u"labCentroResponsabilidade C "
+            "JOIN labUsuarioCentro UC ON UC.idCentroResponsabilidade = C.idCentroResponsabilidade "
+            "WHERE UC.idPessoa = :usuario ORDER BY C.nmCentroResponsabilidade"_s,
+            padrao, u"idCentroResponsabilidade"_s, u"nmCentroResponsabilidade"_s, cmb, 0,
+            {{u"usuario"_s, Local->idUsuario}});
 }
 
 void MontaAtividadesDoCentro(db::Query* q, QComboBox* cmb, const QString& padrao, qint64 idCentro) {
-    MontaComboSQL(q,
-                  u"SELECT DISTINCT AC.idAtividadeCentro, A.nmAtividade FROM labWorkflowAtividade WA "
-                  "JOIN labAtividadeCentro AC ON AC.idAtividadeCentro = WA.idAtividadeCentro "
-                  "JOIN labAtividade A ON A.idAtividade = AC.idAtividade "
-                  "WHERE AC.idCentroResponsabilidade = :centro ORDER BY A.nmAtividade"_s,
-                  padrao, u"idAtividadeCentro"_s, u"nmAtividade"_s, cmb, 0, {{u"centro"_s, idCentro}});
+    MontaComboSQL(
+            q,
+            u"SELECT DISTINCT AC.idAtividadeCentro, A.nmAtividade FROM labWorkflowAtividade WA "
+            "JOIN labAtividadeCentro AC ON AC.idAtividadeCentro = WA.idAtividadeCentro "
+            "JOIN labAtividade A ON A.idAtividade = AC.idAtividade "
+            "WHERE AC.idCentroResponsabilidade = :centro ORDER BY A.nmAtividade"_s,
+            padrao, u"idAtividadeCentro"_s, u"nmAtividade"_s, cmb, 0, {{u"centro"_s, idCentro}});
 }
 
 void MontaStatusOS(db::Query* q, QComboBox* cmb, const QString& padrao) {
-    MontaComboSQL(q, u"SELECT idStatusOS, nmStatusOS FROM labStatusOS ORDER BY nmStatusOS"_s, padrao, u"idStatusOS"_s,
-                  u"nmStatusOS"_s, cmb);
+    MontaComboSQL(q, u"SELECT idStatusOS, nmStatusOS FROM labStatusOS ORDER BY nmStatusOS"_s,
+                  padrao, u"idStatusOS"_s, u"nmStatusOS"_s, cmb);
 }
 
-qint64 ChaveCombo(const QComboBox* cmb) { return cmb->currentIndex() < 0 ? 0 : cmb->currentData().toLongLong(); }
+qint64 ChaveCombo(const QComboBox* cmb) {
+    return cmb->currentIndex() < 0 ? 0 : cmb->currentData().toLongLong();
+}
 
 } // namespace lab

@@ -7,7 +7,9 @@
 
 class QComboBox;
 class QLineEdit;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 namespace lab {
 
@@ -30,7 +32,8 @@ void MontaLojasDoUsuario(db::Query* q, QComboBox* cmb, const QString& padrao);
 // None but the caption item while no store is chosen.
 void MontaUnidades(db::Query* q, QComboBox* cmb, const QString& padrao, qint64 idLoja);
 // Active users, of the store and unit when chosen, by login.
-void MontaSolicitantes(db::Query* q, QComboBox* cmb, const QString& padrao, qint64 idLoja, qint64 idUnidade, const QString& campoTexto);
+void MontaSolicitantes(db::Query* q, QComboBox* cmb, const QString& padrao, qint64 idLoja,
+                       qint64 idUnidade, const QString& campoTexto);
 void MontaCentrosDoUsuario(db::Query* q, QComboBox* cmb, const QString& padrao);
 // The activities used in workflow steps of the centre, keyed by activity-centre;
 // none but the caption item while no centre is chosen.

@@ -16,7 +16,8 @@ void CarregaLayout(report::Report& rep, const QString& arquivo) {
     QString embutido = arquivo;
     embutido.replace(QStringLiteral(".fr3"), QStringLiteral(".ivr"));
     QFile padrao(QStringLiteral(":/reports/") + embutido);
-    if (!padrao.open(QIODevice::ReadOnly)) throw ivelo::Exception(QStringLiteral("O modelo %1 não está no programa.").arg(arquivo));
+    if (!padrao.open(QIODevice::ReadOnly))
+        throw ivelo::Exception(QStringLiteral("O modelo %1 não está no programa.").arg(arquivo));
     rep.loadFromXml(padrao.readAll());
 }
 

@@ -3,7 +3,9 @@
 // is one, otherwise the layout built into the program.
 #include <QString>
 
-namespace report { class Report; }
+namespace report {
+class Report;
+}
 
 namespace lab {
 // `arquivo` as the forms name it ("SolicitacaoLentes.fr3").
@@ -11,4 +13,4 @@ void CarregaLayout(report::Report& rep, const QString& arquivo);
 // Makes the layouts built into the program readable (":/reports/..."), for
 // forms that load theirs through the report filter panel. Idempotent.
 void IniciaLayouts();
-}
+} // namespace lab

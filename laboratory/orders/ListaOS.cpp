@@ -9,37 +9,50 @@ namespace {
 const QString Usuario = u"usuario"_s;
 
 QString passoDaOS(const QString& flag, const QString& coluna) {
-    return u"(SELECT X.%1 FROM vwWorkflowOS X WHERE X.idOS = OS.idOS AND X.%2 = 1 ORDER BY X.nnOrdem LIMIT 1)"_s.arg(coluna, flag);
+    return u"(SELECT X.%1 FROM vwWorkflowOS X WHERE X.idOS = OS.idOS AND X.%2 = 1 ORDER BY X.nnOrdem LIMIT 1)"_s
+            .arg(coluna, flag);
 }
 } // namespace
 
 ConsultaOS MontaConsultaOS(const db::Dialect& dialeto, const FiltroOS& f) {
     ConsultaOS c;
     QString sql = u"SELECT OS.idOS, OS.cdOS, OS.dtOS, OS.dtAtendida, OS.idWorkflowAtividade, "
-                  "CAST(OS.flVendaCancelada AS INTEGER) AS flVendaCancelada, OS.idStatusOS, S.nmStatusOS, "
+                  "CAST(OS.flVendaCancelada AS INTEGER) AS flVendaCancelada, OS.idStatusOS, "
+                  "S.nmStatusOS, "
                   "CASE WHEN W.idAtividade IN (%1, %2) THEN 4 ELSE S.nnImagem END AS nnImagem, "
-                  "V.idVenda, V.cdVenda, V.idLoja AS idLojaVenda, L.nmLoja, L.idResponsavel, OS.idLoja AS idLojaOS, "
-                  "LO.nmLoja AS nmLojaOS, OS.idUsuario, U.NomeEUsuario, TRIM(OS.nmPaciente) AS nmPaciente, OS.nnNFE, "
-                  "W.idAtividade, W.idAtividadeCentro, W.nmAtividade, W.idCentroResponsabilidade, W.nmCentro, "
-                  "COALESCE(V.idUnidade, 0) AS idUnidade, COALESCE(UN.nmUnidade, 'LOJA MATRIZ') AS nmUnidade, "
-                  "CASE WHEN P.idProduto IS NULL THEN NULL ELSE "_s.arg(AtividadeAguardandoRetirada).arg(AtividadeAgencia) +
+                  "V.idVenda, V.cdVenda, V.idLoja AS idLojaVenda, L.nmLoja, L.idResponsavel, "
+                  "OS.idLoja AS idLojaOS, "
+                  "LO.nmLoja AS nmLojaOS, OS.idUsuario, U.NomeEUsuario, TRIM(OS.nmPaciente) AS "
+                  "nmPaciente, OS.nnNFE, "
+                  "W.idAtividade, W.idAtividadeCentro, W.nmAtividade, W.idCentroResponsabilidade, "
+                  "W.nmCentro, "
+                  "COALESCE(V.idUnidade, 0) AS idUnidade, COALESCE(UN.nmUnidade, 'LOJA MATRIZ') AS "
+                  "nmUnidade, "
+                  "CASE WHEN P.idProduto IS NULL THEN NULL ELSE "_s.arg(AtividadeAguardandoRetirada)
+                          .arg(AtividadeAgencia) +
                   dialeto.castText(u"P.cdProduto"_s) +
                   u" || ' - ' || P.dsProduto END AS nmLente, "_s;
-    sql += passoDaOS(u"flAnterior"_s, u"idWorkflowAtividade"_s) + u" AS idWorkflowAtividadeAnterior, "_s;
+    sql += passoDaOS(u"flAnterior"_s, u"idWorkflowAtividade"_s) +
+           u" AS idWorkflowAtividadeAnterior, "_s;
     sql += passoDaOS(u"flAnterior"_s, u"nmAtividade"_s) + u" AS nmAtividadeAnterior, "_s;
-    sql += passoDaOS(u"flSeguinte"_s, u"idWorkflowAtividade"_s) + u" AS idWorkflowAtividadeProxima, "_s;
+    sql += passoDaOS(u"flSeguinte"_s, u"idWorkflowAtividade"_s) +
+           u" AS idWorkflowAtividadeProxima, "_s;
     sql += passoDaOS(u"flSeguinte"_s, u"nmAtividade"_s) + u" AS nmAtividadeProxima, "_s;
-    sql += u"(SELECT G.idWorkflowAtividade FROM vwWorkflow G WHERE G.idLoja = OS.idLoja AND G.idAtividade = %1 "
+    sql += u"(SELECT G.idWorkflowAtividade FROM vwWorkflow G WHERE G.idLoja = OS.idLoja AND "
+           u"G.idAtividade = %1 "
            "ORDER BY G.nnOrdem LIMIT 1) AS idWorkflowAtividadeAgencia, "
-           "(SELECT Z.idWorkflowAtividade FROM vwWorkflow Z WHERE Z.idLoja = OS.idLoja ORDER BY Z.nnOrdem DESC LIMIT 1) "
+           "(SELECT Z.idWorkflowAtividade FROM vwWorkflow Z WHERE Z.idLoja = OS.idLoja ORDER BY "
+           "Z.nnOrdem DESC LIMIT 1) "
            "AS idWorkflowUltimaAtividade, "
-           "CASE WHEN EXISTS (SELECT 1 FROM segUsuarioLoja UL WHERE UL.idPessoa = :usuario AND UL.idLoja = V.idLoja) "
+           "CASE WHEN EXISTS (SELECT 1 FROM segUsuarioLoja UL WHERE UL.idPessoa = :usuario AND "
+           "UL.idLoja = V.idLoja) "
            "THEN 1 ELSE 0 END AS flPresente "
            "FROM labOS OS "
            "JOIN tbgVenda V ON V.idVenda = OS.idVenda "
            "JOIN labStatusOS S ON S.idStatusOS = OS.idStatusOS "
            "JOIN tbgLoja L ON L.idLoja = V.idLoja "
-           "JOIN vwWorkflow W ON W.idWorkflowAtividade = OS.idWorkflowAtividade AND W.idLoja = OS.idLoja "
+           "JOIN vwWorkflow W ON W.idWorkflowAtividade = OS.idWorkflowAtividade AND W.idLoja = "
+           "OS.idLoja "
            "LEFT JOIN tbgLoja LO ON LO.idLoja = OS.idLoja "
            "LEFT JOIN vwUsuario U ON U.idUsuario = OS.idUsuario "
            "LEFT JOIN tbgUnidade UN ON UN.idUnidade = V.idUnidade "
@@ -48,11 +61,11 @@ ConsultaOS MontaConsultaOS(const db::Dialect& dialeto, const FiltroOS& f) {
            "LEFT JOIN tbgProduto P ON P.idProduto = PL.idProduto "
            // Whatever the list, an OS is seen only by users linked to its sale's store.
            "WHERE EXISTS (SELECT 1 FROM segUsuarioLoja UV WHERE UV.idPessoa = :usuario AND UV.idLoja = V.idLoja) "_s
-               .arg(AtividadeAgencia);
+                   .arg(AtividadeAgencia);
     c.params.ParamByName(Usuario).Value = f.idUsuario;
 
     const QString noCentro =
-        u"EXISTS (SELECT 1 FROM labUsuarioCentro UC WHERE UC.idPessoa = :usuario AND UC.idCentroResponsabilidade = W.idCentroResponsabilidade)"_s;
+            u"EXISTS (SELECT 1 FROM labUsuarioCentro UC WHERE UC.idPessoa = :usuario AND UC.idCentroResponsabilidade = W.idCentroResponsabilidade)"_s;
     switch (f.visibilidade) {
     case VisibilidadeOS::LojasDoUsuario: break;
     case VisibilidadeOS::LojasECentroOuLojaAtual:
@@ -62,7 +75,8 @@ ConsultaOS MontaConsultaOS(const db::Dialect& dialeto, const FiltroOS& f) {
     case VisibilidadeOS::LojasECentro: sql += u"AND "_s + noCentro + u" "_s; break;
     }
 
-    auto filtro = [&](bool aplica, const QString& condicao, const QString& parametro, const QVariant& valor) {
+    auto filtro = [&](bool aplica, const QString& condicao, const QString& parametro,
+                      const QVariant& valor) {
         if (!aplica) return;
         sql += u"AND "_s + condicao + u" "_s;
         c.params.ParamByName(parametro).Value = valor;
@@ -70,19 +84,24 @@ ConsultaOS MontaConsultaOS(const db::Dialect& dialeto, const FiltroOS& f) {
     filtro(f.idLojaVenda > 0, u"V.idLoja = :lojaVenda"_s, u"lojaVenda"_s, f.idLojaVenda);
     filtro(f.idLojaOS > 0, u"OS.idLoja = :lojaOS"_s, u"lojaOS"_s, f.idLojaOS);
     filtro(f.idUnidade > 0, u"V.idUnidade = :unidade"_s, u"unidade"_s, f.idUnidade);
-    filtro(f.idSolicitante > 0, u"OS.idUsuario = :solicitante"_s, u"solicitante"_s, f.idSolicitante);
+    filtro(f.idSolicitante > 0, u"OS.idUsuario = :solicitante"_s, u"solicitante"_s,
+           f.idSolicitante);
     filtro(f.idStatusOS > 0, u"OS.idStatusOS = :status"_s, u"status"_s, f.idStatusOS);
     filtro(f.cdOS > 0, u"OS.cdOS = :cdOS"_s, u"cdOS"_s, f.cdOS);
     filtro(f.inicio.isValid(), u"OS.dtOS >= :inicio"_s, u"inicio"_s, f.inicio.startOfDay());
-    filtro(f.fim.isValid(), u"OS.dtOS < :fimMaisUm"_s, u"fimMaisUm"_s, f.fim.addDays(1).startOfDay());
+    filtro(f.fim.isValid(), u"OS.dtOS < :fimMaisUm"_s, u"fimMaisUm"_s,
+           f.fim.addDays(1).startOfDay());
     filtro(f.idCentro > 0, u"W.idCentroResponsabilidade = :centro"_s, u"centro"_s, f.idCentro);
-    filtro(f.idAtividadeCentro > 0, u"W.idAtividadeCentro = :atividadeCentro"_s, u"atividadeCentro"_s, f.idAtividadeCentro);
+    filtro(f.idAtividadeCentro > 0, u"W.idAtividadeCentro = :atividadeCentro"_s,
+           u"atividadeCentro"_s, f.idAtividadeCentro);
     filtro(f.idAtividade > 0, u"W.idAtividade = :atividade"_s, u"atividade"_s, f.idAtividade);
-    filtro(!f.nomeCliente.trimmed().isEmpty(), dialeto.contains(u"OS.nmPaciente"_s, u":cliente"_s), u"cliente"_s,
-           db::Dialect::searchText(f.nomeCliente.trimmed()));
-    if (!f.exibirConcluidas) filtro(true, u"OS.idStatusOS <> :concluida"_s, u"concluida"_s, StatusOSConcluida);
+    filtro(!f.nomeCliente.trimmed().isEmpty(), dialeto.contains(u"OS.nmPaciente"_s, u":cliente"_s),
+           u"cliente"_s, db::Dialect::searchText(f.nomeCliente.trimmed()));
+    if (!f.exibirConcluidas)
+        filtro(true, u"OS.idStatusOS <> :concluida"_s, u"concluida"_s, StatusOSConcluida);
     if (f.somenteCanceladas) sql += u"AND OS.flVendaCancelada = 1 "_s;
-    if (f.somenteEmissaoAutorizada) sql += u"AND OS.nnNFE IS NOT NULL AND V.dtFaturamento IS NULL "_s;
+    if (f.somenteEmissaoAutorizada)
+        sql += u"AND OS.nnNFE IS NOT NULL AND V.dtFaturamento IS NULL "_s;
     sql += u"ORDER BY OS.dtOS DESC, OS.idOS DESC"_s;
     c.sql = sql;
     return c;

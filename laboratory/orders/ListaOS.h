@@ -31,7 +31,7 @@ struct FiltroOS {
     qint64 idSolicitante = 0;
     qint64 idStatusOS = 0;
     qint64 cdOS = 0;
-    QDate inicio, fim; // request days, both included
+    QDate inicio, fim;            // request days, both included
     qint64 idCentro = 0;          // centre of the current step
     qint64 idAtividadeCentro = 0; // activity-centre of the current step
     int idAtividade = 0;          // activity of the current step

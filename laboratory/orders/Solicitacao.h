@@ -65,7 +65,8 @@ QList<PassoOS> PassoInicial(db::Connection& conn, qint64 idLoja);
 // one of an existing OS 7. A step further away is an advance (3) when it comes
 // after the current one and a return (4) when before; 0 when the step is not
 // among `passos` or there is no current step to compare with.
-int TipoEvento(const QList<PassoOS>& passos, qint64 destino, qint64 primeira, qint64 ultima, bool existente);
+int TipoEvento(const QList<PassoOS>& passos, qint64 destino, qint64 primeira, qint64 ultima,
+               bool existente);
 
 // ------------------------------------------------------------ lens-type pictures
 // The registration of the lens-type pictures a new order chooses from.
@@ -120,7 +121,7 @@ struct PassoGravacao {
 // (activity 4) from elsewhere, a notice to its requester; all in one
 // transaction. The event's type comes from the workflow of the OS's store.
 // Any refusal throws db::Recusa and leaves nothing written. Returns the OS.
-qint64 GravaSolicitacao(db::Connection& conn, const SolicitacaoLentes& s, const PassoGravacao& passo, qint64 idLojaUsuario,
-                        qint64 idUsuario);
+qint64 GravaSolicitacao(db::Connection& conn, const SolicitacaoLentes& s,
+                        const PassoGravacao& passo, qint64 idLojaUsuario, qint64 idUsuario);
 
 } // namespace lab

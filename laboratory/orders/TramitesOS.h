@@ -20,14 +20,20 @@ struct OSListada {
 };
 
 // The actions of the tracking list.
-enum class TramiteEntrega { AguardandoRetirada = 1, EnviarAgencia = 2, RejeitarAtividade = 3, FinalizarEntrega = 4 };
+enum class TramiteEntrega {
+    AguardandoRetirada = 1,
+    EnviarAgencia = 2,
+    RejeitarAtividade = 3,
+    FinalizarEntrega = 4
+};
 
 // Whether the tracking list may run `acao` on an OS at activity `idAtividade`
 // with status `idStatusOS`: the message refusing it, or empty. The user must
 // be linked to the sale's store; a concluded OS stays as it is; agency users
 // only finish deliveries; sending on or back needs the store's check
 // (activity 4), a delivery needs pick-up (5) or the agency (13).
-QString RecusaTramite(TramiteEntrega acao, int idAtividade, bool flPresente, bool usuarioAgencia, int idStatusOS);
+QString RecusaTramite(TramiteEntrega acao, int idAtividade, bool flPresente, bool usuarioAgencia,
+                      int idStatusOS);
 
 // Who acts, and from which store.
 struct Operador {
@@ -37,17 +43,20 @@ struct Operador {
 
 // Moves the OS from its step to `destino` with an event of `tipo` (text
 // optional). A missing destination (0) is refused with `semDestino`.
-void MoveOS(db::Connection& conn, const OSListada& os, qint64 destino, int tipo, const QString& dsEvento, const QString& semDestino,
-            const Operador& quem);
+void MoveOS(db::Connection& conn, const OSListada& os, qint64 destino, int tipo,
+            const QString& dsEvento, const QString& semDestino, const Operador& quem);
 // "Realizada Entrega :  ( name )": the delivery to `nome`, moving the OS to
 // the last step of its store's workflow, concluded (it leaves the delivery
 // list and its sale shows it concluded).
 QString TextoEntrega(const QString& nome);
-void EntregaOS(db::Connection& conn, const OSListada& os, const QString& nome, const Operador& quem);
+void EntregaOS(db::Connection& conn, const OSListada& os, const QString& nome,
+               const Operador& quem);
 // The rejection event and the requester's notice.
-void RejeitaOS(db::Connection& conn, const OSListada& os, const QString& justificativa, const Operador& quem);
+void RejeitaOS(db::Connection& conn, const OSListada& os, const QString& justificativa,
+               const Operador& quem);
 // An observation in the OS's history, at its step.
-void ObservaOS(db::Connection& conn, const OSListada& os, const QString& texto, const Operador& quem);
+void ObservaOS(db::Connection& conn, const OSListada& os, const QString& texto,
+               const Operador& quem);
 // Every OS to the last step of its store's workflow, concluded, each with
 // its event; all or none.
 inline const QString TextoFinalizacaoMultipla = QStringLiteral("Finalização de OS - Múltipla");

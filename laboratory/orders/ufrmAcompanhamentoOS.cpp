@@ -35,7 +35,8 @@ constexpr int OperacaoAlterar = 100000237;
 const QString Agencia = u"ENVIO À AGÊNGIA ZORVI"_s;
 } // namespace
 
-TfrmAcompanhamentoOS::TfrmAcompanhamentoOS(QWidget* parent) : TfrmSimples(parent), qrySolicitacoes(DM->ADOConnection1) {
+TfrmAcompanhamentoOS::TfrmAcompanhamentoOS(QWidget* parent)
+    : TfrmSimples(parent), qrySolicitacoes(DM->ADOConnection1) {
     setObjectName(u"frmAcompanhamentoOS"_s);
     setWindowTitle(u"Acompanhementos de OS's"_s);
     auto* barra = new QToolBar(this);
@@ -58,7 +59,8 @@ TfrmAcompanhamentoOS::TfrmAcompanhamentoOS(QWidget* parent) : TfrmSimples(parent
     edtNomeCliente = NovoEdit(filtros, "edtNomeCliente", u"Nome do Cliente"_s, 150);
     edtNomeCliente->setClearButtonEnabled(true);
     MaiusculasAoDigitar(edtNomeCliente);
-    ChkExibirConcluidas = NovaCaixa(filtros, "ChkExibirConcluidas", u"Exibir solicitações concluídas"_s);
+    ChkExibirConcluidas =
+            NovaCaixa(filtros, "ChkExibirConcluidas", u"Exibir solicitações concluídas"_s);
     btnFiltrar = NovoBotaoAcao(filtros, "btnFiltrar", u"Filtrar"_s);
     auto* g = new QGridLayout(filtros);
     Celula(g, 0, 0, u"OS Do dia:"_s, edtInicio);
@@ -72,7 +74,8 @@ TfrmAcompanhamentoOS::TfrmAcompanhamentoOS(QWidget* parent) : TfrmSimples(parent
     g->addWidget(btnFiltrar, 4, 3);
 
     LSV = NovaLista(this, "LSV",
-                    {QString(), u"Nº OS"_s, u"Atividade Atual"_s, u"Cliente"_s, u"Dt. Solicitação"_s, u"Loja Solicitante"_s, u"Unidade"_s});
+                    {QString(), u"Nº OS"_s, u"Atividade Atual"_s, u"Cliente"_s,
+                     u"Dt. Solicitação"_s, u"Loja Solicitante"_s, u"Unidade"_s});
     LSV->setToolTip(u"Botão Direito Sobre a OS Para Mais Opções"_s);
     LSV->setContextMenuPolicy(Qt::CustomContextMenu);
     pmnLista = new QMenu(this);
@@ -98,16 +101,21 @@ TfrmAcompanhamentoOS::TfrmAcompanhamentoOS(QWidget* parent) : TfrmSimples(parent
     resize(980, 600);
 
     Liga(btnFiltrar, &QPushButton::clicked, &TfrmAcompanhamentoOS::MontaSolicitacao);
-    Liga(cmbLoja, &QComboBox::currentIndexChanged,
-         [this] { lab::MontaUnidades(&qrySolicitacoes, cmbUnidade, u"- TODAS AS UNIDADES -"_s, lab::ChaveCombo(cmbLoja)); });
-    const std::pair<QToolButton*, lab::TramiteEntrega> acoes[] = {{tbModificar, lab::TramiteEntrega::AguardandoRetirada},
-                                                                  {tbAgencia, lab::TramiteEntrega::EnviarAgencia},
-                                                                  {tbRejeitar, lab::TramiteEntrega::RejeitarAtividade},
-                                                                  {tbConfirmar, lab::TramiteEntrega::FinalizarEntrega}};
-    for (const auto& [botao, acao] : acoes) Liga(botao, &QToolButton::clicked, [this, a = acao] { ExecutaTramite(a); });
+    Liga(cmbLoja, &QComboBox::currentIndexChanged, [this] {
+        lab::MontaUnidades(&qrySolicitacoes, cmbUnidade, u"- TODAS AS UNIDADES -"_s,
+                           lab::ChaveCombo(cmbLoja));
+    });
+    const std::pair<QToolButton*, lab::TramiteEntrega> acoes[] = {
+            {tbModificar, lab::TramiteEntrega::AguardandoRetirada},
+            {tbAgencia, lab::TramiteEntrega::EnviarAgencia},
+            {tbRejeitar, lab::TramiteEntrega::RejeitarAtividade},
+            {tbConfirmar, lab::TramiteEntrega::FinalizarEntrega}};
+    for (const auto& [botao, acao] : acoes)
+        Liga(botao, &QToolButton::clicked, [this, a = acao] { ExecutaTramite(a); });
     Liga(Visualizar, &QAction::triggered, &TfrmAcompanhamentoOS::VisualizarClick);
     Liga(Alterar, &QAction::triggered, &TfrmAcompanhamentoOS::AlterarClick);
-    connect(LSV, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& p) { pmnLista->popup(LSV->viewport()->mapToGlobal(p)); });
+    connect(LSV, &QTreeWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { pmnLista->popup(LSV->viewport()->mapToGlobal(p)); });
     Liga(&Seguranca::Aviso(), &Seguranca::AvisoPermissoes::alteradas, [this] {
         const bool agencia = SomenteAtividadeAgencia;
         AplicaPermissoes();
@@ -131,17 +139,21 @@ void TfrmAcompanhamentoOS::FormShow() {
 void TfrmAcompanhamentoOS::AplicaPermissoes() {
     SomenteAtividadeAgencia = Local->PossuiOperacao(OperacaoAgencia);
     Alterar->setEnabled(Local->PossuiOperacao(OperacaoAlterar));
-    for (QToolButton* b : {tbModificar, tbRejeitar, tbAgencia}) b->setEnabled(!SomenteAtividadeAgencia);
+    for (QToolButton* b : {tbModificar, tbRejeitar, tbAgencia})
+        b->setEnabled(!SomenteAtividadeAgencia);
     tbConfirmar->setEnabled(true);
 }
 
 void TfrmAcompanhamentoOS::MontaAtividades() {
     if (SomenteAtividadeAgencia)
-        MontaComboSQL(&qrySolicitacoes, u"SELECT idAtividade, nmAtividade FROM labAtividade WHERE idAtividade = :a"_s, QString(),
-                      u"idAtividade"_s, u"nmAtividade"_s, cmbAtividade, lab::AtividadeAgencia, {{u"a"_s, lab::AtividadeAgencia}});
+        MontaComboSQL(&qrySolicitacoes,
+                      u"SELECT idAtividade, nmAtividade FROM labAtividade WHERE idAtividade = :a"_s,
+                      QString(), u"idAtividade"_s, u"nmAtividade"_s, cmbAtividade,
+                      lab::AtividadeAgencia, {{u"a"_s, lab::AtividadeAgencia}});
     else
-        MontaComboSQL(&qrySolicitacoes, u"SELECT idAtividade, nmAtividade FROM labAtividade ORDER BY nmAtividade"_s, u"- ATIVIDADES -"_s,
-                      u"idAtividade"_s, u"nmAtividade"_s, cmbAtividade);
+        MontaComboSQL(&qrySolicitacoes,
+                      u"SELECT idAtividade, nmAtividade FROM labAtividade ORDER BY nmAtividade"_s,
+                      u"- ATIVIDADES -"_s, u"idAtividade"_s, u"nmAtividade"_s, cmbAtividade);
 }
 
 void TfrmAcompanhamentoOS::MontaSolicitacao() {
@@ -157,7 +169,8 @@ void TfrmAcompanhamentoOS::MontaSolicitacao() {
     f.cdOS = iedtSolicitacao->Valor();
     f.inicio = inicio;
     f.fim = fim;
-    f.idAtividade = static_cast<int>(SomenteAtividadeAgencia ? lab::AtividadeAgencia : lab::ChaveCombo(cmbAtividade));
+    f.idAtividade = static_cast<int>(SomenteAtividadeAgencia ? lab::AtividadeAgencia
+                                                             : lab::ChaveCombo(cmbAtividade));
     f.nomeCliente = edtNomeCliente->text();
     f.exibirConcluidas = ChkExibirConcluidas->isChecked();
     const lab::ConsultaOS c = lab::MontaConsultaOS(DM->ADOConnection1->dialect(), f);
@@ -168,11 +181,14 @@ void TfrmAcompanhamentoOS::MontaSolicitacao() {
     LSV->clear();
     m_linhas.clear();
     int canceladas = 0;
-    auto campo = [this](const char* nome) { return qrySolicitacoes.FieldByName(QLatin1String(nome)); };
+    auto campo = [this](const char* nome) {
+        return qrySolicitacoes.FieldByName(QLatin1String(nome));
+    };
     for (qrySolicitacoes.First(); !qrySolicitacoes.Eof(); qrySolicitacoes.Next()) {
         Linha l;
-        l.os = {campo("idOS").AsLargeInt(), campo("cdOS").AsString().trimmed(), campo("idWorkflowAtividade").AsLargeInt(),
-                campo("idStatusOS").AsInteger(), campo("idUsuario").AsLargeInt()};
+        l.os = {campo("idOS").AsLargeInt(), campo("cdOS").AsString().trimmed(),
+                campo("idWorkflowAtividade").AsLargeInt(), campo("idStatusOS").AsInteger(),
+                campo("idUsuario").AsLargeInt()};
         l.idAtividade = campo("idAtividade").AsInteger();
         l.flPresente = campo("flPresente").AsInteger() == 1;
         l.idResponsavel = campo("idResponsavel").AsLargeInt();
@@ -217,7 +233,9 @@ void TfrmAcompanhamentoOS::ExecutaTramite(lab::TramiteEntrega acao) {
         RecusaCampo(u"Nenhum Registro Selecionado"_s, LSV, true);
         return;
     }
-    if (const QString recusa = lab::RecusaTramite(acao, l->idAtividade, l->flPresente, SomenteAtividadeAgencia, l->os.idStatusOS); !recusa.isEmpty()) {
+    if (const QString recusa = lab::RecusaTramite(acao, l->idAtividade, l->flPresente,
+                                                  SomenteAtividadeAgencia, l->os.idStatusOS);
+        !recusa.isEmpty()) {
         RecusaCampo(recusa, LSV, true);
         return;
     }
@@ -240,7 +258,8 @@ void TfrmAcompanhamentoOS::ExecutaTramite(lab::TramiteEntrega acao) {
     case lab::TramiteEntrega::AguardandoRetirada:
         destino = linha.idProxima;
         semDestino = u"A OS não tem atividade seguinte no workflow da loja."_s;
-        pergunta = u"Confirma Modificação Para a Atividade "_s + linha.nmProxima.toUpper() + u" ?"_s;
+        pergunta =
+                u"Confirma Modificação Para a Atividade "_s + linha.nmProxima.toUpper() + u" ?"_s;
         break;
     case lab::TramiteEntrega::EnviarAgencia:
         destino = linha.idAgencia;

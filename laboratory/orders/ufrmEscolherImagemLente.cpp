@@ -18,7 +18,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QSize TamanhoLista(96, 96);
-const QString ComoEscolher = u"Duplo clique na imagem (ou clique na imagem ampliada) para selecioná-la."_s;
+const QString ComoEscolher =
+        u"Duplo clique na imagem (ou clique na imagem ampliada) para selecioná-la."_s;
 
 // The picture scaled to fit and centred on a square of the list's size, so
 // every entry lines up whatever the picture's proportions.
@@ -72,7 +73,8 @@ TfrmEscolherImagemLente::TfrmEscolherImagemLente(QWidget* parent) : TfrmSimples(
     lay->addLayout(botoes);
     resize(640, 360);
 
-    Liga(lsvImagens, &QListWidget::itemSelectionChanged, &TfrmEscolherImagemLente::lsvImagensSelectItem);
+    Liga(lsvImagens, &QListWidget::itemSelectionChanged,
+         &TfrmEscolherImagemLente::lsvImagensSelectItem);
     Liga(lsvImagens, &QListWidget::itemDoubleClicked, &TfrmEscolherImagemLente::Seleciona);
     Liga(Image1, &TLabelClicavel::clicked, &TfrmEscolherImagemLente::Seleciona);
     Liga(btnSelecionar, &QPushButton::clicked, &TfrmEscolherImagemLente::Seleciona);
@@ -92,13 +94,17 @@ void TfrmEscolherImagemLente::MontaImagens() {
     for (q.First(); !q.Eof(); q.Next()) {
         QPixmap p;
         p.loadFromData(q.FieldByName(u"Imagem"_s).Value().toByteArray(), "PNG");
-        auto* item = new QListWidgetItem(QIcon(Centrada(p, TamanhoLista)), q.FieldByName(u"dsImagem"_s).AsString().trimmed(), lsvImagens);
+        auto* item =
+                new QListWidgetItem(QIcon(Centrada(p, TamanhoLista)),
+                                    q.FieldByName(u"dsImagem"_s).AsString().trimmed(), lsvImagens);
         item->setData(Qt::UserRole, q.FieldByName(u"idImagem"_s).AsInteger());
         item->setData(Qt::UserRole + 1, p);
     }
     const bool vazia = lsvImagens->count() == 0;
-    lblAviso->setText(vazia ? cadastros::TextoFalta(u"Nenhuma imagem de tipo de lente está cadastrada."_s, lab::CadastroImagemTipoLente)
-                            : ComoEscolher);
+    lblAviso->setText(
+            vazia ? cadastros::TextoFalta(u"Nenhuma imagem de tipo de lente está cadastrada."_s,
+                                          lab::CadastroImagemTipoLente)
+                  : ComoEscolher);
     btnCadastrar->setEnabled(cadastros::PodeAbrir(lab::CadastroImagemTipoLente));
     btnSelecionar->setEnabled(!vazia);
 }
@@ -111,7 +117,9 @@ void TfrmEscolherImagemLente::btnCadastrarClick() {
 void TfrmEscolherImagemLente::lsvImagensSelectItem() {
     const QListWidgetItem* item = lsvImagens->currentItem();
     const QPixmap p = item ? item->data(Qt::UserRole + 1).value<QPixmap>() : QPixmap();
-    Image1->setPixmap(p.isNull() ? p : p.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    Image1->setPixmap(
+            p.isNull() ? p
+                       : p.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void TfrmEscolherImagemLente::Seleciona() {

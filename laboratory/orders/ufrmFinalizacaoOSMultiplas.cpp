@@ -21,7 +21,8 @@ namespace {
 enum PapelFinalizacao { FinEtapa = Qt::UserRole + 1, FinStatus, FinSolicitante };
 } // namespace
 
-TfrmFinalizacaoOSMultiplas::TfrmFinalizacaoOSMultiplas(QWidget* parent) : TfrmSimples(parent), qryDados(DM->ADOConnection1) {
+TfrmFinalizacaoOSMultiplas::TfrmFinalizacaoOSMultiplas(QWidget* parent)
+    : TfrmSimples(parent), qryDados(DM->ADOConnection1) {
     setObjectName(u"frmFinalizacaoOSMultiplas"_s);
     setWindowTitle(u"Finalização de Os - múltiplas"_s);
     auto* filtros = new QGroupBox(u"Filtros"_s, this);
@@ -48,8 +49,9 @@ TfrmFinalizacaoOSMultiplas::TfrmFinalizacaoOSMultiplas(QWidget* parent) : TfrmSi
     g->addWidget(btnFiltrar, 5, 3);
 
     LSV = NovaLista(this, "LSV",
-                    {u"Nº OS"_s, u"Nº Venda"_s, u"Dt. Solicitação"_s, u"Loja Solicitante"_s, u"Status OS"_s, u"Atividade Atual"_s,
-                     u"Cliente"_s, u"Centro de Responsabilidade"_s, u"Solicitante"_s});
+                    {u"Nº OS"_s, u"Nº Venda"_s, u"Dt. Solicitação"_s, u"Loja Solicitante"_s,
+                     u"Status OS"_s, u"Atividade Atual"_s, u"Cliente"_s,
+                     u"Centro de Responsabilidade"_s, u"Solicitante"_s});
     btnFinalizar = NovoBotaoAcao(this, "btnFinalizar", u"Finalizar"_s);
 
     auto* lay = new QVBoxLayout(this);
@@ -62,20 +64,26 @@ TfrmFinalizacaoOSMultiplas::TfrmFinalizacaoOSMultiplas(QWidget* parent) : TfrmSi
     Liga(btnFiltrar, &QPushButton::clicked, &TfrmFinalizacaoOSMultiplas::btnFiltrarClick);
     Liga(btnFinalizar, &QPushButton::clicked, &TfrmFinalizacaoOSMultiplas::btnFinalizarClick);
     Liga(cmbLoja, &QComboBox::currentIndexChanged, [this] {
-        lab::MontaUnidades(&qryDados, cmbUnidade, u"- TODAS AS UNIDADES"_s, lab::ChaveCombo(cmbLoja));
-        lab::MontaSolicitantes(&qryDados, cmbSolicitante, u"- TODOS OS USUÁRIOS"_s, lab::ChaveCombo(cmbLoja), 0, u"NomeEUsuario"_s);
+        lab::MontaUnidades(&qryDados, cmbUnidade, u"- TODAS AS UNIDADES"_s,
+                           lab::ChaveCombo(cmbLoja));
+        lab::MontaSolicitantes(&qryDados, cmbSolicitante, u"- TODOS OS USUÁRIOS"_s,
+                               lab::ChaveCombo(cmbLoja), 0, u"NomeEUsuario"_s);
     });
     Liga(cmbUnidade, &QComboBox::currentIndexChanged, [this] {
-        lab::MontaSolicitantes(&qryDados, cmbSolicitante, u"- TODOS OS USUÁRIOS"_s, lab::ChaveCombo(cmbLoja), lab::ChaveCombo(cmbUnidade),
+        lab::MontaSolicitantes(&qryDados, cmbSolicitante, u"- TODOS OS USUÁRIOS"_s,
+                               lab::ChaveCombo(cmbLoja), lab::ChaveCombo(cmbUnidade),
                                u"NomeEUsuario"_s);
     });
-    Liga(cmbCentro, &QComboBox::currentIndexChanged,
-         [this] { lab::MontaAtividadesDoCentro(&qryDados, cmbAtividade, u"- ATIVIDADES"_s, lab::ChaveCombo(cmbCentro)); });
+    Liga(cmbCentro, &QComboBox::currentIndexChanged, [this] {
+        lab::MontaAtividadesDoCentro(&qryDados, cmbAtividade, u"- ATIVIDADES"_s,
+                                     lab::ChaveCombo(cmbCentro));
+    });
 }
 
 void TfrmFinalizacaoOSMultiplas::FormShow() {
     TfrmSimples::FormShow();
-    const TPeriodo mes = TCampoPeriodo::Padrao(TPadraoPeriodo::MesCorrente, Local->dtServidor.date());
+    const TPeriodo mes =
+            TCampoPeriodo::Padrao(TPadraoPeriodo::MesCorrente, Local->dtServidor.date());
     edtInicio->setText(mes.Inicio.toString(u"dd/MM/yyyy"_s));
     edtFim->setText(mes.Fim.toString(u"dd/MM/yyyy"_s));
     lab::MontaCentrosDoUsuario(&qryDados, cmbCentro, u"- CENTRO DE RESPONSABILIDADE"_s);
@@ -83,7 +91,8 @@ void TfrmFinalizacaoOSMultiplas::FormShow() {
     lab::MontaStatusOS(&qryDados, cmbStatusOs, u"- TODOS OS STATUS"_s);
     lab::MontaUnidades(&qryDados, cmbUnidade, u"- TODAS AS UNIDADES"_s, 0);
     lab::MontaLojasDoUsuario(&qryDados, cmbLoja, u"- TODAS AS LOJAS"_s);
-    lab::MontaSolicitantes(&qryDados, cmbSolicitante, u"- TODOS OS USUÁRIOS"_s, 0, 0, u"NomeEUsuario"_s);
+    lab::MontaSolicitantes(&qryDados, cmbSolicitante, u"- TODOS OS USUÁRIOS"_s, 0, 0,
+                           u"NomeEUsuario"_s);
     MontaLista();
 }
 
@@ -138,8 +147,9 @@ QList<lab::OSListada> TfrmFinalizacaoOSMultiplas::Marcadas() const {
     for (int i = 0; i < LSV->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* it = LSV->topLevelItem(i);
         if (it->checkState(0) != Qt::Checked) continue;
-        out << lab::OSListada{it->data(0, Qt::UserRole).toLongLong(), it->text(0), it->data(0, FinEtapa).toLongLong(),
-                              it->data(0, FinStatus).toInt(), it->data(0, FinSolicitante).toLongLong()};
+        out << lab::OSListada{it->data(0, Qt::UserRole).toLongLong(), it->text(0),
+                              it->data(0, FinEtapa).toLongLong(), it->data(0, FinStatus).toInt(),
+                              it->data(0, FinSolicitante).toLongLong()};
     }
     return out;
 }
@@ -151,7 +161,8 @@ void TfrmFinalizacaoOSMultiplas::btnFinalizarClick() {
         return;
     }
     // Finishing cannot be undone from here: ask once, naming how many.
-    if (Local->MSG_SIM_NAO(u"Confirma a finalização de %1 OS ?"_s.arg(lista.size())) != mrYes) return;
+    if (Local->MSG_SIM_NAO(u"Confirma a finalização de %1 OS ?"_s.arg(lista.size())) != mrYes)
+        return;
     try {
         lab::FinalizaOS(*DM->ADOConnection1, lista, {Local->idLoja, Local->idUsuario});
     } catch (const std::exception& e) {

@@ -45,7 +45,8 @@ TfrmModificarAtividade::TfrmModificarAtividade(QWidget* parent) : TfrmSimples(pa
 
 void TfrmModificarAtividade::btnGravarClick() {
     if (edtNome->text().trimmed().isEmpty()) {
-        RecusaCampo(u"Informe o nome Completo do Cliente que está Sendo entregue!"_s, edtNome, true);
+        RecusaCampo(u"Informe o nome Completo do Cliente que está Sendo entregue!"_s, edtNome,
+                    true);
         return;
     }
     if (Local->MSG_SIM_NAO(u"Confirmar Entrega ?"_s) != mrYes) return;

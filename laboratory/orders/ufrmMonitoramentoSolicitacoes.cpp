@@ -31,7 +31,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 using Col = TfrmMonitoramentoSolicitacoes::Coluna;
-enum PapelMonitoramento { MonEtapa = Qt::UserRole + 1, MonStatus, MonSolicitante, MonCentro, MonOrdem };
+enum PapelMonitoramento {
+    MonEtapa = Qt::UserRole + 1,
+    MonStatus,
+    MonSolicitante,
+    MonCentro,
+    MonOrdem
+};
 
 // The sort of the list lives for the whole run, shared by every opening.
 int g_colunaOrdem = Col::ColImagem;
@@ -44,14 +50,17 @@ public:
     using QTreeWidgetItem::QTreeWidgetItem;
     bool operator<(const QTreeWidgetItem& outro) const override {
         const int c = treeWidget() ? treeWidget()->sortColumn() : 0;
-        if (c == Col::ColOS || c == Col::ColVenda) return text(c).toLongLong() < outro.text(c).toLongLong();
-        if (c == Col::ColData) return data(c, MonOrdem).toDateTime() < outro.data(c, MonOrdem).toDateTime();
+        if (c == Col::ColOS || c == Col::ColVenda)
+            return text(c).toLongLong() < outro.text(c).toLongLong();
+        if (c == Col::ColData)
+            return data(c, MonOrdem).toDateTime() < outro.data(c, MonOrdem).toDateTime();
         return text(c).compare(outro.text(c), Qt::CaseInsensitive) < 0;
     }
 };
 } // namespace
 
-TfrmMonitoramentoSolicitacoes::TfrmMonitoramentoSolicitacoes(QWidget* parent) : TfrmSimples(parent), qryDados(DM->ADOConnection1) {
+TfrmMonitoramentoSolicitacoes::TfrmMonitoramentoSolicitacoes(QWidget* parent)
+    : TfrmSimples(parent), qryDados(DM->ADOConnection1) {
     setObjectName(u"frmMonitoramentoSolicitacoes"_s);
     setWindowTitle(u"Solicitações de Ordem de serviço"_s);
     auto* barra = new QToolBar(this);
@@ -73,8 +82,10 @@ TfrmMonitoramentoSolicitacoes::TfrmMonitoramentoSolicitacoes(QWidget* parent) : 
     cmbCentro = NovoCombo(filtros, "cmbCentro", u"Centro de Responsabilidade"_s);
     cmbAtividade = NovoCombo(filtros, "cmbAtividade", u"Atividade"_s);
     cmbStatusOs = NovoCombo(filtros, "cmbStatusOs", u"Status da OS"_s);
-    ChkExibirConcluidas = NovaCaixa(filtros, "ChkExibirConcluidas", u"Exibir solicitações concluídas"_s);
-    chkVendasAutorizadas = NovaCaixa(filtros, "chkVendasAutorizadas", u"Vendas com a EMISSÃO autorizada"_s);
+    ChkExibirConcluidas =
+            NovaCaixa(filtros, "ChkExibirConcluidas", u"Exibir solicitações concluídas"_s);
+    chkVendasAutorizadas =
+            NovaCaixa(filtros, "chkVendasAutorizadas", u"Vendas com a EMISSÃO autorizada"_s);
     chkCanceladas = NovaCaixa(filtros, "chkCanceladas", u"Vendas Canceladas"_s);
     Button1 = NovoBotaoAcao(filtros, "Button1", u"Localizar"_s);
     auto* g = new QGridLayout(filtros);
@@ -93,10 +104,12 @@ TfrmMonitoramentoSolicitacoes::TfrmMonitoramentoSolicitacoes(QWidget* parent) : 
     g->addWidget(Button1, 6, 3);
 
     LSV = NovaLista(this, "LSV",
-                    {QString(), u"Centro de Responsabilidade"_s, u"Nº OS"_s, u"Nº Venda"_s, u"Lente"_s, u"Data Solicitação"_s,
-                     u"Loja Solicitante"_s, u"Unidade"_s, u"Status OS"_s, u"Atividade Atual"_s, u"Solicitante"_s, u"Cliente"_s});
-    LSV->setToolTip(u"Por Padrão ao Abrir a Tela é ordenado decrescente por Data da Solicitação, Porém\n"
-                    "Pode ser Ordenador por qualquer coluna, bastando Clicar na mesma"_s);
+                    {QString(), u"Centro de Responsabilidade"_s, u"Nº OS"_s, u"Nº Venda"_s,
+                     u"Lente"_s, u"Data Solicitação"_s, u"Loja Solicitante"_s, u"Unidade"_s,
+                     u"Status OS"_s, u"Atividade Atual"_s, u"Solicitante"_s, u"Cliente"_s});
+    LSV->setToolTip(
+            u"Por Padrão ao Abrir a Tela é ordenado decrescente por Data da Solicitação, Porém\n"
+            "Pode ser Ordenador por qualquer coluna, bastando Clicar na mesma"_s);
     LSV->header()->setSectionsClickable(true);
     lblTotalOS = new QLabel(this);
     lblTotalOS->setObjectName(u"lblTotalOS"_s);
@@ -115,18 +128,25 @@ TfrmMonitoramentoSolicitacoes::TfrmMonitoramentoSolicitacoes(QWidget* parent) : 
     resize(1100, 640);
 
     Liga(Button1, &QPushButton::clicked, &TfrmMonitoramentoSolicitacoes::MontaSolicitacoes);
-    Liga(iedtSolicitacao, &QLineEdit::returnPressed, &TfrmMonitoramentoSolicitacoes::MontaSolicitacoes);
-    Liga(cmbStatusOs, &QComboBox::currentIndexChanged, &TfrmMonitoramentoSolicitacoes::MontaSolicitacoes);
+    Liga(iedtSolicitacao, &QLineEdit::returnPressed,
+         &TfrmMonitoramentoSolicitacoes::MontaSolicitacoes);
+    Liga(cmbStatusOs, &QComboBox::currentIndexChanged,
+         &TfrmMonitoramentoSolicitacoes::MontaSolicitacoes);
     Liga(cmbLoja, &QComboBox::currentIndexChanged, [this] {
-        lab::MontaUnidades(&qryDados, cmbUnidade, u"- TODAS AS UNIDADES -"_s, lab::ChaveCombo(cmbLoja));
-        lab::MontaSolicitantes(&qryDados, cmbSolicitante, u"- TODOS OS USUÁRIOS -"_s, lab::ChaveCombo(cmbLoja), 0, u"nmUsuario"_s);
+        lab::MontaUnidades(&qryDados, cmbUnidade, u"- TODAS AS UNIDADES -"_s,
+                           lab::ChaveCombo(cmbLoja));
+        lab::MontaSolicitantes(&qryDados, cmbSolicitante, u"- TODOS OS USUÁRIOS -"_s,
+                               lab::ChaveCombo(cmbLoja), 0, u"nmUsuario"_s);
     });
     Liga(cmbUnidade, &QComboBox::currentIndexChanged, [this] {
-        lab::MontaSolicitantes(&qryDados, cmbSolicitante, u"- TODOS OS USUÁRIOS -"_s, lab::ChaveCombo(cmbLoja), lab::ChaveCombo(cmbUnidade),
+        lab::MontaSolicitantes(&qryDados, cmbSolicitante, u"- TODOS OS USUÁRIOS -"_s,
+                               lab::ChaveCombo(cmbLoja), lab::ChaveCombo(cmbUnidade),
                                u"nmUsuario"_s);
     });
-    Liga(cmbCentro, &QComboBox::currentIndexChanged,
-         [this] { lab::MontaAtividadesDoCentro(&qryDados, cmbAtividade, u"- ATIVIDADES -"_s, lab::ChaveCombo(cmbCentro)); });
+    Liga(cmbCentro, &QComboBox::currentIndexChanged, [this] {
+        lab::MontaAtividadesDoCentro(&qryDados, cmbAtividade, u"- ATIVIDADES -"_s,
+                                     lab::ChaveCombo(cmbCentro));
+    });
     Liga(tbVisualizar, &QToolButton::clicked, &TfrmMonitoramentoSolicitacoes::tbVisualizarClick);
     Liga(tbModificar, &QToolButton::clicked, &TfrmMonitoramentoSolicitacoes::tbModificarClick);
     Liga(tbProduto, &QToolButton::clicked, &TfrmMonitoramentoSolicitacoes::tbProdutoClick);
@@ -154,7 +174,8 @@ void TfrmMonitoramentoSolicitacoes::FormShow() {
     btnObservacao->setEnabled(true);
     lab::MontaLojasDoUsuario(&qryDados, cmbLoja, u"- TODAS AS LOJAS -"_s);
     lab::MontaUnidades(&qryDados, cmbUnidade, u"- TODAS AS UNIDADES -"_s, 0);
-    lab::MontaSolicitantes(&qryDados, cmbSolicitante, u"- TODOS OS USUÁRIOS -"_s, 0, 0, u"nmUsuario"_s);
+    lab::MontaSolicitantes(&qryDados, cmbSolicitante, u"- TODOS OS USUÁRIOS -"_s, 0, 0,
+                           u"nmUsuario"_s);
     lab::MontaCentrosDoUsuario(&qryDados, cmbCentro, u"- CENTRO DE RESPONSABILIDADE -"_s);
     lab::MontaAtividadesDoCentro(&qryDados, cmbAtividade, u"- ATIVIDADES -"_s, 0);
     lab::MontaStatusOS(&qryDados, cmbStatusOs, u"- TODOS OS STATUS -"_s);
@@ -224,25 +245,29 @@ void TfrmMonitoramentoSolicitacoes::MontaSolicitacoes() {
 void TfrmMonitoramentoSolicitacoes::LSVChange() {
     const QTreeWidgetItem* it = LSV->currentItem();
     const QString centro = it ? it->data(0, MonCentro).toString() : QString();
-    tbModificar->setEnabled(it && lab::PossuiOperacao(lab::OperacaoModificar) && Local->CentrosUsuario.contains(centro));
+    tbModificar->setEnabled(it && lab::PossuiOperacao(lab::OperacaoModificar) &&
+                            Local->CentrosUsuario.contains(centro));
 }
 
 void TfrmMonitoramentoSolicitacoes::LSVColumnClick(int coluna) {
-    if (coluna == g_colunaOrdem) g_ordem = g_ordem == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    if (coluna == g_colunaOrdem)
+        g_ordem = g_ordem == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     g_colunaOrdem = coluna;
     LSV->sortItems(g_colunaOrdem, g_ordem);
     LSV->header()->setSortIndicator(g_colunaOrdem, g_ordem);
     LSV->header()->setSortIndicatorShown(true);
 }
 
-std::optional<lab::OSListada> TfrmMonitoramentoSolicitacoes::Selecionada(const QString& semSelecao) {
+std::optional<lab::OSListada>
+TfrmMonitoramentoSolicitacoes::Selecionada(const QString& semSelecao) {
     const QTreeWidgetItem* it = LSV->currentItem();
     if (!it || !it->isSelected()) {
         Local->MSG_OK(semSelecao);
         return std::nullopt;
     }
-    return lab::OSListada{it->data(0, Qt::UserRole).toLongLong(), it->text(Col::ColOS), it->data(0, MonEtapa).toLongLong(),
-                          it->data(0, MonStatus).toInt(), it->data(0, MonSolicitante).toLongLong()};
+    return lab::OSListada{it->data(0, Qt::UserRole).toLongLong(), it->text(Col::ColOS),
+                          it->data(0, MonEtapa).toLongLong(), it->data(0, MonStatus).toInt(),
+                          it->data(0, MonSolicitante).toLongLong()};
 }
 
 void TfrmMonitoramentoSolicitacoes::AbreSolicitacao(bool altera) {
@@ -291,7 +316,8 @@ void TfrmMonitoramentoSolicitacoes::tbRejeitarClick() {
     }
     if (!justificativa.isEmpty()) {
         try {
-            lab::RejeitaOS(*DM->ADOConnection1, *os, justificativa, {Local->idLoja, Local->idUsuario});
+            lab::RejeitaOS(*DM->ADOConnection1, *os, justificativa,
+                           {Local->idLoja, Local->idUsuario});
             Local->MSG_OK(u"OS rejeitada com Sucesso"_s);
         } catch (...) {
             MontaSolicitacoes();

@@ -45,8 +45,20 @@ public:
     QLabel* lblTotalCancelada;
 
     // The list's columns.
-    enum Coluna { ColImagem, ColCentro, ColOS, ColVenda, ColLente, ColData, ColLoja, ColUnidade, ColStatus, ColAtividade, ColSolicitante,
-                  ColCliente };
+    enum Coluna {
+        ColImagem,
+        ColCentro,
+        ColOS,
+        ColVenda,
+        ColLente,
+        ColData,
+        ColLoja,
+        ColUnidade,
+        ColStatus,
+        ColAtividade,
+        ColSolicitante,
+        ColCliente
+    };
 
     void MontaSolicitacoes();
     void tbVisualizarClick();

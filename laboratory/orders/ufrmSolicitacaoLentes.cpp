@@ -48,7 +48,9 @@ QLabel* negrito(QWidget* pai, const QString& texto) {
     return l;
 }
 
-qint64 chave(const QComboBox* cmb) { return cmb->currentIndex() < 0 ? 0 : cmb->currentData().toLongLong(); }
+qint64 chave(const QComboBox* cmb) {
+    return cmb->currentIndex() < 0 ? 0 : cmb->currentData().toLongLong();
+}
 } // namespace
 
 TfrmSolicitacaoLentes::TfrmSolicitacaoLentes(QWidget* parent)
@@ -76,7 +78,8 @@ TfrmSolicitacaoLentes::TfrmSolicitacaoLentes(QWidget* parent)
     cmbLente = NovoCombo(pnlDadosSolicitacao, "cmbLente", u"Lentes"_s);
     edtNFe = NovoEdit(pnlDadosSolicitacao, "edtNFe", u"Número NFe"_s, 50);
     dtPrevisao = NovaDataCalendario(pnlDadosSolicitacao, "dtPrevisao");
-    mmoObservacoes = NovoCampo<QPlainTextEdit>(pnlDadosSolicitacao, "mmoObservacoes", u"Observações"_s);
+    mmoObservacoes =
+            NovoCampo<QPlainTextEdit>(pnlDadosSolicitacao, "mmoObservacoes", u"Observações"_s);
     LimitaTexto(mmoObservacoes, 250);
     mmoObservacoes->setMaximumHeight(60);
     auto* gd = new QGridLayout(pnlDadosSolicitacao);
@@ -101,9 +104,11 @@ TfrmSolicitacaoLentes::TfrmSolicitacaoLentes(QWidget* parent)
     for (int bloco = 0; bloco < 2; ++bloco) {
         const int base = bloco * 4;
         gr->addWidget(negrito(pnlReceita, bloco == 0 ? u"LONGE"_s : u"PERTO"_s), base, 0);
-        for (int c = 0; c < 4; ++c) gr->addWidget(new QLabel(colunas[c], pnlReceita), base, c + 1, Qt::AlignCenter);
+        for (int c = 0; c < 4; ++c)
+            gr->addWidget(new QLabel(colunas[c], pnlReceita), base, c + 1, Qt::AlignCenter);
         for (int olho = 0; olho < 2; ++olho) {
-            gr->addWidget(new QLabel(olho == 0 ? u"OD"_s : u"OE"_s, pnlReceita), base + 1 + olho, 0);
+            gr->addWidget(new QLabel(olho == 0 ? u"OD"_s : u"OE"_s, pnlReceita), base + 1 + olho,
+                          0);
             for (int c = 0; c < 4; ++c) {
                 const int i = bloco * 8 + olho * 4 + c;
                 const QString campo = lab::CamposReceita[i];
@@ -126,8 +131,10 @@ TfrmSolicitacaoLentes::TfrmSolicitacaoLentes(QWidget* parent)
     gm->setContentsMargins(0, 0, 0, 0);
     edtAdicao = NovoCampo<TFloatEdt>(pnlMedidas, "edtAdicao", u"Adição"_s);
     Celula(gm, 0, 0, u"ADIÇÃO"_s, edtAdicao);
-    const char* nomes[8] = {"edtPonte", "edtAM", "edtAH", "edtAV", "edtDP", "edtCO", "edtALT", "edtDbloco"};
-    const QStringList rotulos = {u"PONTE"_s, u"AM."_s, u"AH. "_s, u"AV. "_s, u"DP. "_s, u"CO."_s, u"ALT. "_s, u"D. BLOCO"_s};
+    const char* nomes[8] = {"edtPonte", "edtAM", "edtAH",  "edtAV",
+                            "edtDP",    "edtCO", "edtALT", "edtDbloco"};
+    const QStringList rotulos = {u"PONTE"_s, u"AM."_s, u"AH. "_s,  u"AV. "_s,
+                                 u"DP. "_s,  u"CO."_s, u"ALT. "_s, u"D. BLOCO"_s};
     gm->addWidget(negrito(pnlMedidas, u"MEDIDAS"_s), 2, 0);
     for (int i = 0; i < 8; ++i) {
         edtMedidas[i] = NovoCampo<TFloatEdt>(pnlMedidas, nomes[i], rotulos[i].trimmed());
@@ -194,14 +201,19 @@ TfrmSolicitacaoLentes::TfrmSolicitacaoLentes(QWidget* parent)
 
     Liga(edtodlDP, &QLineEdit::textChanged, &TfrmSolicitacaoLentes::CalculaDP);
     Liga(edtoelDP, &QLineEdit::textChanged, &TfrmSolicitacaoLentes::CalculaDP);
-    for (TFloatEdt* e : {edtPonte, edtAM, edtAH, edtDP}) Liga(e, &TFloatEdt::OnChange, &TfrmSolicitacaoLentes::CalculaDbloco);
-    Liga(bedtMedico, &TButtonedEdit::RightButtonClick, &TfrmSolicitacaoLentes::bedtMedicoRightButtonClick);
+    for (TFloatEdt* e : {edtPonte, edtAM, edtAH, edtDP})
+        Liga(e, &TFloatEdt::OnChange, &TfrmSolicitacaoLentes::CalculaDbloco);
+    Liga(bedtMedico, &TButtonedEdit::RightButtonClick,
+         &TfrmSolicitacaoLentes::bedtMedicoRightButtonClick);
     Liga(imgLente, &TLabelClicavel::clicked, &TfrmSolicitacaoLentes::imgLenteClick);
     Liga(btnConfirma, &QPushButton::clicked, &TfrmSolicitacaoLentes::btnConfirmaClick);
-    Liga(Abas->btnAlterarProdutos, &QPushButton::clicked, &TfrmSolicitacaoLentes::btnAlterarProdutosClick);
-    Liga(ImprimirSolicitacao, &QAction::triggered, &TfrmSolicitacaoLentes::ImprimirSolicitacaoExecute);
+    Liga(Abas->btnAlterarProdutos, &QPushButton::clicked,
+         &TfrmSolicitacaoLentes::btnAlterarProdutosClick);
+    Liga(ImprimirSolicitacao, &QAction::triggered,
+         &TfrmSolicitacaoLentes::ImprimirSolicitacaoExecute);
     Liga(pgcSolicitacao, &QTabWidget::currentChanged, [this](int i) { AbaMudou(i); });
-    Liga(&Seguranca::Aviso(), &Seguranca::AvisoPermissoes::alteradas, &TfrmSolicitacaoLentes::MostraAbasPorOperacao);
+    Liga(&Seguranca::Aviso(), &Seguranca::AvisoPermissoes::alteradas,
+         &TfrmSolicitacaoLentes::MostraAbasPorOperacao);
 }
 
 bool TfrmSolicitacaoLentes::IniciaInclusao(const NovaSolicitacaoLentes& d) {
@@ -219,17 +231,23 @@ bool TfrmSolicitacaoLentes::IniciaInclusao(const NovaSolicitacaoLentes& d) {
     m_passos = lab::PassoInicial(*DM->ADOConnection1, idLojaOS);
     m_passosLidos = true;
     if (m_passos.isEmpty()) {
-        const QString loja = Local->Volte(u"SELECT nmLoja FROM tbgLoja WHERE idLoja = :l"_s, u"nmLoja"_s, {{u"l"_s, idLojaOS}}).toString();
-        cadastros::OfereceCadastro(u"A loja %1 não tem workflow de laboratório: uma solicitação de lentes começa no primeiro "
-                                   "passo do workflow da loja (marque a loja na aba \"Lojas\" do workflow)."_s.arg(loja.trimmed()),
-                                   u"TfrmCadWorkFlow"_s, cadastros::Abertura::Janela);
+        const QString loja = Local->Volte(u"SELECT nmLoja FROM tbgLoja WHERE idLoja = :l"_s,
+                                          u"nmLoja"_s, {{u"l"_s, idLojaOS}})
+                                     .toString();
+        cadastros::OfereceCadastro(
+                u"A loja %1 não tem workflow de laboratório: uma solicitação de lentes começa no "
+                u"primeiro "
+                "passo do workflow da loja (marque a loja na aba \"Lojas\" do workflow)."_s.arg(
+                        loja.trimmed()),
+                u"TfrmCadWorkFlow"_s, cadastros::Abertura::Janela);
         return false;
     }
     // Every new order names its lens type: a picture registered over the
     // sale lets this order go on.
     if (!lab::HaImagemTipoLente(*DM->ADOConnection1)) {
-        cadastros::OfereceCadastro(u"Nenhuma imagem de tipo de lente está cadastrada: toda solicitação de lentes nova escolhe uma."_s,
-                                   lab::CadastroImagemTipoLente, cadastros::Abertura::Modal);
+        cadastros::OfereceCadastro(
+                u"Nenhuma imagem de tipo de lente está cadastrada: toda solicitação de lentes nova escolhe uma."_s,
+                lab::CadastroImagemTipoLente, cadastros::Abertura::Modal);
         if (!lab::HaImagemTipoLente(*DM->ADOConnection1)) return false;
     }
     return true;
@@ -271,26 +289,33 @@ void TfrmSolicitacaoLentes::FormShow() {
 
 void TfrmSolicitacaoLentes::HabilitaPorModo() {
     const bool edita = Ope == TOpe::Inserindo || Ope == TOpe::Atualizando;
-    for (QWidget* w : {pnlRodape, pnlDadosSolicitacao, pnlReceita, pnlMedidas}) w->setEnabled(edita);
+    for (QWidget* w : {pnlRodape, pnlDadosSolicitacao, pnlReceita, pnlMedidas})
+        w->setEnabled(edita);
 }
 
 void TfrmSolicitacaoLentes::MostraAbasPorOperacao() {
     const std::pair<QWidget*, int> abas[] = {{Abas->tbsProdutos, lab::OperacaoAbaProdutos},
                                              {Abas->tbsPagamento, lab::OperacaoAbaPagamento},
                                              {Abas->tbsHistorico, lab::OperacaoAbaHistorico}};
-    for (const auto& [aba, operacao] : abas) pgcSolicitacao->setTabVisible(pgcSolicitacao->indexOf(aba), lab::PossuiOperacao(operacao));
+    for (const auto& [aba, operacao] : abas)
+        pgcSolicitacao->setTabVisible(pgcSolicitacao->indexOf(aba), lab::PossuiOperacao(operacao));
 }
 
 void TfrmSolicitacaoLentes::AbaMudou(int indice) {
     QWidget* aba = pgcSolicitacao->widget(indice);
-    if (aba == Abas->tbsProdutos) Abas->MontaProdutos(chave(cmbArmacao), chave(cmbLente));
-    else if (aba == Abas->tbsPagamento) Abas->MontaPagamentos(idVenda);
-    else if (aba == Abas->tbsHistorico) Abas->MontaHistorico(ChaveID);
+    if (aba == Abas->tbsProdutos)
+        Abas->MontaProdutos(chave(cmbArmacao), chave(cmbLente));
+    else if (aba == Abas->tbsPagamento)
+        Abas->MontaPagamentos(idVenda);
+    else if (aba == Abas->tbsHistorico)
+        Abas->MontaHistorico(ChaveID);
 }
 
 void TfrmSolicitacaoLentes::FormClose(QCloseEvent* e) {
     if (Ope == TOpe::Inserindo || Ope == TOpe::Atualizando) {
-        if (Local->MSG_SIM_NAO(u"Se sair agora perderá todas as alterações.\n\nTem certeza que deseja prosseguir ?"_s) != mrYes) {
+        if (Local->MSG_SIM_NAO(
+                    u"Se sair agora perderá todas as alterações.\n\nTem certeza que deseja prosseguir ?"_s) !=
+            mrYes) {
             e->ignore();
             return;
         }
@@ -298,7 +323,8 @@ void TfrmSolicitacaoLentes::FormClose(QCloseEvent* e) {
     TfrmSimples::FormClose(e);
 }
 
-QString TfrmSolicitacaoLentes::TextoMedico(const QString& nome, const QVariant& flMasculino, const QString& crm, const QString& cbo) {
+QString TfrmSolicitacaoLentes::TextoMedico(const QString& nome, const QVariant& flMasculino,
+                                           const QString& crm, const QString& cbo) {
     const bool feminino = !flMasculino.isNull() && !flMasculino.toBool();
     const QString registro = crm.trimmed().isEmpty() ? cbo.trimmed() : crm.trimmed();
     return (feminino ? u"Dra. "_s : u"Dr. "_s) + nome.trimmed() + u" - "_s + registro;
@@ -326,10 +352,13 @@ void TfrmSolicitacaoLentes::MontaSolicitacao(int id) {
     edtComprador->setText(campo(u"nmPessoa"_s).AsString().trimmed());
     edtPaciente->setText(campo(u"nmPaciente"_s).AsString().trimmed());
     if (!campo(u"dtConsulta"_s).IsNull()) dedtConsulta->setDate(campo(u"dtConsulta"_s).AsDate());
-    bedtMedico->setText(idMedico > 0 ? TextoMedico(campo(u"nmMedico"_s).AsString(), campo(u"flMasculino"_s).Value(),
-                                                   campo(u"cdCRM"_s).AsString(), campo(u"cdCBOO"_s).AsString())
-                                     : QString());
-    for (size_t i = 0; i < edtReceita.size(); ++i) edtReceita[i]->setText(campo(lab::CamposReceita[i]).AsString().trimmed());
+    bedtMedico->setText(
+            idMedico > 0
+                    ? TextoMedico(campo(u"nmMedico"_s).AsString(), campo(u"flMasculino"_s).Value(),
+                                  campo(u"cdCRM"_s).AsString(), campo(u"cdCBOO"_s).AsString())
+                    : QString());
+    for (size_t i = 0; i < edtReceita.size(); ++i)
+        edtReceita[i]->setText(campo(lab::CamposReceita[i]).AsString().trimmed());
     edtAdicao->setValor(campo(u"Adicao"_s).AsFloat());
     // In this order, so the stored D. BLOCO is the one shown.
     for (size_t i = 0; i < edtMedidas.size(); ++i) {
@@ -346,7 +375,8 @@ void TfrmSolicitacaoLentes::MontaSolicitacao(int id) {
 void TfrmSolicitacaoLentes::MostraImagem(const QByteArray& png) {
     QPixmap p;
     if (!png.isEmpty() && p.loadFromData(png, "PNG")) {
-        imgLente->setPixmap(p.scaled(imgLente->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        imgLente->setPixmap(
+                p.scaled(imgLente->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     } else {
         // The picture was removed from the database since: the order keeps
         // its key, and the user sees that it is missing.
@@ -358,7 +388,8 @@ void TfrmSolicitacaoLentes::MostraImagem(const QByteArray& png) {
 void TfrmSolicitacaoLentes::MontaProdutos() {
     qryProdutos.Close();
     qryProdutos.Parameters.Clear();
-    qryProdutos.SQL.setText(u"SELECT VP.idVendaProduto, P.cdProduto || ' - ' || P.dsProduto AS dsProduto, P.idGrupo, P.cdReferencia "
+    qryProdutos.SQL.setText(u"SELECT VP.idVendaProduto, P.cdProduto || ' - ' || P.dsProduto AS "
+                            u"dsProduto, P.idGrupo, P.cdReferencia "
                             "FROM tbgVendaProduto VP "
                             "JOIN estProdutoLoja PL ON PL.idProdutoLoja = VP.idProdutoLoja "
                             "JOIN tbgProduto P ON P.idProduto = PL.idProduto "
@@ -369,22 +400,27 @@ void TfrmSolicitacaoLentes::MontaProdutos() {
     Local->AbreConexao(qryProdutos);
 }
 
-void TfrmSolicitacaoLentes::MontaComboProdutos(QComboBox* cmb, const QString& placeholder, const QList<int>& grupos, int id) {
+void TfrmSolicitacaoLentes::MontaComboProdutos(QComboBox* cmb, const QString& placeholder,
+                                               const QList<int>& grupos, int id) {
     cmb->clear();
     cmb->addItem(placeholder);
     for (qryProdutos.First(); !qryProdutos.Eof(); qryProdutos.Next()) {
         if (!grupos.contains(qryProdutos.FieldByName(CampoGrupo).AsInteger())) continue;
         cmb->addItem(qryProdutos.FieldByName(u"dsProduto"_s).AsString().trimmed() + u" | "_s +
-                         qryProdutos.FieldByName(u"cdReferencia"_s).AsString().trimmed(),
+                             qryProdutos.FieldByName(u"cdReferencia"_s).AsString().trimmed(),
                      qryProdutos.FieldByName(u"idVendaProduto"_s).AsInteger());
     }
     // A line no longer in the sale selects nothing, rather than another line.
     cmb->setCurrentIndex(id <= 0 ? 0 : cmb->findData(id));
 }
 
-void TfrmSolicitacaoLentes::MontaArmacoes(int id) { MontaComboProdutos(cmbArmacao, u"-- ARMAÇÕES --"_s, lab::GruposArmacao, id); }
+void TfrmSolicitacaoLentes::MontaArmacoes(int id) {
+    MontaComboProdutos(cmbArmacao, u"-- ARMAÇÕES --"_s, lab::GruposArmacao, id);
+}
 
-void TfrmSolicitacaoLentes::MontaLentes(int id) { MontaComboProdutos(cmbLente, u"-- LENTES --"_s, lab::GruposLente, id); }
+void TfrmSolicitacaoLentes::MontaLentes(int id) {
+    MontaComboProdutos(cmbLente, u"-- LENTES --"_s, lab::GruposLente, id);
+}
 
 void TfrmSolicitacaoLentes::MontaStatusSolicitacao(qint64 idAtividadeCentro) {
     if (!m_passosLidos) {
@@ -400,7 +436,11 @@ void TfrmSolicitacaoLentes::MontaStatusSolicitacao(qint64 idAtividadeCentro) {
         QFont f = cmbAtividadeCentro->font();
         f.setBold(p.flAtual);
         cmbAtividadeCentro->setItemData(i, f, Qt::FontRole);
-        cmbAtividadeCentro->setItemData(i, p.flAtual ? QColor(Qt::black) : p.flAnterior ? CorAnterior : CorOutros, Qt::ForegroundRole);
+        cmbAtividadeCentro->setItemData(i,
+                                        p.flAtual      ? QColor(Qt::black)
+                                        : p.flAnterior ? CorAnterior
+                                                       : CorOutros,
+                                        Qt::ForegroundRole);
         if (p.flAtual) idAtividadeAnterior = static_cast<int>(p.idWorkflowAtividade);
     }
     const int i = idAtividadeCentro == 0 ? 0 : cmbAtividadeCentro->findData(idAtividadeCentro);
@@ -410,8 +450,10 @@ void TfrmSolicitacaoLentes::MontaStatusSolicitacao(qint64 idAtividadeCentro) {
 void TfrmSolicitacaoLentes::CalculaDP() {
     const auto dp = lab::DistanciaPupilar(edtodlDP->text(), edtoelDP->text());
     m_dpValida = dp.has_value();
-    if (dp) edtDP->setValor(static_cast<double>(*dp) / 100);
-    else edtDP->Clear();
+    if (dp)
+        edtDP->setValor(static_cast<double>(*dp) / 100);
+    else
+        edtDP->Clear();
     CalculaDbloco();
 }
 
@@ -420,8 +462,9 @@ void TfrmSolicitacaoLentes::CalculaDbloco() {
         edtDbloco->Clear();
         return;
     }
-    const qint64 v = lab::DiametroBloco(lab::Centesimos(edtPonte->Valor()), lab::Centesimos(edtAM->Valor()),
-                                        lab::Centesimos(edtAH->Valor()), lab::Centesimos(edtDP->Valor()));
+    const qint64 v =
+            lab::DiametroBloco(lab::Centesimos(edtPonte->Valor()), lab::Centesimos(edtAM->Valor()),
+                               lab::Centesimos(edtAH->Valor()), lab::Centesimos(edtDP->Valor()));
     edtDbloco->setValor(static_cast<double>(v) / 100);
     edtDbloco->MostraValor();
 }
@@ -433,15 +476,18 @@ void TfrmSolicitacaoLentes::bedtMedicoRightButtonClick() {
     const int id = SelecionaNoCadastro(*this, *f);
     if (id <= 0) return;
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(u"SELECT M.idMedico, P.nmPessoa, F.flMasculino, M.cdCRM, M.cdCBOO FROM tbgMedico M "
-                  "JOIN tbgPessoa P ON P.idPessoa = M.idPessoa LEFT JOIN tbgPessoaFisica F ON F.idPessoa = M.idPessoa "
-                  "WHERE M.idMedico = :id"_s);
+    q.SQL.setText(
+            u"SELECT M.idMedico, P.nmPessoa, F.flMasculino, M.cdCRM, M.cdCBOO FROM tbgMedico M "
+            "JOIN tbgPessoa P ON P.idPessoa = M.idPessoa LEFT JOIN tbgPessoaFisica F ON F.idPessoa "
+            "= M.idPessoa "
+            "WHERE M.idMedico = :id"_s);
     q.ParamByName(u"id"_s).Value = id;
     Local->AbreConexao(q);
     if (q.IsEmpty()) return;
     idMedico = id;
-    bedtMedico->setText(TextoMedico(q.FieldByName(u"nmPessoa"_s).AsString(), q.FieldByName(u"flMasculino"_s).Value(),
-                                    q.FieldByName(u"cdCRM"_s).AsString(), q.FieldByName(u"cdCBOO"_s).AsString()));
+    bedtMedico->setText(TextoMedico(
+            q.FieldByName(u"nmPessoa"_s).AsString(), q.FieldByName(u"flMasculino"_s).Value(),
+            q.FieldByName(u"cdCRM"_s).AsString(), q.FieldByName(u"cdCBOO"_s).AsString()));
 }
 
 void TfrmSolicitacaoLentes::imgLenteClick() {
@@ -449,14 +495,16 @@ void TfrmSolicitacaoLentes::imgLenteClick() {
     if (Local->ShowModal(f) != mrOk || f.idImagem() <= 0) return;
     idImagemLente = f.idImagem();
     imgLente->setText({});
-    imgLente->setPixmap(f.Imagem().scaled(imgLente->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    imgLente->setPixmap(
+            f.Imagem().scaled(imgLente->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 bool TfrmSolicitacaoLentes::Verifica() {
     // Asked now, not at login: a session left open for days still compares
     // with today.
     if (dedtConsulta->date().startOfDay() < Local->DataServidor().addMonths(-12))
-        Local->MSG_OK(u"Exame feito a mais de um ano!\nVerifique se o cliente não gostaria de refazer o exame."_s);
+        Local->MSG_OK(
+                u"Exame feito a mais de um ano!\nVerifique se o cliente não gostaria de refazer o exame."_s);
     if (bedtMedico->text().trimmed().isEmpty() || idMedico <= 0) {
         RecusaCampo(u"Informe o médico!"_s, bedtMedico, true);
         return false;
@@ -478,11 +526,12 @@ bool TfrmSolicitacaoLentes::Verifica() {
     // the laboratory as they are).
     for (QLineEdit* e : {edtodlDP, edtoelDP, edtReceita[11], edtReceita[15]}) {
         if (!lab::DNPDigitada(e->text())) {
-            RecusaCampo(u"D. N. P inválida: \"%1\".\nInforme a distância em milímetros, de %2 a %3 (como 31,5)."_s
+            RecusaCampo(
+                    u"D. N. P inválida: \"%1\".\nInforme a distância em milímetros, de %2 a %3 (como 31,5)."_s
                             .arg(e->text().trimmed())
                             .arg(lab::DNPMinima / 100)
                             .arg(lab::DNPMaxima / 100),
-                        e, true);
+                    e, true);
             return false;
         }
     }
@@ -505,7 +554,8 @@ lab::SolicitacaoLentes TfrmSolicitacaoLentes::Dados() const {
     s.dtPrevisao = dtPrevisao->date();
     for (size_t i = 0; i < edtReceita.size(); ++i) s.receita[i] = edtReceita[i]->text();
     s.adicao = lab::Centesimos(edtAdicao->Valor());
-    for (size_t i = 0; i < edtMedidas.size(); ++i) s.medidas[i] = lab::Centesimos(edtMedidas[i]->Valor());
+    for (size_t i = 0; i < edtMedidas.size(); ++i)
+        s.medidas[i] = lab::Centesimos(edtMedidas[i]->Valor());
     s.dsObservacao = mmoObservacoes->toPlainText();
     return s;
 }
@@ -513,14 +563,17 @@ lab::SolicitacaoLentes TfrmSolicitacaoLentes::Dados() const {
 void TfrmSolicitacaoLentes::btnConfirmaClick() {
     if (!Verifica()) return;
     const bool nova = Ope == TOpe::Inserindo;
-    if (Local->MSG_SIM_NAO(nova ? u"Confirmar envio da solicitação ?"_s : u"Confirmar alterações ?"_s) != mrYes) return;
+    if (Local->MSG_SIM_NAO(nova ? u"Confirmar envio da solicitação ?"_s
+                                : u"Confirmar alterações ?"_s) != mrYes)
+        return;
     lab::PassoGravacao passo;
     passo.passos = m_passos;
     passo.destino = chave(cmbAtividadeCentro);
     passo.origem = nova ? 0 : idAtividadeAnterior;
     passo.dsEvento = edtEvento->text();
     // A failure throws: the user is told and the form keeps what was typed.
-    ChaveID = static_cast<int>(lab::GravaSolicitacao(*DM->ADOConnection1, Dados(), passo, Local->idLoja, Local->idUsuario));
+    ChaveID = static_cast<int>(lab::GravaSolicitacao(*DM->ADOConnection1, Dados(), passo,
+                                                     Local->idLoja, Local->idUsuario));
     Ope = TOpe::Visualizando;
     setModalResult(mrOk);
 }
@@ -540,8 +593,11 @@ void TfrmSolicitacaoLentes::ImprimirSolicitacaoExecute() {
     if (qrySolicitacao.IsEmpty()) return;
     lab::CarregaLayout(frxSolicitacao, u"SolicitacaoLentes.fr3"_s);
     frxSolicitacao.setVariableExpression(u"Usuario"_s, report::quoted(Local->nmLogin));
-    frxSolicitacao.setVariableExpression(u"Loja"_s, report::quoted(qrySolicitacao.FieldByName(u"nmLoja"_s).AsString().trimmed()));
-    frxSolicitacao.setVariableExpression(u"CNPJ"_s, report::quoted(qrySolicitacao.FieldByName(u"cdCNPJ"_s).AsString()));
+    frxSolicitacao.setVariableExpression(
+            u"Loja"_s,
+            report::quoted(qrySolicitacao.FieldByName(u"nmLoja"_s).AsString().trimmed()));
+    frxSolicitacao.setVariableExpression(
+            u"CNPJ"_s, report::quoted(qrySolicitacao.FieldByName(u"cdCNPJ"_s).AsString()));
     frxSolicitacao.setVariableExpression(u"Armacao"_s, report::quoted(cmbArmacao->currentText()));
     frxSolicitacao.setVariableExpression(u"Lente"_s, report::quoted(cmbLente->currentText()));
     frxSolicitacao.setDataset(u"Solicitacao"_s, qrySolicitacao);

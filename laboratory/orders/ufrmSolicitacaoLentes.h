@@ -99,7 +99,8 @@ public:
     void ImprimirSolicitacaoExecute();
 
     // "Dr. " or "Dra. " + name + " - " + the CRM, or the CBO when there is no CRM.
-    static QString TextoMedico(const QString& nome, const QVariant& flMasculino, const QString& crm, const QString& cbo);
+    static QString TextoMedico(const QString& nome, const QVariant& flMasculino, const QString& crm,
+                               const QString& cbo);
 
 protected:
     void FormShow() override;
@@ -115,7 +116,8 @@ private:
     bool Verifica();
     lab::SolicitacaoLentes Dados() const;
     void MostraImagem(const QByteArray& png);
-    void MontaComboProdutos(QComboBox* cmb, const QString& placeholder, const QList<int>& grupos, int id);
+    void MontaComboProdutos(QComboBox* cmb, const QString& placeholder, const QList<int>& grupos,
+                            int id);
 
     db::Query qrySolicitacao;
     db::Query qryProdutos;

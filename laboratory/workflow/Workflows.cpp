@@ -12,7 +12,8 @@ namespace {
 [[noreturn]] void recusa(const QString& mensagem) { throw ivelo::Exception(mensagem); }
 } // namespace
 
-void GravaEtapas(db::Connection& conn, qint64 idWorkflow, QList<PassoWorkflow>& passos, const QList<qint64>& removidos) {
+void GravaEtapas(db::Connection& conn, qint64 idWorkflow, QList<PassoWorkflow>& passos,
+                 const QList<qint64>& removidos) {
     db::TransactionGuard tx(conn);
     for (qint64 id : removidos) {
         db::StoredProc sp(&conn, u"SPUlabWorkflowDesativaAtividade"_s);
@@ -30,7 +31,8 @@ void GravaEtapas(db::Connection& conn, qint64 idWorkflow, QList<PassoWorkflow>& 
     for (int i = 0; i < passos.size(); ++i) {
         const PassoWorkflow& p = passos[i];
         const bool nova = p.idWorkflowAtividade <= 0;
-        db::StoredProc sp(&conn, nova ? u"SPIlabWorkflowAtividade"_s : u"SPUlabWorkflowAtividade"_s);
+        db::StoredProc sp(&conn,
+                          nova ? u"SPIlabWorkflowAtividade"_s : u"SPUlabWorkflowAtividade"_s);
         if (nova) {
             sp.ParamByName(u"@idWorkflowAtividade"_s).Direction = db::ParamDirection::Output;
             sp.ParamByName(u"@idWorkflow"_s).Value = idWorkflow;
@@ -42,7 +44,8 @@ void GravaEtapas(db::Connection& conn, qint64 idWorkflow, QList<PassoWorkflow>& 
         sp.ParamByName(u"@flEmiteCFe"_s).Value = p.flEmiteCFe ? 1 : 0;
         sp.ExecProc();
         if (sp.Recusou()) recusa(u"A etapa %1 não pôde ser gravada."_s.arg(i + 1));
-        chaves << (nova ? sp.ParamByName(u"@idWorkflowAtividade"_s).Value.toLongLong() : p.idWorkflowAtividade);
+        chaves << (nova ? sp.ParamByName(u"@idWorkflowAtividade"_s).Value.toLongLong()
+                        : p.idWorkflowAtividade);
     }
     tx.Commit();
     for (int i = 0; i < passos.size(); ++i) passos[i].idWorkflowAtividade = chaves[i];

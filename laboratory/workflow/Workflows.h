@@ -19,7 +19,8 @@ struct PassoWorkflow {
 // list order (1, 2, 3...): a saved step is rewritten with its activity,
 // position and CF-e flag, a new one inserted (its key set in `passos`). Any
 // refusal or error throws and leaves the steps as they were.
-void GravaEtapas(db::Connection& conn, qint64 idWorkflow, QList<PassoWorkflow>& passos, const QList<qint64>& removidos);
+void GravaEtapas(db::Connection& conn, qint64 idWorkflow, QList<PassoWorkflow>& passos,
+                 const QList<qint64>& removidos);
 
 // Duration of an activity in the step dialog: "1 dia", "3 dias"; "--" with none.
 QString DuracaoDias(const QVariant& nnDias);

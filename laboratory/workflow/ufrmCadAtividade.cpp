@@ -41,8 +41,9 @@ TfrmCadAtividade::TfrmCadAtividade(QWidget* parent) : TfrmCad_SP(parent) {
 }
 
 void TfrmCadAtividade::MontaQry(bool PreencherCampos) {
-    MontaLista(u"SELECT A.idAtividade, A.nmAtividade, A.dsAtividade, A.nnDias FROM labAtividade A"_s, u"A.idAtividade"_s,
-               u"A.nmAtividade"_s, PreencherCampos);
+    MontaLista(
+            u"SELECT A.idAtividade, A.nmAtividade, A.dsAtividade, A.nnDias FROM labAtividade A"_s,
+            u"A.idAtividade"_s, u"A.nmAtividade"_s, PreencherCampos);
 }
 
 void TfrmCadAtividade::SetVisible() {
@@ -55,7 +56,8 @@ void TfrmCadAtividade::SetVisible() {
 namespace {
 void campos(db::StoredProc& sp, const TfrmCadAtividade& f) {
     sp.ParamByName(u"@nmAtividade"_s).Value = f.edtNome->text().trimmed().left(150);
-    sp.ParamByName(u"@dsAtividade"_s).Value = TGeral::RetornaNulo(f.mmoDescricao->toPlainText().trimmed().left(250));
+    sp.ParamByName(u"@dsAtividade"_s).Value =
+            TGeral::RetornaNulo(f.mmoDescricao->toPlainText().trimmed().left(250));
     sp.ParamByName(u"@nnDias"_s).Value = TGeral::RetornaNulo(f.iedtDias->Valor());
 }
 } // namespace

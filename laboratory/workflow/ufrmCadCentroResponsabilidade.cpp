@@ -39,12 +39,14 @@ TAbaAtribuicao::Config abaAtividades() {
     c.colunas = {u"Atividade"_s, u"Descrição"_s, u"Duração"_s};
     c.consulta = [](bool todos) {
         return u"SELECT A.idAtividade AS chave, A.nmAtividade AS coluna1, A.dsAtividade AS coluna2, "_s +
-               DM->ADOConnection1->dialect().castText(u"A.nnDias"_s) + u" AS coluna3, AC.idAtividade AS flAtribuido FROM labAtividade A"_s +
-               juncao(todos) +
-               u"labAtividadeCentro AC ON AC.idAtividade = A.idAtividade AND AC.idCentroResponsabilidade = :idCentroResponsabilidade "
+               DM->ADOConnection1->dialect().castText(u"A.nnDias"_s) +
+               u" AS coluna3, AC.idAtividade AS flAtribuido FROM labAtividade A"_s + juncao(todos) +
+               u"labAtividadeCentro AC ON AC.idAtividade = A.idAtividade AND "
+               u"AC.idCentroResponsabilidade = :idCentroResponsabilidade "
                "ORDER BY A.nmAtividade"_s;
     };
-    c.consultaAtribuidos = u"SELECT idAtividade FROM labAtividadeCentro WHERE idCentroResponsabilidade = :idCentroResponsabilidade"_s;
+    c.consultaAtribuidos =
+            u"SELECT idAtividade FROM labAtividadeCentro WHERE idCentroResponsabilidade = :idCentroResponsabilidade"_s;
     c.procedimentoInsere = u"SPIlabAtividadeCentro"_s;
     c.procedimentoExclui = u"SPDlabAtividadeCentro"_s;
     c.parametroChave = u"@idAtividade"_s;
@@ -56,13 +58,16 @@ TAbaAtribuicao::Config abaOperacoes() {
     TAbaAtribuicao::Config c = comum("lsvOperacoes");
     c.colunas = {u"Operação"_s, u"Descrição"_s};
     c.consulta = [](bool todos) {
-        return u"SELECT O.idOperacao AS chave, O.nmOperacao AS coluna1, O.dsOperacao AS coluna2, OC.idOperacao AS flAtribuido "
+        return u"SELECT O.idOperacao AS chave, O.nmOperacao AS coluna1, O.dsOperacao AS coluna2, "
+               u"OC.idOperacao AS flAtribuido "
                "FROM labOperacao O"_s +
                juncao(todos) +
-               u"labOperacaoCentro OC ON OC.idOperacao = O.idOperacao AND OC.idCentroResponsabilidade = :idCentroResponsabilidade "
+               u"labOperacaoCentro OC ON OC.idOperacao = O.idOperacao AND "
+               u"OC.idCentroResponsabilidade = :idCentroResponsabilidade "
                "ORDER BY O.nmOperacao"_s;
     };
-    c.consultaAtribuidos = u"SELECT idOperacao FROM labOperacaoCentro WHERE idCentroResponsabilidade = :idCentroResponsabilidade"_s;
+    c.consultaAtribuidos =
+            u"SELECT idOperacao FROM labOperacaoCentro WHERE idCentroResponsabilidade = :idCentroResponsabilidade"_s;
     c.procedimentoInsere = u"SPIlabOperacaoCentro"_s;
     c.procedimentoExclui = u"SPDlabOperacaoCentro"_s;
     c.parametroChave = u"@idOperacao"_s;
@@ -71,7 +76,8 @@ TAbaAtribuicao::Config abaOperacoes() {
 }
 } // namespace
 
-TfrmCadCentroResponsabilidade::TfrmCadCentroResponsabilidade(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) {
+TfrmCadCentroResponsabilidade::TfrmCadCentroResponsabilidade(QWidget* parent)
+    : TfrmCad_SPMestreDetalhe(parent) {
     setObjectName(u"frmCadCentroResponsabilidade"_s);
     setWindowTitle(u"Centro de Responsabilidade"_s);
     QtdAbasFixas = 1;
@@ -118,27 +124,35 @@ TfrmCadCentroResponsabilidade::TfrmCadCentroResponsabilidade(QWidget* parent) : 
 }
 
 void TfrmCadCentroResponsabilidade::MontaQry(bool PreencherCampos) {
-    MontaLista(u"SELECT C.idCentroResponsabilidade, C.cdCentroResponsabilidade, C.nmCentroResponsabilidade, "
-               "C.dsCentroResponsabilidade, C.flAbaEventos, C.flAbaDetalhes FROM labCentroResponsabilidade C"_s,
-               u"C.idCentroResponsabilidade"_s, u"C.nmCentroResponsabilidade"_s, PreencherCampos);
+    MontaLista(
+            u"SELECT C.idCentroResponsabilidade, C.cdCentroResponsabilidade, "
+            u"C.nmCentroResponsabilidade, "
+            "C.dsCentroResponsabilidade, C.flAbaEventos, C.flAbaDetalhes FROM labCentroResponsabilidade C"_s,
+            u"C.idCentroResponsabilidade"_s, u"C.nmCentroResponsabilidade"_s, PreencherCampos);
 }
 
 void TfrmCadCentroResponsabilidade::SetVisible() {
     dbg->clearColumns();
-    TGeral::AdicionaColuna(u"cdCentroResponsabilidade"_s, u"Código C.R."_s, 100, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(u"nmCentroResponsabilidade"_s, u"Centro de Responsabilidade"_s, 200, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(u"dsCentroResponsabilidade"_s, u"Descrição"_s, 300, taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(u"cdCentroResponsabilidade"_s, u"Código C.R."_s, 100, taLeftJustify, dbg,
+                           0);
+    TGeral::AdicionaColuna(u"nmCentroResponsabilidade"_s, u"Centro de Responsabilidade"_s, 200,
+                           taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(u"dsCentroResponsabilidade"_s, u"Descrição"_s, 300, taLeftJustify, dbg,
+                           0);
 }
 
 namespace {
 void campos(db::StoredProc& sp, const TfrmCadCentroResponsabilidade& f) {
     sp.ParamByName(u"@nmCentroResponsabilidade"_s).Value = f.edtNome->text().trimmed().left(100);
-    sp.ParamByName(u"@dsCentroResponsabilidade"_s).Value = TGeral::RetornaNulo(f.mmoDescricao->toPlainText().trimmed().left(250));
+    sp.ParamByName(u"@dsCentroResponsabilidade"_s).Value =
+            TGeral::RetornaNulo(f.mmoDescricao->toPlainText().trimmed().left(250));
     sp.ParamByName(u"@flAbaEventos"_s).Value = QVariant();
     sp.ParamByName(u"@flAbaDetalhes"_s).Value = QVariant();
 }
 
-QString codigo(const QVariant& v) { return v.isNull() ? QString() : u"%1"_s.arg(v.toInt(), 3, 10, QLatin1Char('0')); }
+QString codigo(const QVariant& v) {
+    return v.isNull() ? QString() : u"%1"_s.arg(v.toInt(), 3, 10, QLatin1Char('0'));
+}
 } // namespace
 
 void TfrmCadCentroResponsabilidade::SetInsert() {
@@ -164,7 +178,8 @@ void TfrmCadCentroResponsabilidade::SetFields() {
     const auto& cd = QRY->FieldByName(u"cdCentroResponsabilidade"_s);
     edtCodigo->setText(cd.IsNull() ? QString() : codigo(cd.AsInteger()));
     edtNome->setText(QRY->FieldByName(u"nmCentroResponsabilidade"_s).AsString().trimmed());
-    mmoDescricao->setPlainText(QRY->FieldByName(u"dsCentroResponsabilidade"_s).AsString().trimmed());
+    mmoDescricao->setPlainText(
+            QRY->FieldByName(u"dsCentroResponsabilidade"_s).AsString().trimmed());
 }
 
 void TfrmCadCentroResponsabilidade::Foco() {

@@ -24,20 +24,24 @@ void TfrmCadUsuarioCentro::MontaGrupos() {
     db::Query& q = *qryGrupo;
     q.Close();
     q.Parameters.Clear();
-    q.SQL.setText(u"SELECT idCentroResponsabilidade, nmCentroResponsabilidade FROM labCentroResponsabilidade "
+    q.SQL.setText(u"SELECT idCentroResponsabilidade, nmCentroResponsabilidade FROM "
+                  u"labCentroResponsabilidade "
                   "ORDER BY nmCentroResponsabilidade"_s);
     Local->AbreConexao(q);
     LsvGrupo->clear();
     for (q.First(); !q.Eof(); q.Next())
-        AdicionaGrupo(q.FieldByName(u"nmCentroResponsabilidade"_s).AsString().trimmed(), q.FieldByName(u"idCentroResponsabilidade"_s).AsInteger());
+        AdicionaGrupo(q.FieldByName(u"nmCentroResponsabilidade"_s).AsString().trimmed(),
+                      q.FieldByName(u"idCentroResponsabilidade"_s).AsInteger());
 }
 
 void TfrmCadUsuarioCentro::MontaSubDetalhes(bool SomenteSelecionadas) {
     db::Query& q = *qrySubDetalhe;
     q.Close();
     q.Parameters.Clear();
-    q.SQL.setText(u"SELECT U.idUsuario AS idPessoa, U.NomeEUsuario, U.nmUsuario, UC.idPessoa AS flAtribuido FROM vwUsuario U "
-                  "LEFT JOIN labUsuarioCentro UC ON UC.idPessoa = U.idUsuario AND UC.idCentroResponsabilidade = :c "
+    q.SQL.setText(u"SELECT U.idUsuario AS idPessoa, U.NomeEUsuario, U.nmUsuario, UC.idPessoa AS "
+                  u"flAtribuido FROM vwUsuario U "
+                  "LEFT JOIN labUsuarioCentro UC ON UC.idPessoa = U.idUsuario AND "
+                  "UC.idCentroResponsabilidade = :c "
                   "ORDER BY U.nmLogin, U.nmUsuario"_s);
     q.ParamByName(u"c"_s).Value = GrupoSelecionado();
     Local->AbreConexao(q);
@@ -45,7 +49,8 @@ void TfrmCadUsuarioCentro::MontaSubDetalhes(bool SomenteSelecionadas) {
     for (q.First(); !q.Eof(); q.Next()) {
         const bool atribuido = !q.FieldByName(u"flAtribuido"_s).IsNull();
         if (SomenteSelecionadas && !atribuido) continue;
-        AdicionaDetalhe(q.FieldByName(u"NomeEUsuario"_s).AsString().trimmed(), q.FieldByName(IdentificadorSubDetalhe).AsInteger(), atribuido);
+        AdicionaDetalhe(q.FieldByName(u"NomeEUsuario"_s).AsString().trimmed(),
+                        q.FieldByName(IdentificadorSubDetalhe).AsInteger(), atribuido);
     }
     TfrmCad_SubDetalhe::MontaSubDetalhes(SomenteSelecionadas);
 }

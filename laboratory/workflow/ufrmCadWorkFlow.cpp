@@ -40,7 +40,8 @@ TAbaAtribuicao::Config abaLojas() {
     c.parametroDono = u"@idWorkflow"_s;
     // A store that follows another workflow is never offered.
     c.consulta = [](bool todos) {
-        return u"SELECT L.idLoja AS chave, "_s + DM->ADOConnection1->dialect().castText(u"L.cdLoja"_s) +
+        return u"SELECT L.idLoja AS chave, "_s +
+               DM->ADOConnection1->dialect().castText(u"L.cdLoja"_s) +
                u" AS coluna1, L.nmLoja AS coluna2, WL.idLoja AS flAtribuido FROM vwLoja L "
                "LEFT JOIN labWorkflowLojas WL ON WL.idLoja = L.idLoja AND WL.idWorkflow = :idWorkflow WHERE "_s +
                (todos ? u"NOT EXISTS (SELECT 1 FROM labWorkflowLojas O WHERE O.idLoja = L.idLoja AND O.idWorkflow <> :idWorkflow)"_s
@@ -51,7 +52,9 @@ TAbaAtribuicao::Config abaLojas() {
     c.procedimentoInsere = u"SPIlabWorkflowLojas"_s;
     c.procedimentoExclui = u"SPDlabWorkflowLojas"_s;
     c.parametroChave = u"@idLoja"_s;
-    c.falhaInsere = [](const QString& loja) { return u"A loja %1 já segue outro workflow!"_s.arg(loja); };
+    c.falhaInsere = [](const QString& loja) {
+        return u"A loja %1 já segue outro workflow!"_s.arg(loja);
+    };
     return c;
 }
 } // namespace
@@ -75,7 +78,9 @@ TfrmCadWorkFlow::TfrmCadWorkFlow(QWidget* parent) : TfrmCad_SPMestreDetalhe(pare
     Celula(dados, 0, 1, u"Registro:"_s, edtRegistro);
     dados->setColumnStretch(0, 1);
     raiz->addLayout(dados);
-    lsvWorkflow = NovaLista(tbsPrincipal, "lsvWorkflow", {u"Passo"_s, u"Centro de Responsabilidade"_s, u"Atividade"_s, u"Duração"_s});
+    lsvWorkflow =
+            NovaLista(tbsPrincipal, "lsvWorkflow",
+                      {u"Passo"_s, u"Centro de Responsabilidade"_s, u"Atividade"_s, u"Duração"_s});
     raiz->addWidget(lsvWorkflow, 1);
     auto* rodape = new QHBoxLayout;
     lblEstimativa = new QLabel(lab::TextoEstimativa({}), tbsPrincipal);
@@ -105,7 +110,8 @@ TfrmCadWorkFlow::TfrmCadWorkFlow(QWidget* parent) : TfrmCad_SPMestreDetalhe(pare
 }
 
 void TfrmCadWorkFlow::MontaQry(bool PreencherCampos) {
-    MontaLista(u"SELECT W.idWorkflow, W.dsWorkflow, W.dtRegistro, W.idUsuario, U.nmUsuario, U.NomeEUsuario AS Responsavel "
+    MontaLista(u"SELECT W.idWorkflow, W.dsWorkflow, W.dtRegistro, W.idUsuario, U.nmUsuario, "
+               u"U.NomeEUsuario AS Responsavel "
                "FROM labWorkflow W LEFT JOIN vwUsuario U ON U.idUsuario = W.idUsuario"_s,
                u"W.idWorkflow"_s, u"W.idWorkflow"_s, PreencherCampos);
 }
@@ -126,13 +132,15 @@ void TfrmCadWorkFlow::SetVisible() {
 
 void TfrmCadWorkFlow::SetInsert() {
     SPI.ParamByName(IdWorkflow).Direction = db::ParamDirection::Output;
-    SPI.ParamByName(u"@dsWorkFlow"_s).Value = TGeral::RetornaNulo(edtDescricao->text().trimmed().left(100));
+    SPI.ParamByName(u"@dsWorkFlow"_s).Value =
+            TGeral::RetornaNulo(edtDescricao->text().trimmed().left(100));
     SPI.ParamByName(u"@idUsuario"_s).Value = Local->idUsuario;
 }
 
 void TfrmCadWorkFlow::SetUpdate() {
     SPU.ParamByName(IdWorkflow).Value = ChaveID;
-    SPU.ParamByName(u"@dsWorkFlow"_s).Value = TGeral::RetornaNulo(edtDescricao->text().trimmed().left(100));
+    SPU.ParamByName(u"@dsWorkFlow"_s).Value =
+            TGeral::RetornaNulo(edtDescricao->text().trimmed().left(100));
 }
 
 void TfrmCadWorkFlow::SetDelete() { SPD.ParamByName(u"@idWorkflow"_s).Value = ChaveID; }
@@ -143,7 +151,8 @@ void TfrmCadWorkFlow::SetFields() {
     ChaveID = QRY->FieldByName(u"idWorkflow"_s).AsInteger();
     edtDescricao->setText(QRY->FieldByName(u"dsWorkflow"_s).AsString().trimmed());
     const auto registro = QRY->FieldByName(u"dtRegistro"_s);
-    edtRegistro->setText(registro.IsNull() ? QString() : registro.AsDateTime().toString(u"dd/MM/yyyy hh:mm"_s));
+    edtRegistro->setText(registro.IsNull() ? QString()
+                                           : registro.AsDateTime().toString(u"dd/MM/yyyy hh:mm"_s));
     montaEtapas();
     montaLojas();
 }
@@ -162,8 +171,11 @@ void TfrmCadWorkFlow::Foco() {
 
 bool TfrmCadWorkFlow::ValidaGravacao() {
     if (edtDescricao->text().trimmed().isEmpty())
-        return Recusa(u"Informe uma descrição para esse Workflow!\n\nA descrição pode te ajudar a localizar determinado fluxo."_s, edtDescricao);
-    if (lsvWorkflow->topLevelItemCount() == 0) return Recusa(u"Informe as atividades desse Workflow!"_s, lsvWorkflow);
+        return Recusa(
+                u"Informe uma descrição para esse Workflow!\n\nA descrição pode te ajudar a localizar determinado fluxo."_s,
+                edtDescricao);
+    if (lsvWorkflow->topLevelItemCount() == 0)
+        return Recusa(u"Informe as atividades desse Workflow!"_s, lsvWorkflow);
     return true;
 }
 
@@ -186,7 +198,9 @@ QList<lab::PassoWorkflow> TfrmCadWorkFlow::Passos() const {
     QList<lab::PassoWorkflow> out;
     for (int i = 0; i < lsvWorkflow->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* it = lsvWorkflow->topLevelItem(i);
-        out << lab::PassoWorkflow{it->data(0, ChaveEtapa).toLongLong(), it->data(0, AtividadeCentro).toInt(), it->data(2, EmiteCFe).toBool()};
+        out << lab::PassoWorkflow{it->data(0, ChaveEtapa).toLongLong(),
+                                  it->data(0, AtividadeCentro).toInt(),
+                                  it->data(2, EmiteCFe).toBool()};
     }
     return out;
 }
@@ -196,20 +210,26 @@ void TfrmCadWorkFlow::montaEtapas() {
     lsvWorkflow->clear();
     if (ChaveID > 0 && Op != TOperacao::i) {
         db::Query q(DM->ADOConnection1);
-        q.SQL.setText(u"SELECT WA.idWorkflowAtividade, WA.idAtividadeCentro, WA.flEmiteCFe, C.idCentroResponsabilidade, "
-                      "C.nmCentroResponsabilidade, A.nmAtividade, A.nnDias FROM labWorkflowAtividade WA "
-                      "JOIN labAtividadeCentro AC ON AC.idAtividadeCentro = WA.idAtividadeCentro "
-                      "JOIN labCentroResponsabilidade C ON C.idCentroResponsabilidade = AC.idCentroResponsabilidade "
-                      "JOIN labAtividade A ON A.idAtividade = AC.idAtividade "
-                      "WHERE WA.idWorkflow = :w AND WA.flDesativada = 0 ORDER BY WA.nnOrdem"_s);
+        q.SQL.setText(
+                u"SELECT WA.idWorkflowAtividade, WA.idAtividadeCentro, WA.flEmiteCFe, "
+                u"C.idCentroResponsabilidade, "
+                "C.nmCentroResponsabilidade, A.nmAtividade, A.nnDias FROM labWorkflowAtividade WA "
+                "JOIN labAtividadeCentro AC ON AC.idAtividadeCentro = WA.idAtividadeCentro "
+                "JOIN labCentroResponsabilidade C ON C.idCentroResponsabilidade = "
+                "AC.idCentroResponsabilidade "
+                "JOIN labAtividade A ON A.idAtividade = AC.idAtividade "
+                "WHERE WA.idWorkflow = :w AND WA.flDesativada = 0 ORDER BY WA.nnOrdem"_s);
         q.ParamByName(u"w"_s).Value = ChaveID;
         Local->AbreConexao(q);
         for (q.First(); !q.Eof(); q.Next()) {
             QTreeWidgetItem* it = novaLinha();
-            const QVariant dias = q.FieldByName(u"nnDias"_s).IsNull() ? QVariant() : QVariant(q.FieldByName(u"nnDias"_s).AsInteger());
+            const QVariant dias = q.FieldByName(u"nnDias"_s).IsNull()
+                                          ? QVariant()
+                                          : QVariant(q.FieldByName(u"nnDias"_s).AsInteger());
             it->setData(0, ChaveEtapa, q.FieldByName(u"idWorkflowAtividade"_s).AsInteger());
             it->setData(0, AtividadeCentro, q.FieldByName(u"idAtividadeCentro"_s).AsInteger());
-            it->setText(1, q.FieldByName(u"nmCentroResponsabilidade"_s).AsString().trimmed().toUpper());
+            it->setText(
+                    1, q.FieldByName(u"nmCentroResponsabilidade"_s).AsString().trimmed().toUpper());
             it->setData(1, Centro, q.FieldByName(u"idCentroResponsabilidade"_s).AsInteger());
             it->setText(2, q.FieldByName(u"nmAtividade"_s).AsString().trimmed().toUpper());
             it->setData(2, EmiteCFe, q.FieldByName(u"flEmiteCFe"_s).AsInteger() != 0);
@@ -269,7 +289,8 @@ void TfrmCadWorkFlow::btnAlterarClick() {
     }
     TfrmSelecionaAtividade f(this);
     for (int i = 0; i < lsvWorkflow->topLevelItemCount(); ++i)
-        if (lsvWorkflow->topLevelItem(i) != atual) f.Atividades << lsvWorkflow->topLevelItem(i)->data(0, AtividadeCentro).toInt();
+        if (lsvWorkflow->topLevelItem(i) != atual)
+            f.Atividades << lsvWorkflow->topLevelItem(i)->data(0, AtividadeCentro).toInt();
     f.idCentroResponsabilidade = atual->data(1, Centro).toInt();
     f.idAtividadeCentro = atual->data(0, AtividadeCentro).toInt();
     f.flEmiteCFe = atual->data(2, EmiteCFe).toBool();
@@ -284,7 +305,8 @@ void TfrmCadWorkFlow::btnRemoverClick() {
         Local->MSG_OK(u"Selecione ao menos um registro"_s);
         return;
     }
-    if (Local->MSG_SIM_NAO(u"Tem certeza que deseja remover essa etapa do fluxo ?"_s) != mrYes) return;
+    if (Local->MSG_SIM_NAO(u"Tem certeza que deseja remover essa etapa do fluxo ?"_s) != mrYes)
+        return;
     const qint64 chave = atual->data(0, ChaveEtapa).toLongLong();
     if (chave > 0) m_removidos << chave;
     delete atual;

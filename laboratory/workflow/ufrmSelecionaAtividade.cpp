@@ -43,11 +43,14 @@ TfrmSelecionaAtividade::TfrmSelecionaAtividade(QWidget* parent) : TfrmSimples(pa
 void TfrmSelecionaAtividade::FormShow() {
     TfrmSimples::FormShow();
     db::Query q(DM->ADOConnection1);
-    MontaComboSQL(&q, u"SELECT idCentroResponsabilidade, nmCentroResponsabilidade FROM labCentroResponsabilidade "
-                      "ORDER BY nmCentroResponsabilidade"_s,
-                  u"- CENTRO DE RESPONSABILIDADE -"_s, u"idCentroResponsabilidade"_s, u"nmCentroResponsabilidade"_s, cmbCentro,
-                  idCentroResponsabilidade);
-    for (int i = 1; i < cmbCentro->count(); ++i) cmbCentro->setItemText(i, cmbCentro->itemText(i).toUpper());
+    MontaComboSQL(&q,
+                  u"SELECT idCentroResponsabilidade, nmCentroResponsabilidade FROM "
+                  u"labCentroResponsabilidade "
+                  "ORDER BY nmCentroResponsabilidade"_s,
+                  u"- CENTRO DE RESPONSABILIDADE -"_s, u"idCentroResponsabilidade"_s,
+                  u"nmCentroResponsabilidade"_s, cmbCentro, idCentroResponsabilidade);
+    for (int i = 1; i < cmbCentro->count(); ++i)
+        cmbCentro->setItemText(i, cmbCentro->itemText(i).toUpper());
     chkEmiteCFe->setChecked(flEmiteCFe);
     MontaAtividades();
     TGeral::LocalizaItemComboBox(cmbAtividade, idAtividadeCentro);
@@ -55,12 +58,15 @@ void TfrmSelecionaAtividade::FormShow() {
 
 void TfrmSelecionaAtividade::MontaAtividades() {
     db::Query q(DM->ADOConnection1);
-    QString sql = u"SELECT DISTINCT AC.idAtividadeCentro, A.nmAtividade, C.idCentroResponsabilidade, C.nmCentroResponsabilidade, "
+    QString sql = u"SELECT DISTINCT AC.idAtividadeCentro, A.nmAtividade, "
+                  u"C.idCentroResponsabilidade, C.nmCentroResponsabilidade, "
                   "A.nnDias FROM labAtividadeCentro AC "
                   "JOIN labAtividade A ON A.idAtividade = AC.idAtividade "
-                  "JOIN labCentroResponsabilidade C ON C.idCentroResponsabilidade = AC.idCentroResponsabilidade "
+                  "JOIN labCentroResponsabilidade C ON C.idCentroResponsabilidade = "
+                  "AC.idCentroResponsabilidade "
                   "WHERE AC.idCentroResponsabilidade = :centro"_s;
-    if (!Atividades.isEmpty()) sql += u" AND AC.idAtividadeCentro NOT IN "_s + db::Dialect::inList(Atividades);
+    if (!Atividades.isEmpty())
+        sql += u" AND AC.idAtividadeCentro NOT IN "_s + db::Dialect::inList(Atividades);
     q.SQL.setText(sql + u" ORDER BY A.nmAtividade"_s);
     q.ParamByName(u"centro"_s).Value = TGeral::ChaveComboBox(cmbCentro);
     Local->AbreConexao(q);
@@ -71,9 +77,12 @@ void TfrmSelecionaAtividade::MontaAtividades() {
         Escolha e;
         e.idAtividadeCentro = q.FieldByName(u"idAtividadeCentro"_s).AsInteger();
         e.idCentroResponsabilidade = q.FieldByName(u"idCentroResponsabilidade"_s).AsInteger();
-        e.nmCentroResponsabilidade = q.FieldByName(u"nmCentroResponsabilidade"_s).AsString().trimmed().toUpper();
+        e.nmCentroResponsabilidade =
+                q.FieldByName(u"nmCentroResponsabilidade"_s).AsString().trimmed().toUpper();
         e.nmAtividade = q.FieldByName(u"nmAtividade"_s).AsString().trimmed().toUpper();
-        e.nnDias = q.FieldByName(u"nnDias"_s).IsNull() ? QVariant() : QVariant(q.FieldByName(u"nnDias"_s).AsInteger());
+        e.nnDias = q.FieldByName(u"nnDias"_s).IsNull()
+                           ? QVariant()
+                           : QVariant(q.FieldByName(u"nnDias"_s).AsInteger());
         e.Duracao = lab::DuracaoDias(e.nnDias);
         m_atividades << e;
         cmbAtividade->addItem(e.nmAtividade, e.idAtividadeCentro);
@@ -100,5 +109,6 @@ void TfrmSelecionaAtividade::btnConfirmarClick() {
 }
 
 void TfrmSelecionaAtividade::btnCancelarClick() {
-    if (Local->MSG_SIM_NAO(u"Tem certeza que deseja cancelar ?"_s) == mrYes) setModalResult(mrCancel);
+    if (Local->MSG_SIM_NAO(u"Tem certeza que deseja cancelar ?"_s) == mrYes)
+        setModalResult(mrCancel);
 }

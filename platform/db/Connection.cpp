@@ -74,8 +74,14 @@ struct SqliteFnDef {
     SqliteScalarFn fn;
 };
 
-QMutex& fnMutex() { static QMutex m; return m; }
-std::vector<SqliteFnDef>& sqliteFns() { static std::vector<SqliteFnDef> v; return v; }
+QMutex& fnMutex() {
+    static QMutex m;
+    return m;
+}
+std::vector<SqliteFnDef>& sqliteFns() {
+    static std::vector<SqliteFnDef> v;
+    return v;
+}
 
 // Dates travel as ISO text on both engines. Written digit by digit: going
 // through QLocale's formatter costs more than the statement that binds it.
@@ -92,7 +98,11 @@ QByteArray dateText(const QDate& d) {
     if (a < 0 || a > 9999) return d.toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
     char buf[10];
     char* p = buf;
-    digitos(p, a, 4); *p++ = '-'; digitos(p, m, 2); *p++ = '-'; digitos(p, dia, 2);
+    digitos(p, a, 4);
+    *p++ = '-';
+    digitos(p, m, 2);
+    *p++ = '-';
+    digitos(p, dia, 2);
     return QByteArray(buf, 10);
 }
 
@@ -100,8 +110,15 @@ QByteArray timeText(const QTime& t, bool comMs) {
     if (!t.isValid()) return {};
     char buf[12];
     char* p = buf;
-    digitos(p, t.hour(), 2); *p++ = ':'; digitos(p, t.minute(), 2); *p++ = ':'; digitos(p, t.second(), 2);
-    if (comMs) { *p++ = '.'; digitos(p, t.msec(), 3); }
+    digitos(p, t.hour(), 2);
+    *p++ = ':';
+    digitos(p, t.minute(), 2);
+    *p++ = ':';
+    digitos(p, t.second(), 2);
+    if (comMs) {
+        *p++ = '.';
+        digitos(p, t.msec(), 3);
+    }
     return QByteArray(buf, static_cast<int>(p - buf));
 }
 
@@ -130,7 +147,10 @@ ColumnKind kindFromDecl(const char* decl) {
 static int digits(QStringView s, qsizetype from, qsizetype n, bool& ok) {
     int v = 0;
     for (qsizetype i = from; i < from + n; ++i) {
-        if (i >= s.size() || !s[i].isDigit()) { ok = false; return 0; }
+        if (i >= s.size() || !s[i].isDigit()) {
+            ok = false;
+            return 0;
+        }
         v = v * 10 + s[i].digitValue();
     }
     return v;
@@ -148,7 +168,8 @@ QDateTime parseIsoDateTime(QStringView s) {
     if (s.size() > 20 && s[19] == QLatin1Char('.')) {
         qsizetype n = 0;
         int frac = 0;
-        for (qsizetype i = 20; i < s.size() && s[i].isDigit() && n < 3; ++i, ++n) frac = frac * 10 + s[i].digitValue();
+        for (qsizetype i = 20; i < s.size() && s[i].isDigit() && n < 3; ++i, ++n)
+            frac = frac * 10 + s[i].digitValue();
         while (n++ < 3) frac *= 10;
         ms = frac;
     }
@@ -157,7 +178,9 @@ QDateTime parseIsoDateTime(QStringView s) {
 }
 
 QVariant typedValue(const QVariant& v, ColumnKind kind) {
-    if (v.typeId() != QMetaType::QString || (kind != ColumnKind::Date && kind != ColumnKind::DateTime)) return v;
+    if (v.typeId() != QMetaType::QString ||
+        (kind != ColumnKind::Date && kind != ColumnKind::DateTime))
+        return v;
     const QDateTime dt = parseIsoDateTime(v.toString());
     if (!dt.isValid()) return v;
     if (kind == ColumnKind::Date) return QVariant(dt.date());
@@ -167,7 +190,10 @@ QVariant typedValue(const QVariant& v, ColumnKind kind) {
 void registerSqliteFunction(const QString& name, int argCount, SqliteScalarFn fn) {
     QMutexLocker lock(&fnMutex());
     for (auto& d : sqliteFns())
-        if (d.name.compare(name, Qt::CaseInsensitive) == 0 && d.args == argCount) { d.fn = std::move(fn); return; }
+        if (d.name.compare(name, Qt::CaseInsensitive) == 0 && d.args == argCount) {
+            d.fn = std::move(fn);
+            return;
+        }
     sqliteFns().push_back({name, argCount, std::move(fn)});
 }
 
@@ -180,7 +206,8 @@ public:
     // Runs `before` (statements without parameters or rows: savepoints and
     // their release) and then `sql`; a backend with round trips sends them
     // in one.
-    virtual ResultSet runAfter(const QStringList& before, const QString& sql, const Params& params) {
+    virtual ResultSet runAfter(const QStringList& before, const QString& sql,
+                               const Params& params) {
         for (const QString& b : before) run(b, {});
         return run(sql, params);
     }
@@ -206,20 +233,28 @@ QVariant fromSqliteValue(sqlite3_value* v) {
     case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_value_int64(v)));
     case SQLITE_FLOAT: return QVariant(sqlite3_value_double(v));
     case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                          sqlite3_value_bytes(v)));
     case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)),
+                                   sqlite3_value_bytes(v)));
     default: return QVariant();
     }
 }
 
 void resultToSqlite(sqlite3_context* ctx, const QVariant& r) {
-    if (r.isNull()) { sqlite3_result_null(ctx); return; }
+    if (r.isNull()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     switch (r.typeId()) {
     case QMetaType::Bool: sqlite3_result_int(ctx, r.toBool() ? 1 : 0); break;
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
-        sqlite3_result_int64(ctx, r.toLongLong()); break;
-    case QMetaType::Double: case QMetaType::Float: sqlite3_result_double(ctx, r.toDouble()); break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: sqlite3_result_int64(ctx, r.toLongLong()); break;
+    case QMetaType::Double:
+    case QMetaType::Float: sqlite3_result_double(ctx, r.toDouble()); break;
     case QMetaType::QByteArray: {
         const QByteArray b = r.toByteArray();
         sqlite3_result_blob(ctx, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
@@ -255,8 +290,12 @@ void sqliteUserFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void sqliteFold(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
-    const QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                        sqlite3_value_bytes(argv[0]));
     const QByteArray out = foldText(s).toUtf8();
     sqlite3_result_text(ctx, out.constData(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
@@ -265,8 +304,12 @@ void sqliteFold(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // know every letter, as PostgreSQL's do, so both engines give the same text.
 template <bool Maiusculas>
 void sqliteCaixa(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
-    const QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                        sqlite3_value_bytes(argv[0]));
     const QByteArray out = (Maiusculas ? s.toUpper() : s.toLower()).toUtf8();
     sqlite3_result_text(ctx, out.constData(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
@@ -295,7 +338,8 @@ void sqliteUsuarioConectado(sqlite3_context* ctx, int, sqlite3_value**) {
     auto* estado = static_cast<SqliteState*>(sqlite3_user_data(ctx));
     sqlite3* h = sqlite3_context_db_handle(ctx);
     if (!estado->usuario &&
-        sqlite3_prepare_v2(h, "SELECT nmLogin FROM temp.UsuarioConectado LIMIT 1", -1, &estado->usuario, nullptr) != SQLITE_OK) {
+        sqlite3_prepare_v2(h, "SELECT nmLogin FROM temp.UsuarioConectado LIMIT 1", -1,
+                           &estado->usuario, nullptr) != SQLITE_OK) {
         sqlite3_finalize(estado->usuario);
         estado->usuario = nullptr;
         sqlite3_result_null(ctx); // no login set in this session yet
@@ -304,8 +348,8 @@ void sqliteUsuarioConectado(sqlite3_context* ctx, int, sqlite3_value**) {
     sqlite3_stmt* st = estado->usuario;
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)
-        sqlite3_result_text(ctx, reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0),
-                            SQLITE_TRANSIENT);
+        sqlite3_result_text(ctx, reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                            sqlite3_column_bytes(st, 0), SQLITE_TRANSIENT);
     else if (rc == SQLITE_ROW || rc == SQLITE_DONE)
         sqlite3_result_null(ctx);
     sqlite3_reset(st);
@@ -321,11 +365,14 @@ void sqliteUsuarioConectado(sqlite3_context* ctx, int, sqlite3_value**) {
 // inside the caller's statement, and SQLite serialises writers.
 void sqliteNextval(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3* h = sqlite3_context_db_handle(ctx);
-    const QByteArray name = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(argv[0]))).toLower();
+    const QByteArray name =
+            QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(argv[0]))).toLower();
     sqlite3_stmt* st = nullptr;
     // The caller's statement fails with the increment's own code, so a busy
     // database reads as busy and not as a missing sequence.
-    const int prc = sqlite3_prepare_v2(h, "UPDATE ivelo_sequence SET value = value + 1 WHERE name = ?1 RETURNING value", -1, &st, nullptr);
+    const int prc = sqlite3_prepare_v2(
+            h, "UPDATE ivelo_sequence SET value = value + 1 WHERE name = ?1 RETURNING value", -1,
+            &st, nullptr);
     if (prc != SQLITE_OK) {
         sqlite3_result_error(ctx, sqlite3_errmsg(h), -1);
         sqlite3_result_error_code(ctx, prc);
@@ -356,7 +403,9 @@ ErrorKind sqliteKind(int code) {
     case SQLITE_BUSY: return ErrorKind::Busy;
     case SQLITE_CONSTRAINT: return ErrorKind::Constraint;
     case SQLITE_ERROR: return ErrorKind::Syntax;
-    case SQLITE_CANTOPEN: case SQLITE_IOERR: case SQLITE_NOTADB: return ErrorKind::ConnectionLost;
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_NOTADB: return ErrorKind::ConnectionLost;
     default: return ErrorKind::Other;
     }
 }
@@ -366,18 +415,24 @@ public:
     SqliteBackend(sqlite3* h, int busyTimeoutMs) : m_h(h), m_busyTimeoutMs(qMax(0, busyTimeoutMs)) {
         sqlite3_extended_result_codes(h, 1);
         sqlite3_busy_timeout(h, m_busyTimeoutMs);
-        sqlite3_create_function_v2(h, "fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteFold, nullptr, nullptr, nullptr);
-        sqlite3_create_function_v2(h, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteCaixa<true>, nullptr, nullptr, nullptr);
-        sqlite3_create_function_v2(h, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteCaixa<false>, nullptr, nullptr, nullptr);
-        sqlite3_create_function_v2(h, "ivelo_now", 0, SQLITE_UTF8, &m_state, sqliteNow, nullptr, nullptr, nullptr);
-        sqlite3_create_function_v2(h, "nextval", 1, SQLITE_UTF8, nullptr, sqliteNextval, nullptr, nullptr, nullptr);
-        sqlite3_create_function_v2(h, "ivelo_usuario_conectado", 0, SQLITE_UTF8, &m_state, sqliteUsuarioConectado, nullptr,
+        sqlite3_create_function_v2(h, "fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   sqliteFold, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(h, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   sqliteCaixa<true>, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(h, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   sqliteCaixa<false>, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(h, "ivelo_now", 0, SQLITE_UTF8, &m_state, sqliteNow, nullptr,
                                    nullptr, nullptr);
+        sqlite3_create_function_v2(h, "nextval", 1, SQLITE_UTF8, nullptr, sqliteNextval, nullptr,
+                                   nullptr, nullptr);
+        sqlite3_create_function_v2(h, "ivelo_usuario_conectado", 0, SQLITE_UTF8, &m_state,
+                                   sqliteUsuarioConectado, nullptr, nullptr, nullptr);
         ProcRegistry::garanteRegistro();
         QMutexLocker lock(&fnMutex());
         for (auto& d : sqliteFns()) {
             const QByteArray n = d.name.toUtf8();
-            sqlite3_create_function_v2(h, n.constData(), d.args, SQLITE_UTF8, &d.fn, sqliteUserFn, nullptr, nullptr, nullptr);
+            sqlite3_create_function_v2(h, n.constData(), d.args, SQLITE_UTF8, &d.fn, sqliteUserFn,
+                                       nullptr, nullptr, nullptr);
         }
     }
 
@@ -394,23 +449,39 @@ public:
             const ParsedSql& p = prep.parsed;
             int rc = SQLITE_OK;
             if (!st) continue; // only a comment
-            struct Reset { sqlite3_stmt* s; bool owned; ~Reset() { if (owned) sqlite3_finalize(s); else { sqlite3_reset(s); sqlite3_clear_bindings(s); } } } fin{st, !prep.cached};
+            struct Reset {
+                sqlite3_stmt* s;
+                bool owned;
+                ~Reset() {
+                    if (owned)
+                        sqlite3_finalize(s);
+                    else {
+                        sqlite3_reset(s);
+                        sqlite3_clear_bindings(s);
+                    }
+                }
+            } fin{st, !prep.cached};
             for (int i = 0; i < p.names.size(); ++i) {
                 const Param* prm = params.FindParam(p.names[i]);
-                if (!prm) throw DbError(ErrorKind::Other, QStringLiteral("Parameter '%1' has no value").arg(p.names[i]));
+                if (!prm)
+                    throw DbError(ErrorKind::Other,
+                                  QStringLiteral("Parameter '%1' has no value").arg(p.names[i]));
                 bind(st, i + 1, prm->Value);
             }
             const bool wantRows = !rs.hasColumns() && sqlite3_column_count(st) > 0;
             const int ncol = sqlite3_column_count(st);
             if (wantRows) {
                 const int preparo = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
-                if (prep.colunas && prep.colunas->preparo == preparo && prep.colunas->columns.size() == static_cast<size_t>(ncol)) {
+                if (prep.colunas && prep.colunas->preparo == preparo &&
+                    prep.colunas->columns.size() == static_cast<size_t>(ncol)) {
                     rs.columns = prep.colunas->columns;
                 } else {
                     rs.columns.resize(static_cast<size_t>(ncol));
                     for (int c = 0; c < ncol; ++c) {
-                        rs.columns[static_cast<size_t>(c)].name = QString::fromUtf8(sqlite3_column_name(st, c));
-                        rs.columns[static_cast<size_t>(c)].kind = kindFromDecl(sqlite3_column_decltype(st, c));
+                        rs.columns[static_cast<size_t>(c)].name =
+                                QString::fromUtf8(sqlite3_column_name(st, c));
+                        rs.columns[static_cast<size_t>(c)].kind =
+                                kindFromDecl(sqlite3_column_decltype(st, c));
                     }
                     if (prep.colunas) *prep.colunas = Colunas{rs.columns, preparo};
                 }
@@ -428,7 +499,9 @@ public:
             while (true) {
                 while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                     if (!wantRows) continue;
-                    for (int c = 0; c < ncol; ++c) append(rs, sqlite3_column_value(st, c), rs.columns[static_cast<size_t>(c)].kind);
+                    for (int c = 0; c < ncol; ++c)
+                        append(rs, sqlite3_column_value(st, c),
+                               rs.columns[static_cast<size_t>(c)].kind);
                 }
                 // SQLite's own wait does not cover a statement that began reading
                 // and then must write (a sequence inside a SELECT, a snapshot gone
@@ -439,7 +512,8 @@ public:
                 rs.cells.resize(celulasAntes);
                 rs.texts.resize(bytesAntes);
                 sqlite3_reset(st);
-                QThread::msleep(static_cast<unsigned long>(qMin<qint64>(pausaMs, qMax<qint64>(1, prazo.remainingTime()))));
+                QThread::msleep(static_cast<unsigned long>(
+                        qMin<qint64>(pausaMs, qMax<qint64>(1, prazo.remainingTime()))));
                 pausaMs = qMin(pausaMs * 2, 50);
             }
             if (rc != SQLITE_DONE) throw error(rc);
@@ -450,7 +524,8 @@ public:
                 if (rs.cells.capacity() > 2 * rs.cells.size() + 1024) rs.cells.squeeze();
                 if (rs.texts.capacity() > 2 * rs.texts.size() + 16384) rs.texts.shrink_to_fit();
             }
-            if (ncol == 0 || sqlite3_stmt_readonly(st) == 0) rs.rowsAffected += sqlite3_changes(m_h);
+            if (ncol == 0 || sqlite3_stmt_readonly(st) == 0)
+                rs.rowsAffected += sqlite3_changes(m_h);
         }
         return rs;
     }
@@ -463,7 +538,7 @@ private:
     // stay until SQLite prepares it again for a changed schema.
     struct Colunas {
         std::vector<Column> columns;
-        int preparo = -1; // SQLITE_STMTSTATUS_REPREPARE when they were read
+        int preparo = -1;      // SQLITE_STMTSTATUS_REPREPARE when they were read
         qsizetype celulas = 0; // cells and text bytes the last run returned
         qsizetype bytes = 0;
     };
@@ -485,7 +560,9 @@ private:
     std::vector<Prepared> prepare(const QString& sql) {
         for (size_t i = 0; i < m_cache.size(); ++i) {
             if (m_cache[i].sql == sql) {
-                if (i != 0) std::rotate(m_cache.begin(), m_cache.begin() + static_cast<long>(i), m_cache.begin() + static_cast<long>(i) + 1);
+                if (i != 0)
+                    std::rotate(m_cache.begin(), m_cache.begin() + static_cast<long>(i),
+                                m_cache.begin() + static_cast<long>(i) + 1);
                 return {Prepared{m_cache[0].parsed, m_cache[0].stmt, true, m_cache[0].colunas}};
             }
         }
@@ -495,7 +572,8 @@ private:
             Prepared p;
             p.parsed = parseSql(text, PlaceholderStyle::QuestionNumbered);
             const QByteArray utf8 = p.parsed.text.toUtf8();
-            const int rc = sqlite3_prepare_v2(m_h, utf8.constData(), static_cast<int>(utf8.size()), &p.stmt, nullptr);
+            const int rc = sqlite3_prepare_v2(m_h, utf8.constData(), static_cast<int>(utf8.size()),
+                                              &p.stmt, nullptr);
             if (rc != SQLITE_OK) {
                 for (auto& q : out) sqlite3_finalize(q.stmt);
                 throw error(rc);
@@ -507,7 +585,8 @@ private:
                 sqlite3_finalize(m_cache.back().stmt);
                 m_cache.pop_back();
             }
-            m_cache.insert(m_cache.begin(), CacheEntry{sql, out[0].parsed, out[0].stmt, std::make_shared<Colunas>()});
+            m_cache.insert(m_cache.begin(), CacheEntry{sql, out[0].parsed, out[0].stmt,
+                                                       std::make_shared<Colunas>()});
             out[0].cached = true;
             out[0].colunas = m_cache.front().colunas;
         }
@@ -523,21 +602,31 @@ private:
         const QString msg = QString::fromUtf8(sqlite3_errmsg(m_h));
         if (ocupado(rc))
             return DbError(ErrorKind::Busy,
-                           QStringLiteral("O banco de dados está ocupado por outra estação e não foi liberado a tempo "
+                           QStringLiteral("O banco de dados está ocupado por outra estação e não "
+                                          "foi liberado a tempo "
                                           "(espera de até %1 s). Tente novamente. (%2)")
-                               .arg(QString::number(m_busyTimeoutMs / 1000.0, 'g', 3), msg),
+                                   .arg(QString::number(m_busyTimeoutMs / 1000.0, 'g', 3), msg),
                            QString::number(rc));
         return DbError(sqliteKind(rc), msg, QString::number(rc));
     }
 
     static void bind(sqlite3_stmt* st, int idx, const QVariant& v) {
-        if (v.isNull()) { sqlite3_bind_null(st, idx); return; }
+        if (v.isNull()) {
+            sqlite3_bind_null(st, idx);
+            return;
+        }
         switch (v.typeId()) {
         case QMetaType::Bool: sqlite3_bind_int(st, idx, v.toBool() ? 1 : 0); return;
-        case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
-        case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
-            sqlite3_bind_int64(st, idx, v.toLongLong()); return;
-        case QMetaType::Double: case QMetaType::Float: sqlite3_bind_double(st, idx, v.toDouble()); return;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::ULong: sqlite3_bind_int64(st, idx, v.toLongLong()); return;
+        case QMetaType::Double:
+        case QMetaType::Float: sqlite3_bind_double(st, idx, v.toDouble()); return;
         case QMetaType::QByteArray: {
             const QByteArray b = v.toByteArray();
             sqlite3_bind_blob(st, idx, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
@@ -562,8 +651,10 @@ private:
         switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER: {
             const qlonglong n = sqlite3_value_int64(v);
-            if (kind == ColumnKind::Numeric || kind == ColumnKind::Float) rs.cells.emplace_back(static_cast<double>(n));
-            else rs.cells.emplace_back(n);
+            if (kind == ColumnKind::Numeric || kind == ColumnKind::Float)
+                rs.cells.emplace_back(static_cast<double>(n));
+            else
+                rs.cells.emplace_back(n);
             return;
         }
         case SQLITE_FLOAT: rs.cells.emplace_back(sqlite3_value_double(v)); return;
@@ -574,7 +665,8 @@ private:
             return;
         }
         case SQLITE_BLOB:
-            rs.cells.emplace_back(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+            rs.cells.emplace_back(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)),
+                                             sqlite3_value_bytes(v)));
             return;
         default: rs.cells.emplace_back();
         }
@@ -587,20 +679,25 @@ private:
 
 // ------------------------------------------------------------ PostgreSQL
 
-constexpr Oid OID_BOOL = 16, OID_BYTEA = 17, OID_INT8 = 20, OID_INT2 = 21, OID_INT4 = 23, OID_TEXT = 25,
-              OID_OID = 26, OID_FLOAT4 = 700, OID_FLOAT8 = 701, OID_DATE = 1082, OID_TIME = 1083,
-              OID_TIMESTAMP = 1114, OID_TIMESTAMPTZ = 1184, OID_NUMERIC = 1700;
+constexpr Oid OID_BOOL = 16, OID_BYTEA = 17, OID_INT8 = 20, OID_INT2 = 21, OID_INT4 = 23,
+              OID_TEXT = 25, OID_OID = 26, OID_FLOAT4 = 700, OID_FLOAT8 = 701, OID_DATE = 1082,
+              OID_TIME = 1083, OID_TIMESTAMP = 1114, OID_TIMESTAMPTZ = 1184, OID_NUMERIC = 1700;
 
 ColumnKind kindFromOid(Oid t) {
     switch (t) {
     case OID_BOOL: return ColumnKind::Bool;
     case OID_BYTEA: return ColumnKind::Blob;
-    case OID_INT8: case OID_INT2: case OID_INT4: case OID_OID: return ColumnKind::Integer;
-    case OID_FLOAT4: case OID_FLOAT8: return ColumnKind::Float;
+    case OID_INT8:
+    case OID_INT2:
+    case OID_INT4:
+    case OID_OID: return ColumnKind::Integer;
+    case OID_FLOAT4:
+    case OID_FLOAT8: return ColumnKind::Float;
     case OID_NUMERIC: return ColumnKind::Numeric;
     case OID_DATE: return ColumnKind::Date;
     case OID_TIME: return ColumnKind::Time;
-    case OID_TIMESTAMP: case OID_TIMESTAMPTZ: return ColumnKind::DateTime;
+    case OID_TIMESTAMP:
+    case OID_TIMESTAMPTZ: return ColumnKind::DateTime;
     default: return ColumnKind::Text;
     }
 }
@@ -609,9 +706,12 @@ class PgBackend : public Backend {
 public:
     explicit PgBackend(PGconn* c) : m_c(c) { detail::carregaLibPq(); }
 
-    ResultSet run(const QString& sql, const Params& params) override { return runAfter({}, sql, params); }
+    ResultSet run(const QString& sql, const Params& params) override {
+        return runAfter({}, sql, params);
+    }
 
-    ResultSet runAfter(const QStringList& before, const QString& sql, const Params& params) override {
+    ResultSet runAfter(const QStringList& before, const QString& sql,
+                       const Params& params) override {
         ResultSet rs;
         const std::vector<Parsed>& statements = parsed(sql);
         bool first = true;
@@ -622,19 +722,31 @@ public:
             std::vector<Oid> types(static_cast<size_t>(n));
             for (int i = 0; i < n; ++i) {
                 const Param* prm = params.FindParam(p.names[i]);
-                if (!prm) throw DbError(ErrorKind::Other, QStringLiteral("Parameter '%1' has no value").arg(p.names[i]));
-                encode(prm->Value, storage[static_cast<size_t>(i)], values[static_cast<size_t>(i)], types[static_cast<size_t>(i)]);
+                if (!prm)
+                    throw DbError(ErrorKind::Other,
+                                  QStringLiteral("Parameter '%1' has no value").arg(p.names[i]));
+                encode(prm->Value, storage[static_cast<size_t>(i)], values[static_cast<size_t>(i)],
+                       types[static_cast<size_t>(i)]);
             }
             PGresult* r = nullptr;
-            if (first && !before.isEmpty()) r = pipeline(before, p.utf8, n, types.data(), values.data());
-            else if (n == 0) r = PQexec(m_c, p.utf8.constData());
-            else r = PQexecParams(m_c, p.utf8.constData(), n, types.data(), values.data(), nullptr, nullptr, 0);
+            if (first && !before.isEmpty())
+                r = pipeline(before, p.utf8, n, types.data(), values.data());
+            else if (n == 0)
+                r = PQexec(m_c, p.utf8.constData());
+            else
+                r = PQexecParams(m_c, p.utf8.constData(), n, types.data(), values.data(), nullptr,
+                                 nullptr, 0);
             first = false;
-            struct Clear { PGresult* r; ~Clear() { PQclear(r); } } clr{r};
+            struct Clear {
+                PGresult* r;
+                ~Clear() { PQclear(r); }
+            } clr{r};
             const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
             if (status == PGRES_TUPLES_OK) {
-                if (!rs.hasColumns()) read(r, rs);
-                else rs.rowsAffected += QByteArray(PQcmdTuples(r)).toLongLong();
+                if (!rs.hasColumns())
+                    read(r, rs);
+                else
+                    rs.rowsAffected += QByteArray(PQcmdTuples(r)).toLongLong();
             } else if (status == PGRES_COMMAND_OK || status == PGRES_EMPTY_QUERY) {
                 rs.rowsAffected += QByteArray(PQcmdTuples(r)).toLongLong();
             } else {
@@ -658,7 +770,8 @@ public:
 
     void setClock(const QDateTime& when) override {
         Params p;
-        p.ParamByName(QStringLiteral("v")).Value = when.isValid() ? when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+        p.ParamByName(QStringLiteral("v")).Value =
+                when.isValid() ? when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
         run(QStringLiteral("SELECT set_config('ivelo.clock', :v, false)"), p);
     }
 
@@ -677,7 +790,9 @@ private:
     const std::vector<Parsed>& parsed(const QString& sql) {
         for (size_t i = 0; i < m_cache.size(); ++i) {
             if (m_cache[i].sql == sql) {
-                if (i != 0) std::rotate(m_cache.begin(), m_cache.begin() + static_cast<long>(i), m_cache.begin() + static_cast<long>(i) + 1);
+                if (i != 0)
+                    std::rotate(m_cache.begin(), m_cache.begin() + static_cast<long>(i),
+                                m_cache.begin() + static_cast<long>(i) + 1);
                 return m_cache.front().statements;
             }
         }
@@ -695,15 +810,20 @@ private:
     // answered together (libpq's pipeline mode): a savepoint costs no round
     // trip of its own. The first failure is the result; later ones were
     // skipped by the server.
-    PGresult* pipeline(const QStringList& before, const QByteArray& sql, int n, const Oid* types, const char* const* values) {
+    PGresult* pipeline(const QStringList& before, const QByteArray& sql, int n, const Oid* types,
+                       const char* const* values) {
         if (PQenterPipelineMode(m_c) != 1) {
             for (const QString& b : before) run(b, {});
-            return n == 0 ? PQexec(m_c, sql.constData()) : PQexecParams(m_c, sql.constData(), n, types, values, nullptr, nullptr, 0);
+            return n == 0 ? PQexec(m_c, sql.constData())
+                          : PQexecParams(m_c, sql.constData(), n, types, values, nullptr, nullptr,
+                                         0);
         }
         bool enviado = true;
         for (const QString& b : before)
-            enviado = enviado && PQsendQueryParams(m_c, b.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
-        enviado = enviado && PQsendQueryParams(m_c, sql.constData(), n, types, values, nullptr, nullptr, 0) == 1;
+            enviado = enviado && PQsendQueryParams(m_c, b.toUtf8().constData(), 0, nullptr, nullptr,
+                                                   nullptr, nullptr, 0) == 1;
+        enviado = enviado && PQsendQueryParams(m_c, sql.constData(), n, types, values, nullptr,
+                                               nullptr, 0) == 1;
         enviado = enviado && PQpipelineSync(m_c) == 1;
         PGresult* falha = nullptr;
         PGresult* ultimo = nullptr;
@@ -713,9 +833,12 @@ private:
             if (!r) break;
             while (PGresult* resto = PQgetResult(m_c)) PQclear(resto);
             const ExecStatusType st = PQresultStatus(r);
-            if (st == PGRES_FATAL_ERROR && !falha) falha = r;
-            else if (i == total - 1 && st != PGRES_PIPELINE_ABORTED && !falha) ultimo = r;
-            else PQclear(r);
+            if (st == PGRES_FATAL_ERROR && !falha)
+                falha = r;
+            else if (i == total - 1 && st != PGRES_PIPELINE_ABORTED && !falha)
+                ultimo = r;
+            else
+                PQclear(r);
         }
         if (enviado) {
             while (PGresult* r = PQgetResult(m_c)) {
@@ -743,34 +866,62 @@ private:
         }
         if (msg.isEmpty()) msg = QString::fromUtf8(PQerrorMessage(m_c)).trimmed();
         ErrorKind k = ErrorKind::Other;
-        if (PQstatus(m_c) != CONNECTION_OK || state.isEmpty() || state.startsWith(QLatin1String("08")) ||
-            state.startsWith(QLatin1String("57P")))
+        if (PQstatus(m_c) != CONNECTION_OK || state.isEmpty() ||
+            state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
             k = ErrorKind::ConnectionLost;
-        else if (state.startsWith(QLatin1String("42"))) k = ErrorKind::Syntax;
-        else if (state.startsWith(QLatin1String("23"))) k = ErrorKind::Constraint;
+        else if (state.startsWith(QLatin1String("42")))
+            k = ErrorKind::Syntax;
+        else if (state.startsWith(QLatin1String("23")))
+            k = ErrorKind::Constraint;
         return DbError(k, msg, state);
     }
 
     static void encode(const QVariant& v, QByteArray& buf, const char*& out, Oid& type) {
         type = 0;
-        if (v.isNull()) { out = nullptr; return; }
+        if (v.isNull()) {
+            out = nullptr;
+            return;
+        }
         switch (v.typeId()) {
-        case QMetaType::Bool: buf = v.toBool() ? "1" : "0"; type = OID_INT2; break;
-        case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
-        case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
-        {
+        case QMetaType::Bool:
+            buf = v.toBool() ? "1" : "0";
+            type = OID_INT2;
+            break;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::ULong: {
             // int4 when it fits, so functions taking integer resolve as they do for literals.
             const qlonglong n = v.toLongLong();
             buf = QByteArray::number(n);
             type = (n >= INT32_MIN && n <= INT32_MAX) ? OID_INT4 : OID_INT8;
             break;
         }
-        case QMetaType::Double: case QMetaType::Float:
-            buf = QByteArray::number(v.toDouble(), 'g', 17); type = OID_FLOAT8; break;
-        case QMetaType::QDateTime: buf = dateTimeUtf8(v.toDateTime()); type = OID_TIMESTAMP; break;
-        case QMetaType::QDate: buf = dateText(v.toDate()); type = OID_DATE; break;
-        case QMetaType::QTime: buf = timeText(v.toTime(), false); type = OID_TIME; break;
-        case QMetaType::QByteArray: buf = "\\x" + v.toByteArray().toHex(); type = OID_BYTEA; break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            buf = QByteArray::number(v.toDouble(), 'g', 17);
+            type = OID_FLOAT8;
+            break;
+        case QMetaType::QDateTime:
+            buf = dateTimeUtf8(v.toDateTime());
+            type = OID_TIMESTAMP;
+            break;
+        case QMetaType::QDate:
+            buf = dateText(v.toDate());
+            type = OID_DATE;
+            break;
+        case QMetaType::QTime:
+            buf = timeText(v.toTime(), false);
+            type = OID_TIME;
+            break;
+        case QMetaType::QByteArray:
+            buf = "\\x" + v.toByteArray().toHex();
+            type = OID_BYTEA;
+            break;
         default: buf = v.toString().toUtf8(); break;
         }
         out = buf.constData();
@@ -791,9 +942,13 @@ private:
         rs.cells.reserve(static_cast<qsizetype>(nrow) * ncol);
         for (int i = 0; i < nrow; ++i) {
             for (int c = 0; c < ncol; ++c) {
-                if (PQgetisnull(r, i, c)) rs.cells.emplace_back();
-                else if (asText(oids[static_cast<size_t>(c)])) rs.appendText(PQgetvalue(r, i, c), PQgetlength(r, i, c));
-                else rs.cells.emplace_back(decode(oids[static_cast<size_t>(c)], PQgetvalue(r, i, c), PQgetlength(r, i, c)));
+                if (PQgetisnull(r, i, c))
+                    rs.cells.emplace_back();
+                else if (asText(oids[static_cast<size_t>(c)]))
+                    rs.appendText(PQgetvalue(r, i, c), PQgetlength(r, i, c));
+                else
+                    rs.cells.emplace_back(decode(oids[static_cast<size_t>(c)], PQgetvalue(r, i, c),
+                                                 PQgetlength(r, i, c)));
             }
         }
     }
@@ -802,8 +957,17 @@ private:
     // asks for, which is ASCII).
     static bool asText(Oid t) {
         switch (t) {
-        case OID_BOOL: case OID_INT8: case OID_INT2: case OID_INT4: case OID_OID: case OID_FLOAT4: case OID_FLOAT8:
-        case OID_NUMERIC: case OID_TIME: case OID_TIMESTAMPTZ: case OID_BYTEA: return false;
+        case OID_BOOL:
+        case OID_INT8:
+        case OID_INT2:
+        case OID_INT4:
+        case OID_OID:
+        case OID_FLOAT4:
+        case OID_FLOAT8:
+        case OID_NUMERIC:
+        case OID_TIME:
+        case OID_TIMESTAMPTZ:
+        case OID_BYTEA: return false;
         default: return true;
         }
     }
@@ -811,13 +975,20 @@ private:
     static QVariant decode(Oid t, const char* s, int len) {
         switch (t) {
         case OID_BOOL: return QVariant(s[0] == 't');
-        case OID_INT8: case OID_INT2: case OID_INT4: case OID_OID:
-            return QVariant(static_cast<qlonglong>(std::strtoll(s, nullptr, 10)));
-        case OID_FLOAT4: case OID_FLOAT8: case OID_NUMERIC: return QVariant(std::strtod(s, nullptr));
-        case OID_TIME: return QVariant(QTime::fromString(QString::fromLatin1(s, len).left(8), QStringLiteral("HH:mm:ss")));
+        case OID_INT8:
+        case OID_INT2:
+        case OID_INT4:
+        case OID_OID: return QVariant(static_cast<qlonglong>(std::strtoll(s, nullptr, 10)));
+        case OID_FLOAT4:
+        case OID_FLOAT8:
+        case OID_NUMERIC: return QVariant(std::strtod(s, nullptr));
+        case OID_TIME:
+            return QVariant(QTime::fromString(QString::fromLatin1(s, len).left(8),
+                                              QStringLiteral("HH:mm:ss")));
         case OID_TIMESTAMPTZ: {
             QString txt = QString::fromLatin1(s, len);
-            QDateTime dt = QDateTime::fromString(txt.replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs);
+            QDateTime dt = QDateTime::fromString(txt.replace(QLatin1Char(' '), QLatin1Char('T')),
+                                                 Qt::ISODateWithMs);
             return QVariant(dt.toLocalTime());
         }
         case OID_BYTEA: {
@@ -863,17 +1034,22 @@ Connection::~Connection() {
 void Connection::Open() {
     Close();
     m_dialect = Dialect(m_settings.engine);
-    if (m_db.isValid()) { m_db = QSqlDatabase(); QSqlDatabase::removeDatabase(m_name); }
+    if (m_db.isValid()) {
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
     if (m_settings.engine == Engine::Sqlite) {
         // A new embedded database (and each attached one) starts owner-only:
         // it will hold password digests. SQLite gives its journal files the
         // database file's permissions.
         for (const QString& f : QStringList{m_settings.file} + m_settings.attached.values())
-            if (!f.isEmpty() && f != QLatin1String(":memory:") && !f.startsWith(QLatin1String("file:")))
+            if (!f.isEmpty() && f != QLatin1String(":memory:") &&
+                !f.startsWith(QLatin1String("file:")))
                 os::createPrivateFile(f);
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         m_db.setDatabaseName(m_settings.file);
-        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, m_settings.busyTimeoutMs)));
+        m_db.setConnectOptions(
+                QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, m_settings.busyTimeoutMs)));
     } else {
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
         m_db.setHostName(m_settings.host);
@@ -887,7 +1063,8 @@ void Connection::Open() {
         for (QChar c : m_settings.applicationName)
             if (c.isLetterOrNumber() || c == QLatin1Char('_')) appName += c;
         m_db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=%2")
-                                   .arg(qMax(1, m_settings.connectTimeoutSeconds)).arg(appName));
+                                       .arg(qMax(1, m_settings.connectTimeoutSeconds))
+                                       .arg(appName));
     }
     if (!m_db.open()) {
         const QString msg = m_db.lastError().text();
@@ -896,7 +1073,8 @@ void Connection::Open() {
     }
     if (m_settings.engine == Engine::Sqlite) {
         auto* h = nativeHandle<sqlite3*>(m_db);
-        if (!h) throw DbError(ErrorKind::ConnectionLost, QStringLiteral("SQLite handle not available"));
+        if (!h)
+            throw DbError(ErrorKind::ConnectionLost, QStringLiteral("SQLite handle not available"));
         m_backend = std::make_unique<SqliteBackend>(h, m_settings.busyTimeoutMs);
         m_backend->run(QStringLiteral("PRAGMA foreign_keys = ON"), {});
         m_backend->run(QStringLiteral("PRAGMA journal_mode = WAL"), {});
@@ -914,14 +1092,19 @@ void Connection::Open() {
         }
     } else {
         auto* h = nativeHandle<PGconn*>(m_db);
-        if (!h) throw DbError(ErrorKind::ConnectionLost, QStringLiteral("PostgreSQL handle not available"));
+        if (!h)
+            throw DbError(ErrorKind::ConnectionLost,
+                          QStringLiteral("PostgreSQL handle not available"));
         m_backend = std::make_unique<PgBackend>(h);
-        m_backend->run(QStringLiteral("SET client_min_messages = warning; SET datestyle = 'ISO, DMY'"), {});
+        m_backend->run(
+                QStringLiteral("SET client_min_messages = warning; SET datestyle = 'ISO, DMY'"),
+                {});
         if (!m_settings.searchPath.isEmpty()) {
             QString sp;
             for (QChar c : m_settings.searchPath)
                 if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char(',')) sp += c;
-            m_backend->run(QStringLiteral("SET search_path = ") + sp + QStringLiteral(", public"), {});
+            m_backend->run(QStringLiteral("SET search_path = ") + sp + QStringLiteral(", public"),
+                           {});
         }
     }
     m_txDepth = 0;
@@ -944,7 +1127,8 @@ bool Connection::Connected() const { return m_backend != nullptr; }
 bool Connection::ping() { return m_backend && m_backend->alive(); }
 
 void Connection::requireOpen() const {
-    if (!m_backend) throw DbError(ErrorKind::ConnectionLost, QStringLiteral("Connection is closed"));
+    if (!m_backend)
+        throw DbError(ErrorKind::ConnectionLost, QStringLiteral("Connection is closed"));
 }
 
 void Connection::failOnError(const DbError& e) {
@@ -983,7 +1167,8 @@ QVariant Connection::scalar(const QString& sql, const Params& params) {
 // that ran nothing costs none at all.
 namespace {
 QString abertura(Engine e, int nivel) {
-    if (nivel == 0) return e == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+    if (nivel == 0)
+        return e == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
     return QStringLiteral("SAVEPOINT ivelo_sp%1").arg(nivel);
 }
 } // namespace
@@ -1010,16 +1195,18 @@ void Connection::BeginTrans() {
     // BEGIN waits for nothing and travels with the first statement, as a
     // savepoint does: a short transaction costs no round trip for it.
     if (m_txDepth == 0) {
-        if (m_settings.engine == Engine::Sqlite) execute(abertura(m_settings.engine, 0));
-        else m_pending << abertura(m_settings.engine, 0);
+        if (m_settings.engine == Engine::Sqlite)
+            execute(abertura(m_settings.engine, 0));
+        else
+            m_pending << abertura(m_settings.engine, 0);
         m_savepointOf.assign(1, 0);
     } else {
         // A block opened before anything ran in the block around it (a
         // procedure's own block inside its caller's) needs no savepoint of its
         // own: undoing it is undoing the enclosing one, which holds nothing else.
         const int real = m_savepointOf.back();
-        if (m_allOrNothing > 0 ||
-            (real > 0 && !m_pending.isEmpty() && m_pending.last() == abertura(m_settings.engine, real))) {
+        if (m_allOrNothing > 0 || (real > 0 && !m_pending.isEmpty() &&
+                                   m_pending.last() == abertura(m_settings.engine, real))) {
             m_savepointOf.push_back(real);
         } else {
             m_pending << abertura(m_settings.engine, m_txDepth);
@@ -1041,12 +1228,16 @@ void Connection::CommitTrans() {
     if (m_txDepth == 0 && std::exchange(m_doomed, false)) {
         // Nothing to undo on the server when its BEGIN was never sent.
         if (!dropPendingFrom(0)) execute(QStringLiteral("ROLLBACK"));
-        throw DbError(ErrorKind::Other, QStringLiteral("Nada foi gravado: uma etapa da transação falhou e foi desfeita."));
+        throw DbError(
+                ErrorKind::Other,
+                QStringLiteral("Nada foi gravado: uma etapa da transação falhou e foi desfeita."));
     }
     const bool vazio = dropPendingFrom(m_txDepth);
     if (vazio) return;
-    if (m_txDepth == 0) execute(QStringLiteral("COMMIT"));
-    else m_pending << QStringLiteral("RELEASE SAVEPOINT ivelo_sp%1").arg(m_txDepth);
+    if (m_txDepth == 0)
+        execute(QStringLiteral("COMMIT"));
+    else
+        m_pending << QStringLiteral("RELEASE SAVEPOINT ivelo_sp%1").arg(m_txDepth);
 }
 
 void Connection::RollbackTrans() {
@@ -1075,8 +1266,11 @@ void Connection::RollbackTrans() {
     if (m_txDepth == 0) m_doomed = false;
     const bool vazio = dropPendingFrom(m_txDepth);
     if (vazio) return;
-    if (m_txDepth == 0) execute(QStringLiteral("ROLLBACK"));
-    else execute(QStringLiteral("ROLLBACK TO SAVEPOINT ivelo_sp%1; RELEASE SAVEPOINT ivelo_sp%1").arg(m_txDepth));
+    if (m_txDepth == 0)
+        execute(QStringLiteral("ROLLBACK"));
+    else
+        execute(QStringLiteral("ROLLBACK TO SAVEPOINT ivelo_sp%1; RELEASE SAVEPOINT ivelo_sp%1")
+                        .arg(m_txDepth));
 }
 
 void GrowthStatistics::written(qint64 rows) {
@@ -1103,7 +1297,9 @@ const QString* Connection::sessionValue(const QString& key) const {
     return it == m_session.cend() ? nullptr : &it->value;
 }
 
-void Connection::rememberSessionValue(const QString& key, const QString& value) { m_session.insert(key, SessionValue{value, m_txDepth}); }
+void Connection::rememberSessionValue(const QString& key, const QString& value) {
+    m_session.insert(key, SessionValue{value, m_txDepth});
+}
 
 void Connection::setClock(const QDateTime& when) {
     requireOpen();

@@ -25,7 +25,7 @@ struct ConnectionSettings {
     QString database;
     QString user;
     QString password;
-    QString searchPath;              // PostgreSQL: schemas searched before public
+    QString searchPath; // PostgreSQL: schemas searched before public
     QString applicationName = QStringLiteral("IVELO");
     int connectTimeoutSeconds = 5;
     // SQLite: how long a statement waits for other writers before it fails as busy.
@@ -70,7 +70,9 @@ public:
     // Runs the statements of `sql` with `params`; the first statement that
     // returns columns gives the result rows.
     ResultSet execute(const QString& sql, const Params& params = {});
-    qint64 ExecSQL(const QString& sql, const Params& params = {}) { return execute(sql, params).rowsAffected; }
+    qint64 ExecSQL(const QString& sql, const Params& params = {}) {
+        return execute(sql, params).rowsAffected;
+    }
     // One value of the first row, or a null variant.
     QVariant scalar(const QString& sql, const Params& params = {});
 
@@ -127,11 +129,19 @@ public:
     explicit TransactionGuard(Connection* c) : TransactionGuard(*c) {}
     ~TransactionGuard() {
         if (!m_done) {
-            try { m_c.RollbackTrans(); } catch (...) {}
+            try {
+                m_c.RollbackTrans();
+            } catch (...) {}
         }
     }
-    void Commit() { m_c.CommitTrans(); m_done = true; }
-    void Rollback() { m_c.RollbackTrans(); m_done = true; }
+    void Commit() {
+        m_c.CommitTrans();
+        m_done = true;
+    }
+    void Rollback() {
+        m_c.RollbackTrans();
+        m_done = true;
+    }
     TransactionGuard(const TransactionGuard&) = delete;
     TransactionGuard& operator=(const TransactionGuard&) = delete;
 

@@ -18,14 +18,27 @@ void DatasetModel::setQuery(Query* q) {
         });
         connect(m_q, &Query::rowsInserted, this, [this](int) { reset(); });
         connect(m_q, &Query::rowRemoved, this, [this](int) { reset(); });
-        connect(m_q, &QObject::destroyed, this, [this] { beginResetModel(); m_map.clear(); endResetModel(); });
+        connect(m_q, &QObject::destroyed, this, [this] {
+            beginResetModel();
+            m_map.clear();
+            endResetModel();
+        });
     }
     reset();
 }
 
-void DatasetModel::setColumns(const QList<GridColumn>& cols) { m_cols = cols; reset(); }
-void DatasetModel::addColumn(const GridColumn& c) { m_cols << c; reset(); }
-void DatasetModel::clearColumns() { m_cols.clear(); reset(); }
+void DatasetModel::setColumns(const QList<GridColumn>& cols) {
+    m_cols = cols;
+    reset();
+}
+void DatasetModel::addColumn(const GridColumn& c) {
+    m_cols << c;
+    reset();
+}
+void DatasetModel::clearColumns() {
+    m_cols.clear();
+    reset();
+}
 
 void DatasetModel::reset() {
     beginResetModel();
@@ -92,14 +105,20 @@ QString DatasetModel::format(const QVariant& v, ColumnFormat f) {
         const QVariant d = typedValue(v, ColumnKind::DateTime);
         return d.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     }
-    case ColumnFormat::DateTime: return typedValue(v, ColumnKind::DateTime).toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    case ColumnFormat::DateTime:
+        return typedValue(v, ColumnKind::DateTime)
+                .toDateTime()
+                .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     case ColumnFormat::Time: {
         const QVariant d = typedValue(v, ColumnKind::DateTime);
-        return d.toDateTime().isValid() ? d.toDateTime().toString(QStringLiteral("HH:mm:ss")) : v.toTime().toString(QStringLiteral("HH:mm:ss"));
+        return d.toDateTime().isValid() ? d.toDateTime().toString(QStringLiteral("HH:mm:ss"))
+                                        : v.toTime().toString(QStringLiteral("HH:mm:ss"));
     }
     case ColumnFormat::YesNo: {
-        bool b = v.typeId() == QMetaType::QString ? (v.toString() == QLatin1String("1") || v.toString().toLower() == QLatin1String("true"))
-                                                  : v.toLongLong() != 0;
+        bool b = v.typeId() == QMetaType::QString
+                         ? (v.toString() == QLatin1String("1") ||
+                            v.toString().toLower() == QLatin1String("true"))
+                         : v.toLongLong() != 0;
         return b ? QStringLiteral("Sim") : QStringLiteral("Não");
     }
     case ColumnFormat::Default: break;
@@ -136,13 +155,16 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
                 return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         }
     }
-    if (role == Qt::UserRole && qc >= 0) return typedValue(m_q->value(index.row(), qc), m_q->fieldKind(qc));
+    if (role == Qt::UserRole && qc >= 0)
+        return typedValue(m_q->value(index.row(), qc), m_q->fieldKind(qc));
     return {};
 }
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation o, int role) const {
-    if (o != Qt::Horizontal || role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, o, role);
-    if (const GridColumn* def = visibleColumn(m_cols, section)) return def->title.isEmpty() ? def->field : def->title;
+    if (o != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, o, role);
+    if (const GridColumn* def = visibleColumn(m_cols, section))
+        return def->title.isEmpty() ? def->field : def->title;
     return m_q ? m_q->FieldName(queryColumn(section)) : QVariant();
 }
 

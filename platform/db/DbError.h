@@ -16,7 +16,8 @@ enum class ErrorKind {
 class DbError : public ivelo::Exception {
 public:
     DbError(ErrorKind kind, const QString& message, QString nativeCode = {})
-        : ivelo::Exception(message, QStringLiteral("EDatabaseError")), m_kind(kind),
+        : ivelo::Exception(message, QStringLiteral("EDatabaseError")),
+          m_kind(kind),
           m_nativeCode(std::move(nativeCode)) {}
     ErrorKind kind() const { return m_kind; }
     const QString& nativeCode() const { return m_nativeCode; }

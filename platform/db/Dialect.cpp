@@ -3,16 +3,19 @@
 namespace db {
 
 QString Dialect::dateOnly(const QString& e) const {
-    return isPostgres() ? QStringLiteral("CAST(%1 AS DATE)").arg(e) : QStringLiteral("date(%1)").arg(e);
+    return isPostgres() ? QStringLiteral("CAST(%1 AS DATE)").arg(e)
+                        : QStringLiteral("date(%1)").arg(e);
 }
 
 QString Dialect::addDays(const QString& e, const QString& days) const {
-    if (isPostgres()) return QStringLiteral("(CAST(%1 AS TIMESTAMP) + (%2) * INTERVAL '1 day')").arg(e, days);
+    if (isPostgres())
+        return QStringLiteral("(CAST(%1 AS TIMESTAMP) + (%2) * INTERVAL '1 day')").arg(e, days);
     return QStringLiteral("datetime(%1, (%2) || ' days')").arg(e, days);
 }
 
 QString Dialect::addMonths(const QString& e, const QString& months) const {
-    if (isPostgres()) return QStringLiteral("(CAST(%1 AS TIMESTAMP) + (%2) * INTERVAL '1 month')").arg(e, months);
+    if (isPostgres())
+        return QStringLiteral("(CAST(%1 AS TIMESTAMP) + (%2) * INTERVAL '1 month')").arg(e, months);
     return QStringLiteral("datetime(%1, (%2) || ' months')").arg(e, months);
 }
 
@@ -26,17 +29,20 @@ QString Dialect::monthsBetween(const QString& a, const QString& b) const {
 }
 
 QString Dialect::year(const QString& e) const {
-    if (isPostgres()) return QStringLiteral("CAST(EXTRACT(YEAR FROM CAST(%1 AS TIMESTAMP)) AS INTEGER)").arg(e);
+    if (isPostgres())
+        return QStringLiteral("CAST(EXTRACT(YEAR FROM CAST(%1 AS TIMESTAMP)) AS INTEGER)").arg(e);
     return QStringLiteral("CAST(strftime('%Y', %1) AS INTEGER)").arg(e);
 }
 
 QString Dialect::month(const QString& e) const {
-    if (isPostgres()) return QStringLiteral("CAST(EXTRACT(MONTH FROM CAST(%1 AS TIMESTAMP)) AS INTEGER)").arg(e);
+    if (isPostgres())
+        return QStringLiteral("CAST(EXTRACT(MONTH FROM CAST(%1 AS TIMESTAMP)) AS INTEGER)").arg(e);
     return QStringLiteral("CAST(strftime('%m', %1) AS INTEGER)").arg(e);
 }
 
 QString Dialect::day(const QString& e) const {
-    if (isPostgres()) return QStringLiteral("CAST(EXTRACT(DAY FROM CAST(%1 AS TIMESTAMP)) AS INTEGER)").arg(e);
+    if (isPostgres())
+        return QStringLiteral("CAST(EXTRACT(DAY FROM CAST(%1 AS TIMESTAMP)) AS INTEGER)").arg(e);
     return QStringLiteral("CAST(strftime('%d', %1) AS INTEGER)").arg(e);
 }
 
@@ -50,7 +56,8 @@ QString Dialect::nextValue(const QString& sequence) const {
 
 // The bound text with LIKE's wildcards and its escape character escaped.
 static QString escapedParam(const QString& param) {
-    return QStringLiteral("REPLACE(REPLACE(REPLACE(%1, '\\', '\\\\'), '%', '\\%'), '_', '\\_')").arg(param);
+    return QStringLiteral("REPLACE(REPLACE(REPLACE(%1, '\\', '\\\\'), '%', '\\%'), '_', '\\_')")
+            .arg(param);
 }
 
 static QString escapedFoldedParam(const QString& param) {
@@ -58,11 +65,13 @@ static QString escapedFoldedParam(const QString& param) {
 }
 
 QString Dialect::contains(const QString& column, const QString& param) const {
-    return QStringLiteral("fold(%1) LIKE '%' || %2 || '%' ESCAPE '\\'").arg(column, escapedFoldedParam(param));
+    return QStringLiteral("fold(%1) LIKE '%' || %2 || '%' ESCAPE '\\'")
+            .arg(column, escapedFoldedParam(param));
 }
 
 QString Dialect::startsWith(const QString& column, const QString& param) const {
-    return QStringLiteral("fold(%1) LIKE %2 || '%' ESCAPE '\\'").arg(column, escapedFoldedParam(param));
+    return QStringLiteral("fold(%1) LIKE %2 || '%' ESCAPE '\\'")
+            .arg(column, escapedFoldedParam(param));
 }
 
 QString Dialect::likeAsTyped(const QString& column, const QString& param) const {

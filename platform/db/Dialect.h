@@ -20,7 +20,9 @@ public:
     QString today() const { return dateOnly(now()); }
     QString dateOnly(const QString& expr) const;
     QString addDays(const QString& expr, const QString& days) const;
-    QString addDays(const QString& expr, int days) const { return addDays(expr, QString::number(days)); }
+    QString addDays(const QString& expr, int days) const {
+        return addDays(expr, QString::number(days));
+    }
     QString addMonths(const QString& expr, const QString& months) const;
     // Whole day boundaries from a to b, as DATEDIFF(day, a, b).
     QString daysBetween(const QString& a, const QString& b) const;
@@ -57,9 +59,15 @@ public:
     static QString inList(const QList<int>& keys);
     QString forUpdate() const { return isPostgres() ? QStringLiteral(" FOR UPDATE") : QString(); }
     static QString limit(int n) { return QStringLiteral(" LIMIT ") + QString::number(n); }
-    QString castText(const QString& expr) const { return QStringLiteral("CAST(") + expr + QStringLiteral(" AS TEXT)"); }
-    QString castInt(const QString& expr) const { return QStringLiteral("CAST(") + expr + QStringLiteral(" AS INTEGER)"); }
-    QString castMoney(const QString& expr) const { return QStringLiteral("CAST(") + expr + QStringLiteral(" AS NUMERIC(15,2))"); }
+    QString castText(const QString& expr) const {
+        return QStringLiteral("CAST(") + expr + QStringLiteral(" AS TEXT)");
+    }
+    QString castInt(const QString& expr) const {
+        return QStringLiteral("CAST(") + expr + QStringLiteral(" AS INTEGER)");
+    }
+    QString castMoney(const QString& expr) const {
+        return QStringLiteral("CAST(") + expr + QStringLiteral(" AS NUMERIC(15,2))");
+    }
 
 private:
     Engine m_engine;

@@ -9,7 +9,9 @@ namespace ivelo {
 class Exception : public std::runtime_error {
 public:
     explicit Exception(const QString& message, QString className = QStringLiteral("Exception"))
-        : std::runtime_error(message.toStdString()), m_message(message), m_className(std::move(className)) {}
+        : std::runtime_error(message.toStdString()),
+          m_message(message),
+          m_className(std::move(className)) {}
     const QString& Message() const { return m_message; }
     const QString& ClassName() const { return m_className; }
 

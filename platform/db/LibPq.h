@@ -15,8 +15,10 @@ struct PqApi {
     ConnStatusType (*status)(const PGconn*);
     char* (*errorMessage)(const PGconn*);
     PGresult* (*exec)(PGconn*, const char*);
-    PGresult* (*execParams)(PGconn*, const char*, int, const Oid*, const char* const*, const int*, const int*, int);
-    int (*sendQueryParams)(PGconn*, const char*, int, const Oid*, const char* const*, const int*, const int*, int);
+    PGresult* (*execParams)(PGconn*, const char*, int, const Oid*, const char* const*, const int*,
+                            const int*, int);
+    int (*sendQueryParams)(PGconn*, const char*, int, const Oid*, const char* const*, const int*,
+                           const int*, int);
     PGresult* (*getResult)(PGconn*);
     int (*enterPipelineMode)(PGconn*);
     int (*exitPipelineMode)(PGconn*);

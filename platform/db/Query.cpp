@@ -4,12 +4,15 @@ namespace db {
 
 QString displayText(const QVariant& v, ColumnKind kind) {
     if (v.isNull()) return {};
-    if ((kind == ColumnKind::Date || kind == ColumnKind::DateTime) && v.typeId() == QMetaType::QString) {
+    if ((kind == ColumnKind::Date || kind == ColumnKind::DateTime) &&
+        v.typeId() == QMetaType::QString) {
         // "yyyy-MM-dd HH:mm:ss" shown as "dd/MM/yyyy HH:mm:ss" without building a date.
         const QString s = v.toString();
         if (s.size() >= 10 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-')) {
-            QString out = s.mid(8, 2) + QLatin1Char('/') + s.mid(5, 2) + QLatin1Char('/') + s.left(4);
-            if (kind == ColumnKind::DateTime && s.size() >= 19 && QStringView(s).mid(11, 8) != QLatin1String("00:00:00"))
+            QString out =
+                    s.mid(8, 2) + QLatin1Char('/') + s.mid(5, 2) + QLatin1Char('/') + s.left(4);
+            if (kind == ColumnKind::DateTime && s.size() >= 19 &&
+                QStringView(s).mid(11, 8) != QLatin1String("00:00:00"))
                 out += QLatin1Char(' ') + s.mid(11, 8);
             else if (kind == ColumnKind::DateTime && s.size() >= 16 && s.size() < 19)
                 out += QLatin1Char(' ') + s.mid(11, 5) + QStringLiteral(":00");
@@ -17,7 +20,8 @@ QString displayText(const QVariant& v, ColumnKind kind) {
         }
     }
     switch (v.typeId()) {
-    case QMetaType::Double: case QMetaType::Float: {
+    case QMetaType::Double:
+    case QMetaType::Float: {
         QString s = QString::number(v.toDouble(), 'g', 15);
         s.replace(QLatin1Char('.'), QLatin1Char(','));
         return s;
@@ -46,7 +50,8 @@ const QVariant& nullVariant() {
 // A date kept as its text: Value() builds the date, every other cell is
 // given as stored.
 bool needsTyping(const QVariant& v, ColumnKind kind) {
-    return (kind == ColumnKind::Date || kind == ColumnKind::DateTime) && v.typeId() == QMetaType::QString;
+    return (kind == ColumnKind::Date || kind == ColumnKind::DateTime) &&
+           v.typeId() == QMetaType::QString;
 }
 
 // The accessors read the stored cell in place and copy only a date that
@@ -61,12 +66,15 @@ qint64 largeIntOf(const QVariant& v) {
     if (v.isNull()) return 0;
     switch (v.typeId()) {
     case QMetaType::LongLong: return *static_cast<const qlonglong*>(v.constData());
-    case QMetaType::Double: return static_cast<qint64>(std::llround(*static_cast<const double*>(v.constData())));
+    case QMetaType::Double:
+        return static_cast<qint64>(std::llround(*static_cast<const double*>(v.constData())));
     case QMetaType::QString: {
         const QString& s = *static_cast<const QString*>(v.constData());
         bool ok = false;
         qint64 n = s.trimmed().toLongLong(&ok);
-        if (!ok) throw DbError(ErrorKind::Other, QStringLiteral("'%1' is not a valid integer value").arg(s));
+        if (!ok)
+            throw DbError(ErrorKind::Other,
+                          QStringLiteral("'%1' is not a valid integer value").arg(s));
         return n;
     }
     default: return v.toLongLong();
@@ -82,7 +90,9 @@ double floatOf(const QVariant& v) {
         QString t = static_cast<const QString*>(v.constData())->trimmed();
         double d = t.toDouble(&ok);
         if (!ok) d = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        if (!ok) throw DbError(ErrorKind::Other, QStringLiteral("'%1' is not a valid floating point value").arg(t));
+        if (!ok)
+            throw DbError(ErrorKind::Other,
+                          QStringLiteral("'%1' is not a valid floating point value").arg(t));
         return d;
     }
     default: return v.toDouble();
@@ -102,7 +112,8 @@ QDateTime dateTimeOf(const QVariant& v) {
         if (!d.isValid()) d = QDate::fromString(s.left(10), QStringLiteral("dd/MM/yyyy"));
         if (d.isValid()) dt = QDateTime(d, QTime(0, 0));
     }
-    if (!dt.isValid()) throw DbError(ErrorKind::Other, QStringLiteral("'%1' is not a valid date and time").arg(s));
+    if (!dt.isValid())
+        throw DbError(ErrorKind::Other, QStringLiteral("'%1' is not a valid date and time").arg(s));
     return dt;
 }
 
@@ -112,7 +123,8 @@ bool booleanOf(const QVariant& v) {
     case QMetaType::LongLong: return *static_cast<const qlonglong*>(v.constData()) != 0;
     case QMetaType::QString: {
         const QString s = static_cast<const QString*>(v.constData())->trimmed().toLower();
-        return s == QLatin1String("1") || s == QLatin1String("true") || s == QLatin1String("t") || s == QLatin1String("s");
+        return s == QLatin1String("1") || s == QLatin1String("true") || s == QLatin1String("t") ||
+               s == QLatin1String("s");
     }
     case QMetaType::Double: return *static_cast<const double*>(v.constData()) != 0.0;
     default: return v.toLongLong() != 0;
@@ -127,7 +139,8 @@ QString Field::FieldName() const { return m_q->FieldName(m_col); }
 // was not yet); null when there is none.
 const QVariant& Field::stored(QVariant& scratch) const {
     const int row = m_q->m_row;
-    if (row < 0 || row >= m_q->m_rows || m_col < 0 || m_col >= m_q->FieldCount()) return nullVariant();
+    if (row < 0 || row >= m_q->m_rows || m_col < 0 || m_col >= m_q->FieldCount())
+        return nullVariant();
     return m_q->m_rs->peek(row, m_col, scratch);
 }
 
@@ -157,7 +170,8 @@ QString Field::AsString() const {
         return text;
     QVariant scratch;
     const QVariant& v = stored(scratch);
-    if (!isDate && v.typeId() == QMetaType::QString) return *static_cast<const QString*>(v.constData());
+    if (!isDate && v.typeId() == QMetaType::QString)
+        return *static_cast<const QString*>(v.constData());
     return displayText(v, k);
 }
 
@@ -185,7 +199,8 @@ bool Field::AsBoolean() const {
 
 Currency Field::AsCurrency() const {
     QVariant scratch;
-    return asValue(current(scratch), kind(), [](const QVariant& v) { return Currency::fromVariant(v); });
+    return asValue(current(scratch), kind(),
+                   [](const QVariant& v) { return Currency::fromVariant(v); });
 }
 
 ColumnKind Field::kind() const { return m_q->fieldKind(m_col); }
@@ -260,7 +275,10 @@ void Query::Last() {
 void Query::Next() {
     if (RecordCount() == 0) return;
     m_bof = false;
-    if (m_row + 1 >= RecordCount()) { m_eof = true; return; }
+    if (m_row + 1 >= RecordCount()) {
+        m_eof = true;
+        return;
+    }
     ++m_row;
     m_eof = false;
     Q_EMIT currentChanged(m_row);
@@ -269,19 +287,29 @@ void Query::Next() {
 void Query::Prior() {
     if (RecordCount() == 0) return;
     m_eof = false;
-    if (m_row <= 0) { m_bof = true; return; }
+    if (m_row <= 0) {
+        m_bof = true;
+        return;
+    }
     --m_row;
     m_bof = false;
     Q_EMIT currentChanged(m_row);
 }
 
-bool Query::Locate(const QString& field, const QVariant& value, bool caseInsensitive, bool partialKey) {
+bool Query::Locate(const QString& field, const QVariant& value, bool caseInsensitive,
+                   bool partialKey) {
     const int col = fieldIndex(field);
     if (col < 0) throw DbError(ErrorKind::Other, QStringLiteral("Field '%1' not found").arg(field));
     const QString wanted = value.toString();
     for (int r = 0; r < RecordCount(); ++r) {
         const QVariant v = typedValue(m_rs->cell(r, col), fieldKind(col));
-        if (v.isNull()) { if (value.isNull()) { setRecNo(r + 1); return true; } continue; }
+        if (v.isNull()) {
+            if (value.isNull()) {
+                setRecNo(r + 1);
+                return true;
+            }
+            continue;
+        }
         bool match;
         if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double) {
             bool ok = false;
@@ -290,10 +318,14 @@ bool Query::Locate(const QString& field, const QVariant& value, bool caseInsensi
         } else {
             const QString s = displayText(v);
             const QString w = value.typeId() == QMetaType::QString ? wanted : displayText(value);
-            const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+            const Qt::CaseSensitivity cs =
+                    caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
             match = partialKey ? s.startsWith(w, cs) : s.compare(w, cs) == 0;
         }
-        if (match) { setRecNo(r + 1); return true; }
+        if (match) {
+            setRecNo(r + 1);
+            return true;
+        }
     }
     return false;
 }
@@ -301,7 +333,8 @@ bool Query::Locate(const QString& field, const QVariant& value, bool caseInsensi
 int Query::fieldIndex(const QString& name) const {
     if (!m_rs) return -1;
     for (size_t i = 0; i < m_rs->columns.size(); ++i)
-        if (m_rs->columns[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+        if (m_rs->columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
     return -1;
 }
 
@@ -318,11 +351,13 @@ std::optional<Field> Query::FindField(const QString& name) const {
 }
 
 QString Query::FieldName(int i) const {
-    return m_rs && i >= 0 && i < FieldCount() ? m_rs->columns[static_cast<size_t>(i)].name : QString();
+    return m_rs && i >= 0 && i < FieldCount() ? m_rs->columns[static_cast<size_t>(i)].name
+                                              : QString();
 }
 
 ColumnKind Query::fieldKind(int i) const {
-    return m_rs && i >= 0 && i < FieldCount() ? m_rs->columns[static_cast<size_t>(i)].kind : ColumnKind::Unknown;
+    return m_rs && i >= 0 && i < FieldCount() ? m_rs->columns[static_cast<size_t>(i)].kind
+                                              : ColumnKind::Unknown;
 }
 
 const QVariant& Query::value(int row, int col) const {
@@ -339,7 +374,8 @@ void Query::setValue(int row, int col, const QVariant& v) {
 
 int Query::appendRow(const QVector<QVariant>& values) {
     if (!m_rs) throw DbError(ErrorKind::Other, QStringLiteral("Query is not open"));
-    for (int c = 0; c < FieldCount(); ++c) m_rs->cells.append(c < values.size() ? values[c] : QVariant());
+    for (int c = 0; c < FieldCount(); ++c)
+        m_rs->cells.append(c < values.size() ? values[c] : QVariant());
     m_rows = m_rs->rowCount();
     const int r = RecordCount() - 1;
     Q_EMIT rowsInserted(r);

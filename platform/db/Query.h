@@ -74,7 +74,8 @@ public:
     void Last();
     void Next();
     void Prior();
-    bool Locate(const QString& field, const QVariant& value, bool caseInsensitive = false, bool partialKey = false);
+    bool Locate(const QString& field, const QVariant& value, bool caseInsensitive = false,
+                bool partialKey = false);
 
     Field FieldByName(const QString& name) const; // throws DbError when the field does not exist
     std::optional<Field> FindField(const QString& name) const;

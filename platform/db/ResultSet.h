@@ -38,9 +38,17 @@ struct ResultSet {
     qint64 rowsAffected = 0;
     bool hasColumns() const { return !columns.empty(); }
     int columnCount() const { return static_cast<int>(columns.size()); }
-    int rowCount() const { return columns.empty() ? 0 : static_cast<int>(cells.size() / static_cast<qsizetype>(columns.size())); }
-    const QVariant& cell(int row, int col) const { return built(static_cast<qsizetype>(row) * columnCount() + col); }
-    QVariant& cell(int row, int col) { return built(static_cast<qsizetype>(row) * columnCount() + col); }
+    int rowCount() const {
+        return columns.empty()
+                       ? 0
+                       : static_cast<int>(cells.size() / static_cast<qsizetype>(columns.size()));
+    }
+    const QVariant& cell(int row, int col) const {
+        return built(static_cast<qsizetype>(row) * columnCount() + col);
+    }
+    QVariant& cell(int row, int col) {
+        return built(static_cast<qsizetype>(row) * columnCount() + col);
+    }
     // Appends a text cell from the driver's UTF-8 bytes.
     void appendText(const char* utf8, qsizetype size) {
         const PendingText p{static_cast<qsizetype>(texts.size()), size};

@@ -26,7 +26,10 @@ qsizetype literalEnd(const QString& s, qsizetype i) {
         qsizetype j = i + 1;
         while (j < n) {
             if (s.at(j) == c) {
-                if (j + 1 < n && s.at(j + 1) == c) { j += 2; continue; }
+                if (j + 1 < n && s.at(j + 1) == c) {
+                    j += 2;
+                    continue;
+                }
                 return j + 1;
             }
             ++j;
@@ -75,8 +78,12 @@ ParsedSql parseSql(const QString& sql, PlaceholderStyle style) {
             while (j < n && isIdentChar(sql.at(j))) ++j;
             const QString name = sql.mid(i + 1, j - i - 1).toLower();
             qsizetype pos = out.names.indexOf(name);
-            if (pos < 0) { out.names << name; pos = out.names.size() - 1; }
-            text += (style == PlaceholderStyle::Dollar ? QStringLiteral("$") : QStringLiteral("?")) +
+            if (pos < 0) {
+                out.names << name;
+                pos = out.names.size() - 1;
+            }
+            text += (style == PlaceholderStyle::Dollar ? QStringLiteral("$")
+                                                       : QStringLiteral("?")) +
                     QString::number(pos + 1);
             i = j;
             continue;
@@ -114,24 +121,35 @@ QStringList splitStatements(const QString& script) {
             continue;
         }
         const QChar c = script.at(i);
-        if (isIdentStart(c) && !(i > 0 && (isIdentChar(script.at(i - 1)) || script.at(i - 1) == QLatin1Char('$')))) {
+        if (isIdentStart(c) &&
+            !(i > 0 && (isIdentChar(script.at(i - 1)) || script.at(i - 1) == QLatin1Char('$')))) {
             qsizetype j = i;
             while (j < n && isIdentChar(script.at(j))) ++j;
             const QStringView palavra = QStringView(script).mid(i, j - i);
             current += palavra;
             i = j;
-            if (palavras == 0 && palavra.compare(QLatin1String("CREATE"), Qt::CaseInsensitive) != 0) palavras = 100;
-            if (palavras > 0 && palavras <= 3 && palavra.compare(QLatin1String("TRIGGER"), Qt::CaseInsensitive) == 0) gatilho = true;
+            if (palavras == 0 && palavra.compare(QLatin1String("CREATE"), Qt::CaseInsensitive) != 0)
+                palavras = 100;
+            if (palavras > 0 && palavras <= 3 &&
+                palavra.compare(QLatin1String("TRIGGER"), Qt::CaseInsensitive) == 0)
+                gatilho = true;
             ++palavras;
             if (gatilho) {
-                if (palavra.compare(QLatin1String("BEGIN"), Qt::CaseInsensitive) == 0) ++profundidade;
-                else if (profundidade > 0 && palavra.compare(QLatin1String("CASE"), Qt::CaseInsensitive) == 0) ++profundidade;
-                else if (profundidade > 0 && palavra.compare(QLatin1String("END"), Qt::CaseInsensitive) == 0) --profundidade;
+                if (palavra.compare(QLatin1String("BEGIN"), Qt::CaseInsensitive) == 0)
+                    ++profundidade;
+                else if (profundidade > 0 &&
+                         palavra.compare(QLatin1String("CASE"), Qt::CaseInsensitive) == 0)
+                    ++profundidade;
+                else if (profundidade > 0 &&
+                         palavra.compare(QLatin1String("END"), Qt::CaseInsensitive) == 0)
+                    --profundidade;
             }
             continue;
         }
-        if (c == QLatin1Char(';') && profundidade == 0) termina();
-        else current += c;
+        if (c == QLatin1Char(';') && profundidade == 0)
+            termina();
+        else
+            current += c;
         ++i;
     }
     termina();

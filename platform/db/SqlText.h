@@ -6,8 +6,8 @@ namespace db {
 
 // SQL text with its ":name" placeholders replaced by positional markers.
 struct ParsedSql {
-    QString text;          // with $1.. (PostgreSQL) or ?1.. (SQLite)
-    QStringList names;     // parameter name of each position, lower case
+    QString text;           // with $1.. (PostgreSQL) or ?1.. (SQLite)
+    QStringList names;      // parameter name of each position, lower case
     QStringList statements; // the statements of a batch, split on ';' outside quotes
 };
 

@@ -11,11 +11,20 @@
 namespace db {
 
 namespace {
-QMutex& regMutex() { static QMutex m; return m; }
-std::map<QString, ProcRegistry::Entry>& registry() { static std::map<QString, ProcRegistry::Entry> r; return r; }
+QMutex& regMutex() {
+    static QMutex m;
+    return m;
+}
+std::map<QString, ProcRegistry::Entry>& registry() {
+    static std::map<QString, ProcRegistry::Entry> r;
+    return r;
+}
 // The same entries by the name as written: callers name a procedure as it was
 // registered, so the usual look-up needs no folding of case.
-QHash<QString, const ProcRegistry::Entry*>& porNome() { static QHash<QString, const ProcRegistry::Entry*> r; return r; }
+QHash<QString, const ProcRegistry::Entry*>& porNome() {
+    static QHash<QString, const ProcRegistry::Entry*> r;
+    return r;
+}
 QString procKey(const QString& n) { return n.trimmed().toLower(); }
 QString paramKey(const QString& n) { return QLatin1Char('@') + Params::normalise(n); }
 
@@ -30,11 +39,13 @@ QVariant ProcContext::in(const QString& name) const {
     return p ? p->Value : QVariant();
 }
 
-ResultSet ProcContext::exec(const QString& sql, std::initializer_list<std::pair<QString, QVariant>> values) {
+ResultSet ProcContext::exec(const QString& sql,
+                            std::initializer_list<std::pair<QString, QVariant>> values) {
     return conn.execute(sql, Params(values));
 }
 
-QVariant ProcContext::scalar(const QString& sql, std::initializer_list<std::pair<QString, QVariant>> values) {
+QVariant ProcContext::scalar(const QString& sql,
+                             std::initializer_list<std::pair<QString, QVariant>> values) {
     return conn.scalar(sql, Params(values));
 }
 
@@ -73,7 +84,8 @@ bool ProcRegistry::contains(const QString& name) { return find(name) != nullptr;
 const ProcRegistry::Entry* ProcRegistry::find(const QString& name) {
     garanteRegistro();
     QMutexLocker lock(&regMutex());
-    if (const auto exato = porNome().constFind(name); exato != porNome().cend()) return exato.value();
+    if (const auto exato = porNome().constFind(name); exato != porNome().cend())
+        return exato.value();
     auto it = registry().find(procKey(name));
     return it == registry().end() ? nullptr : &it->second;
 }
@@ -89,13 +101,17 @@ QStringList ProcRegistry::names() {
 void StoredProc::ExecProc() {
     if (!m_conn) throw DbError(ErrorKind::Other, QStringLiteral("StoredProc has no connection"));
     const ProcRegistry::Entry* e = ProcRegistry::find(m_name);
-    if (!e) throw DbError(ErrorKind::Syntax, QStringLiteral("Could not find stored procedure '%1'.").arg(m_name));
+    if (!e)
+        throw DbError(ErrorKind::Syntax,
+                      QStringLiteral("Could not find stored procedure '%1'.").arg(m_name));
     for (const Param& p : Parameters) {
         const QStringView nome = Params::key(p.Name);
-        if (std::none_of(e->params.cbegin(), e->params.cend(),
-                         [&](const QString& k) { return Params::sameName(QStringView(k).mid(1), nome); }))
-            throw DbError(ErrorKind::Syntax,
-                          QStringLiteral("%1 is not a parameter for procedure %2.").arg(p.Name, e->name));
+        if (std::none_of(e->params.cbegin(), e->params.cend(), [&](const QString& k) {
+                return Params::sameName(QStringView(k).mid(1), nome);
+            }))
+            throw DbError(
+                    ErrorKind::Syntax,
+                    QStringLiteral("%1 is not a parameter for procedure %2.").arg(p.Name, e->name));
     }
     Parameters.ParamByName(QStringLiteral("@Retorno")).Value = QVariant();
     // A procedure in a transaction of its own is undone whole when any part of
@@ -146,7 +162,8 @@ qint64 StoredProc::Quantidade() const {
     return n && *n > 0 ? *n : 0;
 }
 
-qint64 StoredProc::ExigeUmDe(std::initializer_list<qint64> respostas, const QString& mensagem) const {
+qint64 StoredProc::ExigeUmDe(std::initializer_list<qint64> respostas,
+                             const QString& mensagem) const {
     const std::optional<qint64> n = numero(Retorno());
     if (n)
         for (const qint64 r : respostas)

@@ -14,7 +14,8 @@ class StoredProc;
 // What a procedure body sees: its connection and its parameters.
 class ProcContext {
 public:
-    ProcContext(Connection& c, Params& p, QString name) : conn(c), params(p), m_name(std::move(name)) {}
+    ProcContext(Connection& c, Params& p, QString name)
+        : conn(c), params(p), m_name(std::move(name)) {}
     Connection& conn;
     Params& params;
     const QString& name() const { return m_name; }
@@ -28,12 +29,16 @@ public:
     void setRetorno(const QVariant& v) { out(QStringLiteral("@Retorno"), v); }
 
     // Runs SQL on the procedure's connection with named values.
-    ResultSet exec(const QString& sql, std::initializer_list<std::pair<QString, QVariant>> values = {});
-    QVariant scalar(const QString& sql, std::initializer_list<std::pair<QString, QVariant>> values = {});
+    ResultSet exec(const QString& sql,
+                   std::initializer_list<std::pair<QString, QVariant>> values = {});
+    QVariant scalar(const QString& sql,
+                    std::initializer_list<std::pair<QString, QVariant>> values = {});
     // The same with the values a row's statements share (its columns, built
     // once for its insert and its update) followed by the statement's own.
-    ResultSet exec(const QString& sql, const Params& shared, std::initializer_list<std::pair<QString, QVariant>> own = {});
-    QVariant scalar(const QString& sql, const Params& shared, std::initializer_list<std::pair<QString, QVariant>> own = {});
+    ResultSet exec(const QString& sql, const Params& shared,
+                   std::initializer_list<std::pair<QString, QVariant>> own = {});
+    QVariant scalar(const QString& sql, const Params& shared,
+                    std::initializer_list<std::pair<QString, QVariant>> own = {});
 
 private:
     QString m_name;
@@ -69,14 +74,16 @@ public:
 // rolls back on the way out.
 class Recusa : public ivelo::Exception {
 public:
-    explicit Recusa(const QString& mensagem) : ivelo::Exception(mensagem, QStringLiteral("Recusa")) {}
+    explicit Recusa(const QString& mensagem)
+        : ivelo::Exception(mensagem, QStringLiteral("Recusa")) {}
 };
 
 // The TADOStoredProc stand-in: named "@" parameters and ExecProc. The body runs
 // in a transaction of its own, or a savepoint when the caller has one open.
 class StoredProc {
 public:
-    StoredProc(Connection* c = nullptr, QString procName = {}) : m_conn(c), m_name(std::move(procName)) {}
+    StoredProc(Connection* c = nullptr, QString procName = {})
+        : m_conn(c), m_name(std::move(procName)) {}
     Params Parameters;
     void setConnection(Connection* c) { m_conn = c; }
     Connection* connection() const { return m_conn; }

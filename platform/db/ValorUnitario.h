@@ -37,12 +37,16 @@ public:
     static bool parse(const QString& texto, ValorUnitario& saida, int maxDecimais = Decimais) {
         QString t = texto.trimmed();
         bool negativo = false;
-        if (t.startsWith(u'-')) { negativo = true; t = t.mid(1); }
-        else if (t.startsWith(u'+')) t = t.mid(1);
+        if (t.startsWith(u'-')) {
+            negativo = true;
+            t = t.mid(1);
+        } else if (t.startsWith(u'+'))
+            t = t.mid(1);
         const qsizetype ponto = t.indexOf(u'.');
         const QString inteiro = ponto < 0 ? t : t.left(ponto);
         const QString fracao = ponto < 0 ? QString() : t.mid(ponto + 1);
-        if ((inteiro.isEmpty() && fracao.isEmpty()) || (ponto >= 0 && fracao.isEmpty())) return false;
+        if ((inteiro.isEmpty() && fracao.isEmpty()) || (ponto >= 0 && fracao.isEmpty()))
+            return false;
         if (fracao.size() > std::min(maxDecimais, Decimais)) return false;
         qsizetype primeiro = 0;
         while (primeiro < inteiro.size() - 1 && inteiro.at(primeiro) == u'0') ++primeiro;
@@ -61,7 +65,9 @@ public:
         if (v.isNull()) return {};
         ValorUnitario r;
         switch (v.typeId()) {
-        case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: return fromInt(v.toLongLong());
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt: return fromInt(v.toLongLong());
         case QMetaType::QString:
             if (parse(v.toString(), r)) return r;
             return fromCurrency(Currency::fromVariant(v));
@@ -82,7 +88,10 @@ public:
 
     // Quantity × this unit value to the cent, halves away from zero: the
     // total of a line as the note makes it.
-    Currency totalLinha(Currency quantidade) const { return paraEscala(static_cast<__int128>(quantidade.raw()) * m_raw, 100, Currency::Scale * Escala); }
+    Currency totalLinha(Currency quantidade) const {
+        return paraEscala(static_cast<__int128>(quantidade.raw()) * m_raw, 100,
+                          Currency::Scale * Escala);
+    }
     // To Currency's four decimals, halves away from zero.
     Currency paraCurrency() const { return paraEscala(m_raw, Currency::Scale, Escala); }
     double toDouble() const { return static_cast<double>(m_raw) / static_cast<double>(Escala); }
@@ -90,7 +99,10 @@ public:
     int decimais() const {
         __int128 r = m_raw < 0 ? -m_raw : m_raw;
         int d = Decimais;
-        while (d > 0 && r % 10 == 0) { r /= 10; --d; }
+        while (d > 0 && r % 10 == 0) {
+            r /= 10;
+            --d;
+        }
         return d;
     }
     bool isZero() const { return m_raw == 0; }
@@ -114,7 +126,10 @@ private:
         if (2 * (resto < 0 ? -resto : resto) >= divisor) q += valor < 0 ? -1 : 1;
         const __int128 raw = q * (Currency::Scale / casas);
         if (raw > Currency::MaxRaw || raw < Currency::MinRaw)
-            throw CurrencyError(QStringLiteral("Valor monetário fora do limite: %1").arg(QString::number(static_cast<double>(valor) / static_cast<double>(escala), 'g', 17)));
+            throw CurrencyError(QStringLiteral("Valor monetário fora do limite: %1")
+                                        .arg(QString::number(static_cast<double>(valor) /
+                                                                     static_cast<double>(escala),
+                                                             'g', 17)));
         return Currency::fromRaw(static_cast<int64_t>(raw));
     }
 
@@ -129,10 +144,12 @@ private:
         } while (inteiro > 0);
         if (!grupo.isNull())
             for (qsizetype i = digitos.size() - 3; i > 0; i -= 3) digitos.insert(i, grupo);
-        QString fracao = QString::number(static_cast<qint64>(r % Escala)).rightJustified(Decimais, u'0');
+        QString fracao =
+                QString::number(static_cast<qint64>(r % Escala)).rightJustified(Decimais, u'0');
         const int manter = std::max(std::clamp(minDecimais, 0, Decimais), decimais());
         fracao.truncate(manter);
-        return (negativo ? QStringLiteral("-") : QString()) + digitos + (fracao.isEmpty() ? QString() : decimal + fracao);
+        return (negativo ? QStringLiteral("-") : QString()) + digitos +
+               (fracao.isEmpty() ? QString() : decimal + fracao);
     }
 
     __int128 m_raw = 0;
@@ -142,4 +159,6 @@ private:
 // (up to Currency's four), trailing zeros dropped down to two: "3,00",
 // "250.000,00", "0,3333". With ValorUnitario::formatado, what every printout
 // of a note's lines shows.
-inline QString quantidadeFormatada(Currency quantidade) { return ValorUnitario::fromCurrency(quantidade).formatado(); }
+inline QString quantidadeFormatada(Currency quantidade) {
+    return ValorUnitario::fromCurrency(quantidade).formatado();
+}

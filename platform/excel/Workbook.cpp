@@ -30,18 +30,15 @@ Style Style::overlaid(const Style& top) const {
 }
 
 bool Style::operator==(const Style& o) const {
-    return fontName == o.fontName && fontSize == o.fontSize && bold == o.bold && italic == o.italic &&
-           fontColor == o.fontColor && fill == o.fill && numberFormat == o.numberFormat && hAlign == o.hAlign &&
-           vAlign == o.vAlign && border == o.border;
+    return fontName == o.fontName && fontSize == o.fontSize && bold == o.bold &&
+           italic == o.italic && fontColor == o.fontColor && fill == o.fill &&
+           numberFormat == o.numberFormat && hAlign == o.hAlign && vAlign == o.vAlign &&
+           border == o.border;
 }
 
-QColor colorFromBgr(int bgr) {
-    return QColor(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff);
-}
+QColor colorFromBgr(int bgr) { return QColor(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff); }
 
-int colorToBgr(const QColor& c) {
-    return c.red() | (c.green() << 8) | (c.blue() << 16);
-}
+int colorToBgr(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
 
 // ------------------------------------------------------------------ dates
 
@@ -120,9 +117,15 @@ bool isDateFormat(const QString& code) {
     bool inQuote = false;
     for (qsizetype i = 0; i < code.size(); ++i) {
         const QChar c = code.at(i);
-        if (c == QLatin1Char('"')) { inQuote = !inQuote; continue; }
+        if (c == QLatin1Char('"')) {
+            inQuote = !inQuote;
+            continue;
+        }
         if (inQuote) continue;
-        if (c == QLatin1Char('\\')) { ++i; continue; }
+        if (c == QLatin1Char('\\')) {
+            ++i;
+            continue;
+        }
         if (c == QLatin1Char('[')) {
             const qsizetype end = code.indexOf(QLatin1Char(']'), i);
             if (end < 0) break;
@@ -133,8 +136,11 @@ bool isDateFormat(const QString& code) {
     }
     if (stripped == QLatin1String("general")) return false;
     for (QChar c : stripped)
-        if (c == QLatin1Char('d') || c == QLatin1Char('y') || c == QLatin1Char('h') || c == QLatin1Char('s')) return true;
-    return stripped.contains(QLatin1Char('m')) && !stripped.contains(QLatin1Char('0')) && !stripped.contains(QLatin1Char('#'));
+        if (c == QLatin1Char('d') || c == QLatin1Char('y') || c == QLatin1Char('h') ||
+            c == QLatin1Char('s'))
+            return true;
+    return stripped.contains(QLatin1Char('m')) && !stripped.contains(QLatin1Char('0')) &&
+           !stripped.contains(QLatin1Char('#'));
 }
 
 // An Excel date code as a Qt date-time pattern ("dd/mm/yyyy hh:mm" -> "dd/MM/yyyy HH:mm").
@@ -152,16 +158,25 @@ QString qtDatePattern(const QString& code) {
             i = end < 0 ? code.size() : end + 1;
             continue;
         }
-        if (c == QLatin1Char('d')) out += QString(n, QLatin1Char('d'));
-        else if (c == QLatin1Char('y')) out += n <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
-        else if (c == QLatin1Char('h')) { out += QString(std::min<qsizetype>(n, 2), QLatin1Char('H')); afterHour = true; }
-        else if (c == QLatin1Char('s')) out += QString(std::min<qsizetype>(n, 2), QLatin1Char('s'));
+        if (c == QLatin1Char('d'))
+            out += QString(n, QLatin1Char('d'));
+        else if (c == QLatin1Char('y'))
+            out += n <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+        else if (c == QLatin1Char('h')) {
+            out += QString(std::min<qsizetype>(n, 2), QLatin1Char('H'));
+            afterHour = true;
+        } else if (c == QLatin1Char('s'))
+            out += QString(std::min<qsizetype>(n, 2), QLatin1Char('s'));
         else if (c == QLatin1Char('m')) {
             // Minutes right after hours or right before seconds, months otherwise.
             qsizetype j = i + n;
-            while (j < code.size() && (code.at(j) == QLatin1Char(':') || code.at(j) == QLatin1Char(' '))) ++j;
+            while (j < code.size() &&
+                   (code.at(j) == QLatin1Char(':') || code.at(j) == QLatin1Char(' ')))
+                ++j;
             const bool beforeSeconds = j < code.size() && code.at(j).toLower() == QLatin1Char('s');
-            out += (afterHour || beforeSeconds) ? QString(std::min<qsizetype>(n, 2), QLatin1Char('m')) : QString(n, QLatin1Char('M'));
+            out += (afterHour || beforeSeconds)
+                           ? QString(std::min<qsizetype>(n, 2), QLatin1Char('m'))
+                           : QString(n, QLatin1Char('M'));
             afterHour = false;
         } else {
             out += QString(n, code.at(i));
@@ -178,7 +193,8 @@ QString formatNumber(double v, const QString& code) {
         section = code.section(QLatin1Char(';'), 1, 1);
         v = -v;
     }
-    if (section.isEmpty() || section.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0 || section == QLatin1String("@")) {
+    if (section.isEmpty() || section.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0 ||
+        section == QLatin1String("@")) {
         QString s = QString::number(v, 'g', 15);
         return s.replace(QLatin1Char('.'), QLatin1Char(','));
     }
@@ -187,13 +203,20 @@ QString formatNumber(double v, const QString& code) {
     bool inQuote = false, seenDigit = false;
     for (qsizetype i = 0; i < section.size(); ++i) {
         const QChar c = section.at(i);
-        if (c == QLatin1Char('"')) { inQuote = !inQuote; continue; }
+        if (c == QLatin1Char('"')) {
+            inQuote = !inQuote;
+            continue;
+        }
         if (!inQuote && c == QLatin1Char('\\') && i + 1 < section.size()) {
             (seenDigit ? suffix : prefix) += section.at(++i);
             continue;
         }
-        if (!inQuote && (c == QLatin1Char('#') || c == QLatin1Char('0') || c == QLatin1Char(',') || c == QLatin1Char('.'))) {
-            if (!suffix.isEmpty()) { suffix += c; continue; }
+        if (!inQuote && (c == QLatin1Char('#') || c == QLatin1Char('0') || c == QLatin1Char(',') ||
+                         c == QLatin1Char('.'))) {
+            if (!suffix.isEmpty()) {
+                suffix += c;
+                continue;
+            }
             seenDigit = true;
             digits += c;
             continue;
@@ -207,7 +230,9 @@ QString formatNumber(double v, const QString& code) {
     }
     if (suffix.contains(QLatin1Char('%')) || prefix.contains(QLatin1Char('%'))) v *= 100;
     const qsizetype dot = digits.indexOf(QLatin1Char('.'));
-    const int decimals = dot < 0 ? 0 : static_cast<int>(digits.size() - dot - 1 - digits.mid(dot + 1).count(QLatin1Char(',')));
+    const int decimals = dot < 0 ? 0
+                                 : static_cast<int>(digits.size() - dot - 1 -
+                                                    digits.mid(dot + 1).count(QLatin1Char(',')));
     const bool grouping = digits.left(dot < 0 ? digits.size() : dot).contains(QLatin1Char(','));
     QString number = br.toString(v, 'f', decimals);
     if (!grouping) number.remove(br.groupSeparator());
@@ -220,7 +245,9 @@ QString formatNumber(double v, const QString& code) {
 
 Cell& Worksheet::at(int row, int column) {
     if (row < 1 || column < 1 || row > 1048576 || column > 16384)
-        throw ExcelError(QStringLiteral("Célula fora da planilha: linha %1, coluna %2").arg(row).arg(column));
+        throw ExcelError(QStringLiteral("Célula fora da planilha: linha %1, coluna %2")
+                                 .arg(row)
+                                 .arg(column));
     return m_cells[{row, column}];
 }
 
@@ -265,14 +292,19 @@ QString Worksheet::text(int row, int column) const {
     if (!c->formula.isEmpty()) return c->formula;
     const QVariant& v = c->value;
     if (v.isNull()) return {};
-    const QString fmt = effectiveStyle(row, column).numberFormat.value_or(QStringLiteral("General"));
+    const QString fmt =
+            effectiveStyle(row, column).numberFormat.value_or(QStringLiteral("General"));
     switch (v.typeId()) {
-    case QMetaType::Bool: return v.toBool() ? QStringLiteral("VERDADEIRO") : QStringLiteral("FALSO");
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("VERDADEIRO") : QStringLiteral("FALSO");
     case QMetaType::QString: return v.toString();
     case QMetaType::QDate:
-        return QLocale::c().toString(v.toDate(), qtDatePattern(isDateFormat(fmt) ? fmt : QStringLiteral("dd/mm/yyyy")));
+        return QLocale::c().toString(
+                v.toDate(), qtDatePattern(isDateFormat(fmt) ? fmt : QStringLiteral("dd/mm/yyyy")));
     case QMetaType::QDateTime:
-        return QLocale::c().toString(v.toDateTime(), qtDatePattern(isDateFormat(fmt) ? fmt : QStringLiteral("dd/mm/yyyy hh:mm:ss")));
+        return QLocale::c().toString(
+                v.toDateTime(),
+                qtDatePattern(isDateFormat(fmt) ? fmt : QStringLiteral("dd/mm/yyyy hh:mm:ss")));
     default: break;
     }
     bool ok = false;
@@ -299,7 +331,8 @@ void Worksheet::merge(int firstRow, int firstColumn, int lastRow, int lastColumn
         (firstRow == lastRow && firstColumn == lastColumn))
         throw ExcelError(QStringLiteral("Intervalo inválido para mesclar"));
     for (const Range& r : m_merges)
-        if (!(lastRow < r.firstRow || firstRow > r.lastRow || lastColumn < r.firstColumn || firstColumn > r.lastColumn))
+        if (!(lastRow < r.firstRow || firstRow > r.lastRow || lastColumn < r.firstColumn ||
+              firstColumn > r.lastColumn))
             throw ExcelError(QStringLiteral("Intervalos mesclados se sobrepõem"));
     m_merges.append({firstRow, firstColumn, lastRow, lastColumn});
 }
@@ -316,20 +349,26 @@ void Worksheet::autoFitColumns() {
         const auto [row, column] = key;
         bool merged = false;
         for (const Range& r : m_merges)
-            if (row >= r.firstRow && row <= r.lastRow && column >= r.firstColumn && column <= r.lastColumn) merged = true;
+            if (row >= r.firstRow && row <= r.lastRow && column >= r.firstColumn &&
+                column <= r.lastColumn)
+                merged = true;
         if (merged) continue;
         const Style s = effectiveStyle(row, column);
         QString shown = text(row, column);
         // A formula shows its result, which nobody computes here: a number's width.
-        if (!c.formula.isEmpty()) shown = formatNumber(9999999.99, s.numberFormat.value_or(QStringLiteral("General")));
+        if (!c.formula.isEmpty())
+            shown = formatNumber(9999999.99, s.numberFormat.value_or(QStringLiteral("General")));
         qsizetype chars = 0;
-        for (const QString& line : shown.split(QLatin1Char('\n'))) chars = std::max(chars, line.size());
+        for (const QString& line : shown.split(QLatin1Char('\n')))
+            chars = std::max(chars, line.size());
         if (chars == 0) continue;
-        const double scale = s.fontSize.value_or(11.0) / 11.0 * (s.bold.value_or(false) ? 1.1 : 1.0);
+        const double scale =
+                s.fontSize.value_or(11.0) / 11.0 * (s.bold.value_or(false) ? 1.1 : 1.0);
         const double width = static_cast<double>(chars) * scale + 1.0;
         widest[column] = std::max(widest.value(column), width);
     }
-    for (auto it = widest.begin(); it != widest.end(); ++it) m_widths[it.key()] = std::min(255.0, std::round(it.value() * 100) / 100);
+    for (auto it = widest.begin(); it != widest.end(); ++it)
+        m_widths[it.key()] = std::min(255.0, std::round(it.value() * 100) / 100);
 }
 
 // ------------------------------------------------------------------ workbook
@@ -349,18 +388,18 @@ QString Workbook::freeName() const {
     }
 }
 
-Worksheet& Workbook::addSheet(const QString& name) {
-    return insertSheet(sheetCount(), name);
-}
+Worksheet& Workbook::addSheet(const QString& name) { return insertSheet(sheetCount(), name); }
 
 Worksheet& Workbook::insertSheet(int index, const QString& name) {
     const QString n = name.isEmpty() ? freeName() : name;
     static const QString forbidden = QStringLiteral("[]:*?/\\");
-    if (n.size() > 31 || std::any_of(n.begin(), n.end(), [](QChar c) { return forbidden.contains(c); }) ||
+    if (n.size() > 31 ||
+        std::any_of(n.begin(), n.end(), [](QChar c) { return forbidden.contains(c); }) ||
         n.startsWith(QLatin1Char('\'')) || n.endsWith(QLatin1Char('\'')))
         throw ExcelError(QStringLiteral("Nome de planilha inválido: %1").arg(n));
     for (const auto& s : m_sheets)
-        if (s->name().compare(n, Qt::CaseInsensitive) == 0) throw ExcelError(QStringLiteral("Planilha repetida: %1").arg(n));
+        if (s->name().compare(n, Qt::CaseInsensitive) == 0)
+            throw ExcelError(QStringLiteral("Planilha repetida: %1").arg(n));
     index = std::clamp(index, 0, sheetCount());
     auto it = m_sheets.insert(m_sheets.begin() + index, std::make_unique<Worksheet>(n));
     return **it;
@@ -382,12 +421,15 @@ struct FormatCache {
         QString k;
         k += s.fontName.value_or(QString()) + QLatin1Char('|');
         k += s.fontSize ? QString::number(*s.fontSize) : QString();
-        k += QLatin1Char('|') + QString::number(s.bold.value_or(false)) + QString::number(s.italic.value_or(false));
+        k += QLatin1Char('|') + QString::number(s.bold.value_or(false)) +
+             QString::number(s.italic.value_or(false));
         k += QLatin1Char('|') + (s.fontColor ? s.fontColor->name() : QString());
         k += QLatin1Char('|') + (s.fill ? s.fill->name() : QString());
         k += QLatin1Char('|') + s.numberFormat.value_or(QString());
-        k += QLatin1Char('|') + QString::number(static_cast<int>(s.hAlign.value_or(HAlign::General)));
-        k += QLatin1Char('|') + (s.vAlign ? QString::number(static_cast<int>(*s.vAlign)) : QString());
+        k += QLatin1Char('|') +
+             QString::number(static_cast<int>(s.hAlign.value_or(HAlign::General)));
+        k += QLatin1Char('|') +
+             (s.vAlign ? QString::number(static_cast<int>(*s.vAlign)) : QString());
         k += QLatin1Char('|') + (s.border ? s.border->name() : QString());
         return k;
     }
@@ -402,7 +444,8 @@ struct FormatCache {
         if (s.fontSize) format_set_font_size(f, *s.fontSize);
         if (s.bold.value_or(false)) format_set_bold(f);
         if (s.italic.value_or(false)) format_set_italic(f);
-        if (s.fontColor) format_set_font_color(f, static_cast<lxw_color_t>(s.fontColor->rgb() & 0xffffff));
+        if (s.fontColor)
+            format_set_font_color(f, static_cast<lxw_color_t>(s.fontColor->rgb() & 0xffffff));
         if (s.fill) {
             format_set_pattern(f, LXW_PATTERN_SOLID);
             format_set_bg_color(f, static_cast<lxw_color_t>(s.fill->rgb() & 0xffffff));
@@ -435,16 +478,19 @@ struct FormatCache {
 };
 
 void check(lxw_error e, const QString& where) {
-    if (e != LXW_NO_ERROR) throw ExcelError(where + QStringLiteral(": ") + QString::fromUtf8(lxw_strerror(e)));
+    if (e != LXW_NO_ERROR)
+        throw ExcelError(where + QStringLiteral(": ") + QString::fromUtf8(lxw_strerror(e)));
 }
 
-void writeCell(lxw_worksheet* ws, const Worksheet& sheet, int row, int column, const Cell& c, FormatCache& formats) {
+void writeCell(lxw_worksheet* ws, const Worksheet& sheet, int row, int column, const Cell& c,
+               FormatCache& formats) {
     const lxw_row_t r = static_cast<lxw_row_t>(row - 1);
     const lxw_col_t col = static_cast<lxw_col_t>(column - 1);
     Style s = sheet.effectiveStyle(row, column);
     const QString where = QStringLiteral("%1!R%2C%3").arg(sheet.name()).arg(row).arg(column);
     if (!c.formula.isEmpty()) {
-        check(worksheet_write_formula(ws, r, col, c.formula.toUtf8().constData(), formats.get(s)), where);
+        check(worksheet_write_formula(ws, r, col, c.formula.toUtf8().constData(), formats.get(s)),
+              where);
         return;
     }
     const QVariant& v = c.value;
@@ -459,11 +505,14 @@ void writeCell(lxw_worksheet* ws, const Worksheet& sheet, int row, int column, c
     case QMetaType::QString:
     case QMetaType::QByteArray:
     case QMetaType::QChar:
-        check(worksheet_write_string(ws, r, col, v.toString().toUtf8().constData(), formats.get(s)), where);
+        check(worksheet_write_string(ws, r, col, v.toString().toUtf8().constData(), formats.get(s)),
+              where);
         return;
     case QMetaType::QDate:
         if (!s.numberFormat) s.numberFormat = QStringLiteral("dd/mm/yyyy");
-        check(worksheet_write_number(ws, r, col, toSerial(QDateTime(v.toDate(), QTime(0, 0))), formats.get(s)), where);
+        check(worksheet_write_number(ws, r, col, toSerial(QDateTime(v.toDate(), QTime(0, 0))),
+                                     formats.get(s)),
+              where);
         return;
     case QMetaType::QDateTime:
         if (!s.numberFormat) s.numberFormat = QStringLiteral("dd/mm/yyyy hh:mm:ss");
@@ -473,8 +522,11 @@ void writeCell(lxw_worksheet* ws, const Worksheet& sheet, int row, int column, c
     }
     bool ok = false;
     const double d = v.toDouble(&ok);
-    if (ok && std::isfinite(d)) check(worksheet_write_number(ws, r, col, d, formats.get(s)), where);
-    else check(worksheet_write_string(ws, r, col, v.toString().toUtf8().constData(), formats.get(s)), where);
+    if (ok && std::isfinite(d))
+        check(worksheet_write_number(ws, r, col, d, formats.get(s)), where);
+    else
+        check(worksheet_write_string(ws, r, col, v.toString().toUtf8().constData(), formats.get(s)),
+              where);
 }
 
 } // namespace
@@ -493,25 +545,32 @@ void Workbook::save(const QString& path) const {
         for (const auto& sheetPtr : m_sheets) {
             const Worksheet& sheet = *sheetPtr;
             lxw_worksheet* ws = workbook_add_worksheet(wb, sheet.name().toUtf8().constData());
-            if (!ws) throw ExcelError(QStringLiteral("Nome de planilha inválido: %1").arg(sheet.name()));
-            if (sheet.paperSize() > 0) worksheet_set_paper(ws, static_cast<uint8_t>(sheet.paperSize()));
+            if (!ws)
+                throw ExcelError(QStringLiteral("Nome de planilha inválido: %1").arg(sheet.name()));
+            if (sheet.paperSize() > 0)
+                worksheet_set_paper(ws, static_cast<uint8_t>(sheet.paperSize()));
             if (sheet.landscape()) worksheet_set_landscape(ws);
             QList<int> columns = sheet.columnStyles().keys();
             for (int c : sheet.columnWidths().keys())
                 if (!columns.contains(c)) columns << c;
             for (int c : columns) {
                 const double width = sheet.columnWidth(c).value_or(LXW_DEF_COL_WIDTH);
-                check(worksheet_set_column(ws, static_cast<lxw_col_t>(c - 1), static_cast<lxw_col_t>(c - 1), width,
+                check(worksheet_set_column(ws, static_cast<lxw_col_t>(c - 1),
+                                           static_cast<lxw_col_t>(c - 1), width,
                                            formats.get(sheet.columnStyles().value(c))),
                       sheet.name());
             }
             for (const Range& m : sheet.merges()) {
-                check(worksheet_merge_range(ws, static_cast<lxw_row_t>(m.firstRow - 1), static_cast<lxw_col_t>(m.firstColumn - 1),
-                                            static_cast<lxw_row_t>(m.lastRow - 1), static_cast<lxw_col_t>(m.lastColumn - 1), "",
-                                            formats.get(sheet.effectiveStyle(m.firstRow, m.firstColumn))),
+                check(worksheet_merge_range(
+                              ws, static_cast<lxw_row_t>(m.firstRow - 1),
+                              static_cast<lxw_col_t>(m.firstColumn - 1),
+                              static_cast<lxw_row_t>(m.lastRow - 1),
+                              static_cast<lxw_col_t>(m.lastColumn - 1), "",
+                              formats.get(sheet.effectiveStyle(m.firstRow, m.firstColumn))),
                       sheet.name());
             }
-            for (const auto& [key, c] : sheet.cells()) writeCell(ws, sheet, key.first, key.second, c, formats);
+            for (const auto& [key, c] : sheet.cells())
+                writeCell(ws, sheet, key.first, key.second, c, formats);
         }
     } catch (...) {
         // Nothing half-written stays behind under the requested name.
@@ -522,7 +581,8 @@ void Workbook::save(const QString& path) const {
     const lxw_error e = workbook_close(wb);
     if (e != LXW_NO_ERROR) {
         QFile::remove(path);
-        throw ExcelError(QStringLiteral("Não foi possível gravar %1: %2").arg(path, QString::fromUtf8(lxw_strerror(e))));
+        throw ExcelError(QStringLiteral("Não foi possível gravar %1: %2")
+                                 .arg(path, QString::fromUtf8(lxw_strerror(e))));
     }
 }
 

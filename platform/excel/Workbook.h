@@ -20,7 +20,8 @@ namespace excel {
 
 class ExcelError : public ivelo::Exception {
 public:
-    explicit ExcelError(const QString& message) : ivelo::Exception(message, QStringLiteral("EExcelError")) {}
+    explicit ExcelError(const QString& message)
+        : ivelo::Exception(message, QStringLiteral("EExcelError")) {}
 };
 
 enum class HAlign { General, Left, Center, Right };
@@ -37,8 +38,8 @@ struct Style {
     std::optional<QColor> fill;          // solid interior colour
     std::optional<QString> numberFormat; // an Excel format code: "#,##0.00", "@", "dd/mm/yyyy"
     std::optional<HAlign> hAlign;
-    std::optional<VAlign> vAlign;         // unset: Excel's default, the bottom
-    std::optional<QColor> border;         // a thin line on the four sides in this colour
+    std::optional<VAlign> vAlign; // unset: Excel's default, the bottom
+    std::optional<QColor> border; // a thin line on the four sides in this colour
 
     // This style with every field that `top` sets taken from `top`.
     Style overlaid(const Style& top) const;
@@ -73,7 +74,7 @@ public:
     const QMap<int, Style>& columnStyles() const { return m_columnStyles; }
 
     const Cell* cell(int row, int column) const;
-    QVariant value(int row, int column) const;   // null when blank or missing
+    QVariant value(int row, int column) const; // null when blank or missing
     QString formula(int row, int column) const;
     // The cell as a reader of the sheet sees it: number formats applied
     // the Brazilian way ("R$ 1.234,50", "31/12/2025"), formulas as written.

@@ -18,7 +18,14 @@ namespace excel::xls {
 
 enum Tag : char { SheetTag = 'S', CellTag = 'C', ErrorTag = 'E', EndTag = 'Z' };
 
-enum Kind : std::uint8_t { IntCell = 1, DoubleCell = 2, TextCell = 3, DateCell = 4, DateTimeCell = 5, TimeCell = 6 };
+enum Kind : std::uint8_t {
+    IntCell = 1,
+    DoubleCell = 2,
+    TextCell = 3,
+    DateCell = 4,
+    DateTimeCell = 5,
+    TimeCell = 6
+};
 
 enum Step : std::uint8_t { OpenStep = 1, SheetStep = 2, DimensionsStep = 3 };
 

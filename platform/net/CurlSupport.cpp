@@ -67,7 +67,8 @@ QByteArray caBundleWith(const QString& extraFile) {
     QStringList systemFiles;
     if (const curl_version_info_data* v = curl_version_info(CURLVERSION_NOW); v && v->cainfo)
         systemFiles << QString::fromLocal8Bit(v->cainfo);
-    systemFiles << QStringLiteral("/etc/ssl/certs/ca-certificates.crt") << QStringLiteral("/etc/pki/tls/certs/ca-bundle.crt");
+    systemFiles << QStringLiteral("/etc/ssl/certs/ca-certificates.crt")
+                << QStringLiteral("/etc/pki/tls/certs/ca-bundle.crt");
     for (const QString& f : systemFiles) {
         QFile file(f);
         if (file.open(QIODevice::ReadOnly)) {
@@ -77,8 +78,9 @@ QByteArray caBundleWith(const QString& extraFile) {
     }
     QFile extra(extraFile);
     if (!extra.open(QIODevice::ReadOnly))
-        throw TransferError(TransferError::Kind::Local,
-                            QStringLiteral("Não foi possível ler o arquivo de certificados %1").arg(extraFile));
+        throw TransferError(
+                TransferError::Kind::Local,
+                QStringLiteral("Não foi possível ler o arquivo de certificados %1").arg(extraFile));
     bundle += '\n';
     bundle += extra.readAll();
     cachedFile = extraFile;
@@ -91,7 +93,8 @@ int prereq(void* data, char*, char*, int, int) {
     return CURL_PREREQFUNC_OK;
 }
 
-int xferInfo(void* data, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
+int xferInfo(void* data, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
+             curl_off_t ulnow) {
     auto* p = static_cast<Progress*>(data);
     if (ulnow > 0) p->sent = true;
     if (p->upload) {
@@ -108,16 +111,24 @@ int xferInfo(void* data, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultota
 QString textoFalha(CURLcode cc) {
     switch (cc) {
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY: return QStringLiteral("endereço não encontrado (verifique o nome do servidor e a conexão com a rede)");
-    case CURLE_COULDNT_CONNECT: return QStringLiteral("não foi possível conectar (o serviço está fora do ar ou a rede o bloqueia)");
-    case CURLE_OPERATION_TIMEDOUT: return QStringLiteral("o servidor não respondeu no tempo limite");
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral(
+                "endereço não encontrado (verifique o nome do servidor e a conexão com a rede)");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral(
+                "não foi possível conectar (o serviço está fora do ar ou a rede o bloqueia)");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("o servidor não respondeu no tempo limite");
     case CURLE_ABORTED_BY_CALLBACK: return QStringLiteral("transferência cancelada");
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CIPHER:
-    case CURLE_USE_SSL_FAILED: return QStringLiteral("não foi possível estabelecer a conexão segura");
+    case CURLE_USE_SSL_FAILED:
+        return QStringLiteral("não foi possível estabelecer a conexão segura");
     case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE: return QStringLiteral("o certificado do servidor não é confiável");
-    case CURLE_SSL_CERTPROBLEM: return QStringLiteral("o certificado do cliente não pôde ser usado");
+    case CURLE_SSL_CACERT_BADFILE:
+        return QStringLiteral("o certificado do servidor não é confiável");
+    case CURLE_SSL_CERTPROBLEM:
+        return QStringLiteral("o certificado do cliente não pôde ser usado");
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
     case CURLE_GOT_NOTHING:
@@ -131,7 +142,9 @@ QString textoFalha(CURLcode cc) {
 } // namespace net::detail
 
 namespace net {
-bool ProtocolError::loginRefused() const { return m_curlCode == CURLE_LOGIN_DENIED || m_curlCode == CURLE_AUTH_ERROR; }
+bool ProtocolError::loginRefused() const {
+    return m_curlCode == CURLE_LOGIN_DENIED || m_curlCode == CURLE_AUTH_ERROR;
+}
 } // namespace net
 
 namespace net::detail {
@@ -139,13 +152,16 @@ namespace net::detail {
 const CurlApi& curl() {
     const CurlCarregada& c = carregaCurl();
     if (!c.erro.isEmpty())
-        throw TransferError(TransferError::Kind::Local, QStringLiteral("Falha ao iniciar o cliente de rede. ") + c.erro);
+        throw TransferError(TransferError::Kind::Local,
+                            QStringLiteral("Falha ao iniciar o cliente de rede. ") + c.erro);
     return c.api;
 }
 
 CurlHandle::CurlHandle() {
     m_h = curl_easy_init();
-    if (!m_h) throw TransferError(TransferError::Kind::Local, QStringLiteral("Falha ao iniciar o cliente de rede"));
+    if (!m_h)
+        throw TransferError(TransferError::Kind::Local,
+                            QStringLiteral("Falha ao iniciar o cliente de rede"));
 }
 
 CurlHandle::~CurlHandle() {
@@ -161,11 +177,13 @@ void applyOptions(CurlHandle& h, const Options& o) {
     CURL* c = h.get();
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, h.errorBuffer());
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(o.connectTimeoutMs > 0 ? o.connectTimeoutMs : 15000));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(o.connectTimeoutMs > 0 ? o.connectTimeoutMs : 15000));
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(o.timeoutMs > 0 ? o.timeoutMs : 0));
     if (o.stallTimeoutMs > 0) {
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(1, o.stallTimeoutMs / 1000)));
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
+                         static_cast<long>(std::max(1, o.stallTimeoutMs / 1000)));
     }
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -196,7 +214,8 @@ void throwOnError(int code, const char* errorBuffer, const QString& what) {
     const auto cc = static_cast<CURLcode>(code);
     // The user reads these: what went wrong in Portuguese, the peer's
     // address, and curl's own words only where no plainer text fits.
-    QString detail = errorBuffer && *errorBuffer ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(cc));
+    QString detail = errorBuffer && *errorBuffer ? QString::fromUtf8(errorBuffer)
+                                                 : QString::fromUtf8(curl_easy_strerror(cc));
     if (const QString texto = textoFalha(cc); !texto.isEmpty()) detail = texto;
     const QString message = what.isEmpty() ? detail : what + QStringLiteral(": ") + detail;
     using K = TransferError::Kind;
@@ -225,12 +244,14 @@ void throwOnError(int code, const char* errorBuffer, const QString& what) {
     case CURLE_PARTIAL_FILE:
     default: break;
     }
-    if (cc == CURLE_LOGIN_DENIED || cc == CURLE_REMOTE_ACCESS_DENIED || cc == CURLE_REMOTE_FILE_NOT_FOUND ||
-        cc == CURLE_QUOTE_ERROR || cc == CURLE_UPLOAD_FAILED || cc == CURLE_UNSUPPORTED_PROTOCOL ||
-        cc == CURLE_URL_MALFORMAT || cc == CURLE_FTP_COULDNT_RETR_FILE || cc == CURLE_FTP_ACCEPT_FAILED ||
+    if (cc == CURLE_LOGIN_DENIED || cc == CURLE_REMOTE_ACCESS_DENIED ||
+        cc == CURLE_REMOTE_FILE_NOT_FOUND || cc == CURLE_QUOTE_ERROR || cc == CURLE_UPLOAD_FAILED ||
+        cc == CURLE_UNSUPPORTED_PROTOCOL || cc == CURLE_URL_MALFORMAT ||
+        cc == CURLE_FTP_COULDNT_RETR_FILE || cc == CURLE_FTP_ACCEPT_FAILED ||
         cc == CURLE_AUTH_ERROR)
         throw ProtocolError(message, code);
-    if (cc == CURLE_WRITE_ERROR || cc == CURLE_READ_ERROR || cc == CURLE_OUT_OF_MEMORY || cc == CURLE_FILESIZE_EXCEEDED)
+    if (cc == CURLE_WRITE_ERROR || cc == CURLE_READ_ERROR || cc == CURLE_OUT_OF_MEMORY ||
+        cc == CURLE_FILESIZE_EXCEEDED)
         throw TransferError(K::Local, message, code);
     throw TransferError(K::Other, message, code);
 }
@@ -258,7 +279,8 @@ bool runsInline() {
     return !app || QThread::currentThread() != app->thread();
 }
 
-void runBlocking(const std::function<void()>& work, const std::function<void()>& tick, const Wait* wait) {
+void runBlocking(const std::function<void()>& work, const std::function<void()>& tick,
+                 const Wait* wait) {
     if (runsInline()) {
         work();
         return;
@@ -288,7 +310,8 @@ void runBlocking(const std::function<void()>& work, const std::function<void()>&
     while (!done) {
         // The user's input waits for the call, except what goes to the
         // indicator once it shows (it is modal: nothing else takes input).
-        loop.processEvents((mostrado ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) | QEventLoop::WaitForMoreEvents);
+        loop.processEvents((mostrado ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) |
+                           QEventLoop::WaitForMoreEvents);
         if (done) break;
         if (indicador && !mostrado && relogio.elapsed() >= atrasoIndicadorMs()) {
             mostrado = true;

@@ -68,7 +68,8 @@ struct Wait {
 // ends, except for the wait indicator once it shows); `tick` then runs on the
 // caller's thread every 100 ms. Anywhere else the work runs right here.
 // Exceptions of `work` reach the caller.
-void runBlocking(const std::function<void()>& work, const std::function<void()>& tick = {}, const Wait* wait = nullptr);
+void runBlocking(const std::function<void()>& work, const std::function<void()>& tick = {},
+                 const Wait* wait = nullptr);
 
 // runBlocking for a transfer of `h` tracked by `p` (trackProgress), shown to
 // the user as `what` once it lasts; a call that only reads may be stopped

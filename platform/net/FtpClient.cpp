@@ -31,7 +31,9 @@ size_t writeBytes(char* ptr, size_t size, size_t n, void* userdata) {
 
 struct Slist {
     curl_slist* list = nullptr;
-    ~Slist() { if (list) curl_slist_free_all(list); }
+    ~Slist() {
+        if (list) curl_slist_free_all(list);
+    }
     void add(const QByteArray& s) { list = curl_slist_append(list, s.constData()); }
 };
 
@@ -44,25 +46,29 @@ bool hasControl(const QString& s) {
 } // namespace
 
 bool FtpClient::isPlainName(const QString& name) {
-    if (name.trimmed().isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+    if (name.trimmed().isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) return false;
     return !hasControl(name);
 }
 
 FtpClient::FtpClient(FtpAccount account, Options options)
     : m_account(std::move(account)), m_options(std::move(options)) {
-    if (m_account.host.trimmed().isEmpty() || hasControl(m_account.host) || m_account.host.contains(QLatin1Char('/')))
+    if (m_account.host.trimmed().isEmpty() || hasControl(m_account.host) ||
+        m_account.host.contains(QLatin1Char('/')))
         throw ProtocolError(QStringLiteral("Servidor FTP não informado ou inválido"));
     const QStringList segments = m_account.folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString& s : segments)
-        if (s == QLatin1String("..") || s == QLatin1String(".") || s.contains(QLatin1Char('\\')) || hasControl(s))
+        if (s == QLatin1String("..") || s == QLatin1String(".") || s.contains(QLatin1Char('\\')) ||
+            hasControl(s))
             throw ProtocolError(QStringLiteral("Pasta FTP inválida: %1").arg(m_account.folder));
 }
 
 FtpClient::~FtpClient() = default;
 
 QString FtpClient::folderUrl() const {
-    QString url = QStringLiteral("ftp://") + m_account.host + QLatin1Char(':') + QString::number(m_account.port) + QLatin1Char('/');
+    QString url = QStringLiteral("ftp://") + m_account.host + QLatin1Char(':') +
+                  QString::number(m_account.port) + QLatin1Char('/');
     if (m_account.folder.startsWith(QLatin1Char('/'))) url += QStringLiteral("%2F/");
     for (const QString& s : m_account.folder.split(QLatin1Char('/'), Qt::SkipEmptyParts))
         url += QString::fromLatin1(QUrl::toPercentEncoding(s)) + QLatin1Char('/');
@@ -70,7 +76,8 @@ QString FtpClient::folderUrl() const {
 }
 
 QString FtpClient::fileUrl(const QString& name) const {
-    if (!isPlainName(name)) throw ProtocolError(QStringLiteral("Nome de arquivo inválido: %1").arg(name));
+    if (!isPlainName(name))
+        throw ProtocolError(QStringLiteral("Nome de arquivo inválido: %1").arg(name));
     return folderUrl() + QString::fromLatin1(QUrl::toPercentEncoding(name));
 }
 
@@ -87,9 +94,15 @@ void FtpClient::prepare(const QString& url) {
     curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
     curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
     switch (m_account.tls) {
-    case FtpTls::None: curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE)); break;
-    case FtpTls::Try: curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY)); break;
-    case FtpTls::Required: curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL)); break;
+    case FtpTls::None:
+        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
+        break;
+    case FtpTls::Try:
+        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+        break;
+    case FtpTls::Required:
+        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        break;
     }
     curl_easy_setopt(c, CURLOPT_FTP_USE_EPSV, 1L);
 }
@@ -105,7 +118,8 @@ void FtpClient::connect() {
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     int code = CURLE_OK;
     espera(false, false, [&] { code = curl_easy_perform(c); });
-    detail::throwOnError(code, m_handle->errorBuffer(), QStringLiteral("FTP %1").arg(m_account.host));
+    detail::throwOnError(code, m_handle->errorBuffer(),
+                         QStringLiteral("FTP %1").arg(m_account.host));
     m_connected = true;
 }
 
@@ -118,7 +132,8 @@ void FtpClient::upload(const QString& localFile, const QString& remoteName, FtpE
     const QString url = fileUrl(remoteName);
     QFile f(localFile);
     if (!f.open(QIODevice::ReadOnly))
-        throw TransferError(TransferError::Kind::Local, QStringLiteral("Não foi possível abrir o arquivo %1").arg(localFile));
+        throw TransferError(TransferError::Kind::Local,
+                            QStringLiteral("Não foi possível abrir o arquivo %1").arg(localFile));
     if (existing == FtpExisting::Refuse && exists(remoteName))
         throw ProtocolError(QStringLiteral("O arquivo %1 já existe no servidor").arg(remoteName));
     prepare(url);
@@ -129,7 +144,8 @@ void FtpClient::upload(const QString& localFile, const QString& remoteName, FtpE
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(f.size()));
     int code = CURLE_OK;
     espera(true, true, [&] { code = curl_easy_perform(c); });
-    detail::throwOnError(code, m_handle->errorBuffer(), QStringLiteral("FTP %1").arg(m_account.host));
+    detail::throwOnError(code, m_handle->errorBuffer(),
+                         QStringLiteral("FTP %1").arg(m_account.host));
     m_connected = true;
 }
 
@@ -151,13 +167,17 @@ void FtpClient::download(const QString& remoteName, const QString& localFile) {
         if (code == CURLE_OK && !out.commit()) fileError = out.errorString();
     });
     if (!fileError.isEmpty())
-        throw TransferError(TransferError::Kind::Local, QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(localFile, fileError));
-    detail::throwOnError(code, m_handle->errorBuffer(), QStringLiteral("FTP %1").arg(m_account.host));
+        throw TransferError(TransferError::Kind::Local,
+                            QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                                    .arg(localFile, fileError));
+    detail::throwOnError(code, m_handle->errorBuffer(),
+                         QStringLiteral("FTP %1").arg(m_account.host));
     m_connected = true;
 }
 
 void FtpClient::remove(const QString& remoteName) {
-    if (!isPlainName(remoteName)) throw ProtocolError(QStringLiteral("Nome de arquivo inválido: %1").arg(remoteName));
+    if (!isPlainName(remoteName))
+        throw ProtocolError(QStringLiteral("Nome de arquivo inválido: %1").arg(remoteName));
     prepare(folderUrl());
     CURL* c = m_handle->get();
     Slist post;
@@ -166,7 +186,8 @@ void FtpClient::remove(const QString& remoteName) {
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     int code = CURLE_OK;
     espera(true, false, [&] { code = curl_easy_perform(c); });
-    detail::throwOnError(code, m_handle->errorBuffer(), QStringLiteral("FTP %1").arg(m_account.host));
+    detail::throwOnError(code, m_handle->errorBuffer(),
+                         QStringLiteral("FTP %1").arg(m_account.host));
     m_connected = true;
 }
 
@@ -179,7 +200,8 @@ QStringList FtpClient::list() {
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &out);
     int code = CURLE_OK;
     espera(false, false, [&] { code = curl_easy_perform(c); });
-    detail::throwOnError(code, m_handle->errorBuffer(), QStringLiteral("FTP %1").arg(m_account.host));
+    detail::throwOnError(code, m_handle->errorBuffer(),
+                         QStringLiteral("FTP %1").arg(m_account.host));
     m_connected = true;
     QStringList names;
     for (const QByteArray& line : out.split('\n')) {
@@ -198,12 +220,13 @@ void FtpClient::espera(bool escreve, bool envia, const std::function<void()>& wo
     detail::trackProgress(*m_handle, p, envia);
     // Reading (a list, a download) may be stopped at any moment; a change
     // on the server only until it has been asked for.
-    if (detail::runWatched(p, QStringLiteral("Aguardando o servidor de arquivos %1...").arg(m_account.host), !escreve, work))
-        throw TransferError(TransferError::Kind::Aborted, QStringLiteral("FTP %1: transferência cancelada").arg(m_account.host));
+    if (detail::runWatched(
+                p, QStringLiteral("Aguardando o servidor de arquivos %1...").arg(m_account.host),
+                !escreve, work))
+        throw TransferError(TransferError::Kind::Aborted,
+                            QStringLiteral("FTP %1: transferência cancelada").arg(m_account.host));
 }
 
-bool FtpClient::exists(const QString& remoteName) {
-    return list().contains(remoteName);
-}
+bool FtpClient::exists(const QString& remoteName) { return list().contains(remoteName); }
 
 } // namespace net

@@ -12,7 +12,9 @@
 
 namespace net {
 
-namespace detail { class CurlHandle; }
+namespace detail {
+class CurlHandle;
+}
 
 enum class FtpTls {
     None,     // plain FTP
@@ -25,7 +27,7 @@ struct FtpAccount {
     int port = 21;
     QString user;
     QString password;
-    QString folder;  // relative to the login folder; a leading "/" makes it absolute
+    QString folder; // relative to the login folder; a leading "/" makes it absolute
     FtpTls tls = FtpTls::Try;
 };
 
@@ -46,7 +48,8 @@ public:
 
     // Stores a local file in the folder as `remoteName`. With Refuse an
     // existing file of that name makes it fail (ProtocolError) and stay as it was.
-    void upload(const QString& localFile, const QString& remoteName, FtpExisting existing = FtpExisting::Replace);
+    void upload(const QString& localFile, const QString& remoteName,
+                FtpExisting existing = FtpExisting::Replace);
     // Fetches `remoteName` into `localFile` (replaced only when the whole file arrived).
     void download(const QString& remoteName, const QString& localFile);
     void remove(const QString& remoteName);

@@ -17,7 +17,8 @@ FormPart FormPart::field(const QByteArray& name, const QString& value) {
     return p;
 }
 
-FormPart FormPart::fromFile(const QByteArray& name, const QString& path, const QString& fileName, const QByteArray& contentType) {
+FormPart FormPart::fromFile(const QByteArray& name, const QString& path, const QString& fileName,
+                            const QByteArray& contentType) {
     FormPart p;
     p.name = name;
     p.filePath = path;
@@ -27,7 +28,8 @@ FormPart FormPart::fromFile(const QByteArray& name, const QString& path, const Q
     return p;
 }
 
-FormPart FormPart::fromData(const QByteArray& name, const QByteArray& data, const QString& fileName, const QByteArray& contentType) {
+FormPart FormPart::fromData(const QByteArray& name, const QByteArray& data, const QString& fileName,
+                            const QByteArray& contentType) {
     FormPart p;
     p.name = name;
     p.data = data;
@@ -77,12 +79,15 @@ QByteArray formEncode(const QList<QPair<QString, QString>>& fields) {
 void checkWebAddress(const QString& url, bool allowPlainHttp) {
     const QUrl u(url);
     const QString scheme = u.scheme().toLower();
-    if (!u.isValid() || u.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!u.isValid() || u.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         throw ProtocolError(QStringLiteral("Endereço inválido: %1").arg(detail::hostPart(url)));
     if (!u.userInfo().isEmpty())
-        throw ProtocolError(QStringLiteral("Endereço com usuário ou senha não é aceito: %1").arg(detail::hostPart(url)));
+        throw ProtocolError(QStringLiteral("Endereço com usuário ou senha não é aceito: %1")
+                                    .arg(detail::hostPart(url)));
     if (scheme == QLatin1String("http") && !allowPlainHttp)
-        throw ProtocolError(QStringLiteral("Endereço sem criptografia (http) não permitido: %1").arg(detail::hostPart(url)));
+        throw ProtocolError(QStringLiteral("Endereço sem criptografia (http) não permitido: %1")
+                                    .arg(detail::hostPart(url)));
 }
 
 // ------------------------------------------------------------------ transfer
@@ -141,18 +146,23 @@ size_t writeHeader(char* ptr, size_t size, size_t n, void* userdata) {
 
 struct SlistGuard {
     curl_slist* list = nullptr;
-    ~SlistGuard() { if (list) curl_slist_free_all(list); }
+    ~SlistGuard() {
+        if (list) curl_slist_free_all(list);
+    }
     void add(const QByteArray& line) { list = curl_slist_append(list, line.constData()); }
 };
 
 struct MimeGuard {
     curl_mime* mime = nullptr;
-    ~MimeGuard() { if (mime) curl_mime_free(mime); }
+    ~MimeGuard() {
+        if (mime) curl_mime_free(mime);
+    }
 };
 
 } // namespace
 
-HttpClient::HttpClient(Options options) : m_handle(std::make_unique<detail::CurlHandle>()), m_options(std::move(options)) {}
+HttpClient::HttpClient(Options options)
+    : m_handle(std::make_unique<detail::CurlHandle>()), m_options(std::move(options)) {}
 
 HttpClient::~HttpClient() = default;
 
@@ -160,14 +170,17 @@ HttpResponse HttpClient::send(const HttpRequest& rq) {
     checkWebAddress(rq.url, m_options.allowPlainHttp);
     for (const FormPart& p : rq.multipart) {
         if (p.file && !p.filePath.isEmpty() && !QFileInfo(p.filePath).isReadable())
-            throw TransferError(TransferError::Kind::Local, QStringLiteral("Não foi possível abrir o arquivo %1").arg(p.filePath));
+            throw TransferError(
+                    TransferError::Kind::Local,
+                    QStringLiteral("Não foi possível abrir o arquivo %1").arg(p.filePath));
     }
 
     detail::CurlHandle& h = *m_handle;
     h.reset();
     Options opt = m_options;
     if (rq.timeoutMs) opt.timeoutMs = *rq.timeoutMs;
-    if (!rq.downloadTo.isEmpty() && !rq.timeoutMs) opt.timeoutMs = 0; // large files: the stall limit guards them
+    if (!rq.downloadTo.isEmpty() && !rq.timeoutMs)
+        opt.timeoutMs = 0; // large files: the stall limit guards them
     detail::applyOptions(h, opt);
     CURL* c = h.get();
 
@@ -206,14 +219,18 @@ HttpResponse HttpClient::send(const HttpRequest& rq) {
                     curl_mime_data(part, p.data.constData(), static_cast<size_t>(p.data.size()));
                 }
                 curl_mime_filename(part, p.fileName.toUtf8().constData());
-                curl_mime_type(part, (p.contentType.isEmpty() ? QByteArray("application/octet-stream") : p.contentType).constData());
+                curl_mime_type(part,
+                               (p.contentType.isEmpty() ? QByteArray("application/octet-stream")
+                                                        : p.contentType)
+                                       .constData());
             } else {
                 curl_mime_data(part, p.value.constData(), static_cast<size_t>(p.value.size()));
                 if (!p.contentType.isEmpty()) curl_mime_type(part, p.contentType.constData());
             }
         }
         curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.mime);
-    } else if (!rq.body.isEmpty() || rq.method == "POST" || rq.method == "PUT" || rq.method == "PATCH") {
+    } else if (!rq.body.isEmpty() || rq.method == "POST" || rq.method == "PUT" ||
+               rq.method == "PATCH") {
         body = rq.body;
         if (!rq.contentType.isEmpty()) headers.add("Content-Type: " + rq.contentType);
         hasBody = true;
@@ -267,49 +284,55 @@ HttpResponse HttpClient::send(const HttpRequest& rq) {
     // A read may be stopped at any moment; anything else only until it has gone out.
     const bool leitura = method == "GET" || method == "HEAD";
     const QString espera =
-        rq.waitText.isEmpty() ? QStringLiteral("Aguardando resposta de %1...").arg(detail::hostPart(rq.url)) : rq.waitText;
+            rq.waitText.isEmpty()
+                    ? QStringLiteral("Aguardando resposta de %1...").arg(detail::hostPart(rq.url))
+                    : rq.waitText;
     const bool interrompida = detail::runWatched(
-        progress, espera, leitura,
-        [&] {
-            std::unique_ptr<QSaveFile> file;
-            if (!rq.downloadTo.isEmpty()) {
-                file = std::make_unique<QSaveFile>(rq.downloadTo);
-                if (!file->open(QIODevice::WriteOnly)) {
-                    fileError = file->errorString();
-                    return;
+            progress, espera, leitura,
+            [&] {
+                std::unique_ptr<QSaveFile> file;
+                if (!rq.downloadTo.isEmpty()) {
+                    file = std::make_unique<QSaveFile>(rq.downloadTo);
+                    if (!file->open(QIODevice::WriteOnly)) {
+                        fileError = file->errorString();
+                        return;
+                    }
+                    sink.file = file.get();
                 }
-                sink.file = file.get();
-            }
-            code = curl_easy_perform(c);
-            if (file) {
-                if (code == CURLE_OK && sink.toFile) {
-                    committed = file->commit();
-                    if (!committed) fileError = file->errorString();
-                } else if (code == CURLE_OK && !sink.decided) {
-                    // A 2xx answer without a body: an empty file.
-                    long status = 0;
-                    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-                    if (status >= 200 && status < 300) {
+                code = curl_easy_perform(c);
+                if (file) {
+                    if (code == CURLE_OK && sink.toFile) {
                         committed = file->commit();
                         if (!committed) fileError = file->errorString();
+                    } else if (code == CURLE_OK && !sink.decided) {
+                        // A 2xx answer without a body: an empty file.
+                        long status = 0;
+                        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+                        if (status >= 200 && status < 300) {
+                            committed = file->commit();
+                            if (!committed) fileError = file->errorString();
+                        } else {
+                            file->cancelWriting();
+                        }
                     } else {
                         file->cancelWriting();
                     }
-                } else {
-                    file->cancelWriting();
+                    sink.file = nullptr;
                 }
-                sink.file = nullptr;
-            }
-        },
-        rq.progress ? std::function<void()>(tick) : std::function<void()>());
+            },
+            rq.progress ? std::function<void()>(tick) : std::function<void()>());
 
     if (!fileError.isEmpty())
         throw TransferError(TransferError::Kind::Local,
-                            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(rq.downloadTo, fileError));
+                            QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                                    .arg(rq.downloadTo, fileError));
     if (sink.fileFailed)
-        throw TransferError(TransferError::Kind::Local, QStringLiteral("Não foi possível gravar o arquivo %1").arg(rq.downloadTo));
+        throw TransferError(
+                TransferError::Kind::Local,
+                QStringLiteral("Não foi possível gravar o arquivo %1").arg(rq.downloadTo));
     if (code == CURLE_ABORTED_BY_CALLBACK && (progressAborted || interrompida))
-        throw TransferError(TransferError::Kind::Aborted, QStringLiteral("Transferência cancelada"), code);
+        throw TransferError(TransferError::Kind::Aborted, QStringLiteral("Transferência cancelada"),
+                            code);
     detail::throwOnError(code, h.errorBuffer(), detail::hostPart(rq.url));
 
     HttpResponse r;
@@ -321,7 +344,8 @@ HttpResponse HttpClient::send(const HttpRequest& rq) {
     r.body = sink.toFile ? QByteArray() : sink.body;
     r.bytesReceived = sink.received;
     char* eff = nullptr;
-    if (curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &eff) == CURLE_OK && eff) r.effectiveUrl = QString::fromUtf8(eff);
+    if (curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &eff) == CURLE_OK && eff)
+        r.effectiveUrl = QString::fromUtf8(eff);
     return r;
 }
 
@@ -331,28 +355,32 @@ HttpResponse HttpClient::get(const QString& url, const HeaderList& headers) {
     return send(r);
 }
 
-HttpResponse HttpClient::postForm(const QString& url, const QList<QPair<QString, QString>>& fields, const HeaderList& headers) {
+HttpResponse HttpClient::postForm(const QString& url, const QList<QPair<QString, QString>>& fields,
+                                  const HeaderList& headers) {
     HttpRequest r = HttpRequest::post(url);
     r.form = fields;
     r.headers = headers;
     return send(r);
 }
 
-HttpResponse HttpClient::postMultipart(const QString& url, const QList<FormPart>& parts, const HeaderList& headers) {
+HttpResponse HttpClient::postMultipart(const QString& url, const QList<FormPart>& parts,
+                                       const HeaderList& headers) {
     HttpRequest r = HttpRequest::post(url);
     r.multipart = parts;
     r.headers = headers;
     return send(r);
 }
 
-HttpResponse HttpClient::postJson(const QString& url, const QJsonDocument& json, const HeaderList& headers) {
+HttpResponse HttpClient::postJson(const QString& url, const QJsonDocument& json,
+                                  const HeaderList& headers) {
     HttpRequest r = HttpRequest::post(url);
     r.json = json;
     r.headers = headers;
     return send(r);
 }
 
-HttpResponse HttpClient::download(const QString& url, const QString& path, const ProgressFn& progress) {
+HttpResponse HttpClient::download(const QString& url, const QString& path,
+                                  const ProgressFn& progress) {
     HttpRequest r = HttpRequest::get(url);
     r.downloadTo = path;
     r.progress = progress;

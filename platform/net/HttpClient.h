@@ -17,24 +17,28 @@
 
 namespace net {
 
-namespace detail { class CurlHandle; }
+namespace detail {
+class CurlHandle;
+}
 
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
 // One part of a multipart/form-data body. Parts are sent in list order.
 struct FormPart {
     QByteArray name;
-    QByteArray value;        // a text field
-    QString filePath;        // a file part read from disk...
-    QByteArray data;         // ...or from these bytes (with fileName set)
-    QString fileName;        // the name a file part carries
-    QByteArray contentType;  // file parts default to application/octet-stream
+    QByteArray value;       // a text field
+    QString filePath;       // a file part read from disk...
+    QByteArray data;        // ...or from these bytes (with fileName set)
+    QString fileName;       // the name a file part carries
+    QByteArray contentType; // file parts default to application/octet-stream
     bool file = false;
 
     static FormPart field(const QByteArray& name, const QString& value);
-    static FormPart fromFile(const QByteArray& name, const QString& path, const QString& fileName = {},
+    static FormPart fromFile(const QByteArray& name, const QString& path,
+                             const QString& fileName = {},
                              const QByteArray& contentType = "application/octet-stream");
-    static FormPart fromData(const QByteArray& name, const QByteArray& data, const QString& fileName,
+    static FormPart fromData(const QByteArray& name, const QByteArray& data,
+                             const QString& fileName,
                              const QByteArray& contentType = "application/octet-stream");
 };
 
@@ -48,10 +52,10 @@ struct HttpRequest {
     HeaderList headers;
     // The body: at most one of the four.
     QByteArray body;
-    QByteArray contentType;               // with `body`
-    QList<QPair<QString, QString>> form;  // application/x-www-form-urlencoded
-    QList<FormPart> multipart;            // multipart/form-data
-    std::optional<QJsonDocument> json;    // application/json
+    QByteArray contentType;              // with `body`
+    QList<QPair<QString, QString>> form; // application/x-www-form-urlencoded
+    QList<FormPart> multipart;           // multipart/form-data
+    std::optional<QJsonDocument> json;   // application/json
     // Basic authentication (never logged).
     QString user;
     QString password;
@@ -59,21 +63,33 @@ struct HttpRequest {
     // body arrived); other answers keep their body in memory.
     QString downloadTo;
     ProgressFn progress;
-    std::optional<int> timeoutMs;         // overrides the client's whole-call limit
+    std::optional<int> timeoutMs; // overrides the client's whole-call limit
     // What the user is told while a call on the main thread lasts (Espera.h);
     // "Aguardando resposta de <host>" when empty.
     QString waitText;
 
-    static HttpRequest get(const QString& url) { HttpRequest r; r.url = url; return r; }
-    static HttpRequest post(const QString& url) { HttpRequest r; r.method = "POST"; r.url = url; return r; }
-    HttpRequest& header(const QByteArray& name, const QByteArray& value) { headers.append({name, value}); return *this; }
+    static HttpRequest get(const QString& url) {
+        HttpRequest r;
+        r.url = url;
+        return r;
+    }
+    static HttpRequest post(const QString& url) {
+        HttpRequest r;
+        r.method = "POST";
+        r.url = url;
+        return r;
+    }
+    HttpRequest& header(const QByteArray& name, const QByteArray& value) {
+        headers.append({name, value});
+        return *this;
+    }
 };
 
 struct HttpResponse {
     int status = 0;
-    QByteArray statusLine;   // "HTTP/1.1 404 Not Found"
-    HeaderList headers;      // of the final answer (after redirects)
-    QByteArray body;         // empty when written into a file
+    QByteArray statusLine; // "HTTP/1.1 404 Not Found"
+    HeaderList headers;    // of the final answer (after redirects)
+    QByteArray body;       // empty when written into a file
     QString effectiveUrl;
     qint64 bytesReceived = 0;
 
@@ -100,9 +116,12 @@ public:
     HttpResponse send(const HttpRequest& request);
 
     HttpResponse get(const QString& url, const HeaderList& headers = {});
-    HttpResponse postForm(const QString& url, const QList<QPair<QString, QString>>& fields, const HeaderList& headers = {});
-    HttpResponse postMultipart(const QString& url, const QList<FormPart>& parts, const HeaderList& headers = {});
-    HttpResponse postJson(const QString& url, const QJsonDocument& json, const HeaderList& headers = {});
+    HttpResponse postForm(const QString& url, const QList<QPair<QString, QString>>& fields,
+                          const HeaderList& headers = {});
+    HttpResponse postMultipart(const QString& url, const QList<FormPart>& parts,
+                               const HeaderList& headers = {});
+    HttpResponse postJson(const QString& url, const QJsonDocument& json,
+                          const HeaderList& headers = {});
     // GET into `path`; throws HttpError for a non-2xx answer (the file is then untouched).
     HttpResponse download(const QString& url, const QString& path, const ProgressFn& progress = {});
 

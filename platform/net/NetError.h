@@ -15,7 +15,9 @@ class TransferError : public ivelo::Exception {
 public:
     enum class Kind { Resolve, Connect, Tls, Timeout, Aborted, Refused, Local, Other };
     TransferError(Kind kind, const QString& message, int curlCode = 0)
-        : ivelo::Exception(message, QStringLiteral("ENetworkError")), m_kind(kind), m_curlCode(curlCode) {}
+        : ivelo::Exception(message, QStringLiteral("ENetworkError")),
+          m_kind(kind),
+          m_curlCode(curlCode) {}
     Kind kind() const { return m_kind; }
     int curlCode() const { return m_curlCode; }
 
@@ -28,7 +30,9 @@ private:
 class HttpError : public ivelo::Exception {
 public:
     HttpError(int status, const QString& statusLine, QByteArray body)
-        : ivelo::Exception(statusLine, QStringLiteral("EHttpError")), m_status(status), m_body(std::move(body)) {}
+        : ivelo::Exception(statusLine, QStringLiteral("EHttpError")),
+          m_status(status),
+          m_body(std::move(body)) {}
     int status() const { return m_status; }
     const QByteArray& body() const { return m_body; }
 

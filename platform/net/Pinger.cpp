@@ -17,14 +17,18 @@ bool ping(const QString& host, int timeoutMs, const QByteArray& payload) {
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;
     addrinfo* res = nullptr;
-    if (getaddrinfo(host.trimmed().toUtf8().constData(), nullptr, &hints, &res) != 0 || !res) return false;
+    if (getaddrinfo(host.trimmed().toUtf8().constData(), nullptr, &hints, &res) != 0 || !res)
+        return false;
     sockaddr_in addr{};
     std::memcpy(&addr, res->ai_addr, sizeof(addr));
     freeaddrinfo(res);
 
     const int fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
     if (fd < 0) return false;
-    struct Closer { int fd; ~Closer() { ::close(fd); } } closer{fd};
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
 
     QByteArray packet(static_cast<int>(sizeof(icmphdr)), '\0');
     packet += payload.left(1400);
@@ -32,7 +36,8 @@ bool ping(const QString& host, int timeoutMs, const QByteArray& payload) {
     hdr->type = ICMP_ECHO;
     hdr->code = 0;
     hdr->un.echo.sequence = htons(1);
-    if (sendto(fd, packet.constData(), static_cast<size_t>(packet.size()), 0, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) < 0)
+    if (sendto(fd, packet.constData(), static_cast<size_t>(packet.size()), 0,
+               reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) < 0)
         return false;
 
     QElapsedTimer t;

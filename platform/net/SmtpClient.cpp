@@ -14,17 +14,22 @@ namespace net {
 namespace {
 
 bool isAddress(const QString& a) {
-    static const QRegularExpression re(QStringLiteral("^[^\\s<>(),;:\"@\\\\\\[\\]]+@[^\\s<>(),;:\"@\\\\\\[\\]]+$"));
+    static const QRegularExpression re(
+            QStringLiteral("^[^\\s<>(),;:\"@\\\\\\[\\]]+@[^\\s<>(),;:\"@\\\\\\[\\]]+$"));
     return re.match(a).hasMatch();
 }
 
 void checkAddress(const QString& a) {
-    if (!isAddress(a)) throw ProtocolError(QStringLiteral("Endereço de e-mail inválido: %1").arg(QString(a).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'))));
+    if (!isAddress(a))
+        throw ProtocolError(
+                QStringLiteral("Endereço de e-mail inválido: %1")
+                        .arg(QString(a).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'))));
 }
 
 void checkHeaderText(const QString& text, const char* what) {
     if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')))
-        throw ProtocolError(QStringLiteral("Quebra de linha não permitida em %1").arg(QLatin1String(what)));
+        throw ProtocolError(
+                QStringLiteral("Quebra de linha não permitida em %1").arg(QLatin1String(what)));
 }
 
 bool plainAscii(const QString& s) {
@@ -58,7 +63,8 @@ QByteArray mailbox(const QString& name, const QString& address) {
     QByteArray display;
     if (plainAscii(name)) {
         QString q = name;
-        q.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        q.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+                .replace(QLatin1Char('"'), QStringLiteral("\\\""));
         display = '"' + q.toLatin1() + '"';
     } else {
         display = encodeWords(name);
@@ -80,7 +86,8 @@ QByteArray boundary() {
 }
 
 QByteArray textPart(const QString& body, const char* subtype) {
-    QByteArray p = QByteArray("Content-Type: text/") + subtype + "; charset=UTF-8\r\n"
+    QByteArray p = QByteArray("Content-Type: text/") + subtype +
+                   "; charset=UTF-8\r\n"
                    "Content-Transfer-Encoding: base64\r\n\r\n";
     p += base64Lines(body.toUtf8());
     return p;
@@ -88,7 +95,8 @@ QByteArray textPart(const QString& body, const char* subtype) {
 
 QByteArray quotedParam(const QString& value) {
     QString q = value;
-    q.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    q.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('"'), QStringLiteral("\\\""));
     return '"' + q.toLatin1() + '"';
 }
 
@@ -97,7 +105,9 @@ QByteArray attachmentPart(const MailAttachment& a) {
     if (!a.filePath.isEmpty()) {
         QFile f(a.filePath);
         if (!f.open(QIODevice::ReadOnly))
-            throw TransferError(TransferError::Kind::Local, QStringLiteral("Não foi possível abrir o anexo %1").arg(a.filePath));
+            throw TransferError(
+                    TransferError::Kind::Local,
+                    QStringLiteral("Não foi possível abrir o anexo %1").arg(a.filePath));
         data = f.readAll();
     }
     const QString name = a.fileName;
@@ -111,10 +121,15 @@ QByteArray attachmentPart(const MailAttachment& a) {
         nameParam = "; name=\"" + encodeWords(name).replace("\r\n ", " ") + '"';
         filenameParam = "; filename*=UTF-8''" + QUrl::toPercentEncoding(name);
     }
-    const QByteArray type = a.contentType.isEmpty() ? QByteArray("application/octet-stream") : a.contentType;
-    if (type.contains('\r') || type.contains('\n')) throw ProtocolError(QStringLiteral("Tipo de anexo inválido"));
-    QByteArray p = "Content-Type: " + type + nameParam + "\r\n"
-                   "Content-Disposition: attachment" + filenameParam + "\r\n"
+    const QByteArray type =
+            a.contentType.isEmpty() ? QByteArray("application/octet-stream") : a.contentType;
+    if (type.contains('\r') || type.contains('\n'))
+        throw ProtocolError(QStringLiteral("Tipo de anexo inválido"));
+    QByteArray p = "Content-Type: " + type + nameParam +
+                   "\r\n"
+                   "Content-Disposition: attachment" +
+                   filenameParam +
+                   "\r\n"
                    "Content-Transfer-Encoding: base64\r\n\r\n";
     p += base64Lines(data);
     return p;
@@ -122,7 +137,8 @@ QByteArray attachmentPart(const MailAttachment& a) {
 
 QByteArray multipart(const char* subtype, const QList<QByteArray>& parts) {
     const QByteArray b = boundary();
-    QByteArray out = QByteArray("Content-Type: multipart/") + subtype + "; boundary=\"" + b + "\"\r\n\r\n";
+    QByteArray out =
+            QByteArray("Content-Type: multipart/") + subtype + "; boundary=\"" + b + "\"\r\n\r\n";
     for (const QByteArray& p : parts) out += "--" + b + "\r\n" + p + "\r\n";
     out += "--" + b + "--\r\n";
     return out;
@@ -145,7 +161,8 @@ size_t readMessage(char* buffer, size_t size, size_t n, void* userdata) {
 
 } // namespace
 
-QByteArray SmtpClient::buildMime(const MailMessage& m, const QDateTime& date, const QByteArray& messageId) {
+QByteArray SmtpClient::buildMime(const MailMessage& m, const QDateTime& date,
+                                 const QByteArray& messageId) {
     checkAddress(m.fromAddress);
     checkHeaderText(m.fromName, "remetente");
     checkHeaderText(m.subject, "assunto");
@@ -156,7 +173,11 @@ QByteArray SmtpClient::buildMime(const MailMessage& m, const QDateTime& date, co
         throw ProtocolError(QStringLiteral("Nenhum destinatário informado"));
 
     QByteArray h;
-    h += "Date: " + QLocale::c().toString(date.toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss")).toLatin1() + " +0000\r\n";
+    h += "Date: " +
+         QLocale::c()
+                 .toString(date.toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"))
+                 .toLatin1() +
+         " +0000\r\n";
     h += "From: " + mailbox(m.fromName, m.fromAddress) + "\r\n";
     auto addressList = [](const QStringList& l) {
         QList<QByteArray> items;
@@ -170,14 +191,16 @@ QByteArray SmtpClient::buildMime(const MailMessage& m, const QDateTime& date, co
     QByteArray id = messageId;
     if (id.isEmpty()) {
         const QString domain = m.fromAddress.section(QLatin1Char('@'), 1);
-        id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '@' + domain.toLatin1();
+        id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '@' +
+             domain.toLatin1();
     }
     h += "Message-ID: <" + id + ">\r\n";
     h += "MIME-Version: 1.0\r\n";
 
     QByteArray body;
     if (!m.textBody.isEmpty() && !m.htmlBody.isEmpty())
-        body = multipart("alternative", {textPart(m.textBody, "plain"), textPart(m.htmlBody, "html")});
+        body = multipart("alternative",
+                         {textPart(m.textBody, "plain"), textPart(m.htmlBody, "html")});
     else if (!m.htmlBody.isEmpty())
         body = textPart(m.htmlBody, "html");
     else
@@ -192,7 +215,9 @@ QByteArray SmtpClient::buildMime(const MailMessage& m, const QDateTime& date, co
 }
 
 SmtpClient::SmtpClient(SmtpAccount account, Options options)
-    : m_handle(std::make_unique<detail::CurlHandle>()), m_account(std::move(account)), m_options(std::move(options)) {
+    : m_handle(std::make_unique<detail::CurlHandle>()),
+      m_account(std::move(account)),
+      m_options(std::move(options)) {
     if (m_account.host.trimmed().isEmpty() || m_account.host.contains(QLatin1Char('/')))
         throw ProtocolError(QStringLiteral("Servidor de e-mail não informado ou inválido"));
 }
@@ -208,11 +233,12 @@ void SmtpClient::send(const MailMessage& message) {
     detail::applyOptions(h, m_options);
     CURL* c = h.get();
     const bool implicit = m_account.security == SmtpSecurity::ImplicitTls;
-    const QByteArray url = (implicit ? QByteArray("smtps://") : QByteArray("smtp://")) + m_account.host.toUtf8() + ':' +
-                           QByteArray::number(m_account.port);
+    const QByteArray url = (implicit ? QByteArray("smtps://") : QByteArray("smtp://")) +
+                           m_account.host.toUtf8() + ':' + QByteArray::number(m_account.port);
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, implicit ? "smtps" : "smtp");
-    if (m_account.security == SmtpSecurity::StartTls) curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    if (m_account.security == SmtpSecurity::StartTls)
+        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     if (!m_account.user.isEmpty()) {
         const QByteArray user = m_account.user.toUtf8();
         const QByteArray password = m_account.password.toUtf8();
@@ -223,7 +249,8 @@ void SmtpClient::send(const MailMessage& message) {
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
     curl_slist* rcpt = nullptr;
     for (const QStringList* list : {&message.to, &message.cc, &message.bcc})
-        for (const QString& a : *list) rcpt = curl_slist_append(rcpt, ('<' + a.toLatin1() + '>').constData());
+        for (const QString& a : *list)
+            rcpt = curl_slist_append(rcpt, ('<' + a.toLatin1() + '>').constData());
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt);
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_READFUNCTION, readMessage);
@@ -234,11 +261,14 @@ void SmtpClient::send(const MailMessage& message) {
     detail::Progress progresso;
     detail::trackProgress(h, progresso, true);
     // The message may be stopped until it starts going out.
-    const bool interrompido = detail::runWatched(progresso, QStringLiteral("Enviando e-mail por %1...").arg(m_account.host), false,
-                                                 [&] { code = curl_easy_perform(c); });
+    const bool interrompido = detail::runWatched(
+            progresso, QStringLiteral("Enviando e-mail por %1...").arg(m_account.host), false,
+            [&] { code = curl_easy_perform(c); });
     curl_slist_free_all(rcpt);
     if (interrompido)
-        throw TransferError(TransferError::Kind::Aborted, QStringLiteral("SMTP %1: envio cancelado; nada foi enviado").arg(m_account.host));
+        throw TransferError(
+                TransferError::Kind::Aborted,
+                QStringLiteral("SMTP %1: envio cancelado; nada foi enviado").arg(m_account.host));
     detail::throwOnError(code, h.errorBuffer(), QStringLiteral("SMTP %1").arg(m_account.host));
 }
 

@@ -13,7 +13,9 @@
 
 namespace net {
 
-namespace detail { class CurlHandle; }
+namespace detail {
+class CurlHandle;
+}
 
 enum class SmtpSecurity {
     StartTls,    // plain connection upgraded with STARTTLS (required; fails when refused)
@@ -25,14 +27,14 @@ struct SmtpAccount {
     QString host;
     int port = 587;
     SmtpSecurity security = SmtpSecurity::StartTls;
-    QString user;      // empty: no login
+    QString user; // empty: no login
     QString password;
 };
 
 struct MailAttachment {
-    QString fileName;       // the name the recipient sees
-    QString filePath;       // read from disk...
-    QByteArray data;        // ...or these bytes when filePath is empty
+    QString fileName; // the name the recipient sees
+    QString filePath; // read from disk...
+    QByteArray data;  // ...or these bytes when filePath is empty
     QByteArray contentType = "application/octet-stream";
 };
 
@@ -41,7 +43,7 @@ struct MailMessage {
     QString fromName;
     QStringList to;
     QStringList cc;
-    QStringList bcc;        // receive the message, appear in no header
+    QStringList bcc; // receive the message, appear in no header
     QString replyTo;
     QString subject;
     QString textBody;
@@ -63,7 +65,8 @@ public:
     // The message as it goes on the wire (RFC 5322 / MIME, CR LF line ends).
     // Throws ProtocolError for an address or header with a line break and
     // TransferError for an attachment that cannot be read.
-    static QByteArray buildMime(const MailMessage& message, const QDateTime& date = QDateTime::currentDateTimeUtc(),
+    static QByteArray buildMime(const MailMessage& message,
+                                const QDateTime& date = QDateTime::currentDateTimeUtc(),
                                 const QByteArray& messageId = {});
 
 private:

@@ -21,7 +21,8 @@ Carregada carregaModulo() {
     const QString arquivo = pasta + QLatin1Char('/') + QStringLiteral(IVELO_MODULO_ASSINATURA);
     void* h = dlopen(QFile::encodeName(arquivo).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!h) {
-        c.erro = QStringLiteral("o módulo %1 não pôde ser carregado: %2").arg(arquivo, QString::fromLocal8Bit(dlerror()));
+        c.erro = QStringLiteral("o módulo %1 não pôde ser carregado: %2")
+                         .arg(arquivo, QString::fromLocal8Bit(dlerror()));
         return c;
     }
     using Entrada = const ImplementacaoAssinaturaNFe* (*)();
@@ -52,14 +53,17 @@ bool IniciaSegurancaXml() {
     return c.implementacao && c.implementacao->inicia();
 }
 
-VerificacaoNFe VerificaNFe(const QByteArray& xml, const QString& confianca, const QString& confiancaAutorizador) {
+VerificacaoNFe VerificaNFe(const QByteArray& xml, const QString& confianca,
+                           const QString& confiancaAutorizador) {
     auto recusada = [](const QString& motivo) {
         VerificacaoNFe r;
         r.motivo = motivo;
         return r;
     };
     const Carregada& c = implementacao();
-    if (!c.implementacao) return recusada(QStringLiteral("Não foi possível verificar a assinatura da nota (%1).").arg(c.erro));
+    if (!c.implementacao)
+        return recusada(QStringLiteral("Não foi possível verificar a assinatura da nota (%1).")
+                                .arg(c.erro));
     AssinaturaVerificada a;
     c.implementacao->verifica(xml, confianca, confiancaAutorizador, a);
     if (!a.valida) {
@@ -72,13 +76,15 @@ VerificacaoNFe VerificaNFe(const QByteArray& xml, const QString& confianca, cons
         v.nota = LeNFeXml(a.infNFe);
     } catch (const std::exception& e) {
         // The signed note itself holds what the layout does not allow: say what.
-        return recusada(QStringLiteral("O arquivo não é uma NF-e válida: ") + ivelo::exceptionMessage(e));
+        return recusada(QStringLiteral("O arquivo não é uma NF-e válida: ") +
+                        ivelo::exceptionMessage(e));
     }
     v.nota.nProt = a.nProt;
     v.nota.cStat = a.cStat;
     v.nota.xMotivo = a.xMotivo;
     const QDateTime recebido = QDateTime::fromString(a.dhRecbto, Qt::ISODate);
-    v.nota.dhRecbto = recebido.isValid() ? QDateTime(recebido.date(), recebido.time()) : QDateTime();
+    v.nota.dhRecbto =
+            recebido.isValid() ? QDateTime(recebido.date(), recebido.time()) : QDateTime();
     v.valida = true;
     v.cadeiaVerificada = a.cadeiaVerificada;
     v.protocoloVerificado = a.protocoloVerificado;

@@ -18,14 +18,14 @@
 
 struct VerificacaoNFe {
     bool valida = false;
-    QString motivo;                 // why it was refused, in the user's words (empty when valid)
-    bool ilegivel = false;          // refused because the file is no XML note at all
+    QString motivo;        // why it was refused, in the user's words (empty when valid)
+    bool ilegivel = false; // refused because the file is no XML note at all
     // False when no trust store was given: everything else was checked, the
     // signer's chain was not, and the caller must decide whether to go on.
     bool cadeiaVerificada = false;
     // The protocol carried the authoriser's signature and it was checked.
     bool protocoloVerificado = false;
-    NFeXml nota;                    // the signed note with its protocol (when valid)
+    NFeXml nota; // the signed note with its protocol (when valid)
 };
 
 // Starts the XML-security library once per process (every user of it in
@@ -40,4 +40,5 @@ bool IniciaSegurancaXml();
 // `confiancaAutorizador` names the tax authorities' roots in the same way:
 // given, a protocol signed by its authoriser must verify and chain to them;
 // empty, the protocol's signature is not checked.
-VerificacaoNFe VerificaNFe(const QByteArray& xml, const QString& confianca, const QString& confiancaAutorizador = {});
+VerificacaoNFe VerificaNFe(const QByteArray& xml, const QString& confianca,
+                           const QString& confiancaAutorizador = {});

@@ -13,7 +13,8 @@ bool ValidarChaveNFe(const QString& ChaveNFe) {
     for (int i = 42; i >= 0; --i) {
         const QChar c = ChaveNFe.at(i);
         const bool digito = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        const bool letra = i >= InicioCnpj && i < FimRegistroCnpj && c >= QLatin1Char('A') && c <= QLatin1Char('Z');
+        const bool letra = i >= InicioCnpj && i < FimRegistroCnpj && c >= QLatin1Char('A') &&
+                           c <= QLatin1Char('Z');
         if (!digito && !letra) return false;
         soma += (c.unicode() - '0') * peso;
         peso = peso == 9 ? 2 : peso + 1;

@@ -46,7 +46,8 @@ struct NoXml {
 };
 
 std::unique_ptr<NoXml> arvore(const QByteArray& xml) {
-    if (xml.size() > TamanhoMaximo) throw ErroLeituraNFe(QStringLiteral("Arquivo XML grande demais para uma NF-e."));
+    if (xml.size() > TamanhoMaximo)
+        throw ErroLeituraNFe(QStringLiteral("Arquivo XML grande demais para uma NF-e."));
     QXmlStreamReader r(xml);
     std::unique_ptr<NoXml> raiz;
     std::vector<NoXml*> pilha;
@@ -60,7 +61,8 @@ std::unique_ptr<NoXml> arvore(const QByteArray& xml) {
                 throw ErroLeituraNFe(QStringLiteral("Arquivo XML com elementos aninhados demais."));
             auto no = std::make_unique<NoXml>();
             no->nome = r.name().toString();
-            for (const QXmlStreamAttribute& a : r.attributes()) no->atributos.insert(a.name().toString(), a.value().toString());
+            for (const QXmlStreamAttribute& a : r.attributes())
+                no->atributos.insert(a.name().toString(), a.value().toString());
             NoXml* p = no.get();
             if (pilha.empty()) {
                 if (raiz) throw ErroLeituraNFe(QStringLiteral("Arquivo XML inválido."));
@@ -71,17 +73,15 @@ std::unique_ptr<NoXml> arvore(const QByteArray& xml) {
             pilha.push_back(p);
             break;
         }
-        case QXmlStreamReader::EndElement:
-            pilha.pop_back();
-            break;
+        case QXmlStreamReader::EndElement: pilha.pop_back(); break;
         case QXmlStreamReader::Characters:
             if (!pilha.empty()) pilha.back()->texto += r.text();
             break;
-        default:
-            break;
+        default: break;
         }
     }
-    if (r.hasError()) throw ErroLeituraNFe(QStringLiteral("Arquivo XML inválido: ") + r.errorString());
+    if (r.hasError())
+        throw ErroLeituraNFe(QStringLiteral("Arquivo XML inválido: ") + r.errorString());
     if (!raiz) throw ErroLeituraNFe(QStringLiteral("Arquivo XML vazio."));
     return raiz;
 }
@@ -94,7 +94,8 @@ Currency dinheiroXml(const NoXml* no, const char* campo) {
     const qsizetype ponto = t.indexOf(u'.');
     Currency c;
     if ((ponto >= 0 && t.size() - ponto - 1 > 4) || !Currency::parse(t, c))
-        throw ErroLeituraNFe(QStringLiteral("Valor inválido no XML (%1): %2").arg(QLatin1String(campo), t));
+        throw ErroLeituraNFe(
+                QStringLiteral("Valor inválido no XML (%1): %2").arg(QLatin1String(campo), t));
     return c;
 }
 
@@ -103,7 +104,9 @@ ValorUnitario unitarioXml(const NoXml* no, const char* campo) {
     const QString t = no ? no->valor({campo}) : QString();
     ValorUnitario v;
     if (t.isEmpty()) return v;
-    if (!ValorUnitario::parse(t, v)) throw ErroLeituraNFe(QStringLiteral("Valor inválido no XML (%1): %2").arg(QLatin1String(campo), t));
+    if (!ValorUnitario::parse(t, v))
+        throw ErroLeituraNFe(
+                QStringLiteral("Valor inválido no XML (%1): %2").arg(QLatin1String(campo), t));
     return v;
 }
 
@@ -127,8 +130,9 @@ ParteNFeXml parte(const NoXml* no, const char* endereco) {
     p.IM = no->valor({"IM"});
     p.email = no->valor({"email"});
     if (const NoXml* e = no->filho(QLatin1String(endereco))) {
-        p.endereco = {e->valor({"xLgr"}), e->valor({"nro"}), e->valor({"xCpl"}), e->valor({"xBairro"}), e->valor({"cMun"}),
-                      e->valor({"xMun"}),  e->valor({"UF"}),  e->valor({"CEP"}),  e->valor({"fone"})};
+        p.endereco = {e->valor({"xLgr"}),    e->valor({"nro"}),  e->valor({"xCpl"}),
+                      e->valor({"xBairro"}), e->valor({"cMun"}), e->valor({"xMun"}),
+                      e->valor({"UF"}),      e->valor({"CEP"}),  e->valor({"fone"})};
     }
     return p;
 }
@@ -137,7 +141,9 @@ ParteNFeXml parte(const NoXml* no, const char* endereco) {
 
 NFeXml LeNFeXml(const QByteArray& xml) {
     const std::unique_ptr<NoXml> raiz = arvore(xml);
-    const NoXml* inf = raiz->nome == QLatin1String("infNFe") ? raiz.get() : raiz->busca(QStringLiteral("infNFe"));
+    const NoXml* inf = raiz->nome == QLatin1String("infNFe")
+                               ? raiz.get()
+                               : raiz->busca(QStringLiteral("infNFe"));
     if (!inf) throw ErroLeituraNFe(QStringLiteral("O arquivo não é uma NF-e (sem infNFe)."));
     NFeXml n;
     QString id = inf->atributos.value(QStringLiteral("Id")).trimmed();
@@ -238,7 +244,8 @@ NFeXml LeNFeXml(const QByteArray& xml) {
     if (const NoXml* c = inf->filho(QStringLiteral("cobr"))) {
         for (const auto& d : c->filhos) {
             if (d->nome != QLatin1String("dup")) continue;
-            n.duplicatas << DuplicataNFeXml{d->valor({"nDup"}), QDate::fromString(d->valor({"dVenc"}), Qt::ISODate),
+            n.duplicatas << DuplicataNFeXml{d->valor({"nDup"}),
+                                            QDate::fromString(d->valor({"dVenc"}), Qt::ISODate),
                                             dinheiroXml(d.get(), "vDup")};
         }
     }
@@ -256,7 +263,9 @@ NFeXml LeNFeXml(const QByteArray& xml) {
 
 NFeXml LeArquivoNFeXml(const QString& caminho) {
     QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly)) throw ErroLeituraNFe(QStringLiteral("Não foi possível abrir o arquivo ") + caminho);
-    if (f.size() > TamanhoMaximo) throw ErroLeituraNFe(QStringLiteral("Arquivo XML grande demais para uma NF-e."));
+    if (!f.open(QIODevice::ReadOnly))
+        throw ErroLeituraNFe(QStringLiteral("Não foi possível abrir o arquivo ") + caminho);
+    if (f.size() > TamanhoMaximo)
+        throw ErroLeituraNFe(QStringLiteral("Arquivo XML grande demais para uma NF-e."));
     return LeNFeXml(f.readAll());
 }

@@ -31,8 +31,8 @@ struct ItemNFeXml {
     QString cProd, cEAN, xProd, NCM, CEST, CFOP, uCom;
     Currency qCom, qTrib, vProd, vDesc, vFrete, vOutro;
     ValorUnitario vUnCom;
-    ValorUnitario vUnTrib;    // unit value of the taxable unit
-    QString orig, CST;   // CST or CSOSN of the ICMS group
+    ValorUnitario vUnTrib; // unit value of the taxable unit
+    QString orig, CST;     // CST or CSOSN of the ICMS group
     Currency vBC, pICMS, vICMS, vBCST, vICMSST, vIPI, pIPI;
     QString infAdProd;
 };
@@ -44,7 +44,7 @@ struct DuplicataNFeXml {
 };
 
 struct NFeXml {
-    QString chave;       // the 44 digits of infNFe's Id
+    QString chave; // the 44 digits of infNFe's Id
     // ide
     QString cUF, natOp, mod, serie, nNF, tpNF, tpAmb, finNFe;
     QDateTime dhEmi, dhSaiEnt;
@@ -52,10 +52,11 @@ struct NFeXml {
     QString CRT;
     QList<ItemNFeXml> itens;
     // ICMSTot
-    Currency vBC, vICMS, vBCST, vST, vProd, vFrete, vSeg, vDesc, vII, vIPI, vPIS, vCOFINS, vOutro, vNF, vTotTrib;
+    Currency vBC, vICMS, vBCST, vST, vProd, vFrete, vSeg, vDesc, vII, vIPI, vPIS, vCOFINS, vOutro,
+            vNF, vTotTrib;
     // transp
     QString modFrete;
-    ParteNFeXml transportadora;   // endereco.xLgr holds xEnder
+    ParteNFeXml transportadora; // endereco.xLgr holds xEnder
     QString qVol, esp, marca, nVol;
     Currency pesoL, pesoB;
     QList<DuplicataNFeXml> duplicatas;
@@ -67,7 +68,8 @@ struct NFeXml {
 
 class ErroLeituraNFe : public ivelo::Exception {
 public:
-    explicit ErroLeituraNFe(const QString& m) : ivelo::Exception(m, QStringLiteral("ENFeXmlError")) {}
+    explicit ErroLeituraNFe(const QString& m)
+        : ivelo::Exception(m, QStringLiteral("ENFeXmlError")) {}
 };
 
 // Reads a note; raises ErroLeituraNFe when the text is not an NF-e.

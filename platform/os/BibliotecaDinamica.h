@@ -19,7 +19,10 @@ public:
     BibliotecaDinamica& operator=(const BibliotecaDinamica&) = delete;
 
     // Points `f` at the function `nome`; a missing one is recorded in erro().
-    template <class F> void resolve(F& f, const char* nome) { f = reinterpret_cast<F>(simbolo(nome)); }
+    template <class F>
+    void resolve(F& f, const char* nome) {
+        f = reinterpret_cast<F>(simbolo(nome));
+    }
 
     // Empty when the library and every function asked for were found.
     const QString& erro() const { return m_erro; }

@@ -22,7 +22,8 @@ bool makePrivatePath(const QString& dir) {
 bool createPrivateFile(const QString& file) {
     if (QFileInfo::exists(file)) return true;
     // O_EXCL: a file that appeared meanwhile is someone else's and stays as it is.
-    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int fd = ::open(QFile::encodeName(file).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd >= 0) {
         ::close(fd);
         return true;

@@ -26,7 +26,8 @@ QList<ProcessEntry> runningProcesses() {
         }
         if (e.exeName.isEmpty()) {
             QFile comm(proc.filePath(pid + QStringLiteral("/comm")));
-            if (comm.open(QIODevice::ReadOnly)) e.exeName = QString::fromLocal8Bit(comm.readAll()).trimmed();
+            if (comm.open(QIODevice::ReadOnly))
+                e.exeName = QString::fromLocal8Bit(comm.readAll()).trimmed();
         }
         if (!e.exeName.isEmpty()) out << e;
     }
@@ -35,7 +36,8 @@ QList<ProcessEntry> runningProcesses() {
 
 bool processExists(const QString& name) {
     for (const auto& p : runningProcesses())
-        if (p.exeName.compare(name, Qt::CaseInsensitive) == 0 || p.cmdLine.compare(name, Qt::CaseInsensitive) == 0)
+        if (p.exeName.compare(name, Qt::CaseInsensitive) == 0 ||
+            p.cmdLine.compare(name, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }

@@ -6,8 +6,8 @@ namespace os {
 
 // Executable names (and full command lines) of the running processes, from /proc.
 struct ProcessEntry {
-    QString exeName;  // file name of the executable
-    QString cmdLine;  // the whole command line, arguments joined by blanks
+    QString exeName; // file name of the executable
+    QString cmdLine; // the whole command line, arguments joined by blanks
 };
 QList<ProcessEntry> runningProcesses();
 

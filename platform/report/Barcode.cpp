@@ -4,10 +4,13 @@
 
 namespace report {
 
-std::shared_ptr<const BarcodeShape> encodeBarcode(BarcodeType type, const QString& data, bool showText, QString* error) {
+std::shared_ptr<const BarcodeShape> encodeBarcode(BarcodeType type, const QString& data,
+                                                  bool showText, QString* error) {
     struct Symbol {
         zint_symbol* s = ZBarcode_Create();
-        ~Symbol() { if (s) ZBarcode_Delete(s); }
+        ~Symbol() {
+            if (s) ZBarcode_Delete(s);
+        }
     } sym;
     if (!sym.s) {
         if (error) *error = QStringLiteral("out of memory");
@@ -30,8 +33,9 @@ std::shared_ptr<const BarcodeShape> encodeBarcode(BarcodeType type, const QStrin
     s->show_hrt = showText ? 1 : 0;
     s->output_options |= BARCODE_QUIET_ZONES;
     const QByteArray bytes = data.toUtf8();
-    const int rc = ZBarcode_Encode_and_Buffer_Vector(s, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                                      static_cast<int>(bytes.size()), 0);
+    const int rc = ZBarcode_Encode_and_Buffer_Vector(
+            s, reinterpret_cast<const unsigned char*>(bytes.constData()),
+            static_cast<int>(bytes.size()), 0);
     if (rc >= ZINT_ERROR || !s->vector) {
         if (error) *error = QString::fromLatin1(s->errtxt);
         return nullptr;
@@ -41,10 +45,13 @@ std::shared_ptr<const BarcodeShape> encodeBarcode(BarcodeType type, const QStrin
     shape->square = type == BarcodeType::Qr;
     for (zint_vector_rect* r = s->vector->rectangles; r; r = r->next) {
         // Colour -1 is the foreground; other codes paint the background colour (white).
-        if (r->colour == -1 || r->colour == 7) shape->bars.emplace_back(r->x, r->y, r->width, r->height);
+        if (r->colour == -1 || r->colour == 7)
+            shape->bars.emplace_back(r->x, r->y, r->width, r->height);
     }
     for (zint_vector_string* t = s->vector->strings; t; t = t->next)
-        shape->labels.push_back({QPointF(t->x, t->y), t->fsize, QString::fromUtf8(reinterpret_cast<const char*>(t->text), t->length)});
+        shape->labels.push_back(
+                {QPointF(t->x, t->y), t->fsize,
+                 QString::fromUtf8(reinterpret_cast<const char*>(t->text), t->length)});
     return shape;
 }
 

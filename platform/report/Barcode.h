@@ -7,6 +7,7 @@ namespace report {
 
 // Null (with `error` set) when zint refuses the data, such as letters in an
 // Interleaved 2 of 5 code or an EAN-13 whose check digit is wrong.
-std::shared_ptr<const BarcodeShape> encodeBarcode(BarcodeType type, const QString& data, bool showText, QString* error);
+std::shared_ptr<const BarcodeShape> encodeBarcode(BarcodeType type, const QString& data,
+                                                  bool showText, QString* error);
 
 } // namespace report

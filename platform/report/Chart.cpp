@@ -32,7 +32,8 @@ QStringList categories(const ChartData& d) {
     return out;
 }
 
-void addAxes(QChart* chart, QAbstractSeries* series, const QStringList& cats, const QFont& font, double maxValue) {
+void addAxes(QChart* chart, QAbstractSeries* series, const QStringList& cats, const QFont& font,
+             double maxValue) {
     auto* x = new QBarCategoryAxis;
     x->append(cats);
     x->setLabelsFont(font);
@@ -74,8 +75,9 @@ void paintChart(QPainter& painter, const QRectF& target, const ChartData& d, dou
 
     switch (d.type) {
     case ChartType::Bar: {
-        const bool pointColours = d.series.size() == 1 && std::any_of(d.series[0].points.begin(), d.series[0].points.end(),
-                                                                      [](const auto& p) { return p.color.isValid(); });
+        const bool pointColours = d.series.size() == 1 &&
+                                  std::any_of(d.series[0].points.begin(), d.series[0].points.end(),
+                                              [](const auto& p) { return p.color.isValid(); });
         QAbstractBarSeries* series = nullptr;
         if (pointColours) {
             // One set per bar, stacked on its own category, so every bar takes its row's colour.
@@ -83,7 +85,8 @@ void paintChart(QPainter& painter, const QRectF& target, const ChartData& d, dou
             const auto& pts = d.series[0].points;
             for (size_t i = 0; i < pts.size(); ++i) {
                 auto* set = new QBarSet(pts[i].category);
-                for (int c = 0; c < cats.size(); ++c) *set << (cats[c] == pts[i].category ? pts[i].value : 0.0);
+                for (int c = 0; c < cats.size(); ++c)
+                    *set << (cats[c] == pts[i].category ? pts[i].value : 0.0);
                 if (pts[i].color.isValid()) set->setColor(pts[i].color);
                 set->setLabelFont(font);
                 stacked->append(set);
@@ -99,7 +102,8 @@ void paintChart(QPainter& painter, const QRectF& target, const ChartData& d, dou
                         if (p.category == c) v += p.value;
                     *set << v;
                 }
-                if (!s.points.empty() && s.points.front().color.isValid()) set->setColor(s.points.front().color);
+                if (!s.points.empty() && s.points.front().color.isValid())
+                    set->setColor(s.points.front().color);
                 set->setLabelFont(font);
                 bars->append(set);
             }
@@ -114,8 +118,10 @@ void paintChart(QPainter& painter, const QRectF& target, const ChartData& d, dou
         for (const auto& s : d.series) {
             auto* line = new QLineSeries;
             line->setName(s.name);
-            for (const auto& p : s.points) line->append(static_cast<double>(cats.indexOf(p.category)), p.value);
-            if (!s.points.empty() && s.points.front().color.isValid()) line->setColor(s.points.front().color);
+            for (const auto& p : s.points)
+                line->append(static_cast<double>(cats.indexOf(p.category)), p.value);
+            if (!s.points.empty() && s.points.front().color.isValid())
+                line->setColor(s.points.front().color);
             line->setPointLabelsVisible(d.valueLabels);
             line->setPointLabelsFont(font);
             chart->addSeries(line);

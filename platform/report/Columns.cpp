@@ -33,7 +33,8 @@ QString columnFormat(const Column& column) {
     case ColumnKind::Number: return QStringLiteral("%g");
     case ColumnKind::Date: return QStringLiteral("dd/mm/yyyy");
     case ColumnKind::DateTime: return QStringLiteral("dd/mm/yyyy hh:nn");
-    case ColumnKind::Integer: case ColumnKind::Text: break;
+    case ColumnKind::Integer:
+    case ColumnKind::Text: break;
     }
     return {};
 }

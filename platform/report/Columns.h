@@ -13,8 +13,8 @@ namespace report {
 enum class ColumnKind {
     Text,
     Integer,
-    Money,   // two decimals, grouped
-    Number,  // a figure that is not money (shares, averages), as many decimals as it has
+    Money,  // two decimals, grouped
+    Number, // a figure that is not money (shares, averages), as many decimals as it has
     Date,
     DateTime
 };

@@ -26,18 +26,24 @@ int renderCommandLine(const QStringList& arguments) {
             return true;
         };
         bool ok = true;
-        if (a == QLatin1String("--render-report")) ok = value(layout);
-        else if (a == QLatin1String("--data")) ok = value(data);
-        else if (a == QLatin1String("--pdf")) ok = value(pdf);
-        else if (a == QLatin1String("--csv")) ok = value(csv);
-        else if (a == QLatin1String("--xlsx")) ok = value(xlsx);
+        if (a == QLatin1String("--render-report"))
+            ok = value(layout);
+        else if (a == QLatin1String("--data"))
+            ok = value(data);
+        else if (a == QLatin1String("--pdf"))
+            ok = value(pdf);
+        else if (a == QLatin1String("--csv"))
+            ok = value(csv);
+        else if (a == QLatin1String("--xlsx"))
+            ok = value(xlsx);
         if (!ok) {
             complain(QStringLiteral("%1 needs a value").arg(a));
             return 2;
         }
     }
     if (layout.isEmpty() || (pdf.isEmpty() && csv.isEmpty() && xlsx.isEmpty())) {
-        complain(QStringLiteral("usage: ivelo --render-report LAYOUT [--data FILE.json] [--pdf OUT.pdf] [--csv OUT.csv] [--xlsx OUT.xlsx]"));
+        complain(QStringLiteral("usage: ivelo --render-report LAYOUT [--data FILE.json] [--pdf "
+                                "OUT.pdf] [--csv OUT.csv] [--xlsx OUT.xlsx]"));
         return 2;
     }
     try {

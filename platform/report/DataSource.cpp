@@ -68,15 +68,21 @@ Value jsonValue(const QJsonValue& j, const QString& type) {
             throw ReportError(e.Message());
         }
     }
-    if (t == QLatin1String("int")) return Value(wholeNumber(std::round(j.isString() ? j.toString().toDouble() : j.toDouble())));
-    if (t == QLatin1String("float")) return Value(j.isString() ? j.toString().toDouble() : j.toDouble());
-    if (t == QLatin1String("bool")) return Value(j.isBool() ? j.toBool() : Value(j.toVariant().toString()).toBool());
+    if (t == QLatin1String("int"))
+        return Value(
+                wholeNumber(std::round(j.isString() ? j.toString().toDouble() : j.toDouble())));
+    if (t == QLatin1String("float"))
+        return Value(j.isString() ? j.toString().toDouble() : j.toDouble());
+    if (t == QLatin1String("bool"))
+        return Value(j.isBool() ? j.toBool() : Value(j.toVariant().toString()).toBool());
     if (t == QLatin1String("date") || t == QLatin1String("datetime")) {
         const QDateTime dt = Value(j.toString()).toDateTime();
-        if (!dt.isValid()) throw ReportError(QStringLiteral("invalid date: \"%1\"").arg(j.toString()));
+        if (!dt.isValid())
+            throw ReportError(QStringLiteral("invalid date: \"%1\"").arg(j.toString()));
         return t == QLatin1String("date") ? Value(dt.date()) : Value(dt);
     }
-    if (t == QLatin1String("text")) return Value(j.isString() ? j.toString() : j.toVariant().toString());
+    if (t == QLatin1String("text"))
+        return Value(j.isString() ? j.toString() : j.toVariant().toString());
     if (!t.isEmpty()) throw ReportError(QStringLiteral("unknown column type: \"%1\"").arg(type));
     if (j.isBool()) return Value(j.toBool());
     if (j.isDouble()) {
@@ -92,7 +98,8 @@ Value jsonValue(const QJsonValue& j, const QString& type) {
 std::shared_ptr<TableDataSource> tableFromJson(const QJsonArray& rows, const QJsonObject& types) {
     QStringList columns;
     for (const QJsonValue& r : rows) {
-        if (!r.isObject()) throw ReportError(QStringLiteral("every row of a dataset must be a JSON object"));
+        if (!r.isObject())
+            throw ReportError(QStringLiteral("every row of a dataset must be a JSON object"));
         const QJsonObject o = r.toObject();
         for (auto it = o.begin(); it != o.end(); ++it)
             if (!columns.contains(it.key())) columns << it.key();
@@ -106,7 +113,9 @@ std::shared_ptr<TableDataSource> tableFromJson(const QJsonArray& rows, const QJs
         std::vector<Value> row(static_cast<size_t>(columns.size()));
         for (int c = 0; c < columns.size(); ++c) {
             const auto it = o.find(columns[c]);
-            if (it != o.end()) row[static_cast<size_t>(c)] = jsonValue(it.value(), types.value(columns[c]).toString());
+            if (it != o.end())
+                row[static_cast<size_t>(c)] =
+                        jsonValue(it.value(), types.value(columns[c]).toString());
         }
         table->appendRow(std::move(row));
     }
@@ -116,7 +125,10 @@ std::shared_ptr<TableDataSource> tableFromJson(const QJsonArray& rows, const QJs
 JsonData parseJsonData(const QByteArray& json) {
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
-    if (doc.isNull()) throw ReportError(QStringLiteral("invalid JSON: %1 (offset %2)").arg(err.errorString()).arg(err.offset));
+    if (doc.isNull())
+        throw ReportError(QStringLiteral("invalid JSON: %1 (offset %2)")
+                                  .arg(err.errorString())
+                                  .arg(err.offset));
     JsonData out;
     if (doc.isArray()) {
         out.datasets[QStringLiteral("Relatorio")] = tableFromJson(doc.array());
@@ -124,16 +136,19 @@ JsonData parseJsonData(const QByteArray& json) {
     }
     const QJsonObject root = doc.object();
     const QJsonObject vars = root.value(QStringLiteral("variables")).toObject();
-    for (auto it = vars.begin(); it != vars.end(); ++it) out.variables.emplace_back(it.key(), jsonValue(it.value(), {}));
+    for (auto it = vars.begin(); it != vars.end(); ++it)
+        out.variables.emplace_back(it.key(), jsonValue(it.value(), {}));
     const QJsonObject sets = root.value(QStringLiteral("datasets")).toObject();
     for (auto it = sets.begin(); it != sets.end(); ++it) {
         if (it.value().isArray()) {
             out.datasets[it.key()] = tableFromJson(it.value().toArray());
         } else if (it.value().isObject()) {
             const QJsonObject d = it.value().toObject();
-            out.datasets[it.key()] = tableFromJson(d.value(QStringLiteral("rows")).toArray(), d.value(QStringLiteral("types")).toObject());
+            out.datasets[it.key()] = tableFromJson(d.value(QStringLiteral("rows")).toArray(),
+                                                   d.value(QStringLiteral("types")).toObject());
         } else {
-            throw ReportError(QStringLiteral("dataset \"%1\": expected a list of rows").arg(it.key()));
+            throw ReportError(
+                    QStringLiteral("dataset \"%1\": expected a list of rows").arg(it.key()));
         }
     }
     return out;
@@ -141,7 +156,8 @@ JsonData parseJsonData(const QByteArray& json) {
 
 JsonData loadJsonData(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw ReportError(QStringLiteral("cannot open \"%1\": %2").arg(path, f.errorString()));
+    if (!f.open(QIODevice::ReadOnly))
+        throw ReportError(QStringLiteral("cannot open \"%1\": %2").arg(path, f.errorString()));
     return parseJsonData(f.readAll());
 }
 

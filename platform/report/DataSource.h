@@ -11,7 +11,9 @@
 #include <memory>
 #include <vector>
 
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 namespace report {
 
@@ -62,7 +64,8 @@ private:
 // appearance of each key. `types` may name a column's kind: "money", "int",
 // "float", "text", "date", "datetime", "bool"; without it integral numbers are
 // integers, other numbers floating, and texts stay texts.
-std::shared_ptr<TableDataSource> tableFromJson(const QJsonArray& rows, const QJsonObject& types = {});
+std::shared_ptr<TableDataSource> tableFromJson(const QJsonArray& rows,
+                                               const QJsonObject& types = {});
 
 // A data file for the command line and tests:
 //   { "variables": { "PERIODO": "01/03/2024 a 31/03/2024", ... },

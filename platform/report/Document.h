@@ -27,7 +27,11 @@ struct TextStyle {
 struct BarcodeShape {
     QSizeF size;
     std::vector<QRectF> bars;
-    struct Label { QPointF pos; double fontSize; QString text; };
+    struct Label {
+        QPointF pos;
+        double fontSize;
+        QString text;
+    };
     std::vector<Label> labels;
     bool square = false; // QR codes keep their proportions
     QColor color = Qt::black;
@@ -39,8 +43,15 @@ struct ChartData {
     bool legend = true;
     bool valueLabels = false;
     FontSpec font;
-    struct Point { QString category; double value = 0; QColor color; };
-    struct Series { QString name; std::vector<Point> points; };
+    struct Point {
+        QString category;
+        double value = 0;
+        QColor color;
+    };
+    struct Series {
+        QString name;
+        std::vector<Point> points;
+    };
     std::vector<Series> series;
 };
 
@@ -48,8 +59,8 @@ struct Item {
     enum class Kind { Text, Line, Rect, Image, Barcode, Chart };
     Kind kind = Kind::Text;
     QRectF rect;
-    QString name;   // the layout object's name
-    QString band;   // the band it was printed in
+    QString name; // the layout object's name
+    QString band; // the band it was printed in
     // text
     QString text;
     QStringList lines;
@@ -85,7 +96,7 @@ struct Page {
 // One row of the data bands as spreadsheets receive it.
 struct ExportCell {
     QString text;
-    Value value;   // typed when the object printed a single expression
+    Value value; // typed when the object printed a single expression
     QString format;
 };
 struct ExportRow {

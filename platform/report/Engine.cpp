@@ -38,16 +38,26 @@ struct Acc {
             return;
         }
         switch (v.type()) {
-        case Value::Type::Int: case Value::Type::Bool:
+        case Value::Type::Int:
+        case Value::Type::Bool:
             if (__builtin_add_overflow(intSum, v.toInt(), &intSum))
-                throw ReportError(QStringLiteral("integer overflow in a total passing %1").arg(v.toInt()));
+                throw ReportError(
+                        QStringLiteral("integer overflow in a total passing %1").arg(v.toInt()));
             break;
-        case Value::Type::Money: moneySum += v.toMoney(); sawMoney = true; break;
-        default: floatSum += v.toDouble(); sawFloat = true; break;
+        case Value::Type::Money:
+            moneySum += v.toMoney();
+            sawMoney = true;
+            break;
+        default:
+            floatSum += v.toDouble();
+            sawFloat = true;
+            break;
         }
     }
     Value sum() const {
-        if (sawFloat) return Value(finiteNumber(static_cast<double>(intSum) + moneySum.toDouble() + floatSum));
+        if (sawFloat)
+            return Value(
+                    finiteNumber(static_cast<double>(intSum) + moneySum.toDouble() + floatSum));
         if (sawMoney) return Value(moneySum + Currency::fromInt(intSum));
         return Value(intSum);
     }
@@ -55,7 +65,8 @@ struct Acc {
         switch (func) {
         case AggregateFunc::Sum: return sum();
         case AggregateFunc::Count: return Value(count);
-        case AggregateFunc::Avg: return count == 0 ? Value(0) : Value(sum().toDouble() / static_cast<double>(count));
+        case AggregateFunc::Avg:
+            return count == 0 ? Value(0) : Value(sum().toDouble() / static_cast<double>(count));
         case AggregateFunc::Min: return min;
         case AggregateFunc::Max: return max;
         }
@@ -121,7 +132,8 @@ public:
     }
     int resolveBand(const QString& name) override {
         for (int i = 0; i < static_cast<int>(m_bands.size()); ++i)
-            if (m_bands[static_cast<size_t>(i)].node->name.compare(name, Qt::CaseInsensitive) == 0) return i;
+            if (m_bands[static_cast<size_t>(i)].node->name.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
         return -1;
     }
 
@@ -145,9 +157,13 @@ public:
     Value variable(int index) override {
         VariableSlot& v = (*m_in.variables)[static_cast<size_t>(index)];
         if (!v.isExpression) return v.value;
-        if (m_variableDepth > 32) throw ReportError(QStringLiteral("variable \"%1\" refers to itself").arg(v.name));
+        if (m_variableDepth > 32)
+            throw ReportError(QStringLiteral("variable \"%1\" refers to itself").arg(v.name));
         ++m_variableDepth;
-        struct Down { int& d; ~Down() { --d; } } down{m_variableDepth};
+        struct Down {
+            int& d;
+            ~Down() { --d; }
+        } down{m_variableDepth};
         return v.expr.evaluate(*this);
     }
     Value builtin(Builtin b) override {
@@ -205,10 +221,14 @@ private:
         std::vector<RepeatEntry>& stack;
         size_t size;
         explicit RepeatGuard(std::vector<RepeatEntry>& s) : stack(s), size(s.size()) {}
-        ~RepeatGuard() { if (stack.size() > size) stack.resize(size); }
+        ~RepeatGuard() {
+            if (stack.size() > size) stack.resize(size);
+        }
     };
 
-    const DataSource* source(int slot) const { return m_in.datasets[static_cast<size_t>(slot)].source.get(); }
+    const DataSource* source(int slot) const {
+        return m_in.datasets[static_cast<size_t>(slot)].source.get();
+    }
     int bandIndex(const DataNode* n) const { return m_bandIndex.value(n, -1); }
     Page& page() { return m_page; }
 
@@ -227,14 +247,19 @@ private:
         for (const auto& n : nodes) collectBand(*n, parent);
     }
     void collectBand(const DataNode& n, int parent) {
-        if (n.type == DataNode::Type::Group) { collectBand(*n.inner, parent); return; }
+        if (n.type == DataNode::Type::Group) {
+            collectBand(*n.inner, parent);
+            return;
+        }
         BandInfo info;
         info.node = &n;
         info.parent = parent;
         if (!n.dataset.isEmpty()) {
             info.dataset = m_datasetByName.value(n.dataset.toLower(), -1);
             if (info.dataset < 0)
-                throw ReportError(QStringLiteral("band \"%1\" reads the dataset \"%2\", which the report was not given").arg(n.name, n.dataset));
+                throw ReportError(QStringLiteral("band \"%1\" reads the dataset \"%2\", which the "
+                                                 "report was not given")
+                                          .arg(n.name, n.dataset));
         }
         const int idx = static_cast<int>(m_bands.size());
         m_bandIndex.insert(&n, idx);
@@ -243,12 +268,19 @@ private:
         if (!n.masterKeys.isEmpty()) {
             const BandInfo& p = m_bands[static_cast<size_t>(parent)];
             if (p.dataset < 0 || b.dataset < 0)
-                throw ReportError(QStringLiteral("band \"%1\": master and detail need datasets to be linked by keys").arg(n.name));
+                throw ReportError(
+                        QStringLiteral(
+                                "band \"%1\": master and detail need datasets to be linked by keys")
+                                .arg(n.name));
             for (int k = 0; k < n.masterKeys.size(); ++k) {
                 const int mc = source(p.dataset)->columnIndex(n.masterKeys[k]);
                 const int dc = source(b.dataset)->columnIndex(n.detailKeys[k]);
-                if (mc < 0) throw ReportError(QStringLiteral("band \"%1\": no field \"%2\" in \"%3\"").arg(n.name, n.masterKeys[k], p.node->dataset));
-                if (dc < 0) throw ReportError(QStringLiteral("band \"%1\": no field \"%2\" in \"%3\"").arg(n.name, n.detailKeys[k], n.dataset));
+                if (mc < 0)
+                    throw ReportError(QStringLiteral("band \"%1\": no field \"%2\" in \"%3\"")
+                                              .arg(n.name, n.masterKeys[k], p.node->dataset));
+                if (dc < 0)
+                    throw ReportError(QStringLiteral("band \"%1\": no field \"%2\" in \"%3\"")
+                                              .arg(n.name, n.detailKeys[k], n.dataset));
                 b.masterCols.push_back(mc);
                 b.detailCols.push_back(dc);
             }
@@ -269,7 +301,8 @@ private:
         for (auto& s : t.segments()) {
             if (s.expr.isEmpty()) continue;
             s.expr.bind(*this, m_aggregateIds);
-            if (s.expr.uses(Builtin::TotalPages) && !s.expr.isOnly(Builtin::TotalPages)) m_doublePass = true;
+            if (s.expr.uses(Builtin::TotalPages) && !s.expr.isOnly(Builtin::TotalPages))
+                m_doublePass = true;
         }
     }
     void bindExpr(Expression& e) {
@@ -300,7 +333,10 @@ private:
             for (ChartSeriesDef& s : o.series) {
                 const QString dsName = s.dataset.isEmpty() ? o.chartDataset : s.dataset;
                 const int slot = m_datasetByName.value(dsName.toLower(), -1);
-                if (slot < 0) throw ReportError(QStringLiteral("chart \"%1\" reads the dataset \"%2\", which the report was not given").arg(o.name, dsName));
+                if (slot < 0)
+                    throw ReportError(QStringLiteral("chart \"%1\" reads the dataset \"%2\", which "
+                                                     "the report was not given")
+                                              .arg(o.name, dsName));
                 m_seriesDataset.insert(&s, slot);
                 const std::vector<int> saved = m_chain;
                 m_chain = {slot};
@@ -346,9 +382,11 @@ private:
             for (const auto& n : p.body) {
                 const int b = innermostBand(*n);
                 const int ds = m_bands[static_cast<size_t>(b)].dataset;
-                if (ds >= 0 && std::find(m_chain.begin(), m_chain.end(), ds) == m_chain.end()) m_chain.push_back(ds);
+                if (ds >= 0 && std::find(m_chain.begin(), m_chain.end(), ds) == m_chain.end())
+                    m_chain.push_back(ds);
             }
-            for (auto* band : {&p.reportTitle, &p.pageHeader, &p.columnHeader, &p.summary, &p.pageFooter})
+            for (auto* band :
+                 {&p.reportTitle, &p.pageHeader, &p.columnHeader, &p.summary, &p.pageFooter})
                 if (*band) bindBand(**band);
             for (auto& n : p.body) bindNode(*n);
         }
@@ -356,7 +394,8 @@ private:
 
     // ---------------------------------------------------------- running
     void resetCursors() {
-        for (size_t i = 0; i < m_cursor.size(); ++i) m_cursor[i] = source(static_cast<int>(i))->rowCount() > 0 ? 0 : -1;
+        for (size_t i = 0; i < m_cursor.size(); ++i)
+            m_cursor[i] = source(static_cast<int>(i))->rowCount() > 0 ? 0 : -1;
     }
     void setCursor(int dataset, int row) {
         if (dataset >= 0) m_cursor[static_cast<size_t>(dataset)] = row;
@@ -456,11 +495,16 @@ private:
         ++m_pageIndex;
         ++m_pageNumber;
         m_y = m_pageDef->margins.top();
-        m_bottom = m_pageDef->size.height() - m_pageDef->margins.bottom() - (m_pageDef->pageFooter ? m_pageDef->pageFooter->height : 0.0);
+        m_bottom = m_pageDef->size.height() - m_pageDef->margins.bottom() -
+                   (m_pageDef->pageFooter ? m_pageDef->pageFooter->height : 0.0);
         m_pageRows.clear();
         m_inSetup = true;
-        struct Done { bool& f; ~Done() { f = false; } } done{m_inSetup};
-        if (first && m_pageDef->reportTitle) place(*m_pageDef->reportTitle, plain(BandKind::ReportTitle));
+        struct Done {
+            bool& f;
+            ~Done() { f = false; }
+        } done{m_inSetup};
+        if (first && m_pageDef->reportTitle)
+            place(*m_pageDef->reportTitle, plain(BandKind::ReportTitle));
         if (m_pageDef->pageHeader && (!first || m_pageDef->pageHeader->printOnFirstPage))
             place(*m_pageDef->pageHeader, plain(BandKind::PageHeader));
         if (m_pageDef->columnHeader) place(*m_pageDef->columnHeader, plain(BandKind::ColumnHeader));
@@ -474,7 +518,10 @@ private:
         if (!footer || (last && !footer->printOnLastPage)) return;
         m_y = m_pageDef->size.height() - m_pageDef->margins.bottom() - footer->height;
         m_inSetup = true;
-        struct Done { bool& f; ~Done() { f = false; } } done{m_inSetup};
+        struct Done {
+            bool& f;
+            ~Done() { f = false; }
+        } done{m_inSetup};
         place(*footer, plain(BandKind::PageFooter));
     }
 
@@ -496,17 +543,25 @@ private:
     // top of one, it is taken back and run again on a new page.
     template <typename F>
     void keepTogether(F&& body) {
-        Checkpoint cp{++m_checkpointSeq, m_pageIndex, page().items.size(), m_pageRows.size(), m_rows.size(), m_y, false};
+        Checkpoint cp{++m_checkpointSeq,
+                      m_pageIndex,
+                      page().items.size(),
+                      m_pageRows.size(),
+                      m_rows.size(),
+                      m_y,
+                      false};
         const size_t repeatSize = m_repeat.size();
         m_checkpoints.push_back(cp);
         try {
             body();
         } catch (const Restart& r) {
-            while (!m_checkpoints.empty() && m_checkpoints.back().id != cp.id) m_checkpoints.pop_back();
+            while (!m_checkpoints.empty() && m_checkpoints.back().id != cp.id)
+                m_checkpoints.pop_back();
             if (!m_checkpoints.empty()) m_checkpoints.pop_back();
             if (r.id != cp.id) throw;
             Page& pg = page();
-            pg.items.erase(pg.items.begin() + static_cast<std::ptrdiff_t>(cp.items), pg.items.end());
+            pg.items.erase(pg.items.begin() + static_cast<std::ptrdiff_t>(cp.items),
+                           pg.items.end());
             m_pageRows.resize(cp.pageRows);
             m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(cp.exportRows), m_rows.end());
             m_repeat.resize(repeatSize);
@@ -562,8 +617,10 @@ private:
     void renderTop(const DataNode& n) {
         const int band = innermostBand(n);
         const std::vector<int>& rows = allRows(band);
-        if (n.type == DataNode::Type::Group) renderGroup(n, band, rows, 0, static_cast<int>(rows.size()));
-        else renderData(band, rows, 0, static_cast<int>(rows.size()));
+        if (n.type == DataNode::Type::Group)
+            renderGroup(n, band, rows, 0, static_cast<int>(rows.size()));
+        else
+            renderData(band, rows, 0, static_cast<int>(rows.size()));
     }
 
     void renderGroup(const DataNode& g, int band, const std::vector<int>& rows, int b, int e) {
@@ -577,8 +634,10 @@ private:
                 setCursor(ds, rows[static_cast<size_t>(p)]);
                 m_ctx = Ctx{BandKind::GroupHeader, band, &rows, b, e, p, 0};
                 const Value v = g.condition.evaluate(*this);
-                if (p == b || v.compare(prev) != 0) instances.emplace_back(p, p + 1);
-                else instances.back().second = p + 1;
+                if (p == b || v.compare(prev) != 0)
+                    instances.emplace_back(p, p + 1);
+                else
+                    instances.back().second = p + 1;
                 prev = v;
             }
             m_ctx = saved;
@@ -594,10 +653,13 @@ private:
                     setCursor(ds, rows[static_cast<size_t>(ib)]);
                     if (g.groupHeader) {
                         place(*g.groupHeader, gc);
-                        if (g.groupHeader->repeatOnEveryPage) m_repeat.push_back({&*g.groupHeader, gc});
+                        if (g.groupHeader->repeatOnEveryPage)
+                            m_repeat.push_back({&*g.groupHeader, gc});
                     }
-                    if (g.inner->type == DataNode::Type::Group) renderGroup(*g.inner, band, rows, ib, ie);
-                    else renderData(band, rows, ib, ie);
+                    if (g.inner->type == DataNode::Type::Group)
+                        renderGroup(*g.inner, band, rows, ib, ie);
+                    else
+                        renderData(band, rows, ib, ie);
                 }
                 setCursor(ds, rows[static_cast<size_t>(ie - 1)]);
                 if (g.groupFooter) {
@@ -605,8 +667,10 @@ private:
                     place(*g.groupFooter, gc);
                 }
             };
-            if (g.keepTogether) keepTogether(body);
-            else body();
+            if (g.keepTogether)
+                keepTogether(body);
+            else
+                body();
         }
     }
 
@@ -636,8 +700,10 @@ private:
                         setCursor(ds, rows[static_cast<size_t>(p)]);
                     }
                 };
-                if (n.keepTogether) keepTogether(body);
-                else body();
+                if (n.keepTogether)
+                    keepTogether(body);
+                else
+                    body();
             }
         }
         if (n.dataFooter) {
@@ -648,7 +714,11 @@ private:
 
     void place(const Band& band, const Ctx& ctx) {
         const Ctx saved = m_ctx;
-        struct Restore { Ctx& c; Ctx v; ~Restore() { c = v; } } restore{m_ctx, saved};
+        struct Restore {
+            Ctx& c;
+            Ctx v;
+            ~Restore() { c = v; }
+        } restore{m_ctx, saved};
         m_ctx = ctx;
         if (!band.visible.isEmpty() && !band.visible.evaluate(*this).toBool()) return;
         Instance inst = build(band);
@@ -670,14 +740,19 @@ private:
         }
         if (band.kind == BandKind::Data && m_ctx.dataBand >= 0) {
             const int ds = m_bands[static_cast<size_t>(m_ctx.dataBand)].dataset;
-            m_pageRows.emplace_back(m_ctx.dataBand, ds >= 0 ? m_cursor[static_cast<size_t>(ds)] : 0);
+            m_pageRows.emplace_back(m_ctx.dataBand,
+                                    ds >= 0 ? m_cursor[static_cast<size_t>(ds)] : 0);
         }
-        const bool dataRow = m_ctx.kind == BandKind::Data && (band.kind == BandKind::Data || band.kind == BandKind::Child);
-        const bool headerRow = !m_headerRowDone && (band.kind == BandKind::ColumnHeader || band.kind == BandKind::DataHeader);
+        const bool dataRow = m_ctx.kind == BandKind::Data &&
+                             (band.kind == BandKind::Data || band.kind == BandKind::Child);
+        const bool headerRow = !m_headerRowDone && (band.kind == BandKind::ColumnHeader ||
+                                                    band.kind == BandKind::DataHeader);
         if (m_declaredColumns) {
-            if (band.kind == BandKind::Data && m_ctx.kind == BandKind::Data && m_ctx.dataBand >= 0) exportDeclared(m_ctx.dataBand);
+            if (band.kind == BandKind::Data && m_ctx.kind == BandKind::Data && m_ctx.dataBand >= 0)
+                exportDeclared(m_ctx.dataBand);
         } else if ((dataRow || headerRow) && !inst.cells.empty()) {
-            std::stable_sort(inst.cells.begin(), inst.cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::stable_sort(inst.cells.begin(), inst.cells.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
             ExportRow row;
             row.header = headerRow;
             for (auto& c : inst.cells) row.cells.push_back(std::move(c.second));
@@ -724,7 +799,9 @@ private:
             m_declaredColumns = true;
             for (const Column& c : b.columns) {
                 const int i = b.source ? b.source->columnIndex(c.field) : -1;
-                if (i < 0) throw ReportError(QStringLiteral("the dataset \"%1\" has no field \"%2\"").arg(b.name, c.field));
+                if (i < 0)
+                    throw ReportError(QStringLiteral("the dataset \"%1\" has no field \"%2\"")
+                                              .arg(b.name, c.field));
                 m_declaredIndex[ds].push_back(i);
             }
         }
@@ -735,12 +812,14 @@ private:
     Item buildChart(const ReportObject& o);
 
     bool isDescendant(int band, int ancestor) const {
-        for (int b = m_bands[static_cast<size_t>(band)].parent; b >= 0; b = m_bands[static_cast<size_t>(b)].parent)
+        for (int b = m_bands[static_cast<size_t>(band)].parent; b >= 0;
+             b = m_bands[static_cast<size_t>(b)].parent)
             if (b == ancestor) return true;
         return false;
     }
     int topOf(int band) const {
-        while (m_bands[static_cast<size_t>(band)].parent >= 0) band = m_bands[static_cast<size_t>(band)].parent;
+        while (m_bands[static_cast<size_t>(band)].parent >= 0)
+            band = m_bands[static_cast<size_t>(band)].parent;
         return band;
     }
     // Visits the rows of `target` under rows [b, e) of `from` (an ancestor or the band itself).
@@ -755,7 +834,8 @@ private:
             return;
         }
         int child = target;
-        while (m_bands[static_cast<size_t>(child)].parent != from) child = m_bands[static_cast<size_t>(child)].parent;
+        while (m_bands[static_cast<size_t>(child)].parent != from)
+            child = m_bands[static_cast<size_t>(child)].parent;
         for (int p = b; p < e; ++p) {
             setCursor(ds, rows[static_cast<size_t>(p)]);
             const std::vector<int>& dr = detailRows(child);
@@ -777,12 +857,12 @@ private:
     int m_variableDepth = 0;
 
     PageSink* m_sink = nullptr;
-    Page m_page;                    // the page being laid out
+    Page m_page; // the page being laid out
     bool m_pageOpen = false;
-    int m_pageIndex = -1;           // 0-based, of m_page
-    std::vector<ExportRow> m_rows;  // the export rows of m_page
+    int m_pageIndex = -1;          // 0-based, of m_page
+    std::vector<ExportRow> m_rows; // the export rows of m_page
     bool m_flushedRows = false;
-    QString m_flushedDataset;       // of the last row handed over with an earlier page
+    QString m_flushedDataset; // of the last row handed over with an earlier page
     const PageDef* m_pageDef = nullptr;
     int m_pageDefaultBand = -1;
     int m_pageNumber = 0;
@@ -803,7 +883,8 @@ private:
 };
 
 Value Engine::aggregate(const Node& n) {
-    const int target = n.band >= 0 ? n.band : (m_ctx.dataBand >= 0 ? m_ctx.dataBand : m_pageDefaultBand);
+    const int target =
+            n.band >= 0 ? n.band : (m_ctx.dataBand >= 0 ? m_ctx.dataBand : m_pageDefaultBand);
     if (target < 0) return {};
     const std::vector<int> savedCursor = m_cursor;
     const Ctx savedCtx = m_ctx;
@@ -811,7 +892,10 @@ Value Engine::aggregate(const Node& n) {
         Engine& e;
         const std::vector<int>& cur;
         const Ctx& ctx;
-        ~Restore() { e.m_cursor = cur; e.m_ctx = ctx; }
+        ~Restore() {
+            e.m_cursor = cur;
+            e.m_ctx = ctx;
+        }
     } restore{*this, savedCursor, savedCtx};
     const Node* arg = n.args.empty() ? nullptr : n.args.front().get();
     auto value = [&]() { return arg ? evaluate(*arg) : Value(static_cast<qint64>(1)); };
@@ -819,8 +903,9 @@ Value Engine::aggregate(const Node& n) {
     acc.func = n.func;
     const Ctx c = savedCtx;
     const bool inBandScope = c.dataBand >= 0 && c.rows &&
-                             (c.kind == BandKind::Data || c.kind == BandKind::DataHeader || c.kind == BandKind::DataFooter ||
-                              c.kind == BandKind::GroupHeader || c.kind == BandKind::GroupFooter);
+                             (c.kind == BandKind::Data || c.kind == BandKind::DataHeader ||
+                              c.kind == BandKind::DataFooter || c.kind == BandKind::GroupHeader ||
+                              c.kind == BandKind::GroupFooter);
     if (inBandScope && target == c.dataBand && c.kind == BandKind::Data) {
         // Running total: from the first row of the group (or run) to this row.
         Running& r = m_running[n.id];
@@ -863,16 +948,20 @@ Value Engine::aggregate(const Node& n) {
 
 QColor colorFromValue(const Value& v) {
     if (v.isNull()) return {};
-    if (v.type() == Value::Type::Int || v.type() == Value::Type::Money || v.type() == Value::Type::Float) {
+    if (v.type() == Value::Type::Int || v.type() == Value::Type::Money ||
+        v.type() == Value::Type::Float) {
         // Integer colours are the desktop's: blue in the high byte, red in the low one.
         const qint64 c = v.toInt();
-        return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+        return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                      static_cast<int>((c >> 16) & 0xFF));
     }
     QString s = v.toText().trimmed();
     if (s.startsWith(QLatin1Char('$'))) {
         bool ok = false;
         const qint64 c = s.mid(1).toLongLong(&ok, 16);
-        if (ok) return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+        if (ok)
+            return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                          static_cast<int>((c >> 16) & 0xFF));
         return {};
     }
     bool ok = false;
@@ -892,7 +981,10 @@ Item Engine::buildText(const Band& band, const ReportObject& o, Instance& inst) 
     bool pending = false;
     const auto& segs = o.text.segments();
     for (const auto& seg : segs) {
-        if (seg.expr.isEmpty()) { s += seg.literal; continue; }
+        if (seg.expr.isEmpty()) {
+            s += seg.literal;
+            continue;
+        }
         if (seg.expr.isOnly(Builtin::TotalPages)) {
             s += kTotalPagesMark;
             pending = true;
@@ -916,8 +1008,11 @@ Item Engine::buildText(const Band& band, const ReportObject& o, Instance& inst) 
         if (changed) style = changed;
     }
     if (s.size() > kMaxTextLength)
-        throw ReportError(QStringLiteral("text \"%1\" of band \"%2\" is %3 characters long; a text prints at most %4")
-                              .arg(o.name, band.name).arg(s.size()).arg(kMaxTextLength));
+        throw ReportError(QStringLiteral("text \"%1\" of band \"%2\" is %3 characters long; a text "
+                                         "prints at most %4")
+                                  .arg(o.name, band.name)
+                                  .arg(s.size())
+                                  .arg(kMaxTextLength));
     it.text = s;
     it.style = style;
     it.pendingTotalPages = pending;
@@ -926,10 +1021,12 @@ Item Engine::buildText(const Band& band, const ReportObject& o, Instance& inst) 
         it.lines = m_metrics.wrap(style->font, s, avail, &it.lineWidths);
     } else {
         it.lines = s.split(QLatin1Char('\n'));
-        for (const QString& l : std::as_const(it.lines)) it.lineWidths.push_back(m_metrics.widthPx(style->font, l));
+        for (const QString& l : std::as_const(it.lines))
+            it.lineWidths.push_back(m_metrics.widthPx(style->font, l));
     }
     if (o.stretch == Stretch::Grow) {
-        const double needed = static_cast<double>(it.lines.size()) * m_metrics.lineHeight(style->font) + 0.4;
+        const double needed =
+                static_cast<double>(it.lines.size()) * m_metrics.lineHeight(style->font) + 0.4;
         if (needed > it.rect.height()) it.rect.setHeight(needed);
     }
     ExportCell cell;
@@ -959,7 +1056,8 @@ Item Engine::buildChart(const ReportObject& o) {
         for (int r = 0; r < n; ++r) {
             setCursor(slot, r);
             ChartData::Point p;
-            p.category = s.category.isEmpty() ? QString::number(r + 1) : s.category.evaluate(*this).toText();
+            p.category = s.category.isEmpty() ? QString::number(r + 1)
+                                              : s.category.evaluate(*this).toText();
             p.value = s.value.evaluate(*this).toDouble();
             if (!s.color.isEmpty()) p.color = colorFromValue(s.color.evaluate(*this));
             series.points.push_back(std::move(p));
@@ -1040,8 +1138,10 @@ Engine::Instance Engine::build(const Band& band) {
         if (o.kind != ObjectKind::Text) it.rect = o.rect;
         it.name = o.name;
         it.band = band.name;
-        if (o.kind == ObjectKind::Text && o.stretch == Stretch::Grow) inst.height = std::max(inst.height, it.rect.bottom());
-        if (o.kind == ObjectKind::Text && o.stretch == Stretch::Max) maxStretch.emplace_back(inst.items.size(), &o);
+        if (o.kind == ObjectKind::Text && o.stretch == Stretch::Grow)
+            inst.height = std::max(inst.height, it.rect.bottom());
+        if (o.kind == ObjectKind::Text && o.stretch == Stretch::Max)
+            maxStretch.emplace_back(inst.items.size(), &o);
         inst.items.push_back(std::move(it));
     }
     for (const auto& [i, o] : maxStretch) {

@@ -8,7 +8,8 @@ namespace report {
 // it was found, so whoever edits a layout sees what to fix.
 class ReportError : public std::runtime_error {
 public:
-    explicit ReportError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit ReportError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString& message() const { return m_message; }
 
 private:

@@ -23,8 +23,8 @@ QPageLayout layoutFor(const QSizeF& sizeMm) {
     const bool landscape = sizeMm.width() > sizeMm.height();
     const QSizeF portrait = landscape ? sizeMm.transposed() : sizeMm;
     return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
-                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                       QPageLayout::Millimeter);
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
 // A spreadsheet opening the file runs a cell that starts with =, +, - or @ as a
@@ -36,8 +36,8 @@ QString csvField(const ExportCell& c) {
     const bool numero = t == Value::Type::Int || t == Value::Type::Money || t == Value::Type::Float;
     static const QString ativos = QStringLiteral("=+-@\t\r");
     if (!numero && !s.isEmpty() && ativos.contains(s.front())) s.prepend(QLatin1Char('\''));
-    if (!s.contains(QLatin1Char(';')) && !s.contains(QLatin1Char('"')) && !s.contains(QLatin1Char('\n')) &&
-        !s.contains(QLatin1Char('\r')))
+    if (!s.contains(QLatin1Char(';')) && !s.contains(QLatin1Char('"')) &&
+        !s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r')))
         return s;
     s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + s + QLatin1Char('"');
@@ -46,12 +46,14 @@ QString csvField(const ExportCell& c) {
 // The spreadsheet number format matching a report display format.
 QString xlsxNumberFormat(const ExportCell& c) {
     const QString& f = c.format;
-    if (f.isEmpty()) return c.value.type() == Value::Type::Money ? QStringLiteral("#,##0.00") : QString();
+    if (f.isEmpty())
+        return c.value.type() == Value::Type::Money ? QStringLiteral("#,##0.00") : QString();
     static const QRegularExpression printf(QStringLiteral("%-?\\d*(?:\\.(\\d+))?([mnfdMNFD])"));
     const QRegularExpressionMatch m = printf.match(f);
     if (m.hasMatch()) {
         const QChar kind = m.captured(2).at(0).toLower();
-        const int dec = m.captured(1).isEmpty() ? (kind == QLatin1Char('d') ? 0 : 2) : m.captured(1).toInt();
+        const int dec = m.captured(1).isEmpty() ? (kind == QLatin1Char('d') ? 0 : 2)
+                                                : m.captured(1).toInt();
         QString num = (kind == QLatin1Char('f') ? QStringLiteral("0") : QStringLiteral("#,##0"));
         if (dec > 0) num += QLatin1Char('.') + QString(dec, QLatin1Char('0'));
         if (kind == QLatin1Char('m')) return QStringLiteral("\"R$ \"") + num;
@@ -83,17 +85,25 @@ void writePdf(const Document& doc, const QString& path, const QString& title) {
 
 void writeCsv(const Document& doc, const QString& path) { writeCsv(doc.rows, path); }
 
-void writeXlsx(const Document& doc, const QString& path, const QString& sheetName) { writeXlsx(doc.rows, path, sheetName); }
+void writeXlsx(const Document& doc, const QString& path, const QString& sheetName) {
+    writeXlsx(doc.rows, path, sheetName);
+}
 
-QStringList writeJpeg(const Document& doc, const QString& path, double dpi) { return writeJpeg(doc.pageCount(), pagesOf(doc), path, dpi); }
+QStringList writeJpeg(const Document& doc, const QString& path, double dpi) {
+    return writeJpeg(doc.pageCount(), pagesOf(doc), path, dpi);
+}
 
-bool printDocument(const Document& doc, QPrinter& printer) { return printPages(doc.pageCount(), pagesOf(doc), printer); }
+bool printDocument(const Document& doc, QPrinter& printer) {
+    return printPages(doc.pageCount(), pagesOf(doc), printer);
+}
 
 void writePdf(int pageCount, const PageAt& pageAt, const QString& path, const QString& title) {
     {
         // QPdfWriter says nothing when it cannot create the file; find out first.
         QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly)) throw ReportError(QStringLiteral("cannot write \"%1\": %2").arg(path, probe.errorString()));
+        if (!probe.open(QIODevice::WriteOnly))
+            throw ReportError(
+                    QStringLiteral("cannot write \"%1\": %2").arg(path, probe.errorString()));
     }
     QPdfWriter writer(path);
     writer.setCreator(QStringLiteral("Ivelo"));
@@ -117,7 +127,8 @@ void writePdf(int pageCount, const PageAt& pageAt, const QString& path, const QS
 
 void writeCsv(const std::vector<ExportRow>& rows, const QString& path) {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) throw ReportError(QStringLiteral("cannot write \"%1\": %2").arg(path, f.errorString()));
+    if (!f.open(QIODevice::WriteOnly))
+        throw ReportError(QStringLiteral("cannot write \"%1\": %2").arg(path, f.errorString()));
     QByteArray out("\xEF\xBB\xBF");
     for (const ExportRow& r : rows) {
         QStringList fields;
@@ -126,7 +137,8 @@ void writeCsv(const std::vector<ExportRow>& rows, const QString& path) {
         out += "\r\n";
     }
     f.write(out);
-    if (!f.commit()) throw ReportError(QStringLiteral("cannot write \"%1\": %2").arg(path, f.errorString()));
+    if (!f.commit())
+        throw ReportError(QStringLiteral("cannot write \"%1\": %2").arg(path, f.errorString()));
 }
 
 void writeXlsx(const std::vector<ExportRow>& rows, const QString& path, const QString& sheetName) {
@@ -155,7 +167,9 @@ void writeXlsx(const std::vector<ExportRow>& rows, const QString& path, const QS
                 continue;
             }
             switch (c.value.type()) {
-            case Value::Type::Int: case Value::Type::Money: case Value::Type::Float: {
+            case Value::Type::Int:
+            case Value::Type::Money:
+            case Value::Type::Float: {
                 const QString nf = xlsxNumberFormat(c);
                 lxw_format* fmt = nullptr;
                 if (!nf.isEmpty()) {
@@ -169,26 +183,31 @@ void writeXlsx(const std::vector<ExportRow>& rows, const QString& path, const QS
                 worksheet_write_number(ws, row, col, c.value.toDouble(), fmt);
                 break;
             }
-            case Value::Type::Date: case Value::Type::DateTime: {
+            case Value::Type::Date:
+            case Value::Type::DateTime: {
                 const QDateTime dt = c.value.toDateTime();
-                lxw_datetime v{dt.date().year(), dt.date().month(), dt.date().day(), dt.time().hour(), dt.time().minute(),
-                               static_cast<double>(dt.time().second())};
+                lxw_datetime v{dt.date().year(),   dt.date().month(),
+                               dt.date().day(),    dt.time().hour(),
+                               dt.time().minute(), static_cast<double>(dt.time().second())};
                 const bool hasTime = dt.time() != QTime(0, 0);
                 worksheet_write_datetime(ws, row, col, &v, hasTime ? dateTime : date);
                 break;
             }
             default:
-                if (!c.text.isEmpty()) worksheet_write_string(ws, row, col, c.text.toUtf8().constData(), nullptr);
+                if (!c.text.isEmpty())
+                    worksheet_write_string(ws, row, col, c.text.toUtf8().constData(), nullptr);
                 break;
             }
         }
         ++row;
     }
     for (size_t ci = 0; ci < widths.size(); ++ci)
-        worksheet_set_column(ws, static_cast<lxw_col_t>(ci), static_cast<lxw_col_t>(ci), widths[ci], nullptr);
+        worksheet_set_column(ws, static_cast<lxw_col_t>(ci), static_cast<lxw_col_t>(ci), widths[ci],
+                             nullptr);
     const lxw_error err = workbook_close(wb);
     if (err != LXW_NO_ERROR)
-        throw ReportError(QStringLiteral("cannot write \"%1\": %2").arg(path, QString::fromLatin1(lxw_strerror(err))));
+        throw ReportError(QStringLiteral("cannot write \"%1\": %2")
+                                  .arg(path, QString::fromLatin1(lxw_strerror(err))));
 }
 
 QStringList writeJpeg(int pageCount, const PageAt& pageAt, const QString& path, double dpi) {
@@ -196,8 +215,11 @@ QStringList writeJpeg(int pageCount, const PageAt& pageAt, const QString& path, 
     const QFileInfo info(path);
     for (int i = 0; i < pageCount; ++i) {
         const QString file = pageCount == 1
-                                 ? path
-                                 : info.dir().filePath(QStringLiteral("%1_%2.%3").arg(info.completeBaseName()).arg(i + 1).arg(info.suffix()));
+                                     ? path
+                                     : info.dir().filePath(QStringLiteral("%1_%2.%3")
+                                                                   .arg(info.completeBaseName())
+                                                                   .arg(i + 1)
+                                                                   .arg(info.suffix()));
         if (!renderPageImage(pageAt(i), dpi).save(file, "JPEG", 90))
             throw ReportError(QStringLiteral("cannot write \"%1\"").arg(file));
         written << file;
@@ -209,7 +231,8 @@ bool printPages(int pageCount, const PageAt& pageAt, QPrinter& printer) {
     if (pageCount <= 0) return true;
     printer.setFullPage(true);
     // The pages the user chose in the print dialog (all when none were named).
-    const QPageRanges ranges = printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
+    const QPageRanges ranges =
+            printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
     std::vector<int> chosen;
     for (int i = 0; i < pageCount; ++i)
         if (ranges.isEmpty() || ranges.contains(i + 1)) chosen.push_back(i);

@@ -30,6 +30,7 @@ void writePdf(int pageCount, const PageAt& pageAt, const QString& path, const QS
 QStringList writeJpeg(int pageCount, const PageAt& pageAt, const QString& path, double dpi = 150);
 bool printPages(int pageCount, const PageAt& pageAt, QPrinter& printer);
 void writeCsv(const std::vector<ExportRow>& rows, const QString& path);
-void writeXlsx(const std::vector<ExportRow>& rows, const QString& path, const QString& sheetName = {});
+void writeXlsx(const std::vector<ExportRow>& rows, const QString& path,
+               const QString& sheetName = {});
 
 } // namespace report

@@ -10,7 +10,24 @@ namespace report {
 
 namespace {
 
-enum Op { OpAdd = 1, OpSub, OpMul, OpDiv, OpIntDiv, OpMod, OpEq, OpNe, OpLt, OpLe, OpGt, OpGe, OpAnd, OpOr, OpNot, OpNeg };
+enum Op {
+    OpAdd = 1,
+    OpSub,
+    OpMul,
+    OpDiv,
+    OpIntDiv,
+    OpMod,
+    OpEq,
+    OpNe,
+    OpLt,
+    OpLe,
+    OpGt,
+    OpGe,
+    OpAnd,
+    OpOr,
+    OpNot,
+    OpNeg
+};
 
 struct Token {
     enum Type { End, Number, String, Ident, Symbol } type = End;
@@ -28,10 +45,12 @@ public:
         t.pos = static_cast<int>(m_i);
         if (m_i >= m_s.size()) return t;
         const QChar c = m_s[m_i];
-        if (c.isDigit() || (c == QLatin1Char('.') && m_i + 1 < m_s.size() && m_s[m_i + 1].isDigit())) {
+        if (c.isDigit() ||
+            (c == QLatin1Char('.') && m_i + 1 < m_s.size() && m_s[m_i + 1].isDigit())) {
             const qsizetype start = m_i;
             while (m_i < m_s.size() && m_s[m_i].isDigit()) ++m_i;
-            if (m_i < m_s.size() && m_s[m_i] == QLatin1Char('.') && m_i + 1 < m_s.size() && m_s[m_i + 1].isDigit()) {
+            if (m_i < m_s.size() && m_s[m_i] == QLatin1Char('.') && m_i + 1 < m_s.size() &&
+                m_s[m_i + 1].isDigit()) {
                 ++m_i;
                 while (m_i < m_s.size() && m_s[m_i].isDigit()) ++m_i;
             }
@@ -45,9 +64,16 @@ public:
             ++m_i;
             QString out;
             for (;;) {
-                if (m_i >= m_s.size()) throw ReportError(QStringLiteral("unterminated text literal at %1 in \"%2\"").arg(t.pos).arg(m_s));
+                if (m_i >= m_s.size())
+                    throw ReportError(QStringLiteral("unterminated text literal at %1 in \"%2\"")
+                                              .arg(t.pos)
+                                              .arg(m_s));
                 if (m_s[m_i] == q) {
-                    if (m_i + 1 < m_s.size() && m_s[m_i + 1] == q) { out += q; m_i += 2; continue; }
+                    if (m_i + 1 < m_s.size() && m_s[m_i + 1] == q) {
+                        out += q;
+                        m_i += 2;
+                        continue;
+                    }
                     ++m_i;
                     break;
                 }
@@ -60,7 +86,9 @@ public:
         }
         if (c.isLetter() || c == QLatin1Char('_')) {
             const qsizetype start = m_i;
-            while (m_i < m_s.size() && (m_s[m_i].isLetterOrNumber() || m_s[m_i] == QLatin1Char('_'))) ++m_i;
+            while (m_i < m_s.size() &&
+                   (m_s[m_i].isLetterOrNumber() || m_s[m_i] == QLatin1Char('_')))
+                ++m_i;
             t.type = Token::Ident;
             t.text = m_s.mid(start, m_i - start);
             return t;
@@ -80,7 +108,10 @@ public:
             ++m_i;
             return t;
         }
-        throw ReportError(QStringLiteral("unexpected character '%1' at %2 in \"%3\"").arg(c).arg(m_i).arg(m_s));
+        throw ReportError(QStringLiteral("unexpected character '%1' at %2 in \"%3\"")
+                                  .arg(c)
+                                  .arg(m_i)
+                                  .arg(m_s));
     }
 
 private:
@@ -100,11 +131,19 @@ public:
 
 private:
     [[noreturn]] void fail(const QString& what) const {
-        throw ReportError(QStringLiteral("%1 at %2 in expression \"%3\"").arg(what).arg(std::abs(m_t.pos)).arg(m_s));
+        throw ReportError(QStringLiteral("%1 at %2 in expression \"%3\"")
+                                  .arg(what)
+                                  .arg(std::abs(m_t.pos))
+                                  .arg(m_s));
     }
     void advance() { m_t = m_lex.next(); }
-    bool isSymbol(const char* s) const { return m_t.type == Token::Symbol && m_t.text == QLatin1String(s); }
-    bool isWord(const char* s) const { return m_t.type == Token::Ident && m_t.text.compare(QLatin1String(s), Qt::CaseInsensitive) == 0; }
+    bool isSymbol(const char* s) const {
+        return m_t.type == Token::Symbol && m_t.text == QLatin1String(s);
+    }
+    bool isWord(const char* s) const {
+        return m_t.type == Token::Ident &&
+               m_t.text.compare(QLatin1String(s), Qt::CaseInsensitive) == 0;
+    }
     void expect(const char* s) {
         if (!isSymbol(s)) fail(QStringLiteral("expected \"%1\"").arg(QLatin1String(s)));
         advance();
@@ -150,12 +189,18 @@ private:
     std::unique_ptr<Node> parseOr() {
         const Nesting nesting(*this);
         auto n = parseAnd();
-        while (isWord("or")) { advance(); n = binary(OpOr, std::move(n), parseAnd()); }
+        while (isWord("or")) {
+            advance();
+            n = binary(OpOr, std::move(n), parseAnd());
+        }
         return n;
     }
     std::unique_ptr<Node> parseAnd() {
         auto n = parseNot();
-        while (isWord("and")) { advance(); n = binary(OpAnd, std::move(n), parseNot()); }
+        while (isWord("and")) {
+            advance();
+            n = binary(OpAnd, std::move(n), parseNot());
+        }
         return n;
     }
     std::unique_ptr<Node> parseNot() {
@@ -169,12 +214,18 @@ private:
     std::unique_ptr<Node> parseCmp() {
         auto n = parseAdd();
         int op = 0;
-        if (isSymbol("=")) op = OpEq;
-        else if (isSymbol("<>") || isSymbol("!=")) op = OpNe;
-        else if (isSymbol("<")) op = OpLt;
-        else if (isSymbol("<=")) op = OpLe;
-        else if (isSymbol(">")) op = OpGt;
-        else if (isSymbol(">=")) op = OpGe;
+        if (isSymbol("="))
+            op = OpEq;
+        else if (isSymbol("<>") || isSymbol("!="))
+            op = OpNe;
+        else if (isSymbol("<"))
+            op = OpLt;
+        else if (isSymbol("<="))
+            op = OpLe;
+        else if (isSymbol(">"))
+            op = OpGt;
+        else if (isSymbol(">="))
+            op = OpGe;
         if (!op) return n;
         advance();
         return binary(op, std::move(n), parseAdd());
@@ -182,19 +233,33 @@ private:
     std::unique_ptr<Node> parseAdd() {
         auto n = parseMul();
         for (;;) {
-            if (isSymbol("+")) { advance(); n = binary(OpAdd, std::move(n), parseMul()); }
-            else if (isSymbol("-")) { advance(); n = binary(OpSub, std::move(n), parseMul()); }
-            else return n;
+            if (isSymbol("+")) {
+                advance();
+                n = binary(OpAdd, std::move(n), parseMul());
+            } else if (isSymbol("-")) {
+                advance();
+                n = binary(OpSub, std::move(n), parseMul());
+            } else
+                return n;
         }
     }
     std::unique_ptr<Node> parseMul() {
         auto n = parseUnary();
         for (;;) {
-            if (isSymbol("*")) { advance(); n = binary(OpMul, std::move(n), parseUnary()); }
-            else if (isSymbol("/")) { advance(); n = binary(OpDiv, std::move(n), parseUnary()); }
-            else if (isWord("div")) { advance(); n = binary(OpIntDiv, std::move(n), parseUnary()); }
-            else if (isWord("mod")) { advance(); n = binary(OpMod, std::move(n), parseUnary()); }
-            else return n;
+            if (isSymbol("*")) {
+                advance();
+                n = binary(OpMul, std::move(n), parseUnary());
+            } else if (isSymbol("/")) {
+                advance();
+                n = binary(OpDiv, std::move(n), parseUnary());
+            } else if (isWord("div")) {
+                advance();
+                n = binary(OpIntDiv, std::move(n), parseUnary());
+            } else if (isWord("mod")) {
+                advance();
+                n = binary(OpMod, std::move(n), parseUnary());
+            } else
+                return n;
         }
     }
     std::unique_ptr<Node> parseUnary() {
@@ -243,7 +308,9 @@ private:
             expect(")");
             return inner;
         }
-        if (m_t.type != Token::Ident) fail(m_t.type == Token::End ? QStringLiteral("unexpected end") : QStringLiteral("unexpected \"%1\"").arg(m_t.text));
+        if (m_t.type != Token::Ident)
+            fail(m_t.type == Token::End ? QStringLiteral("unexpected end")
+                                        : QStringLiteral("unexpected \"%1\"").arg(m_t.text));
         const QString name = m_t.text;
         advance();
         if (isSymbol("(")) {
@@ -253,7 +320,10 @@ private:
             if (!isSymbol(")")) {
                 for (;;) {
                     n->args.push_back(parseOr());
-                    if (isSymbol(",")) { advance(); continue; }
+                    if (isSymbol(",")) {
+                        advance();
+                        continue;
+                    }
                     break;
                 }
             }
@@ -263,7 +333,8 @@ private:
         }
         if (isSymbol(".")) {
             advance();
-            if (m_t.type != Token::Ident && m_t.type != Token::String) fail(QStringLiteral("expected a field name"));
+            if (m_t.type != Token::Ident && m_t.type != Token::String)
+                fail(QStringLiteral("expected a field name"));
             n->kind = Node::Kind::Field;
             n->qualifier = name;
             n->name = m_t.text;
@@ -281,12 +352,16 @@ private:
     int m_nesting = 0;
 };
 
-bool sameName(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const char* b) {
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
 
 bool isAggregateName(const QString& name, AggregateFunc* which) {
-    static const std::pair<const char*, AggregateFunc> aggs[] = {
-        {"SUM", AggregateFunc::Sum}, {"COUNT", AggregateFunc::Count}, {"AVG", AggregateFunc::Avg},
-        {"MIN", AggregateFunc::Min}, {"MAX", AggregateFunc::Max}};
+    static const std::pair<const char*, AggregateFunc> aggs[] = {{"SUM", AggregateFunc::Sum},
+                                                                 {"COUNT", AggregateFunc::Count},
+                                                                 {"AVG", AggregateFunc::Avg},
+                                                                 {"MIN", AggregateFunc::Min},
+                                                                 {"MAX", AggregateFunc::Max}};
     for (const auto& [word, f] : aggs) {
         if (sameName(name, word)) {
             *which = f;
@@ -302,19 +377,23 @@ void bindNode(Node& n, Binder& b, int& nextId, const QString& text) {
     if (n.kind == Node::Kind::Call && isAggregateName(n.name, &func)) {
         n.kind = Node::Kind::Aggregate;
         n.func = func;
-        if (!n.args.empty() && n.args.back()->kind == Node::Kind::Literal && n.args.back()->literal.isText() &&
+        if (!n.args.empty() && n.args.back()->kind == Node::Kind::Literal &&
+            n.args.back()->literal.isText() &&
             (func == AggregateFunc::Count || n.args.size() == 2)) {
             n.bandName = n.args.back()->literal.toText();
             n.args.pop_back();
         }
         const bool arityOk = func == AggregateFunc::Count ? n.args.size() <= 1 : n.args.size() == 1;
         if (!arityOk)
-            throw ReportError(QStringLiteral("%1 takes an expression and optionally a band name, in \"%2\"").arg(n.name, text));
+            throw ReportError(
+                    QStringLiteral("%1 takes an expression and optionally a band name, in \"%2\"")
+                            .arg(n.name, text));
     }
     if (n.kind == Node::Kind::Aggregate) {
         n.band = n.bandName.isEmpty() ? -1 : b.resolveBand(n.bandName);
         if (!n.bandName.isEmpty() && n.band < 0)
-            throw ReportError(QStringLiteral("unknown data band \"%1\" in expression \"%2\"").arg(n.bandName, text));
+            throw ReportError(QStringLiteral("unknown data band \"%1\" in expression \"%2\"")
+                                      .arg(n.bandName, text));
         if (n.band >= 0) b.enterBand(n.band);
         try {
             for (auto& a : n.args) bindNode(*a, b, nextId, text);
@@ -328,44 +407,77 @@ void bindNode(Node& n, Binder& b, int& nextId, const QString& text) {
     }
     for (auto& a : n.args) bindNode(*a, b, nextId, text);
     // A report prepared again (other datasets, other variables) resolves its names afresh.
-    if (n.kind == Node::Kind::Variable || n.kind == Node::Kind::Builtin || (n.kind == Node::Kind::Field && n.qualifier.isEmpty()))
+    if (n.kind == Node::Kind::Variable || n.kind == Node::Kind::Builtin ||
+        (n.kind == Node::Kind::Field && n.qualifier.isEmpty()))
         n.kind = Node::Kind::Name;
     switch (n.kind) {
     case Node::Kind::Name: {
         static const std::pair<const char*, Builtin> builtins[] = {
-            {"Page", Builtin::Page}, {"TotalPages", Builtin::TotalPages}, {"Line", Builtin::Line},
-            {"Date", Builtin::Date}, {"Time", Builtin::Time}, {"Now", Builtin::Now}};
+                {"Page", Builtin::Page}, {"TotalPages", Builtin::TotalPages},
+                {"Line", Builtin::Line}, {"Date", Builtin::Date},
+                {"Time", Builtin::Time}, {"Now", Builtin::Now}};
         for (const auto& [word, which] : builtins) {
-            if (sameName(n.name, word)) { n.kind = Node::Kind::Builtin; n.builtin = which; return; }
+            if (sameName(n.name, word)) {
+                n.kind = Node::Kind::Builtin;
+                n.builtin = which;
+                return;
+            }
         }
-        if (sameName(n.name, "True")) { n.kind = Node::Kind::Literal; n.literal = Value(true); return; }
-        if (sameName(n.name, "False")) { n.kind = Node::Kind::Literal; n.literal = Value(false); return; }
-        if (sameName(n.name, "Null")) { n.kind = Node::Kind::Literal; n.literal = Value(); return; }
+        if (sameName(n.name, "True")) {
+            n.kind = Node::Kind::Literal;
+            n.literal = Value(true);
+            return;
+        }
+        if (sameName(n.name, "False")) {
+            n.kind = Node::Kind::Literal;
+            n.literal = Value(false);
+            return;
+        }
+        if (sameName(n.name, "Null")) {
+            n.kind = Node::Kind::Literal;
+            n.literal = Value();
+            return;
+        }
         const int v = b.resolveVariable(n.name);
-        if (v >= 0) { n.kind = Node::Kind::Variable; n.index = v; return; }
+        if (v >= 0) {
+            n.kind = Node::Kind::Variable;
+            n.index = v;
+            return;
+        }
         const Binder::FieldRef f = b.resolveField(QString(), n.name);
-        if (f.dataset >= 0) { n.kind = Node::Kind::Field; n.dataset = f.dataset; n.column = f.column; return; }
-        throw ReportError(QStringLiteral("unknown name \"%1\" in expression \"%2\"").arg(n.name, text));
+        if (f.dataset >= 0) {
+            n.kind = Node::Kind::Field;
+            n.dataset = f.dataset;
+            n.column = f.column;
+            return;
+        }
+        throw ReportError(
+                QStringLiteral("unknown name \"%1\" in expression \"%2\"").arg(n.name, text));
     }
     case Node::Kind::Field: {
         const Binder::FieldRef f = b.resolveField(n.qualifier, n.name);
-        if (f.dataset < 0) throw ReportError(QStringLiteral("unknown field \"%1.%2\" in expression \"%3\"").arg(n.qualifier, n.name, text));
+        if (f.dataset < 0)
+            throw ReportError(QStringLiteral("unknown field \"%1.%2\" in expression \"%3\"")
+                                      .arg(n.qualifier, n.name, text));
         n.dataset = f.dataset;
         n.column = f.column;
         return;
     }
     case Node::Kind::Call: {
         static const std::pair<const char*, int> arity[] = {
-            {"IIF", 3}, {"Uppercase", 1}, {"Lowercase", 1}, {"Trim", 1}, {"FormatFloat", 2}, {"FormatDateTime", 2},
-            {"Format", 2}, {"Round", -1}, {"Abs", 1}, {"Copy", 3}, {"Length", 1}, {"IsNull", 1}};
+                {"IIF", 3},         {"Uppercase", 1},      {"Lowercase", 1}, {"Trim", 1},
+                {"FormatFloat", 2}, {"FormatDateTime", 2}, {"Format", 2},    {"Round", -1},
+                {"Abs", 1},         {"Copy", 3},           {"Length", 1},    {"IsNull", 1}};
         for (const auto& [word, count] : arity) {
             if (!sameName(n.name, word)) continue;
             const int got = static_cast<int>(n.args.size());
             if ((count >= 0 && got != count) || (count < 0 && (got < 1 || got > 2)))
-                throw ReportError(QStringLiteral("wrong number of arguments to %1 in \"%2\"").arg(n.name, text));
+                throw ReportError(QStringLiteral("wrong number of arguments to %1 in \"%2\"")
+                                          .arg(n.name, text));
             return;
         }
-        throw ReportError(QStringLiteral("unknown function \"%1\" in expression \"%2\"").arg(n.name, text));
+        throw ReportError(
+                QStringLiteral("unknown function \"%1\" in expression \"%2\"").arg(n.name, text));
     }
     default: return;
     }
@@ -383,16 +495,25 @@ const char* operatorText(int op) {
 }
 
 [[noreturn]] void integerOverflow(int op, qint64 x, qint64 y) {
-    throw ReportError(QStringLiteral("integer overflow: %1 %2 %3").arg(x).arg(QLatin1String(operatorText(op))).arg(y));
+    throw ReportError(QStringLiteral("integer overflow: %1 %2 %3")
+                              .arg(x)
+                              .arg(QLatin1String(operatorText(op)))
+                              .arg(y));
 }
 
 // Whole numbers are 64 bits; a result beyond them is an error, not a wrapped value.
 Value integerArithmetic(int op, qint64 x, qint64 y) {
     qint64 r = 0;
     switch (op) {
-    case OpAdd: if (__builtin_add_overflow(x, y, &r)) integerOverflow(op, x, y); return Value(r);
-    case OpSub: if (__builtin_sub_overflow(x, y, &r)) integerOverflow(op, x, y); return Value(r);
-    case OpMul: if (__builtin_mul_overflow(x, y, &r)) integerOverflow(op, x, y); return Value(r);
+    case OpAdd:
+        if (__builtin_add_overflow(x, y, &r)) integerOverflow(op, x, y);
+        return Value(r);
+    case OpSub:
+        if (__builtin_sub_overflow(x, y, &r)) integerOverflow(op, x, y);
+        return Value(r);
+    case OpMul:
+        if (__builtin_mul_overflow(x, y, &r)) integerOverflow(op, x, y);
+        return Value(r);
     case OpIntDiv:
         if (y == 0) return {};
         // The smallest number divided by -1 has no 64-bit result (the processor traps).
@@ -420,17 +541,23 @@ Value arithmetic(int op, const Value& a, const Value& b) {
     }
     if (op == OpSub && a.isDateLike() && b.isDateLike())
         return Value(static_cast<double>(b.toDateTime().msecsTo(a.toDateTime())) / 86400000.0);
-    const bool anyFloat = a.type() == T::Float || b.type() == T::Float || a.isText() || b.isText() || a.isDateLike() || b.isDateLike();
+    const bool anyFloat = a.type() == T::Float || b.type() == T::Float || a.isText() ||
+                          b.isText() || a.isDateLike() || b.isDateLike();
     const bool anyMoney = a.type() == T::Money || b.type() == T::Money;
     switch (op) {
-    case OpAdd: case OpSub: {
-        if (anyFloat) return Value(finiteNumber(op == OpAdd ? a.toDouble() + b.toDouble() : a.toDouble() - b.toDouble()));
-        if (anyMoney) return Value(op == OpAdd ? a.toMoney() + b.toMoney() : a.toMoney() - b.toMoney());
+    case OpAdd:
+    case OpSub: {
+        if (anyFloat)
+            return Value(finiteNumber(op == OpAdd ? a.toDouble() + b.toDouble()
+                                                  : a.toDouble() - b.toDouble()));
+        if (anyMoney)
+            return Value(op == OpAdd ? a.toMoney() + b.toMoney() : a.toMoney() - b.toMoney());
         return integerArithmetic(op, a.toInt(), b.toInt());
     }
     case OpMul: {
         if (anyFloat) return Value(finiteNumber(a.toDouble() * b.toDouble()));
-        if (a.type() == T::Money && b.type() == T::Money) return Value(a.toMoney() * b.toMoney().toDouble());
+        if (a.type() == T::Money && b.type() == T::Money)
+            return Value(a.toMoney() * b.toMoney().toDouble());
         if (a.type() == T::Money) return Value(a.toMoney() * static_cast<int64_t>(b.toInt()));
         if (b.type() == T::Money) return Value(b.toMoney() * static_cast<int64_t>(a.toInt()));
         return integerArithmetic(op, a.toInt(), b.toInt());
@@ -440,7 +567,8 @@ Value arithmetic(int op, const Value& a, const Value& b) {
         if (d == 0.0) return {};
         return Value(finiteNumber(a.toDouble() / d));
     }
-    case OpIntDiv: case OpMod: return integerArithmetic(op, a.toInt(), b.toInt());
+    case OpIntDiv:
+    case OpMod: return integerArithmetic(op, a.toInt(), b.toInt());
     default: return {};
     }
 }
@@ -457,13 +585,18 @@ Value roundValue(const Value& v, qint64 decimals) {
         const int64_t r = v.toMoney().raw();
         int64_t q = r / div;
         const int64_t rem = r % div;
-        if (rem * 2 >= div) ++q;
-        else if (rem * 2 <= -div) --q;
+        if (rem * 2 >= div)
+            ++q;
+        else if (rem * 2 <= -div)
+            --q;
         const Currency c = Currency::fromRaw(q) * div;
         return decimals == 0 ? Value(static_cast<qint64>(c.raw() / Currency::Scale)) : Value(c);
     }
     if (decimals < -kMaxRoundDecimals || decimals > kMaxRoundDecimals)
-        throw ReportError(QStringLiteral("Round takes from %1 to %2 decimals, not %3").arg(-kMaxRoundDecimals).arg(kMaxRoundDecimals).arg(decimals));
+        throw ReportError(QStringLiteral("Round takes from %1 to %2 decimals, not %3")
+                                  .arg(-kMaxRoundDecimals)
+                                  .arg(kMaxRoundDecimals)
+                                  .arg(decimals));
     const double scale = std::pow(10.0, decimals);
     const double d = v.toDouble();
     const double scaled = finiteNumber(d * scale);
@@ -478,11 +611,21 @@ Value callFunction(const Node& n, EvalContext& ctx) {
     const QString& f = n.name;
     auto arg = [&](size_t i) { return evalNode(*n.args[i], ctx); };
     if (sameName(f, "IIF")) return arg(0).toBool() ? arg(1) : arg(2);
-    if (sameName(f, "Uppercase")) { const Value v = arg(0); return v.isNull() ? v : Value(v.toText().toUpper()); }
-    if (sameName(f, "Lowercase")) { const Value v = arg(0); return v.isNull() ? v : Value(v.toText().toLower()); }
-    if (sameName(f, "Trim")) { const Value v = arg(0); return v.isNull() ? v : Value(v.toText().trimmed()); }
+    if (sameName(f, "Uppercase")) {
+        const Value v = arg(0);
+        return v.isNull() ? v : Value(v.toText().toUpper());
+    }
+    if (sameName(f, "Lowercase")) {
+        const Value v = arg(0);
+        return v.isNull() ? v : Value(v.toText().toLower());
+    }
+    if (sameName(f, "Trim")) {
+        const Value v = arg(0);
+        return v.isNull() ? v : Value(v.toText().trimmed());
+    }
     if (sameName(f, "FormatFloat")) return Value(format::picture(arg(0).toText(), arg(1)));
-    if (sameName(f, "FormatDateTime")) return Value(format::dateTime(arg(0).toText(), arg(1).toDateTime()));
+    if (sameName(f, "FormatDateTime"))
+        return Value(format::dateTime(arg(0).toText(), arg(1).toDateTime()));
     if (sameName(f, "Format")) return Value(format::printfStyle(arg(0).toText(), arg(1)));
     if (sameName(f, "Round")) return roundValue(arg(0), n.args.size() > 1 ? arg(1).toInt() : 0);
     if (sameName(f, "Abs")) {
@@ -527,8 +670,10 @@ Value evalNode(const Node& n, EvalContext& ctx) {
         }
     }
     case Node::Kind::Binary: {
-        if (n.op == OpAnd) return Value(evalNode(*n.args[0], ctx).toBool() && evalNode(*n.args[1], ctx).toBool());
-        if (n.op == OpOr) return Value(evalNode(*n.args[0], ctx).toBool() || evalNode(*n.args[1], ctx).toBool());
+        if (n.op == OpAnd)
+            return Value(evalNode(*n.args[0], ctx).toBool() && evalNode(*n.args[1], ctx).toBool());
+        if (n.op == OpOr)
+            return Value(evalNode(*n.args[0], ctx).toBool() || evalNode(*n.args[1], ctx).toBool());
         const Value a = evalNode(*n.args[0], ctx);
         const Value b = evalNode(*n.args[1], ctx);
         switch (n.op) {
@@ -542,7 +687,8 @@ Value evalNode(const Node& n, EvalContext& ctx) {
         }
     }
     case Node::Kind::Name:
-        throw ReportError(QStringLiteral("expression used before its names were bound: \"%1\"").arg(n.name));
+        throw ReportError(
+                QStringLiteral("expression used before its names were bound: \"%1\"").arg(n.name));
     }
     return {};
 }
@@ -554,7 +700,8 @@ void collectAggregates(const Node& n, std::vector<const Node*>& out) {
 
 bool usesBuiltin(const Node& n, Builtin b) {
     if (n.kind == Node::Kind::Builtin && n.builtin == b) return true;
-    if (n.kind == Node::Kind::Name && b == Builtin::TotalPages && sameName(n.name, "TotalPages")) return true;
+    if (n.kind == Node::Kind::Name && b == Builtin::TotalPages && sameName(n.name, "TotalPages"))
+        return true;
     for (const auto& a : n.args)
         if (usesBuiltin(*a, b)) return true;
     return false;
@@ -585,7 +732,8 @@ Value Expression::evaluate(EvalContext& ctx) const {
 bool Expression::isOnly(Builtin b) const {
     if (!m_root) return false;
     if (m_root->kind == Node::Kind::Builtin) return m_root->builtin == b;
-    return m_root->kind == Node::Kind::Name && b == Builtin::TotalPages && sameName(m_root->name, "TotalPages");
+    return m_root->kind == Node::Kind::Name && b == Builtin::TotalPages &&
+           sameName(m_root->name, "TotalPages");
 }
 
 bool Expression::uses(Builtin b) const { return m_root && usesBuiltin(*m_root, b); }
@@ -602,21 +750,41 @@ TextTemplate TextTemplate::parse(const QString& text) {
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
-        if (c != QLatin1Char('[')) { literal += c; continue; }
-        if (i + 1 < n && text[i + 1] == QLatin1Char('[')) { literal += c; ++i; continue; }
+        if (c != QLatin1Char('[')) {
+            literal += c;
+            continue;
+        }
+        if (i + 1 < n && text[i + 1] == QLatin1Char('[')) {
+            literal += c;
+            ++i;
+            continue;
+        }
         // Find the closing bracket, skipping quoted literals and nested brackets.
         qsizetype j = i + 1;
         int depth = 0;
         QChar quote;
         for (; j < n; ++j) {
             const QChar d = text[j];
-            if (!quote.isNull()) { if (d == quote) quote = QChar(); continue; }
-            if (d == QLatin1Char('\'') || d == QLatin1Char('"')) { quote = d; continue; }
-            if (d == QLatin1Char('[')) ++depth;
-            else if (d == QLatin1Char(']')) { if (depth == 0) break; --depth; }
+            if (!quote.isNull()) {
+                if (d == quote) quote = QChar();
+                continue;
+            }
+            if (d == QLatin1Char('\'') || d == QLatin1Char('"')) {
+                quote = d;
+                continue;
+            }
+            if (d == QLatin1Char('['))
+                ++depth;
+            else if (d == QLatin1Char(']')) {
+                if (depth == 0) break;
+                --depth;
+            }
         }
         if (j >= n) throw ReportError(QStringLiteral("missing \"]\" in text \"%1\"").arg(text));
-        if (!literal.isEmpty()) { t.m_segments.push_back({literal, {}}); literal.clear(); }
+        if (!literal.isEmpty()) {
+            t.m_segments.push_back({literal, {}});
+            literal.clear();
+        }
         t.m_segments.push_back({QString(), Expression::parse(text.mid(i + 1, j - i - 1))});
         i = j;
     }

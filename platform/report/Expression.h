@@ -23,11 +23,15 @@ constexpr int kMaxExpressionDepth = 256;
 class Binder {
 public:
     virtual ~Binder() = default;
-    struct FieldRef { int dataset = -1; int column = -1; };
+    struct FieldRef {
+        int dataset = -1;
+        int column = -1;
+    };
     // `dataset` is empty for a bare name; returns dataset -1 when not found.
     virtual FieldRef resolveField(const QString& dataset, const QString& field) = 0;
-    virtual int resolveVariable(const QString& name) = 0;   // -1 when unknown
-    virtual int resolveBand(const QString& name) = 0;       // data bands named in aggregates; -1 when unknown
+    virtual int resolveVariable(const QString& name) = 0; // -1 when unknown
+    virtual int
+    resolveBand(const QString& name) = 0; // data bands named in aggregates; -1 when unknown
     // The argument of an aggregate over a named band sees that band's fields.
     virtual void enterBand(int band) { (void)band; }
     virtual void leaveBand() {}
@@ -49,16 +53,16 @@ struct Node {
     enum class Kind { Literal, Name, Field, Variable, Builtin, Unary, Binary, Call, Aggregate };
     Kind kind = Kind::Literal;
     Value literal;
-    QString name;       // identifier, function name, or field name
-    QString qualifier;  // dataset of a qualified field
-    int op = 0;         // operator token of unary and binary nodes
+    QString name;      // identifier, function name, or field name
+    QString qualifier; // dataset of a qualified field
+    int op = 0;        // operator token of unary and binary nodes
     int dataset = -1, column = -1, index = -1;
     Builtin builtin = Builtin::Page;
     AggregateFunc func = AggregateFunc::Sum;
-    QString bandName;   // aggregates: the data band named in the call (may be empty)
-    int band = -1;      // resolved data band of an aggregate (-1: the context decides)
-    int id = -1;        // aggregates: a number unique within the report, for caches
-    int depth = 1;      // levels from this node down to its deepest leaf
+    QString bandName; // aggregates: the data band named in the call (may be empty)
+    int band = -1;    // resolved data band of an aggregate (-1: the context decides)
+    int id = -1;      // aggregates: a number unique within the report, for caches
+    int depth = 1;    // levels from this node down to its deepest leaf
     std::vector<std::unique_ptr<Node>> args;
 };
 

@@ -42,7 +42,7 @@ enum class ChartType { Bar, Line, Pie };
 
 struct ChartSeriesDef {
     QString name;
-    QString dataset;     // empty: the chart's dataset
+    QString dataset; // empty: the chart's dataset
     Expression category, value, color;
 };
 
@@ -83,8 +83,17 @@ struct ReportObject {
 };
 
 enum class BandKind {
-    ReportTitle, PageHeader, ColumnHeader, GroupHeader, GroupFooter,
-    DataHeader, Data, DataFooter, Child, Summary, PageFooter
+    ReportTitle,
+    PageHeader,
+    ColumnHeader,
+    GroupHeader,
+    GroupFooter,
+    DataHeader,
+    Data,
+    DataFooter,
+    Child,
+    Summary,
+    PageFooter
 };
 
 struct Band {
@@ -94,7 +103,7 @@ struct Band {
     Expression visible;
     QColor evenFill, oddFill;
     bool printOnFirstPage = true, printOnLastPage = true; // page header and footer
-    bool repeatOnEveryPage = false;                      // group and data headers
+    bool repeatOnEveryPage = false;                       // group and data headers
     std::vector<ReportObject> objects;
     std::unique_ptr<Band> child;
 };

@@ -22,9 +22,9 @@ QByteArray styleBytes(const TextStyle& s) {
     QByteArray b;
     QDataStream out(&b, QIODevice::WriteOnly);
     out.setVersion(kVersion);
-    out << s.font.family << s.font.size << s.font.bold << s.font.italic << s.font.underline << s.color << s.fill
-        << static_cast<qint32>(s.align.toInt()) << s.frame.left << s.frame.top << s.frame.right << s.frame.bottom
-        << s.frame.width << s.frame.color << s.padding;
+    out << s.font.family << s.font.size << s.font.bold << s.font.italic << s.font.underline
+        << s.color << s.fill << static_cast<qint32>(s.align.toInt()) << s.frame.left << s.frame.top
+        << s.frame.right << s.frame.bottom << s.frame.width << s.frame.color << s.padding;
     return b;
 }
 
@@ -50,8 +50,9 @@ std::shared_ptr<const BarcodeShape> readBarcode(QDataStream& in) {
 }
 
 void writeChart(QDataStream& out, const ChartData& c) {
-    out << static_cast<qint32>(c.type) << c.title << c.legend << c.valueLabels << c.font.family << c.font.size << c.font.bold
-        << c.font.italic << c.font.underline << static_cast<quint32>(c.series.size());
+    out << static_cast<qint32>(c.type) << c.title << c.legend << c.valueLabels << c.font.family
+        << c.font.size << c.font.bold << c.font.italic << c.font.underline
+        << static_cast<quint32>(c.series.size());
     for (const auto& s : c.series) {
         out << s.name << static_cast<quint32>(s.points.size());
         for (const auto& p : s.points) out << p.category << p.value << p.color;
@@ -62,8 +63,8 @@ std::shared_ptr<const ChartData> readChart(QDataStream& in) {
     auto c = std::make_shared<ChartData>();
     qint32 type = 0;
     quint32 n = 0;
-    in >> type >> c->title >> c->legend >> c->valueLabels >> c->font.family >> c->font.size >> c->font.bold >> c->font.italic >>
-        c->font.underline >> n;
+    in >> type >> c->title >> c->legend >> c->valueLabels >> c->font.family >> c->font.size >>
+            c->font.bold >> c->font.italic >> c->font.underline >> n;
     c->type = static_cast<ChartType>(type);
     c->series.resize(n);
     for (auto& s : c->series) {
@@ -114,7 +115,8 @@ private:
 
 class Reader {
 public:
-    Reader(const QByteArray& b, const QString& file) : m_p(b.constData()), m_end(b.constData() + b.size()), m_file(file) {}
+    Reader(const QByteArray& b, const QString& file)
+        : m_p(b.constData()), m_end(b.constData() + b.size()), m_file(file) {}
     quint8 byte() {
         need(1);
         return static_cast<quint8>(*m_p++);
@@ -151,7 +153,9 @@ public:
         return b;
     }
     bool atEnd() const { return m_p == m_end; }
-    [[noreturn]] void fail() const { throw ReportError(QStringLiteral("cannot read the report's pages from \"%1\"").arg(m_file)); }
+    [[noreturn]] void fail() const {
+        throw ReportError(QStringLiteral("cannot read the report's pages from \"%1\"").arg(m_file));
+    }
 
 private:
     void need(quint64 n) const {
@@ -165,10 +169,22 @@ private:
 // Which parts of an item's rectangle repeat an earlier one: the same object's
 // last rectangle (x, width, height) or the item just before it (y, the same
 // row of a band).
-enum RectFlag : quint8 { SameX = 1, SameYAsPrevious = 2, SameYAsObject = 4, SameWidth = 8, SameHeight = 16 };
+enum RectFlag : quint8 {
+    SameX = 1,
+    SameYAsPrevious = 2,
+    SameYAsObject = 4,
+    SameWidth = 8,
+    SameHeight = 16
+};
 
 // Text items: what follows the text.
-enum TextFlag : quint8 { OneLineAsText = 1, HasStyle = 2, PendingTotal = 4, WidthsInSixtyFourths = 8, WidthsAsReals = 16 };
+enum TextFlag : quint8 {
+    OneLineAsText = 1,
+    HasStyle = 2,
+    PendingTotal = 4,
+    WidthsInSixtyFourths = 8,
+    WidthsAsReals = 16
+};
 
 // Line widths are pixel measures in 1/64 steps: such a width is written as a
 // whole number of steps.
@@ -181,14 +197,17 @@ bool inSixtyFourths(const std::vector<double>& widths) {
 } // namespace
 
 PageStore::PageStore() : m_file(QDir::temp().filePath(QStringLiteral("ivelo-relatorio-XXXXXX"))) {
-    if (!m_file.open()) throw ReportError(QStringLiteral("cannot make a temporary file for the report's pages: %1").arg(m_file.errorString()));
+    if (!m_file.open())
+        throw ReportError(QStringLiteral("cannot make a temporary file for the report's pages: %1")
+                                  .arg(m_file.errorString()));
 }
 
 PageStore::~PageStore() = default;
 
 void PageStore::write(const QByteArray& bytes) {
     if (!m_file.seek(m_end) || m_file.write(bytes) != bytes.size())
-        throw ReportError(QStringLiteral("cannot write the report's pages to \"%1\": %2").arg(m_file.fileName(), m_file.errorString()));
+        throw ReportError(QStringLiteral("cannot write the report's pages to \"%1\": %2")
+                                  .arg(m_file.fileName(), m_file.errorString()));
     m_end += bytes.size();
 }
 
@@ -241,11 +260,13 @@ void PageStore::page(Page&& page, std::vector<ExportRow>&&) {
         switch (it.kind) {
         case Item::Kind::Text: {
             quint8 t = 0;
-            const bool oneLine = it.lines.size() == 1 && it.lines.front() == it.text && it.lines.front().isNull() == it.text.isNull();
+            const bool oneLine = it.lines.size() == 1 && it.lines.front() == it.text &&
+                                 it.lines.front().isNull() == it.text.isNull();
             if (oneLine) t |= OneLineAsText;
             if (it.style) t |= HasStyle;
             if (it.pendingTotalPages) t |= PendingTotal;
-            const bool widths = it.lineWidths.size() == static_cast<size_t>(it.lines.size()) && !it.lines.isEmpty();
+            const bool widths = it.lineWidths.size() == static_cast<size_t>(it.lines.size()) &&
+                                !it.lines.isEmpty();
             if (widths) t |= inSixtyFourths(it.lineWidths) ? WidthsInSixtyFourths : WidthsAsReals;
             out.byte(t);
             out.text(it.text);
@@ -268,7 +289,8 @@ void PageStore::page(Page&& page, std::vector<ExportRow>&&) {
             }
             break;
         }
-        case Item::Kind::Line: case Item::Kind::Rect:
+        case Item::Kind::Line:
+        case Item::Kind::Rect:
             out.number(colorId(it.color));
             out.number(colorId(it.fill));
             out.real(it.lineWidth);
@@ -278,7 +300,8 @@ void PageStore::page(Page&& page, std::vector<ExportRow>&&) {
             out.number(static_cast<quint64>(key));
             out.byte(it.keepAspect);
             if (key != 0 && !m_imageAt.contains(key) &&
-                std::none_of(pictures.begin(), pictures.end(), [key](const auto& p) { return p.first == key; }))
+                std::none_of(pictures.begin(), pictures.end(),
+                             [key](const auto& p) { return p.first == key; }))
                 pictures.emplace_back(key, it.image);
             break;
         }
@@ -320,7 +343,9 @@ void PageStore::page(Page&& page, std::vector<ExportRow>&&) {
 QImage PageStore::image(qint64 offset) const {
     if (const auto found = m_images.constFind(offset); found != m_images.constEnd()) return *found;
     QImage img;
-    if (!m_file.seek(offset)) throw ReportError(QStringLiteral("cannot read the report's pages from \"%1\"").arg(m_file.fileName()));
+    if (!m_file.seek(offset))
+        throw ReportError(QStringLiteral("cannot read the report's pages from \"%1\"")
+                                  .arg(m_file.fileName()));
     QDataStream in(&m_file);
     in.setVersion(kVersion);
     in >> img;
@@ -332,7 +357,9 @@ QImage PageStore::image(qint64 offset) const {
 Page PageStore::load(int index) const {
     if (index == m_lastIndex) return m_last;
     const size_t i = static_cast<size_t>(index);
-    if (!m_file.seek(m_offsets.at(i))) throw ReportError(QStringLiteral("cannot read the report's pages from \"%1\"").arg(m_file.fileName()));
+    if (!m_file.seek(m_offsets.at(i)))
+        throw ReportError(QStringLiteral("cannot read the report's pages from \"%1\"")
+                                  .arg(m_file.fileName()));
     const QByteArray b = qUncompress(m_file.read(m_lengths[i]));
     Reader in(b, m_file.fileName());
     auto name = [&](quint64 id) {
@@ -363,7 +390,9 @@ Page PageStore::load(int index) const {
         const QRectF last = lastOfObject.value(object);
         const quint8 flags = in.byte();
         const double x = flags & SameX ? last.x() : in.real();
-        const double y = flags & SameYAsPrevious ? previousY : flags & SameYAsObject ? last.y() : in.real();
+        const double y = flags & SameYAsPrevious ? previousY
+                         : flags & SameYAsObject ? last.y()
+                                                 : in.real();
         const double width = flags & SameWidth ? last.width() : in.real();
         const double height = flags & SameHeight ? last.height() : in.real();
         it.rect = QRectF(x, y, width, height);
@@ -384,7 +413,9 @@ Page PageStore::load(int index) const {
             if (t & (WidthsInSixtyFourths | WidthsAsReals)) {
                 it.lineWidths.reserve(static_cast<size_t>(it.lines.size()));
                 for (qsizetype l = 0; l < it.lines.size(); ++l)
-                    it.lineWidths.push_back(t & WidthsInSixtyFourths ? static_cast<double>(in.number()) / 64 : in.real());
+                    it.lineWidths.push_back(t & WidthsInSixtyFourths
+                                                    ? static_cast<double>(in.number()) / 64
+                                                    : in.real());
             }
             it.pendingTotalPages = t & PendingTotal;
             if (t & HasStyle) {
@@ -394,7 +425,8 @@ Page PageStore::load(int index) const {
             }
             break;
         }
-        case Item::Kind::Line: case Item::Kind::Rect:
+        case Item::Kind::Line:
+        case Item::Kind::Rect:
             it.color = color(in.number());
             it.fill = color(in.number());
             it.lineWidth = in.real();

@@ -14,7 +14,8 @@ namespace {
 // device: a page holds hundreds of texts in a handful of fonts.
 class Fonts {
 public:
-    Fonts(QPainter& p, double k) : m_painter(p), m_device(p.device()), m_layoutScale(k / kLayoutPxPerMm) {}
+    Fonts(QPainter& p, double k)
+        : m_painter(p), m_device(p.device()), m_layoutScale(k / kLayoutPxPerMm) {}
 
     struct Font {
         FontSpec spec;
@@ -50,7 +51,8 @@ public:
     }
     // A line's width on this device; `fm` measures lines the engine's measures do not hold for.
     double width(const Item& it, int line, const QFontMetricsF* fm) const {
-        return measured(it) ? it.lineWidths[static_cast<size_t>(line)] : fm->horizontalAdvance(it.lines[line]);
+        return measured(it) ? it.lineWidths[static_cast<size_t>(line)]
+                            : fm->horizontalAdvance(it.lines[line]);
     }
     QPaintDevice* device() const { return m_device; }
 
@@ -75,8 +77,10 @@ void paintText(QPainter& p, Fonts& fonts, const Item& it, const QRectF& r, doubl
         const double lineH = font.lineSpacing;
         const double total = lineH * static_cast<double>(it.lines.size());
         double top = content.top();
-        if (st.align & Qt::AlignVCenter) top = content.top() + (content.height() - total) / 2;
-        else if (st.align & Qt::AlignBottom) top = content.bottom() - total;
+        if (st.align & Qt::AlignVCenter)
+            top = content.top() + (content.height() - total) / 2;
+        else if (st.align & Qt::AlignBottom)
+            top = content.bottom() - total;
         bool clip = total > r.height() + 0.5;
         std::vector<double> widths;
         widths.reserve(static_cast<size_t>(it.lines.size()));
@@ -93,8 +97,10 @@ void paintText(QPainter& p, Fonts& fonts, const Item& it, const QRectF& r, doubl
             const QString& line = it.lines[i];
             double x = content.left();
             const double w = widths[static_cast<size_t>(i)];
-            if (st.align & Qt::AlignHCenter) x = content.left() + (content.width() - w) / 2;
-            else if (st.align & Qt::AlignRight) x = content.right() - w;
+            if (st.align & Qt::AlignHCenter)
+                x = content.left() + (content.width() - w) / 2;
+            else if (st.align & Qt::AlignRight)
+                x = content.right() - w;
             p.drawText(QPointF(x, top + font.ascent + lineH * i), line);
         }
         if (clip) p.restore();
@@ -137,7 +143,8 @@ void paintBarcode(QPainter& p, const Item& it, const QRectF& r) {
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::NoPen);
     p.setBrush(s.color);
-    for (const QRectF& b : s.bars) p.drawRect(QRectF(ox + b.x() * sx, oy + b.y() * sy, b.width() * sx, b.height() * sy));
+    for (const QRectF& b : s.bars)
+        p.drawRect(QRectF(ox + b.x() * sx, oy + b.y() * sy, b.width() * sx, b.height() * sy));
     if (!s.labels.empty()) {
         p.setPen(s.color);
         for (const auto& l : s.labels) {
@@ -157,7 +164,8 @@ void paintImage(QPainter& p, const Item& it, const QRectF& r) {
     QRectF target = r;
     if (it.keepAspect) {
         const QSizeF s = QSizeF(it.image.size()).scaled(r.size(), Qt::KeepAspectRatio);
-        target = QRectF(r.left() + (r.width() - s.width()) / 2, r.top() + (r.height() - s.height()) / 2, s.width(), s.height());
+        target = QRectF(r.left() + (r.width() - s.width()) / 2,
+                        r.top() + (r.height() - s.height()) / 2, s.width(), s.height());
     }
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -211,7 +219,8 @@ void paintPage(QPainter& p, const Page& page, double k) {
 
 QImage renderPageImage(const Page& page, double dpi) {
     const double k = dpi / 25.4;
-    QImage img(std::max(1, qRound(page.size.width() * k)), std::max(1, qRound(page.size.height() * k)), QImage::Format_RGB32);
+    QImage img(std::max(1, qRound(page.size.width() * k)),
+               std::max(1, qRound(page.size.height() * k)), QImage::Format_RGB32);
     const int dpm = qRound(dpi / 0.0254);
     img.setDotsPerMeterX(dpm);
     img.setDotsPerMeterY(dpm);

@@ -22,14 +22,18 @@ constexpr double MaxPrintDpi = 300;
 void open(QPdfDocument& doc, const QString& path) {
     const QPdfDocument::Error e = doc.load(path);
     if (e != QPdfDocument::Error::None || doc.pageCount() <= 0)
-        throw ReportError(QStringLiteral("O arquivo PDF não pôde ser lido: %1").arg(QFileInfo(path).fileName()));
+        throw ReportError(QStringLiteral("O arquivo PDF não pôde ser lido: %1")
+                                  .arg(QFileInfo(path).fileName()));
 }
 
 QImage render(QPdfDocument& doc, int page, double dpi) {
     const QSizeF points = doc.pagePointSize(page);
-    const QSize pixels(std::max(1, int(std::lround(points.width() * dpi / 72.0))), std::max(1, int(std::lround(points.height() * dpi / 72.0))));
+    const QSize pixels(std::max(1, int(std::lround(points.width() * dpi / 72.0))),
+                       std::max(1, int(std::lround(points.height() * dpi / 72.0))));
     const QImage img = doc.render(page, pixels);
-    if (img.isNull()) throw ReportError(QStringLiteral("A página %1 do PDF não pôde ser desenhada.").arg(page + 1));
+    if (img.isNull())
+        throw ReportError(
+                QStringLiteral("A página %1 do PDF não pôde ser desenhada.").arg(page + 1));
     // What the file leaves unpainted is paper, not transparency.
     QImage papel(img.size(), QImage::Format_RGB32);
     papel.fill(Qt::white);
@@ -41,7 +45,8 @@ QImage render(QPdfDocument& doc, int page, double dpi) {
 QPageLayout layoutOf(const QSizeF& points) {
     const bool landscape = points.width() > points.height();
     const QSizeF portrait = landscape ? points.transposed() : points;
-    return QPageLayout(QPageSize(portrait, QPageSize::Point), landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+    return QPageLayout(QPageSize(portrait, QPageSize::Point),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
 }
 
 } // namespace
@@ -55,7 +60,8 @@ int pdfPageCount(const QString& path) {
 QImage renderPdfPage(const QString& path, int page, double dpi) {
     QPdfDocument doc;
     open(doc, path);
-    if (page < 0 || page >= doc.pageCount()) throw ReportError(QStringLiteral("O PDF não tem a página %1.").arg(page + 1));
+    if (page < 0 || page >= doc.pageCount())
+        throw ReportError(QStringLiteral("O PDF não tem a página %1.").arg(page + 1));
     return render(doc, page, dpi);
 }
 
@@ -64,7 +70,8 @@ bool printPdf(const QString& path, QPrinter& printer) {
     open(doc, path);
     printer.setFullPage(true);
     // The pages the user chose in the print dialog (all when none were named).
-    const QPageRanges ranges = printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
+    const QPageRanges ranges =
+            printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
     QList<int> chosen;
     for (int i = 0; i < doc.pageCount(); ++i)
         if (ranges.isEmpty() || ranges.contains(i + 1)) chosen << i;
@@ -77,7 +84,8 @@ bool printPdf(const QString& path, QPrinter& printer) {
             printer.setPageLayout(layoutOf(doc.pagePointSize(chosen[n])));
             printer.newPage();
         }
-        const QImage img = render(doc, chosen[n], std::min<double>(printer.resolution(), MaxPrintDpi));
+        const QImage img =
+                render(doc, chosen[n], std::min<double>(printer.resolution(), MaxPrintDpi));
         painter.drawImage(printer.pageLayout().fullRectPixels(printer.resolution()), img);
     }
     return painter.end();

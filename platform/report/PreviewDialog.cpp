@@ -42,15 +42,23 @@ PreviewDialog::PreviewDialog(Report& report, QWidget* parent) : QDialog(parent),
         connect(b, &QToolButton::clicked, this, slot);
         return b;
     };
-    button("btnImprimir", QStringLiteral("Imprimir"), QStringLiteral("Imprimir o relatório"), [this] { printReport(); });
+    button("btnImprimir", QStringLiteral("Imprimir"), QStringLiteral("Imprimir o relatório"),
+           [this] { printReport(); });
     bar->addSeparator();
-    button("btnPdf", QStringLiteral("PDF"), QStringLiteral("Exportar para PDF"), [this] { exportTo(QStringLiteral("pdf")); });
-    button("btnXlsx", QStringLiteral("Excel"), QStringLiteral("Exportar para planilha (XLSX)"), [this] { exportTo(QStringLiteral("xlsx")); });
-    button("btnCsv", QStringLiteral("CSV"), QStringLiteral("Exportar para CSV"), [this] { exportTo(QStringLiteral("csv")); });
-    button("btnJpeg", QStringLiteral("JPEG"), QStringLiteral("Exportar as páginas como imagens JPEG"), [this] { exportTo(QStringLiteral("jpeg")); });
+    button("btnPdf", QStringLiteral("PDF"), QStringLiteral("Exportar para PDF"),
+           [this] { exportTo(QStringLiteral("pdf")); });
+    button("btnXlsx", QStringLiteral("Excel"), QStringLiteral("Exportar para planilha (XLSX)"),
+           [this] { exportTo(QStringLiteral("xlsx")); });
+    button("btnCsv", QStringLiteral("CSV"), QStringLiteral("Exportar para CSV"),
+           [this] { exportTo(QStringLiteral("csv")); });
+    button("btnJpeg", QStringLiteral("JPEG"),
+           QStringLiteral("Exportar as páginas como imagens JPEG"),
+           [this] { exportTo(QStringLiteral("jpeg")); });
     bar->addSeparator();
-    button("btnPrimeira", QStringLiteral("|<"), QStringLiteral("Primeira página"), [this] { setPage(0); });
-    button("btnAnterior", QStringLiteral("<"), QStringLiteral("Página anterior"), [this] { setPage(m_page - 1); });
+    button("btnPrimeira", QStringLiteral("|<"), QStringLiteral("Primeira página"),
+           [this] { setPage(0); });
+    button("btnAnterior", QStringLiteral("<"), QStringLiteral("Página anterior"),
+           [this] { setPage(m_page - 1); });
     m_pageBox = new QSpinBox(bar);
     m_pageBox->setObjectName(QStringLiteral("edtPagina"));
     m_pageBox->setMinimum(1);
@@ -58,21 +66,24 @@ PreviewDialog::PreviewDialog(Report& report, QWidget* parent) : QDialog(parent),
     m_pageCount = new QLabel(bar);
     m_pageCount->setObjectName(QStringLiteral("lblPaginas"));
     bar->addWidget(m_pageCount);
-    button("btnProxima", QStringLiteral(">"), QStringLiteral("Próxima página"), [this] { setPage(m_page + 1); });
-    button("btnUltima", QStringLiteral(">|"), QStringLiteral("Última página"), [this] {
-        setPage(m_report.shownPageCount() - 1);
-    });
+    button("btnProxima", QStringLiteral(">"), QStringLiteral("Próxima página"),
+           [this] { setPage(m_page + 1); });
+    button("btnUltima", QStringLiteral(">|"), QStringLiteral("Última página"),
+           [this] { setPage(m_report.shownPageCount() - 1); });
     bar->addSeparator();
-    button("btnZoomMenos", QStringLiteral("-"), QStringLiteral("Diminuir"), [this] { setZoom(m_zoom / 1.25); });
+    button("btnZoomMenos", QStringLiteral("-"), QStringLiteral("Diminuir"),
+           [this] { setZoom(m_zoom / 1.25); });
     m_zoomBox = new QComboBox(bar);
     m_zoomBox->setObjectName(QStringLiteral("cmbZoom"));
     m_zoomBox->addItem(QStringLiteral("Largura da página"));
     m_zoomBox->addItem(QStringLiteral("Página inteira"));
     for (double z : kZooms) m_zoomBox->addItem(QStringLiteral("%1%").arg(qRound(z * 100)));
     bar->addWidget(m_zoomBox);
-    button("btnZoomMais", QStringLiteral("+"), QStringLiteral("Aumentar"), [this] { setZoom(m_zoom * 1.25); });
+    button("btnZoomMais", QStringLiteral("+"), QStringLiteral("Aumentar"),
+           [this] { setZoom(m_zoom * 1.25); });
     bar->addSeparator();
-    button("btnFechar", QStringLiteral("Fechar"), QStringLiteral("Fechar a visualização"), [this] { accept(); });
+    button("btnFechar", QStringLiteral("Fechar"), QStringLiteral("Fechar a visualização"),
+           [this] { accept(); });
 
     m_view = new QLabel;
     m_view->setObjectName(QStringLiteral("lblPagina"));
@@ -93,8 +104,10 @@ PreviewDialog::PreviewDialog(Report& report, QWidget* parent) : QDialog(parent),
     const int pages = m_report.shownPageCount();
     m_pageBox->setMaximum(std::max(1, pages));
     m_pageCount->setText(QStringLiteral(" de %1 ").arg(pages));
-    connect(m_pageBox, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) { setPage(v - 1); });
-    connect(m_zoomBox, qOverload<int>(&QComboBox::activated), this, [this](int i) { zoomChosen(i); });
+    connect(m_pageBox, qOverload<int>(&QSpinBox::valueChanged), this,
+            [this](int v) { setPage(v - 1); });
+    connect(m_zoomBox, qOverload<int>(&QComboBox::activated), this,
+            [this](int i) { zoomChosen(i); });
     m_zoomBox->setCurrentIndex(4);
     refresh();
 }
@@ -127,13 +140,17 @@ void PreviewDialog::fitWidth() {
 void PreviewDialog::fitPage() {
     if (m_report.shownPageCount() == 0) return;
     const QSizeF s = m_report.shownPageSize(m_page) / 25.4 * kScreenDpi;
-    setZoom(std::min((m_scroll->viewport()->width() - 24) / s.width(), (m_scroll->viewport()->height() - 24) / s.height()));
+    setZoom(std::min((m_scroll->viewport()->width() - 24) / s.width(),
+                     (m_scroll->viewport()->height() - 24) / s.height()));
 }
 
 void PreviewDialog::zoomChosen(int index) {
-    if (index == 0) fitWidth();
-    else if (index == 1) fitPage();
-    else setZoom(kZooms[index - 2]);
+    if (index == 0)
+        fitWidth();
+    else if (index == 1)
+        fitPage();
+    else
+        setZoom(kZooms[index - 2]);
 }
 
 void PreviewDialog::refresh() {
@@ -148,7 +165,8 @@ void PreviewDialog::refresh() {
         m_view->resize(m_scroll->viewport()->size());
         return;
     }
-    const QImage img = renderPageImage(m_report.shownPage(m_page), kScreenDpi * m_zoom * devicePixelRatioF());
+    const QImage img =
+            renderPageImage(m_report.shownPage(m_page), kScreenDpi * m_zoom * devicePixelRatioF());
     QPixmap pm = QPixmap::fromImage(img);
     pm.setDevicePixelRatio(devicePixelRatioF());
     m_view->setPixmap(pm);
@@ -159,24 +177,39 @@ bool PreviewDialog::printReport() { return m_report.print(true, this); }
 
 bool PreviewDialog::exportTo(const QString& kind) {
     QString filter, ext;
-    if (kind == QLatin1String("pdf")) { filter = QStringLiteral("Arquivo PDF (*.pdf)"); ext = QStringLiteral(".pdf"); }
-    else if (kind == QLatin1String("csv")) { filter = QStringLiteral("Arquivo CSV (*.csv)"); ext = QStringLiteral(".csv"); }
-    else if (kind == QLatin1String("jpeg")) { filter = QStringLiteral("Imagem JPEG (*.jpg)"); ext = QStringLiteral(".jpg"); }
-    else { filter = QStringLiteral("Planilha do Excel (*.xlsx)"); ext = QStringLiteral(".xlsx"); }
+    if (kind == QLatin1String("pdf")) {
+        filter = QStringLiteral("Arquivo PDF (*.pdf)");
+        ext = QStringLiteral(".pdf");
+    } else if (kind == QLatin1String("csv")) {
+        filter = QStringLiteral("Arquivo CSV (*.csv)");
+        ext = QStringLiteral(".csv");
+    } else if (kind == QLatin1String("jpeg")) {
+        filter = QStringLiteral("Imagem JPEG (*.jpg)");
+        ext = QStringLiteral(".jpg");
+    } else {
+        filter = QStringLiteral("Planilha do Excel (*.xlsx)");
+        ext = QStringLiteral(".xlsx");
+    }
     QString base = m_report.name();
     if (base.isEmpty()) base = QFileInfo(m_report.fileName()).completeBaseName();
     if (base.isEmpty()) base = QStringLiteral("Relatorio");
-    const std::optional<QString> chosen = m_report.hooks().saveFileName(QStringLiteral("Exportar relatório"), filter, base + ext);
+    const std::optional<QString> chosen =
+            m_report.hooks().saveFileName(QStringLiteral("Exportar relatório"), filter, base + ext);
     if (!chosen || chosen->isEmpty()) return false;
     QString path = *chosen;
     if (!path.endsWith(ext, Qt::CaseInsensitive)) path += ext;
     try {
-        if (kind == QLatin1String("pdf")) m_report.exportPdf(path);
-        else if (kind == QLatin1String("csv")) m_report.exportCsv(path);
-        else if (kind == QLatin1String("jpeg")) m_report.exportJpeg(path);
-        else m_report.exportXlsx(path);
+        if (kind == QLatin1String("pdf"))
+            m_report.exportPdf(path);
+        else if (kind == QLatin1String("csv"))
+            m_report.exportCsv(path);
+        else if (kind == QLatin1String("jpeg"))
+            m_report.exportJpeg(path);
+        else
+            m_report.exportXlsx(path);
     } catch (const ReportError&) {
-        m_report.hooks().error(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(path));
+        m_report.hooks().error(
+                QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(path));
         return false;
     }
     return true;
@@ -186,8 +219,18 @@ void PreviewDialog::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
     case Qt::Key_PageDown: setPage(m_page + 1); return;
     case Qt::Key_PageUp: setPage(m_page - 1); return;
-    case Qt::Key_Home: if (e->modifiers() & Qt::ControlModifier) { setPage(0); return; } break;
-    case Qt::Key_End: if (e->modifiers() & Qt::ControlModifier) { setPage(m_report.shownPageCount() - 1); return; } break;
+    case Qt::Key_Home:
+        if (e->modifiers() & Qt::ControlModifier) {
+            setPage(0);
+            return;
+        }
+        break;
+    case Qt::Key_End:
+        if (e->modifiers() & Qt::ControlModifier) {
+            setPage(m_report.shownPageCount() - 1);
+            return;
+        }
+        break;
     case Qt::Key_Plus: setZoom(m_zoom * 1.25); return;
     case Qt::Key_Minus: setZoom(m_zoom / 1.25); return;
     default: break;
@@ -204,7 +247,8 @@ bool PreviewDialog::eventFilter(QObject* watched, QEvent* event) {
         }
         // Past the end of a page the wheel turns the page.
         QScrollBar* sb = m_scroll->verticalScrollBar();
-        if (w->angleDelta().y() < 0 && sb->value() == sb->maximum() && m_page + 1 < m_report.shownPageCount()) {
+        if (w->angleDelta().y() < 0 && sb->value() == sb->maximum() &&
+            m_page + 1 < m_report.shownPageCount()) {
             setPage(m_page + 1);
             sb->setValue(sb->minimum());
             return true;

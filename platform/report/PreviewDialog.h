@@ -19,8 +19,8 @@ class PreviewDialog : public QDialog {
 public:
     explicit PreviewDialog(Report& report, QWidget* parent = nullptr);
 
-    int currentPage() const { return m_page; }   // 0-based
-    double zoom() const { return m_zoom; }        // 1.0 = real size on a 96 dpi screen
+    int currentPage() const { return m_page; } // 0-based
+    double zoom() const { return m_zoom; }     // 1.0 = real size on a 96 dpi screen
     void setPage(int page);
     void setZoom(double zoom);
     // Zoom that fits the page width or the whole page into the view.

@@ -17,12 +17,16 @@ namespace {
 UiHooks plainHooks() {
     UiHooks h;
     h.showModal = [](QDialog& d) { return d.exec(); };
-    h.saveFileName = [](const QString& title, const QString& filter, const QString& suggested) -> std::optional<QString> {
-        const QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggested, filter);
+    h.saveFileName = [](const QString& title, const QString& filter,
+                        const QString& suggested) -> std::optional<QString> {
+        const QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), title,
+                                                       suggested, filter);
         if (f.isEmpty()) return std::nullopt;
         return f;
     };
-    h.error = [](const QString& message) { QMessageBox::warning(QApplication::activeWindow(), QString(), message); };
+    h.error = [](const QString& message) {
+        QMessageBox::warning(QApplication::activeWindow(), QString(), message);
+    };
     return h;
 }
 
@@ -143,12 +147,15 @@ void Report::setColumns(const QString& dataset, const Columns& columns) {
 Columns Report::columns(const QString& dataset) const { return m_columns.value(dataset.toLower()); }
 
 void Report::bind(EngineInput& in) const {
-    for (const auto& [n, s] : m_datasets) in.datasets.push_back({n, s, m_columns.value(n.toLower())});
+    for (const auto& [n, s] : m_datasets)
+        in.datasets.push_back({n, s, m_columns.value(n.toLower())});
 }
 
 void Report::removeDataset(const QString& name) {
     m_datasets.erase(std::remove_if(m_datasets.begin(), m_datasets.end(),
-                                    [&](const auto& d) { return d.first.compare(name, Qt::CaseInsensitive) == 0; }),
+                                    [&](const auto& d) {
+                                        return d.first.compare(name, Qt::CaseInsensitive) == 0;
+                                    }),
                      m_datasets.end());
     changed();
 }
@@ -190,13 +197,15 @@ void Report::setVariableExpression(const QString& name, const QString& expressio
 }
 
 bool Report::hasVariable(const QString& name) const {
-    return std::any_of(m_variables.begin(), m_variables.end(),
-                       [&](const VariableSlot& v) { return v.name.compare(name, Qt::CaseInsensitive) == 0; });
+    return std::any_of(m_variables.begin(), m_variables.end(), [&](const VariableSlot& v) {
+        return v.name.compare(name, Qt::CaseInsensitive) == 0;
+    });
 }
 
 QString Report::variableExpression(const QString& name) const {
     for (const VariableSlot& v : m_variables)
-        if (v.name.compare(name, Qt::CaseInsensitive) == 0) return v.isExpression ? v.expr.text() : QString();
+        if (v.name.compare(name, Qt::CaseInsensitive) == 0)
+            return v.isExpression ? v.expr.text() : QString();
     return {};
 }
 
@@ -253,7 +262,9 @@ std::vector<ExportRow> Report::exportRows() {
     if (m_prepared) return m_doc.rows;
     struct Rows final : PageSink {
         std::vector<ExportRow> rows;
-        void page(Page&&, std::vector<ExportRow>&& r) override { std::move(r.begin(), r.end(), std::back_inserter(rows)); }
+        void page(Page&&, std::vector<ExportRow>&& r) override {
+            std::move(r.begin(), r.end(), std::back_inserter(rows));
+        }
     } sink;
     EngineInput in = input();
     fillTotalPages(sink.rows, renderPages(in, sink));
@@ -262,7 +273,8 @@ std::vector<ExportRow> Report::exportRows() {
 
 void Report::exportPdf(const QString& path) {
     ensurePages();
-    writePdf(shownPageCount(), [this](int i) { return shownPage(i); }, path, m_layout.name);
+    writePdf(
+            shownPageCount(), [this](int i) { return shownPage(i); }, path, m_layout.name);
 }
 
 void Report::exportCsv(const QString& path) { writeCsv(exportRows(), path); }
@@ -270,20 +282,23 @@ void Report::exportXlsx(const QString& path) { writeXlsx(exportRows(), path, m_l
 
 QStringList Report::exportJpeg(const QString& path) {
     ensurePages();
-    return writeJpeg(shownPageCount(), [this](int i) { return shownPage(i); }, path);
+    return writeJpeg(
+            shownPageCount(), [this](int i) { return shownPage(i); }, path);
 }
 
 bool Report::print(bool showDialog, QWidget* parent) {
     const int pages = shownPageCount();
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(m_layout.name.isEmpty() ? QFileInfo(m_file).completeBaseName() : m_layout.name);
+    printer.setDocName(m_layout.name.isEmpty() ? QFileInfo(m_file).completeBaseName()
+                                               : m_layout.name);
     if (showDialog) {
         QPrintDialog dialog(&printer, parent);
         dialog.setWindowTitle(QStringLiteral("Imprimir"));
         dialog.setMinMax(1, std::max(1, pages));
         if (hooks().showModal(dialog) != QDialog::Accepted) return false;
     }
-    if (!printPages(pages, [this](int i) { return shownPage(i); }, printer)) {
+    if (!printPages(
+                pages, [this](int i) { return shownPage(i); }, printer)) {
         hooks().error(QStringLiteral("Não foi possível imprimir o relatório."));
         return false;
     }

@@ -21,7 +21,9 @@
 class QDialog;
 class QWidget;
 
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 namespace report {
 
@@ -31,7 +33,9 @@ struct UiHooks {
     // Shows a modal dialog (print dialog, preview) and returns its result code.
     std::function<int(QDialog&)> showModal;
     // Asks where to save an export; nothing when the user cancels.
-    std::function<std::optional<QString>(const QString& title, const QString& filter, const QString& suggested)> saveFileName;
+    std::function<std::optional<QString>(const QString& title, const QString& filter,
+                                         const QString& suggested)>
+            saveFileName;
     // Tells the user that an output failed.
     std::function<void(const QString& message)> error;
 };
@@ -125,7 +129,10 @@ public:
     // The read-only preview window, modal; prepares the report afresh.
     int showPreview(QWidget* parent = nullptr);
 
-    void setHooks(UiHooks hooks) { m_hooks = std::move(hooks); m_hasHooks = true; }
+    void setHooks(UiHooks hooks) {
+        m_hooks = std::move(hooks);
+        m_hasHooks = true;
+    }
     const UiHooks& hooks() const;
 
 private:

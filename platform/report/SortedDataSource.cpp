@@ -5,11 +5,13 @@
 
 namespace report {
 
-SortedDataSource::SortedDataSource(std::shared_ptr<const DataSource> source, const QString& fields) : m_source(std::move(source)) {
+SortedDataSource::SortedDataSource(std::shared_ptr<const DataSource> source, const QString& fields)
+    : m_source(std::move(source)) {
     std::vector<int> columns;
     for (const QString& f : fields.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const int c = m_source->columnIndex(f.trimmed());
-        if (c < 0) throw ReportError(QStringLiteral("unknown field \"%1\" to sort by").arg(f.trimmed()));
+        if (c < 0)
+            throw ReportError(QStringLiteral("unknown field \"%1\" to sort by").arg(f.trimmed()));
         columns.push_back(c);
     }
     m_order.resize(static_cast<size_t>(m_source->rowCount()));

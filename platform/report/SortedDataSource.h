@@ -14,7 +14,9 @@ public:
     int rowCount() const override { return static_cast<int>(m_order.size()); }
     int columnCount() const override { return m_source->columnCount(); }
     QString columnName(int col) const override { return m_source->columnName(col); }
-    Value value(int row, int col) const override { return m_source->value(m_order[static_cast<size_t>(row)], col); }
+    Value value(int row, int col) const override {
+        return m_source->value(m_order[static_cast<size_t>(row)], col);
+    }
 
 private:
     std::shared_ptr<const DataSource> m_source;

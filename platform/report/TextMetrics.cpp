@@ -7,8 +7,9 @@ namespace report {
 namespace {
 
 QString fontKey(const FontSpec& f) {
-    return f.family + QLatin1Char('|') + QString::number(f.size) + QLatin1Char('|') + QLatin1Char(f.bold ? 'b' : '-') +
-           QLatin1Char(f.italic ? 'i' : '-') + QLatin1Char(f.underline ? 'u' : '-');
+    return f.family + QLatin1Char('|') + QString::number(f.size) + QLatin1Char('|') +
+           QLatin1Char(f.bold ? 'b' : '-') + QLatin1Char(f.italic ? 'i' : '-') +
+           QLatin1Char(f.underline ? 'u' : '-');
 }
 } // namespace
 
@@ -43,11 +44,17 @@ const QFontMetricsF& TextMetrics::metrics(const FontSpec& f) {
     return *m_last;
 }
 
-double TextMetrics::widthPx(const FontSpec& f, const QString& text) { return metrics(f).horizontalAdvance(text); }
+double TextMetrics::widthPx(const FontSpec& f, const QString& text) {
+    return metrics(f).horizontalAdvance(text);
+}
 
-double TextMetrics::width(const FontSpec& f, const QString& text) { return widthPx(f, text) / kLayoutPxPerMm; }
+double TextMetrics::width(const FontSpec& f, const QString& text) {
+    return widthPx(f, text) / kLayoutPxPerMm;
+}
 
-double TextMetrics::lineHeight(const FontSpec& f) { return metrics(f).lineSpacing() / kLayoutPxPerMm; }
+double TextMetrics::lineHeight(const FontSpec& f) {
+    return metrics(f).lineSpacing() / kLayoutPxPerMm;
+}
 
 namespace {
 
@@ -63,7 +70,10 @@ qsizetype wrapFittingPrefix(const QFontMetricsF& fm, QStringView s, double w, do
     for (qsizetype probe = 16;; probe *= 2) {
         const qsizetype len = std::min(probe, s.size());
         const double lenPx = fm.horizontalAdvance(s.left(len).toString());
-        if (lenPx > w) { bad = len; break; }
+        if (lenPx > w) {
+            bad = len;
+            break;
+        }
         good = len;
         goodPx = lenPx;
         if (len == s.size()) {
@@ -92,18 +102,24 @@ qsizetype wrapFittingPrefix(const QFontMetricsF& fm, QStringView s, double w, do
 
 // `current` followed by `count` words from `first`, blanks between them (a
 // line that is still empty takes the next word as it is).
-QString wrapJoined(const QString& current, const QStringList& words, qsizetype first, qsizetype count) {
+QString wrapJoined(const QString& current, const QStringList& words, qsizetype first,
+                   qsizetype count) {
     QString s = current;
     for (qsizetype j = first; j < first + count; ++j) {
-        if (s.isEmpty()) s = words[j];
-        else { s += QLatin1Char(' '); s += words[j]; }
+        if (s.isEmpty())
+            s = words[j];
+        else {
+            s += QLatin1Char(' ');
+            s += words[j];
+        }
     }
     return s;
 }
 
 } // namespace
 
-QStringList TextMetrics::wrap(const FontSpec& f, const QString& text, double widthMm, std::vector<double>* widths) {
+QStringList TextMetrics::wrap(const FontSpec& f, const QString& text, double widthMm,
+                              std::vector<double>* widths) {
     const QFontMetricsF& fm = metrics(f);
     const double w = widthMm * kLayoutPxPerMm + 0.01;
     QStringList out;
@@ -130,7 +146,10 @@ QStringList TextMetrics::wrap(const FontSpec& f, const QString& text, double wid
             for (qsizetype probe = 1;; probe *= 2) {
                 const qsizetype k = std::min(probe, n - i);
                 const double px = fm.horizontalAdvance(wrapJoined(current, words, i, k));
-                if (px > w) { bad = k; break; }
+                if (px > w) {
+                    bad = k;
+                    break;
+                }
                 good = k;
                 goodPx = px;
                 if (k == n - i) break;

@@ -21,14 +21,15 @@ QFont makeFont(const FontSpec& spec);
 class TextMetrics {
 public:
     TextMetrics();
-    double width(const FontSpec& f, const QString& text);    // mm
-    double widthPx(const FontSpec& f, const QString& text);  // pixels at kLayoutDpi
-    double lineHeight(const FontSpec& f);                    // mm
+    double width(const FontSpec& f, const QString& text);   // mm
+    double widthPx(const FontSpec& f, const QString& text); // pixels at kLayoutDpi
+    double lineHeight(const FontSpec& f);                   // mm
     // Breaks at blanks (and inside a word longer than the width) so that
     // every line fits `widthMm`; explicit line breaks are kept. When `widths`
     // is given, it receives each line's width in pixels at kLayoutDpi, as
     // measured while breaking: a text is measured once, not again to be drawn.
-    QStringList wrap(const FontSpec& f, const QString& text, double widthMm, std::vector<double>* widths = nullptr);
+    QStringList wrap(const FontSpec& f, const QString& text, double widthMm,
+                     std::vector<double>* widths = nullptr);
 
 private:
     const QFontMetricsF& metrics(const FontSpec& f);

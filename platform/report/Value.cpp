@@ -40,12 +40,15 @@ qint64 wholeNumber(double d) {
     constexpr double limit = 9223372036854775808.0;
     const double t = std::trunc(d);
     if (!std::isfinite(t) || t >= limit || t < -limit)
-        throw ReportError(QStringLiteral("number out of range: %1").arg(QString::number(d, 'g', 17)));
+        throw ReportError(
+                QStringLiteral("number out of range: %1").arg(QString::number(d, 'g', 17)));
     return static_cast<qint64>(t);
 }
 
 double finiteNumber(double d) {
-    if (!std::isfinite(d)) throw ReportError(QStringLiteral("number out of range: %1").arg(QString::number(d, 'g', 17)));
+    if (!std::isfinite(d))
+        throw ReportError(
+                QStringLiteral("number out of range: %1").arg(QString::number(d, 'g', 17)));
     return d;
 }
 
@@ -53,10 +56,16 @@ Value Value::fromVariant(const QVariant& v) {
     if (v.isNull() || !v.isValid()) return {};
     switch (v.typeId()) {
     case QMetaType::Bool: return Value(v.toBool());
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
-        return Value(static_cast<qint64>(v.toLongLong()));
-    case QMetaType::Double: case QMetaType::Float: return Value(v.toDouble());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong: return Value(static_cast<qint64>(v.toLongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float: return Value(v.toDouble());
     case QMetaType::QDate: return Value(v.toDate());
     case QMetaType::QDateTime: return Value(v.toDateTime());
     case QMetaType::QTime: return Value(v.toTime());
@@ -74,8 +83,8 @@ bool Value::toBool() const {
     case Type::Float: return std::get<double>(m_v) != 0.0;
     case Type::Text: {
         const QString s = std::get<QString>(m_v).trimmed().toLower();
-        return s == QLatin1String("1") || s == QLatin1String("true") || s == QLatin1String("t") || s == QLatin1String("s") ||
-               s == QLatin1String("sim");
+        return s == QLatin1String("1") || s == QLatin1String("true") || s == QLatin1String("t") ||
+               s == QLatin1String("s") || s == QLatin1String("sim");
     }
     default: return true;
     }
@@ -154,12 +163,15 @@ QDateTime Value::toDateTime() const {
     case Type::DateTime: return std::get<QDateTime>(m_v);
     case Type::Time: return QDateTime(QDate(1899, 12, 30), std::get<QTime>(m_v));
     case Type::Text: return parseDateTimeText(std::get<QString>(m_v));
-    case Type::Int: case Type::Float: case Type::Money: {
+    case Type::Int:
+    case Type::Float:
+    case Type::Money: {
         // Day numbers as the desktop counts them (day 0 = 30/12/1899).
         const double days = toDouble();
         const qint64 whole = wholeNumber(std::floor(days));
         const QDate d = QDate(1899, 12, 30).addDays(whole);
-        const int ms = static_cast<int>(std::llround((days - static_cast<double>(whole)) * 86400000.0));
+        const int ms =
+                static_cast<int>(std::llround((days - static_cast<double>(whole)) * 86400000.0));
         return QDateTime(d, QTime(0, 0)).addMSecs(ms);
     }
     default: return {};
@@ -184,7 +196,8 @@ QVariant Value::toVariant() const {
 
 int Value::compare(const Value& o) const {
     const Type a = type(), b = o.type();
-    if (a == Type::Null || b == Type::Null) return (a == Type::Null ? 0 : 1) - (b == Type::Null ? 0 : 1);
+    if (a == Type::Null || b == Type::Null)
+        return (a == Type::Null ? 0 : 1) - (b == Type::Null ? 0 : 1);
     if (isNumeric() && o.isNumeric()) {
         if (a == Type::Float || b == Type::Float) {
             const double x = toDouble(), y = o.toDouble();
@@ -234,8 +247,10 @@ int Value::compare(const Value& o) const {
 QString Value::hashKey() const {
     switch (type()) {
     case Type::Null: return QStringLiteral("0");
-    case Type::Bool: case Type::Int: case Type::Money: case Type::Float:
-        return QStringLiteral("n:") + QString::number(toDouble(), 'g', 17);
+    case Type::Bool:
+    case Type::Int:
+    case Type::Money:
+    case Type::Float: return QStringLiteral("n:") + QString::number(toDouble(), 'g', 17);
     case Type::Text: {
         const QString& s = std::get<QString>(m_v);
         bool ok = false;
@@ -243,9 +258,11 @@ QString Value::hashKey() const {
         if (ok) return QStringLiteral("n:") + QString::number(d, 'g', 17);
         return QStringLiteral("s:") + s;
     }
-    case Type::Date: case Type::DateTime: return QStringLiteral("d:") + toDateTime().toString(Qt::ISODateWithMs);
+    case Type::Date:
+    case Type::DateTime: return QStringLiteral("d:") + toDateTime().toString(Qt::ISODateWithMs);
     case Type::Time: return QStringLiteral("t:") + std::get<QTime>(m_v).toString(Qt::ISODateWithMs);
-    case Type::Bytes: return QStringLiteral("b:") + QString::fromLatin1(std::get<QByteArray>(m_v).toHex());
+    case Type::Bytes:
+        return QStringLiteral("b:") + QString::fromLatin1(std::get<QByteArray>(m_v).toHex());
     }
     return {};
 }

@@ -37,15 +37,20 @@ public:
 
     Type type() const { return static_cast<Type>(m_v.index()); }
     bool isNull() const { return type() == Type::Null; }
-    bool isNumeric() const { return type() == Type::Int || type() == Type::Money || type() == Type::Float || type() == Type::Bool; }
+    bool isNumeric() const {
+        return type() == Type::Int || type() == Type::Money || type() == Type::Float ||
+               type() == Type::Bool;
+    }
     bool isText() const { return type() == Type::Text; }
-    bool isDateLike() const { return type() == Type::Date || type() == Type::DateTime || type() == Type::Time; }
+    bool isDateLike() const {
+        return type() == Type::Date || type() == Type::DateTime || type() == Type::Time;
+    }
 
     bool toBool() const;
     qint64 toInt() const;
     double toDouble() const;
     Currency toMoney() const;
-    QString toText() const;          // the unformatted text (see defaultText for display)
+    QString toText() const; // the unformatted text (see defaultText for display)
     QDateTime toDateTime() const;
     QDate toDate() const { return toDateTime().date(); }
     const QByteArray* bytes() const { return std::get_if<QByteArray>(&m_v); }
@@ -62,7 +67,9 @@ public:
     QString hashKey() const;
 
 private:
-    std::variant<std::monostate, bool, qint64, Currency, double, QString, QDate, QDateTime, QTime, QByteArray> m_v;
+    std::variant<std::monostate, bool, qint64, Currency, double, QString, QDate, QDateTime, QTime,
+                 QByteArray>
+            m_v;
 };
 
 // Numbers beyond what a value can hold are errors, never wrapped or

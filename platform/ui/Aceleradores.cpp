@@ -56,17 +56,22 @@ QList<Rotulo> rotulos(QWidget* janela) {
     const QList<QWidget*> filhos = janela->findChildren<QWidget*>();
     for (QWidget* w : filhos) {
         if (!daJanela(w, janela)) continue;
-        if (auto* t = qobject_cast<QToolButton*>(w); t && qobject_cast<QToolBar*>(t->parentWidget())) {
+        if (auto* t = qobject_cast<QToolButton*>(w);
+            t && qobject_cast<QToolBar*>(t->parentWidget())) {
             if (QAction* a = t->defaultAction())
-                barra << Rotulo{[a] { return a->text(); }, [a](const QString& s) { a->setText(s); }};
+                barra << Rotulo{[a] { return a->text(); },
+                                [a](const QString& s) { a->setText(s); }};
             else
-                barra << Rotulo{[t] { return t->text(); }, [t](const QString& s) { t->setText(s); }};
+                barra << Rotulo{[t] { return t->text(); },
+                                [t](const QString& s) { t->setText(s); }};
             continue;
         }
         if (auto* tb = qobject_cast<QTabBar*>(w)) {
             for (int i = 0; i < tb->count(); ++i)
                 resto << Rotulo{[tb, i] { return i < tb->count() ? tb->tabText(i) : QString(); },
-                                [tb, i](const QString& s) { if (i < tb->count()) tb->setTabText(i, s); }};
+                                [tb, i](const QString& s) {
+                                    if (i < tb->count()) tb->setTabText(i, s);
+                                }};
             continue;
         }
         if (auto* b = qobject_cast<QAbstractButton*>(w)) {
@@ -74,7 +79,8 @@ QList<Rotulo> rotulos(QWidget* janela) {
             resto << Rotulo{[b] { return b->text(); }, [b](const QString& s) { b->setText(s); }};
         } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
             resto << Rotulo{[g] { return g->title(); }, [g](const QString& s) { g->setTitle(s); }};
-        } else if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy() && l->textFormat() != Qt::RichText) {
+        } else if (auto* l = qobject_cast<QLabel*>(w);
+                   l && l->buddy() && l->textFormat() != Qt::RichText) {
             resto << Rotulo{[l] { return l->text(); }, [l](const QString& s) { l->setText(s); }};
         }
     }
@@ -94,8 +100,10 @@ void distribui(const QList<QAction*>& acoes) {
     QList<QAction*> sem;
     for (QAction* a : itensDoMenu(acoes)) {
         const QChar c = Acelerador(a->text());
-        if (!c.isNull() && !usados.contains(c)) usados += c;
-        else sem << a;
+        if (!c.isNull() && !usados.contains(c))
+            usados += c;
+        else
+            sem << a;
     }
     for (QAction* a : sem) {
         const QString t = ComAceleradorLivre(a->text(), usados, true);
@@ -112,9 +120,12 @@ void conflitos(const QString& onde, const QList<QAction*>& acoes, QStringList& o
         if (const QChar c = Acelerador(a->text()); !c.isNull()) porLetra[c] << a->text();
     for (auto it = porLetra.cbegin(); it != porLetra.cend(); ++it)
         if (it.value().size() > 1)
-            out << QStringLiteral("%1: Alt+%2: %3").arg(onde, QString(it.key()), it.value().join(QStringLiteral(", ")));
+            out << QStringLiteral("%1: Alt+%2: %3")
+                            .arg(onde, QString(it.key()), it.value().join(QStringLiteral(", ")));
     for (QAction* a : itensDoMenu(acoes))
-        if (a->menu()) conflitos(onde + QStringLiteral(" > ") + semAcelerador(a->text()), a->menu()->actions(), out);
+        if (a->menu())
+            conflitos(onde + QStringLiteral(" > ") + semAcelerador(a->text()), a->menu()->actions(),
+                      out);
 }
 
 } // namespace
@@ -129,7 +140,9 @@ QString ComAceleradorLivre(const QString& texto, const QString& usados, bool sem
     if (!atual.isNull() && !usados.contains(atual)) return texto;
     if (atual.isNull() && !sempre) return texto;
     const QString limpo = semAcelerador(texto);
-    auto livre = [&](qsizetype i) { return limpo.at(i).isLetterOrNumber() && !usados.contains(limpo.at(i).toLower()); };
+    auto livre = [&](qsizetype i) {
+        return limpo.at(i).isLetterOrNumber() && !usados.contains(limpo.at(i).toLower());
+    };
     qsizetype escolhido = -1;
     for (qsizetype i = 0; i < limpo.size() && escolhido < 0; ++i)
         if ((i == 0 || limpo.at(i - 1).isSpace()) && livre(i)) escolhido = i;
@@ -158,7 +171,9 @@ QStringList ConflitosAceleradores(QWidget* janela) {
         if (const QChar c = Acelerador(r.texto()); !c.isNull()) porLetra[c] << r.texto();
     QStringList out;
     for (auto it = porLetra.cbegin(); it != porLetra.cend(); ++it)
-        if (it.value().size() > 1) out << QStringLiteral("Alt+%1: %2").arg(QString(it.key()), it.value().join(QStringLiteral(", ")));
+        if (it.value().size() > 1)
+            out << QStringLiteral("Alt+%1: %2")
+                            .arg(QString(it.key()), it.value().join(QStringLiteral(", ")));
     return out;
 }
 
@@ -202,7 +217,8 @@ QStringList ConflitosAceleradores(QMenuBar* barra) {
     QStringList out;
     conflitos(QStringLiteral("Menu"), barra->actions(), out);
     for (QAction* a : itensDoMenu(barra->actions()))
-        if (Acelerador(a->text()).isNull()) out << QStringLiteral("Menu %1 sem atalho").arg(a->text());
+        if (Acelerador(a->text()).isNull())
+            out << QStringLiteral("Menu %1 sem atalho").arg(a->text());
     return out;
 }
 

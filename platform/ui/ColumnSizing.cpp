@@ -40,7 +40,9 @@ int ajustaColunas(QAbstractItemView* v) {
 int columnWidthFor(const QAbstractItemView* view, const QHeaderView* header, int column) {
     const int titulo = header->isHidden() ? 0 : header->sectionSizeHint(column);
     const QAbstractItemModel* m = view->model();
-    const int conteudo = m && m->rowCount() > 0 ? qMin(view->sizeHintForColumn(column), textWidthForChars(view, MaxFittedChars + 10)) : 0;
+    const int conteudo = m && m->rowCount() > 0 ? qMin(view->sizeHintForColumn(column),
+                                                       textWidthForChars(view, MaxFittedChars + 10))
+                                                : 0;
     return qMax(titulo, conteudo);
 }
 

@@ -42,7 +42,8 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new db::DatasetMod
             m_syncing = false;
         }
     });
-    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { Q_EMIT rowActivated(i.row()); });
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& i) { Q_EMIT rowActivated(i.row()); });
 }
 
 void DBGrid::setQuery(db::Query* q) {
@@ -55,12 +56,13 @@ void DBGrid::setQuery(db::Query* q) {
         selectRow(row);
         m_syncing = false;
     });
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& cur) {
-        if (m_syncing || !cur.isValid() || !query()) return;
-        m_syncing = true;
-        query()->setRecNo(cur.row() + 1);
-        m_syncing = false;
-    });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& cur) {
+                if (m_syncing || !cur.isValid() || !query()) return;
+                m_syncing = true;
+                query()->setRecNo(cur.row() + 1);
+                m_syncing = false;
+            });
 }
 
 void DBGrid::addColumn(const db::GridColumn& c) { m_model->addColumn(c); }
@@ -77,8 +79,10 @@ QString DBGrid::cellText(const QModelIndex& index) const {
 void DBGrid::setFieldText(const QString& field, FieldText text) {
     if (!dynamic_cast<FieldTextDelegate*>(itemDelegate()))
         setItemDelegate(new FieldTextDelegate(this));
-    if (text) m_fieldText.insert(field.toLower(), std::move(text));
-    else m_fieldText.remove(field.toLower());
+    if (text)
+        m_fieldText.insert(field.toLower(), std::move(text));
+    else
+        m_fieldText.remove(field.toLower());
     viewport()->update();
 }
 
@@ -91,8 +95,10 @@ void DBGrid::applyWidths() {
     for (const auto& c : m_model->columns()) {
         if (!c.visible) continue;
         const int largura = ui::columnWidthFor(this, horizontalHeader(), v);
-        if (largura > 0) setColumnWidth(v, largura);
-        else if (c.width > 0) setColumnWidth(v, c.width);
+        if (largura > 0)
+            setColumnWidth(v, largura);
+        else if (c.width > 0)
+            setColumnWidth(v, c.width);
         ++v;
     }
 }

@@ -26,7 +26,7 @@ public:
     QString cellText(const QModelIndex& index) const;
 
 signals:
-    void rowActivated(int row);   // double click or Enter on a row
+    void rowActivated(int row);    // double click or Enter on a row
     void keyPressed(QKeyEvent* e); // every key, before the grid handles it
 
 protected:

@@ -8,8 +8,8 @@ namespace ui {
 namespace {
 
 struct ParsedMask {
-    QString qt;            // the Qt mask, without the blank part
-    QList<bool> literal;   // per shown place: a literal or a place to type in
+    QString qt;          // the Qt mask, without the blank part
+    QList<bool> literal; // per shown place: a literal or a place to type in
     bool saveLiterals = true;
     QChar blank = u'_';
 };
@@ -67,15 +67,42 @@ ParsedMask parse(const QString& editMask) {
             }
             break;
         case u'>': p.qt += u'>'; break;
-        case u'L': p.qt += u'A'; p.literal << false; break;
-        case u'l': p.qt += u'a'; p.literal << false; break;
-        case u'A': p.qt += u'N'; p.literal << false; break;
-        case u'a': p.qt += u'n'; p.literal << false; break;
-        case u'C': p.qt += u'X'; p.literal << false; break;
-        case u'c': p.qt += u'x'; p.literal << false; break;
-        case u'0': p.qt += u'9'; p.literal << false; break;
-        case u'9': p.qt += u'0'; p.literal << false; break;
-        case u'#': p.qt += u'#'; p.literal << false; break;
+        case u'L':
+            p.qt += u'A';
+            p.literal << false;
+            break;
+        case u'l':
+            p.qt += u'a';
+            p.literal << false;
+            break;
+        case u'A':
+            p.qt += u'N';
+            p.literal << false;
+            break;
+        case u'a':
+            p.qt += u'n';
+            p.literal << false;
+            break;
+        case u'C':
+            p.qt += u'X';
+            p.literal << false;
+            break;
+        case u'c':
+            p.qt += u'x';
+            p.literal << false;
+            break;
+        case u'0':
+            p.qt += u'9';
+            p.literal << false;
+            break;
+        case u'9':
+            p.qt += u'0';
+            p.literal << false;
+            break;
+        case u'#':
+            p.qt += u'#';
+            p.literal << false;
+            break;
         case u'_': addLiteral(u' '); break;
         default: addLiteral(c); break;
         }

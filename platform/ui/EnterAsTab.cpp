@@ -30,7 +30,8 @@ QAction* botaoDoSeletorEnterTab(QWidget* w) {
 bool abreSeletorEnterTab(QKeyEvent* ke, const QWidget* w) {
     const int k = ke->key();
     const Qt::KeyboardModifiers m = ke->modifiers() & ~Qt::KeypadModifier;
-    if ((k == Qt::Key_F4 && m == Qt::NoModifier) || (k == Qt::Key_Down && m == Qt::AltModifier)) return true;
+    if ((k == Qt::Key_F4 && m == Qt::NoModifier) || (k == Qt::Key_Down && m == Qt::AltModifier))
+        return true;
     const auto* e = qobject_cast<const QLineEdit*>(w);
     return k == Qt::Key_Space && m == Qt::NoModifier && e && e->isReadOnly();
 }
@@ -41,7 +42,8 @@ bool passaAdiante(const QWidget* w) {
     if (!w) return false;
     if (w->property("EnterSalta").toBool()) return true;
     const auto* b = qobject_cast<const QAbstractButton*>(w);
-    return b && (qobject_cast<const QPushButton*>(b) || qobject_cast<const QToolButton*>(b)) && BotaoDeSaida(b);
+    return b && (qobject_cast<const QPushButton*>(b) || qobject_cast<const QToolButton*>(b)) &&
+           BotaoDeSaida(b);
 }
 
 } // namespace
@@ -53,7 +55,8 @@ bool BotaoDeSaida(const QAbstractButton* b) {
     if (papel == QLatin1String("Acao")) return false;
     for (const QObject* p = b->parent(); p; p = p->parent()) {
         if (const auto* caixa = qobject_cast<const QDialogButtonBox*>(p)) {
-            const QDialogButtonBox::ButtonRole r = caixa->buttonRole(const_cast<QAbstractButton*>(b));
+            const QDialogButtonBox::ButtonRole r =
+                    caixa->buttonRole(const_cast<QAbstractButton*>(b));
             if (r == QDialogButtonBox::RejectRole || r == QDialogButtonBox::NoRole) return true;
             if (r != QDialogButtonBox::InvalidRole) return false;
             break;
@@ -63,8 +66,9 @@ bool BotaoDeSaida(const QAbstractButton* b) {
     QString texto = b->text();
     texto.remove(u'&');
     texto = texto.trimmed().toLower();
-    static const QStringList saidas{QStringLiteral("cancelar"), QStringLiteral("cancela"), QStringLiteral("fechar"),
-                                    QStringLiteral("sair"), QStringLiteral("voltar")};
+    static const QStringList saidas{QStringLiteral("cancelar"), QStringLiteral("cancela"),
+                                    QStringLiteral("fechar"), QStringLiteral("sair"),
+                                    QStringLiteral("voltar")};
     return saidas.contains(texto);
 }
 
@@ -79,7 +83,8 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event) {
         auto* ce = static_cast<QChildEvent*>(event);
         if (ce->child()->isWidgetType()) {
             ce->child()->installEventFilter(this);
-            for (QWidget* w : static_cast<QWidget*>(ce->child())->findChildren<QWidget*>()) w->installEventFilter(this);
+            for (QWidget* w : static_cast<QWidget*>(ce->child())->findChildren<QWidget*>())
+                w->installEventFilter(this);
         }
         return false;
     }
@@ -89,7 +94,8 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event) {
     if (!w || !w->hasFocus()) return false;
     // A dialog opened from the form (a file chooser, a message) keeps its own
     // Enter: in a file chooser's name box it saves.
-    if (auto* raiz = qobject_cast<QWidget*>(parent()); raiz && w->window() != raiz->window()) return false;
+    if (auto* raiz = qobject_cast<QWidget*>(parent()); raiz && w->window() != raiz->window())
+        return false;
     if (abreSeletorEnterTab(ke, w)) {
         if (QAction* botao = botaoDoSeletorEnterTab(w)) {
             botao->trigger();
@@ -109,15 +115,19 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event) {
         }
         // A way out is never taken by Enter: it moves on, as from a field.
     }
-    if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QAbstractItemView*>(w))
+    if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
+        qobject_cast<QAbstractItemView*>(w))
         return false;
-    if (auto* cb = qobject_cast<QComboBox*>(w); cb && cb->view() && cb->view()->isVisible()) return false;
+    if (auto* cb = qobject_cast<QComboBox*>(w); cb && cb->view() && cb->view()->isVisible())
+        return false;
     // A date-time box takes Tab to walk its own sections (day, month, year,
     // hour, minute): Enter leaves the whole box at once.
     if (qobject_cast<QAbstractSpinBox*>(w)) {
         for (QWidget* p = w->nextInFocusChain(); p && p != w; p = p->nextInFocusChain()) {
             if (w->isAncestorOf(p) || p->window() != w->window() || p->focusProxy()) continue;
-            if (!(p->focusPolicy() & Qt::TabFocus) || !p->isVisible() || !p->isEnabled() || passaAdiante(p)) continue;
+            if (!(p->focusPolicy() & Qt::TabFocus) || !p->isVisible() || !p->isEnabled() ||
+                passaAdiante(p))
+                continue;
             p->setFocus(Qt::TabFocusReason);
             return true;
         }

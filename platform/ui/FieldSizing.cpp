@@ -90,7 +90,8 @@ void capLineEdit(QLineEdit* edit, int chars) {
     if (s.isEmpty()) return;
     const int justa = lineEditWidthFor(edit, s);
     edit->setMinimumWidth(qMax(edit->minimumWidth(), justa));
-    edit->setMaximumWidth(qMax(justa + edit->fontMetrics().horizontalAdvance(QLatin1Char('N')), edit->minimumWidth()));
+    edit->setMaximumWidth(qMax(justa + edit->fontMetrics().horizontalAdvance(QLatin1Char('N')),
+                               edit->minimumWidth()));
     edit->setProperty(kLarguraEscolhidaFieldSizing, chars);
 }
 
@@ -99,7 +100,8 @@ int comboWidthFor(const QComboBox* combo, const QString& text) {
     QStyleOptionComboBox opt;
     opt.initFrom(combo);
     opt.editable = combo->isEditable();
-    const QSize conteudo(fm.horizontalAdvance(text) + fm.horizontalAdvance(QLatin1Char('N')), fm.height());
+    const QSize conteudo(fm.horizontalAdvance(text) + fm.horizontalAdvance(QLatin1Char('N')),
+                         fm.height());
     return combo->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, conteudo, combo).width();
 }
 
@@ -134,11 +136,15 @@ void fitComboBox(QComboBox* combo) {
     combo->setProperty(kAcompanha, true);
     QAbstractItemModel* m = combo->model();
     QObject::connect(m, &QAbstractItemModel::rowsInserted, combo,
-                     [combo](const QModelIndex&, int primeira, int ultima) { fitComboBoxLinhas(combo, primeira, ultima); });
-    QObject::connect(m, &QAbstractItemModel::dataChanged, combo, [combo](const QModelIndex& a, const QModelIndex& b) {
-        fitComboBoxLinhas(combo, a.row(), b.row());
-    });
-    QObject::connect(m, &QAbstractItemModel::modelReset, combo, [combo] { fitComboBoxLinhas(combo, 0, combo->count() - 1); });
+                     [combo](const QModelIndex&, int primeira, int ultima) {
+                         fitComboBoxLinhas(combo, primeira, ultima);
+                     });
+    QObject::connect(m, &QAbstractItemModel::dataChanged, combo,
+                     [combo](const QModelIndex& a, const QModelIndex& b) {
+                         fitComboBoxLinhas(combo, a.row(), b.row());
+                     });
+    QObject::connect(m, &QAbstractItemModel::modelReset, combo,
+                     [combo] { fitComboBoxLinhas(combo, 0, combo->count() - 1); });
 }
 
 void fitFields(QWidget* root) {
@@ -147,8 +153,10 @@ void fitFields(QWidget* root) {
         // A capped box is fitted again to its own sample (the font may have
         // changed since), without the floor of boxes that declare nothing.
         const QVariant escolhida = e->property(kLarguraEscolhidaFieldSizing);
-        if (escolhida.isValid()) capLineEdit(e, escolhida.toInt());
-        else fitLineEdit(e);
+        if (escolhida.isValid())
+            capLineEdit(e, escolhida.toInt());
+        else
+            fitLineEdit(e);
     }
     for (QComboBox* c : root->findChildren<QComboBox*>()) fitComboBox(c);
 }

@@ -51,7 +51,9 @@ void installFieldStyle() {
 }
 
 void refreshFieldStyle(QWidget* w) {
-    if (!qobject_cast<QPlainTextEdit*>(w) && !qobject_cast<QTextEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w)) return;
+    if (!qobject_cast<QPlainTextEdit*>(w) && !qobject_cast<QTextEdit*>(w) &&
+        !qobject_cast<QAbstractSpinBox*>(w))
+        return;
     w->style()->unpolish(w);
     w->style()->polish(w);
     w->update();
@@ -71,7 +73,8 @@ void mostraInicio(QLineEdit* e) {
     // The tip is the text only where the text does not fit; a tip of the form's own stays.
     const bool nossa = e->property(kDicaPropria).toBool();
     if (!nossa && !e->toolTip().isEmpty()) return;
-    const bool cabe = e->fontMetrics().horizontalAdvance(e->text()) <= e->contentsRect().width() - 8;
+    const bool cabe =
+            e->fontMetrics().horizontalAdvance(e->text()) <= e->contentsRect().width() - 8;
     e->setToolTip(cabe ? QString() : e->text());
     e->setProperty(kDicaPropria, true);
 }

@@ -23,22 +23,21 @@ bool GuardaPaginas::eventFilter(QObject* watched, QEvent* e) {
             destino = m_pgc->tabBar()->tabAt(static_cast<QMouseEvent*>(e)->position().toPoint());
             break;
         case QEvent::Wheel:
-        case QEvent::Shortcut:
-            destino = outra;
-            break;
+        case QEvent::Shortcut: destino = outra; break;
         case QEvent::KeyPress: {
             const int k = static_cast<QKeyEvent*>(e)->key();
-            if (k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Home || k == Qt::Key_End) destino = outra;
+            if (k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Home || k == Qt::Key_End)
+                destino = outra;
             break;
         }
-        default:
-            break;
+        default: break;
         }
     } else if (watched == m_pgc && e->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(e);
         const int k = ke->key();
         if ((ke->modifiers() & Qt::ControlModifier) &&
-            (k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_PageUp || k == Qt::Key_PageDown))
+            (k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_PageUp ||
+             k == Qt::Key_PageDown))
             destino = outra;
     }
     if (destino == -2) return false;

@@ -12,7 +12,8 @@ namespace {
 // once (a digit typed over "12,00") are not counted, so "-" always flips.
 class LimiteDigitacaoNumerica : public QValidator {
 public:
-    LimiteDigitacaoNumerica(int limite, int casas, QObject* parent) : QValidator(parent), m_limite(limite), m_casas(casas) {}
+    LimiteDigitacaoNumerica(int limite, int casas, QObject* parent)
+        : QValidator(parent), m_limite(limite), m_casas(casas) {}
     State validate(QString& input, int&) const override {
         QString t = input;
         t.remove(u' ');
@@ -34,11 +35,13 @@ class ValidaValorUnitario : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override {
-        static const QRegularExpression grupoIncompleto(QStringLiteral("^\\d{1,3}(\\.\\d{3})*\\.\\d{0,2}$"));
+        static const QRegularExpression grupoIncompleto(
+                QStringLiteral("^\\d{1,3}(\\.\\d{3})*\\.\\d{0,2}$"));
         ValorUnitario v;
         if (TValorUnitarioEdt::Le(input, v)) return Acceptable;
         const QString t = input.trimmed();
-        if (t.isEmpty() || (t.endsWith(regional::DecimalSeparator) && TValorUnitarioEdt::Le(t.chopped(1), v)) ||
+        if (t.isEmpty() ||
+            (t.endsWith(regional::DecimalSeparator) && TValorUnitarioEdt::Le(t.chopped(1), v)) ||
             grupoIncompleto.match(t).hasMatch())
             return Intermediate;
         return Invalid;
@@ -81,7 +84,9 @@ void TNumericEdtBase::setMaxDigitado(int n) {
     m_maxDigitado = n;
     delete validator();
     const auto* decimal = qobject_cast<const TDecimalEdt*>(this);
-    setValidator(n > 0 ? new LimiteDigitacaoNumerica(n, decimal ? decimal->CasasDecimais() : 2, this) : nullptr);
+    setValidator(
+            n > 0 ? new LimiteDigitacaoNumerica(n, decimal ? decimal->CasasDecimais() : 2, this)
+                  : nullptr);
 }
 
 void TNumericEdtBase::showCanonical() {
@@ -108,8 +113,10 @@ void TIntegerEdt::setValor(int v) {
     if (v == m_valor) return showCanonical();
     m_valor = v;
     const QString t = QString::number(v);
-    if (text() != t) setText(t);
-    else runChange();
+    if (text() != t)
+        setText(t);
+    else
+        runChange();
 }
 
 void TIntegerEdt::Clear() {
@@ -146,8 +153,10 @@ void TFloatEdt::setValor(double v) {
     if (v == m_valor) return showCanonical();
     m_valor = v;
     const QString t = regional::formatFixed(v, 2);
-    if (text() != t) setText(t);
-    else runChange(); // the same text still cuts the value to two decimals
+    if (text() != t)
+        setText(t);
+    else
+        runChange(); // the same text still cuts the value to two decimals
 }
 
 void TFloatEdt::Clear() {
@@ -194,8 +203,10 @@ void TDecimalEdt::setValor(double v) {
     if (v == m_valor) return showCanonical();
     m_valor = v;
     const QString t = regional::formatFixed(v, m_casas);
-    if (text() != t) setText(t);
-    else runChange();
+    if (text() != t)
+        setText(t);
+    else
+        runChange();
 }
 
 void TDecimalEdt::Clear() {
@@ -272,8 +283,10 @@ void TValorUnitarioEdt::setValor(const ValorUnitario& v) {
     if (v == m_valor) return showCanonical();
     m_valor = v;
     const QString t = canonicalText();
-    if (text() != t) setText(t);
-    else runChange();
+    if (text() != t)
+        setText(t);
+    else
+        runChange();
 }
 
 void TValorUnitarioEdt::Clear() {

@@ -1,7 +1,8 @@
 #include "PercentualValor.h"
 #include "NumericEdits.h"
 
-TPercentualValor::TPercentualValor(TFloatEdt* valor, TFloatEdt* percentual, std::function<Currency()> base, QObject* parent)
+TPercentualValor::TPercentualValor(TFloatEdt* valor, TFloatEdt* percentual,
+                                   std::function<Currency()> base, QObject* parent)
     : QObject(parent), m_valor(valor), m_percentual(percentual), m_base(std::move(base)) {
     connect(m_percentual, &QLineEdit::textEdited, this, [this] { m_pendente = true; });
     // Made before the form's own handlers of these signals, so they run

@@ -17,7 +17,8 @@ class TPercentualValor : public QObject {
     Q_OBJECT
 public:
     // `base` gives the amount the percentage is taken of, read at each conversion.
-    TPercentualValor(TFloatEdt* valor, TFloatEdt* percentual, std::function<Currency()> base, QObject* parent);
+    TPercentualValor(TFloatEdt* valor, TFloatEdt* percentual, std::function<Currency()> base,
+                     QObject* parent);
 
     // Turns a percentage typed since the last conversion into the amount.
     void Confirma();

@@ -48,7 +48,9 @@ void RadioGroup::rebuild() {
 
 int RadioGroup::ItemIndex() const { return m_group->checkedId(); }
 
-QRadioButton* RadioGroup::button(int index) const { return qobject_cast<QRadioButton*>(m_group->button(index)); }
+QRadioButton* RadioGroup::button(int index) const {
+    return qobject_cast<QRadioButton*>(m_group->button(index));
+}
 
 void RadioGroup::setItemIndex(int index) {
     if (index == ItemIndex()) return;

@@ -18,7 +18,10 @@ QString dropNegativeZero(QString s) {
     if (s.startsWith(u'-')) {
         bool allZero = true;
         for (qsizetype i = 1; i < s.size(); ++i)
-            if (s[i].isDigit() && s[i] != u'0') { allZero = false; break; }
+            if (s[i].isDigit() && s[i] != u'0') {
+                allZero = false;
+                break;
+            }
         if (allZero) s.remove(0, 1);
     }
     return s;
@@ -66,12 +69,14 @@ QString formatGeneral(double value) {
 }
 
 bool parseFloat(const QString& text, double& value) {
-    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+(,\\d*)?|,\\d+)([eE][+-]?\\d+)?$"));
+    static const QRegularExpression re(
+            QStringLiteral("^[+-]?(\\d+(,\\d*)?|,\\d+)([eE][+-]?\\d+)?$"));
     const QString t = text.trimmed();
     if (!re.match(t).hasMatch()) return false;
     QString c = t;
     c.replace(u',', u'.');
-    if (c.startsWith(u'.') || c.startsWith(QStringLiteral("+.")) || c.startsWith(QStringLiteral("-.")))
+    if (c.startsWith(u'.') || c.startsWith(QStringLiteral("+.")) ||
+        c.startsWith(QStringLiteral("-.")))
         c.insert(c.indexOf(u'.'), u'0');
     bool ok = false;
     const double v = c.toDouble(&ok);
@@ -82,7 +87,8 @@ bool parseFloat(const QString& text, double& value) {
 
 bool parseMoney(const QString& text, Currency& value) {
     QString t = text.trimmed();
-    if (t.contains(QLatin1Char(','))) t = t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    if (t.contains(QLatin1Char(',')))
+        t = t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
     try {
         return Currency::parse(t, value);
     } catch (const CurrencyError&) {
@@ -102,14 +108,16 @@ bool parseInt(const QString& text, int& value) {
     if (i < text.size() && text[i] == u'$') {
         hex = true;
         ++i;
-    } else if (i + 1 < text.size() && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+    } else if (i + 1 < text.size() && text[i] == u'0' &&
+               (text[i + 1] == u'x' || text[i + 1] == u'X')) {
         hex = true;
         i += 2;
     }
     const QString digits = text.mid(i);
     if (digits.isEmpty()) return false;
     for (QChar ch : digits) {
-        const bool ok = hex ? (ch.isDigit() || (ch.toLower() >= u'a' && ch.toLower() <= u'f')) : (ch >= u'0' && ch <= u'9');
+        const bool ok = hex ? (ch.isDigit() || (ch.toLower() >= u'a' && ch.toLower() <= u'f'))
+                            : (ch >= u'0' && ch <= u'9');
         if (!ok) return false;
     }
     bool ok = false;
@@ -123,7 +131,9 @@ bool parseInt(const QString& text, int& value) {
         return true;
     }
     const qint64 v = neg ? -static_cast<qint64>(mag) : static_cast<qint64>(mag);
-    if (mag > 2147483648ull || v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min()) return false;
+    if (mag > 2147483648ull || v > std::numeric_limits<int>::max() ||
+        v < std::numeric_limits<int>::min())
+        return false;
     value = static_cast<int>(v);
     return true;
 }
@@ -131,7 +141,8 @@ bool parseInt(const QString& text, int& value) {
 QDate zeroDate() { return QDate(1899, 12, 30); }
 
 bool parseTime(const QString& text, QTime& value) {
-    static const QRegularExpression re(QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:[.,](\\d{1,3}))?)?$"));
+    static const QRegularExpression re(
+            QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:[.,](\\d{1,3}))?)?$"));
     const auto m = re.match(text.trimmed());
     if (!m.hasMatch()) return false;
     const int h = m.captured(1).toInt();
@@ -144,7 +155,8 @@ bool parseTime(const QString& text, QTime& value) {
 }
 
 bool parseDateTime(const QString& text, QDateTime& value) {
-    static const QRegularExpression re(QStringLiteral("^(\\d{1,2})/(\\d{1,2})(?:/(\\d{1,4}))?(?:\\s+(.+))?$"));
+    static const QRegularExpression re(
+            QStringLiteral("^(\\d{1,2})/(\\d{1,2})(?:/(\\d{1,4}))?(?:\\s+(.+))?$"));
     const QString t = text.trimmed();
     const auto m = re.match(t);
     if (!m.hasMatch()) {
@@ -188,8 +200,8 @@ namespace regional {
 
 bool instalaTraducoesQt() {
     auto* qt = new QTranslator(QCoreApplication::instance());
-    if (!qt->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qt"), QStringLiteral("_"),
-                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (!qt->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qt"),
+                  QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete qt;
         return false;
     }

@@ -23,7 +23,8 @@ public:
     QSize minimumSizeHint() const override {
         if (!widget()) return QScrollArea::minimumSizeHint();
         // A few rows and a few words: the window gives it what it has.
-        const QSize pouco(fontMetrics().horizontalAdvance(QString(20, u'N')), 4 * fontMetrics().height());
+        const QSize pouco(fontMetrics().horizontalAdvance(QString(20, u'N')),
+                          4 * fontMetrics().height());
         const int barra = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
         return widget()->minimumSizeHint().boundedTo(pouco) + moldura() + QSize(barra, barra);
     }
@@ -38,7 +39,8 @@ QScrollArea* RolaConteudo(QWidget* pagina) {
     if (!pagina) return nullptr;
     QLayout* l = pagina->layout();
     if (!l) return nullptr;
-    if (auto* ja = pagina->findChild<AreaRolavel*>(QString(), Qt::FindDirectChildrenOnly)) return ja;
+    if (auto* ja = pagina->findChild<AreaRolavel*>(QString(), Qt::FindDirectChildrenOnly))
+        return ja;
     auto* conteudo = new QWidget;
     conteudo->setObjectName(pagina->objectName() + QStringLiteral("_conteudo"));
     // Takes the layout from the page, with every control it places.

@@ -5,7 +5,8 @@
 
 TButtonedEdit::TButtonedEdit(QWidget* parent) : QLineEdit(parent) {
     setReadOnly(true);
-    RightButton = addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    RightButton = addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                            QLineEdit::TrailingPosition);
     RightButton->setToolTip(QStringLiteral("Pesquisar..."));
     connect(RightButton, &QAction::triggered, this, &TButtonedEdit::RightButtonClick);
 }

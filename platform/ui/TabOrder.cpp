@@ -24,7 +24,9 @@ namespace {
 
 const char* const kFocoOriginalTabOrder = "ivelo_focoAntesDeSomenteLeitura";
 
-bool takesTabStop(const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy(); }
+bool takesTabStop(const QWidget* w) {
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy();
+}
 
 // A control whose inner widgets are its own business.
 bool isLeafControl(const QWidget* w) {
@@ -38,8 +40,10 @@ void collectLayoutTabOrder(QLayout* layout, QList<QWidget*>& out);
 
 void collectItemTabOrder(QLayoutItem* item, QList<QWidget*>& out) {
     if (!item) return;
-    if (QWidget* w = item->widget()) out << w;
-    else if (QLayout* l = item->layout()) collectLayoutTabOrder(l, out);
+    if (QWidget* w = item->widget())
+        out << w;
+    else if (QLayout* l = item->layout())
+        collectLayoutTabOrder(l, out);
 }
 
 void collectLayoutTabOrder(QLayout* layout, QList<QWidget*>& out) {
@@ -53,21 +57,24 @@ void collectLayoutTabOrder(QLayout* layout, QList<QWidget*>& out) {
             grid->getItemPosition(i, &r, &c, &rs, &cs);
             cells.append({r, c, i});
         }
-        std::stable_sort(cells.begin(), cells.end(),
-                         [](const Cell& a, const Cell& b) { return a.row != b.row ? a.row < b.row : a.col < b.col; });
+        std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
+            return a.row != b.row ? a.row < b.row : a.col < b.col;
+        });
         for (const Cell& c : cells) collectItemTabOrder(grid->itemAt(c.index), out);
         return;
     }
     if (auto* form = qobject_cast<QFormLayout*>(layout)) {
         for (int r = 0; r < form->rowCount(); ++r)
-            for (QFormLayout::ItemRole role : {QFormLayout::LabelRole, QFormLayout::FieldRole, QFormLayout::SpanningRole})
+            for (QFormLayout::ItemRole role :
+                 {QFormLayout::LabelRole, QFormLayout::FieldRole, QFormLayout::SpanningRole})
                 collectItemTabOrder(form->itemAt(r, role), out);
         return;
     }
     QList<QLayoutItem*> items;
     for (int i = 0; i < layout->count(); ++i) items << layout->itemAt(i);
     if (auto* box = qobject_cast<QBoxLayout*>(layout);
-        box && (box->direction() == QBoxLayout::RightToLeft || box->direction() == QBoxLayout::BottomToTop))
+        box && (box->direction() == QBoxLayout::RightToLeft ||
+                box->direction() == QBoxLayout::BottomToTop))
         std::reverse(items.begin(), items.end());
     for (QLayoutItem* item : items) collectItemTabOrder(item, out);
 }
@@ -108,10 +115,10 @@ QList<QWidget*> orderedChildrenTabOrder(QWidget* w) {
 // on insert) are chained too, so they are in place when they take one.
 bool chainedTabOrder(const QWidget* w) {
     if (w->focusProxy() || w->objectName().startsWith(QLatin1String("qt_"))) return false;
-    return takesTabStop(w) || w->focusPolicy() != Qt::NoFocus || qobject_cast<const QLineEdit*>(w) ||
-           qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
-           qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
-           qobject_cast<const QTextEdit*>(w);
+    return takesTabStop(w) || w->focusPolicy() != Qt::NoFocus ||
+           qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+           qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w);
 }
 
 void collectTabOrder(QWidget* w, QList<QWidget*>& out) {

@@ -14,9 +14,11 @@ void CabeNaTela(QWidget* janela) {
     // The frame the window system draws, at least a title bar's worth
     // (before the window is framed, and on systems that do not say, it is
     // not known).
-    const QSize moldura = (janela->frameGeometry().size() - janela->size()).expandedTo(QSize(8, MolduraMinima));
+    const QSize moldura =
+            (janela->frameGeometry().size() - janela->size()).expandedTo(QSize(8, MolduraMinima));
     const QSize maximo = area.size() - moldura;
-    if (janela->width() > maximo.width() || janela->height() > maximo.height()) janela->resize(janela->size().boundedTo(maximo));
+    if (janela->width() > maximo.width() || janela->height() > maximo.height())
+        janela->resize(janela->size().boundedTo(maximo));
     QRect g = janela->frameGeometry();
     if (g.width() <= 0 || g.height() <= 0) g = QRect(janela->pos(), janela->size() + moldura);
     if (g.right() > area.right()) g.moveRight(area.right());

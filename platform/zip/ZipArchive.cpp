@@ -11,9 +11,7 @@ namespace zipfile {
 
 namespace {
 
-QString errorText(zip_t* za) {
-    return QString::fromUtf8(zip_strerror(za));
-}
+QString errorText(zip_t* za) { return QString::fromUtf8(zip_strerror(za)); }
 
 QString openErrorText(int code) {
     zip_error_t err;
@@ -60,7 +58,8 @@ Reader::Reader(const QString& archivePath) : d(std::make_unique<Impl>()) {
     int code = 0;
     d->za = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &code);
     if (!d->za)
-        throw ZipError(QStringLiteral("Não foi possível abrir o arquivo compactado %1: %2").arg(archivePath, openErrorText(code)));
+        throw ZipError(QStringLiteral("Não foi possível abrir o arquivo compactado %1: %2")
+                               .arg(archivePath, openErrorText(code)));
     const zip_int64_t n = zip_get_num_entries(d->za, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
@@ -85,10 +84,13 @@ bool Reader::contains(const QString& name) const {
 
 QByteArray Reader::read(const QString& name, qint64 maxSize) const {
     const zip_int64_t idx = zip_name_locate(d->za, name.toUtf8().constData(), 0);
-    if (idx < 0) throw ZipError(QStringLiteral("Entrada não encontrada no arquivo compactado: %1").arg(name));
+    if (idx < 0)
+        throw ZipError(
+                QStringLiteral("Entrada não encontrada no arquivo compactado: %1").arg(name));
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(d->za, static_cast<zip_uint64_t>(idx), 0, &st) != 0) throw ZipError(errorText(d->za));
+    if (zip_stat_index(d->za, static_cast<zip_uint64_t>(idx), 0, &st) != 0)
+        throw ZipError(errorText(d->za));
     if ((st.valid & ZIP_STAT_SIZE) && static_cast<qint64>(st.size) > maxSize)
         throw ZipError(QStringLiteral("Entrada grande demais no arquivo compactado: %1").arg(name));
     zip_file_t* f = zip_fopen_index(d->za, static_cast<zip_uint64_t>(idx), 0);
@@ -106,7 +108,8 @@ QByteArray Reader::read(const QString& name, qint64 maxSize) const {
         // The size in the directory may lie; the data read is what counts.
         if (out.size() + got > maxSize) {
             zip_fclose(f);
-            throw ZipError(QStringLiteral("Entrada grande demais no arquivo compactado: %1").arg(name));
+            throw ZipError(
+                    QStringLiteral("Entrada grande demais no arquivo compactado: %1").arg(name));
         }
         out.append(buf, static_cast<qsizetype>(got));
     }
@@ -123,9 +126,11 @@ QStringList extractAll(const QString& archivePath, const QString& destDir) {
     Reader r(archivePath);
     for (const Entry& e : r.entries()) {
         if (!isSafeEntryName(e.name))
-            throw ZipError(QStringLiteral("Nome de entrada inválido no arquivo compactado: %1").arg(e.name));
+            throw ZipError(QStringLiteral("Nome de entrada inválido no arquivo compactado: %1")
+                                   .arg(e.name));
         if (e.isSymlink)
-            throw ZipError(QStringLiteral("Link simbólico não permitido no arquivo compactado: %1").arg(e.name));
+            throw ZipError(QStringLiteral("Link simbólico não permitido no arquivo compactado: %1")
+                                   .arg(e.name));
     }
     QDir root(destDir);
     if (!root.exists() && !QDir().mkpath(destDir))
@@ -135,9 +140,11 @@ QStringList extractAll(const QString& archivePath, const QString& destDir) {
     for (const Entry& e : r.entries()) {
         const QString target = QDir::cleanPath(base + QLatin1Char('/') + e.name);
         if (!target.startsWith(base + QLatin1Char('/')))
-            throw ZipError(QStringLiteral("Nome de entrada inválido no arquivo compactado: %1").arg(e.name));
+            throw ZipError(QStringLiteral("Nome de entrada inválido no arquivo compactado: %1")
+                                   .arg(e.name));
         if (e.isDir) {
-            if (!QDir().mkpath(target)) throw ZipError(QStringLiteral("Não foi possível criar a pasta %1").arg(target));
+            if (!QDir().mkpath(target))
+                throw ZipError(QStringLiteral("Não foi possível criar a pasta %1").arg(target));
             continue;
         }
         QDir().mkpath(QFileInfo(target).absolutePath());
@@ -163,7 +170,8 @@ Writer::Writer(const QString& archivePath) : d(std::make_unique<Impl>()) {
     int code = 0;
     d->za = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!d->za)
-        throw ZipError(QStringLiteral("Não foi possível criar o arquivo compactado %1: %2").arg(archivePath, openErrorText(code)));
+        throw ZipError(QStringLiteral("Não foi possível criar o arquivo compactado %1: %2")
+                               .arg(archivePath, openErrorText(code)));
 }
 
 Writer::~Writer() {
@@ -171,7 +179,8 @@ Writer::~Writer() {
 }
 
 static void checkName(const QString& name) {
-    if (!isSafeEntryName(name)) throw ZipError(QStringLiteral("Nome de entrada inválido: %1").arg(name));
+    if (!isSafeEntryName(name))
+        throw ZipError(QStringLiteral("Nome de entrada inválido: %1").arg(name));
 }
 
 void Writer::addData(const QString& name, const QByteArray& data) {
@@ -179,9 +188,11 @@ void Writer::addData(const QString& name, const QByteArray& data) {
     if (!d->za) throw ZipError(QStringLiteral("Arquivo compactado já fechado"));
     d->buffers.push_back(data);
     const QByteArray& kept = d->buffers.back();
-    zip_source_t* src = zip_source_buffer(d->za, kept.constData(), static_cast<zip_uint64_t>(kept.size()), 0);
+    zip_source_t* src =
+            zip_source_buffer(d->za, kept.constData(), static_cast<zip_uint64_t>(kept.size()), 0);
     if (!src) throw ZipError(errorText(d->za));
-    if (zip_file_add(d->za, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+    if (zip_file_add(d->za, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) <
+        0) {
         zip_source_free(src);
         throw ZipError(errorText(d->za));
     }
@@ -189,7 +200,9 @@ void Writer::addData(const QString& name, const QByteArray& data) {
 
 void Writer::addFile(const QString& name, const QString& localPath) {
     QFile f(localPath);
-    if (!f.open(QIODevice::ReadOnly)) throw ZipError(QStringLiteral("Não foi possível ler %1: %2").arg(localPath, f.errorString()));
+    if (!f.open(QIODevice::ReadOnly))
+        throw ZipError(
+                QStringLiteral("Não foi possível ler %1: %2").arg(localPath, f.errorString()));
     addData(name, f.readAll());
 }
 
@@ -198,7 +211,8 @@ void Writer::addDirectory(const QString& name) {
     if (!d->za) throw ZipError(QStringLiteral("Arquivo compactado já fechado"));
     QString n = name;
     if (n.endsWith(QLatin1Char('/'))) n.chop(1);
-    if (zip_dir_add(d->za, n.toUtf8().constData(), ZIP_FL_ENC_UTF_8) < 0) throw ZipError(errorText(d->za));
+    if (zip_dir_add(d->za, n.toUtf8().constData(), ZIP_FL_ENC_UTF_8) < 0)
+        throw ZipError(errorText(d->za));
 }
 
 void Writer::close() {

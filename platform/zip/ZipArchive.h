@@ -13,12 +13,13 @@ namespace zipfile {
 
 class ZipError : public ivelo::Exception {
 public:
-    explicit ZipError(const QString& message) : ivelo::Exception(message, QStringLiteral("EZipException")) {}
+    explicit ZipError(const QString& message)
+        : ivelo::Exception(message, QStringLiteral("EZipException")) {}
 };
 
 struct Entry {
-    QString name;      // as stored, folders end with "/"
-    qint64 size = 0;   // uncompressed
+    QString name;    // as stored, folders end with "/"
+    qint64 size = 0; // uncompressed
     bool isDir = false;
     bool isSymlink = false;
 };

@@ -14,20 +14,26 @@ namespace {
 QVariant nulo(Currency v) { return v == Currency() ? QVariant() : v.toVariant(); }
 
 qint64 insereAcordo(db::Connection& conn, const AcordoNovo& a, const QList<qint64>& faturas) {
-    if ((a.idVenda > 0) == (a.idDuplicata > 0)) falha(QStringLiteral("O acordo deve ser de uma venda ou de uma duplicata."));
+    if ((a.idVenda > 0) == (a.idDuplicata > 0))
+        falha(QStringLiteral("O acordo deve ser de uma venda ou de uma duplicata."));
     db::StoredProc sp(&conn, QStringLiteral("SPIfinAcordo2"));
     sp.ParamByName(QStringLiteral("@idAcordo")).Value = QVariant();
-    sp.ParamByName(QStringLiteral("@idVenda")).Value = a.idVenda > 0 ? QVariant(a.idVenda) : QVariant();
-    sp.ParamByName(QStringLiteral("@idDuplicata")).Value = a.idDuplicata > 0 ? QVariant(a.idDuplicata) : QVariant();
-    sp.ParamByName(QStringLiteral("@idFuncionario")).Value = a.idFuncionario > 0 ? QVariant(a.idFuncionario) : QVariant();
+    sp.ParamByName(QStringLiteral("@idVenda")).Value =
+            a.idVenda > 0 ? QVariant(a.idVenda) : QVariant();
+    sp.ParamByName(QStringLiteral("@idDuplicata")).Value =
+            a.idDuplicata > 0 ? QVariant(a.idDuplicata) : QVariant();
+    sp.ParamByName(QStringLiteral("@idFuncionario")).Value =
+            a.idFuncionario > 0 ? QVariant(a.idFuncionario) : QVariant();
     sp.ParamByName(QStringLiteral("@idUsuarioGrava")).Value = a.idUsuarioGrava;
-    sp.ParamByName(QStringLiteral("@dtAcordo")).Value = a.dtAcordo.toString(QStringLiteral("yyyy-MM-dd"));
+    sp.ParamByName(QStringLiteral("@dtAcordo")).Value =
+            a.dtAcordo.toString(QStringLiteral("yyyy-MM-dd"));
     sp.ParamByName(QStringLiteral("@vlOriginal")).Value = a.vlOriginal.toVariant();
     sp.ParamByName(QStringLiteral("@vlMulta")).Value = nulo(a.vlMulta);
     sp.ParamByName(QStringLiteral("@vlDesconto")).Value = nulo(a.vlDesconto);
-    sp.ParamByName(QStringLiteral("@dsObservacao")).Value = a.dsObservacao.trimmed().isEmpty() ? QVariant() : QVariant(a.dsObservacao.trimmed());
+    sp.ParamByName(QStringLiteral("@dsObservacao")).Value =
+            a.dsObservacao.trimmed().isEmpty() ? QVariant() : QVariant(a.dsObservacao.trimmed());
     sp.ParamByName(QStringLiteral("@idStatusAdimplencia")).Value =
-        a.idStatusAdimplencia > 0 ? QVariant(a.idStatusAdimplencia) : QVariant();
+            a.idStatusAdimplencia > 0 ? QVariant(a.idStatusAdimplencia) : QVariant();
     QStringList chaves;
     for (qint64 f : faturas) chaves << QString::number(f);
     sp.ParamByName(QStringLiteral("@dsFaturas")).Value = chaves.join(QLatin1Char(','));
@@ -39,17 +45,23 @@ qint64 insereAcordo(db::Connection& conn, const AcordoNovo& a, const QList<qint6
 }
 
 void evento(db::Connection& conn, const AcordoNovo& a) {
-    if (a.idVenda > 0) RegistraEventoVenda(conn, a.idVenda, a.idUsuarioGrava, 1, TextoEventoAcordo);
-    else RegistraEventoDuplicata(conn, a.idDuplicata, a.idUsuarioGrava, 1, TextoEventoAcordo);
+    if (a.idVenda > 0)
+        RegistraEventoVenda(conn, a.idVenda, a.idUsuarioGrava, 1, TextoEventoAcordo);
+    else
+        RegistraEventoDuplicata(conn, a.idDuplicata, a.idUsuarioGrava, 1, TextoEventoAcordo);
 }
 
-QDateTime prazoQuebra(const QDate& vencimento, int dias) { return vencimento.addDays(dias).startOfDay(); }
+QDateTime prazoQuebra(const QDate& vencimento, int dias) {
+    return vencimento.addDays(dias).startOfDay();
+}
 
 } // namespace
 
 int DiasQuebraAcordo(db::Connection& conn) {
-    const QVariant v = conn.scalar(QStringLiteral("SELECT vlInteger FROM tbgParametro WHERE idParametro = 53"));
-    if (v.isNull()) falha(QStringLiteral("Parâmetro 53 (dias para quebra de acordo) não configurado."));
+    const QVariant v = conn.scalar(
+            QStringLiteral("SELECT vlInteger FROM tbgParametro WHERE idParametro = 53"));
+    if (v.isNull())
+        falha(QStringLiteral("Parâmetro 53 (dias para quebra de acordo) não configurado."));
     return v.toInt();
 }
 
@@ -63,21 +75,25 @@ QList<ParcelaSimulada> SimulaAcordo(const QList<EntradaAcordo>& entradas) {
         for (const ParcelaPlanejada& p : PlanejaParcelas(e.vlForma, e.qtForma, e.dtVencimento)) {
             const int pos = int(out.size()) + 1;
             out << ParcelaSimulada{i,
-                                   QStringLiteral("%1/%2").arg(pos, largura, 10, QLatin1Char('0')).arg(n, largura, 10, QLatin1Char('0')),
+                                   QStringLiteral("%1/%2")
+                                           .arg(pos, largura, 10, QLatin1Char('0'))
+                                           .arg(n, largura, 10, QLatin1Char('0')),
                                    p.dtVencimento, p.vlFatura};
         }
     }
     return out;
 }
 
-ParcelaAcordo ParcelaDoAcordo(const EntradaAcordo& e, const ParcelaSimulada& p, qint64 idLojaLanca) {
+ParcelaAcordo ParcelaDoAcordo(const EntradaAcordo& e, const ParcelaSimulada& p,
+                              qint64 idLojaLanca) {
     ParcelaAcordo r;
     r.idFormaPagamento = e.idFormaPagamento;
     r.cdReferencia = p.cdReferencia;
     r.dtVencimento = p.dtVencimento;
     r.vlFatura = p.vlFatura;
     r.idLojaLanca = idLojaLanca;
-    if (e.vlTaxaMaquineta > 0) r.vlFaturaTaxa = db::LiquidoDaTaxa(p.vlFatura, Currency::fromDouble(e.vlTaxaMaquineta));
+    if (e.vlTaxaMaquineta > 0)
+        r.vlFaturaTaxa = db::LiquidoDaTaxa(p.vlFatura, Currency::fromDouble(e.vlTaxaMaquineta));
     if (e.idTipoVenda == 2 || (e.idTipoVenda == 3 && !e.flEmiteCarne)) {
         r.quitada = true;
         r.idFormaPagamentoBaixa = e.idFormaPagamento;
@@ -88,19 +104,22 @@ ParcelaAcordo ParcelaDoAcordo(const EntradaAcordo& e, const ParcelaSimulada& p, 
     return r;
 }
 
-qint64 GravaAcordoValor(db::Connection& conn, const AcordoNovo& a, const QList<ParcelaAcordo>& novas,
-                        const QList<qint64>& substituidas) {
+qint64 GravaAcordoValor(db::Connection& conn, const AcordoNovo& a,
+                        const QList<ParcelaAcordo>& novas, const QList<qint64>& substituidas) {
     Currency soma;
     for (const ParcelaAcordo& p : novas) soma += p.vlFatura;
-    if (soma != a.vlOriginal + a.vlMulta - a.vlDesconto + a.vlAcrescimo) falha(QStringLiteral("Verifique o valor restante!"));
+    if (soma != a.vlOriginal + a.vlMulta - a.vlDesconto + a.vlAcrescimo)
+        falha(QStringLiteral("Verifique o valor restante!"));
     db::TransactionGuard tx(conn);
     const qint64 id = insereAcordo(conn, a, substituidas);
     for (const ParcelaAcordo& p : novas) {
         db::StoredProc sp(&conn, QStringLiteral("SPItbgFaturaAcordo2"));
         sp.ParamByName(QStringLiteral("@idFatura")).Value = QVariant();
         sp.ParamByName(QStringLiteral("@idAcordo")).Value = id;
-        sp.ParamByName(QStringLiteral("@idVenda")).Value = a.idVenda > 0 ? QVariant(a.idVenda) : QVariant();
-        sp.ParamByName(QStringLiteral("@idDuplicata")).Value = a.idDuplicata > 0 ? QVariant(a.idDuplicata) : QVariant();
+        sp.ParamByName(QStringLiteral("@idVenda")).Value =
+                a.idVenda > 0 ? QVariant(a.idVenda) : QVariant();
+        sp.ParamByName(QStringLiteral("@idDuplicata")).Value =
+                a.idDuplicata > 0 ? QVariant(a.idDuplicata) : QVariant();
         sp.ParamByName(QStringLiteral("@idFormaPagamento")).Value = p.idFormaPagamento;
         sp.ParamByName(QStringLiteral("@cdReferencia")).Value = p.cdReferencia;
         sp.ParamByName(QStringLiteral("@dtVencimento")).Value = p.dtVencimento.startOfDay();
@@ -112,10 +131,12 @@ qint64 GravaAcordoValor(db::Connection& conn, const AcordoNovo& a, const QList<P
             sp.ParamByName(QStringLiteral("@dtPago")).Value = p.dtVencimento.startOfDay();
             sp.ParamByName(QStringLiteral("@vlPago")).Value = p.vlFatura.toVariant();
             sp.ParamByName(QStringLiteral("@idLojaBaixa")).Value = p.idLojaLanca;
-            sp.ParamByName(QStringLiteral("@idFormaPagamentoBaixa")).Value = p.idFormaPagamentoBaixa;
+            sp.ParamByName(QStringLiteral("@idFormaPagamentoBaixa")).Value =
+                    p.idFormaPagamentoBaixa;
         }
         sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = a.nmLogin;
-        sp.ParamByName(QStringLiteral("@dtVencimentoQA")).Value = prazoQuebra(p.dtVencimento, a.diasQuebra);
+        sp.ParamByName(QStringLiteral("@dtVencimentoQA")).Value =
+                prazoQuebra(p.dtVencimento, a.diasQuebra);
         sp.ExecProc();
         if (sp.Chave() == 0) falha(QStringLiteral("Erro ao gravar as parcelas do acordo!"));
     }
@@ -131,7 +152,8 @@ qint64 GravaAcordoValor(db::Connection& conn, const AcordoNovo& a, const QList<P
     return id;
 }
 
-qint64 GravaAcordoVencimento(db::Connection& conn, const AcordoNovo& a, const QList<QPair<qint64, QDate>>& novosVencimentos) {
+qint64 GravaAcordoVencimento(db::Connection& conn, const AcordoNovo& a,
+                             const QList<QPair<qint64, QDate>>& novosVencimentos) {
     db::TransactionGuard tx(conn);
     QList<qint64> faturas;
     for (const auto& n : novosVencimentos) faturas << n.first;
@@ -140,15 +162,18 @@ qint64 GravaAcordoVencimento(db::Connection& conn, const AcordoNovo& a, const QL
         db::StoredProc link(&conn, QStringLiteral("SPIfinFaturaAcordo2"));
         link.ParamByName(QStringLiteral("@idAcordo")).Value = id;
         link.ParamByName(QStringLiteral("@idFatura")).Value = fatura;
-        link.ParamByName(QStringLiteral("@dtVencimentoQA")).Value = prazoQuebra(vencimento, a.diasQuebra);
+        link.ParamByName(QStringLiteral("@dtVencimentoQA")).Value =
+                prazoQuebra(vencimento, a.diasQuebra);
         link.ExecProc();
-        if (!link.Sucesso()) falha(QStringLiteral("A parcela %1 não pode entrar no acordo.").arg(fatura));
+        if (!link.Sucesso())
+            falha(QStringLiteral("A parcela %1 não pode entrar no acordo.").arg(fatura));
         db::StoredProc venc(&conn, QStringLiteral("SPUtbgFatura_Vencimento"));
         venc.ParamByName(QStringLiteral("@idFatura")).Value = fatura;
         venc.ParamByName(QStringLiteral("@dtVencimento")).Value = vencimento.startOfDay();
         venc.ParamByName(QStringLiteral("@nmLoginConectado")).Value = a.nmLogin;
         venc.ExecProc();
-        if (!venc.Sucesso()) falha(QStringLiteral("O vencimento da parcela %1 não foi alterado.").arg(fatura));
+        if (!venc.Sucesso())
+            falha(QStringLiteral("O vencimento da parcela %1 não foi alterado.").arg(fatura));
     }
     evento(conn, a);
     tx.Commit();

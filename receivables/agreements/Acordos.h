@@ -13,7 +13,7 @@
 namespace recebiveis {
 
 struct AcordoNovo {
-    qint64 idVenda = 0;     // exactly one of the two
+    qint64 idVenda = 0; // exactly one of the two
     qint64 idDuplicata = 0;
     qint64 idFuncionario = 0;
     qint64 idUsuarioGrava = 0;
@@ -24,7 +24,7 @@ struct AcordoNovo {
     Currency vlAcrescimo;
     QString dsObservacao;
     QString nmLogin;
-    int diasQuebra = 0; // tbgParametro row 53
+    int diasQuebra = 0;             // tbgParametro row 53
     qint64 idStatusAdimplencia = 0; // the band of the sale or duplicata as listed
 };
 
@@ -58,7 +58,7 @@ struct EntradaAcordo {
 
 // One new instalment as the agreement's view lists it.
 struct ParcelaSimulada {
-    int entrada = 0; // index into the entries
+    int entrada = 0;      // index into the entries
     QString cdReferencia; // "01/03", "001/120"
     QDate dtVencimento;
     Currency vlFatura;
@@ -83,12 +83,13 @@ int DiasQuebraAcordo(db::Connection& conn);
 // excluded and the type-1 event. The new instalments must add up to the
 // agreed total (original + interest - discount + surcharge) to the cent.
 // Returns the agreement's key.
-qint64 GravaAcordoValor(db::Connection& conn, const AcordoNovo& a, const QList<ParcelaAcordo>& novas,
-                        const QList<qint64>& substituidas);
+qint64 GravaAcordoValor(db::Connection& conn, const AcordoNovo& a,
+                        const QList<ParcelaAcordo>& novas, const QList<qint64>& substituidas);
 
 // Due-date agreement: the record, the chosen instalments linked with their new
 // due dates and the type-1 event. Returns the agreement's key.
-qint64 GravaAcordoVencimento(db::Connection& conn, const AcordoNovo& a, const QList<QPair<qint64, QDate>>& novosVencimentos);
+qint64 GravaAcordoVencimento(db::Connection& conn, const AcordoNovo& a,
+                             const QList<QPair<qint64, QDate>>& novosVencimentos);
 
 // Cancels an agreement; false when the database refuses it (already
 // cancelled, or an instalment of it is paid).

@@ -25,20 +25,28 @@ QString telefone(const QString& funcao, const QString& coluna) {
 }
 } // namespace
 
-AlvoAcordo LeAlvoAcordo(db::Connection& conn, bool venda, qint64 id, bool soVencidas, const QDate& hoje) {
+AlvoAcordo LeAlvoAcordo(db::Connection& conn, bool venda, qint64 id, bool soVencidas,
+                        const QDate& hoje) {
     AlvoAcordo a;
     const QString dono = venda ? QStringLiteral("tbgVenda") : QStringLiteral("finDuplicata");
     const QString chave = venda ? QStringLiteral("idVenda") : QStringLiteral("idDuplicata");
     db::Query q(&conn);
-    q.SQL.setText(QStringLiteral("SELECT X.%1 AS id, X.%2 AS cd, X.idStatusAdimplencia, P.idPessoa, P.nmPessoa, E.nmLogradouro, "
-                                 "UPPER(E.nmBairro || ', ' || E.nmCidade || '-' || E.sgEstado) AS Cidade, "
-                                 "%3 || ' | ' || %4 || ' | ' || %5 AS Telefones "
-                                 "FROM %6 X LEFT JOIN vwPessoa P ON P.idPessoa = X.idPessoa "
-                                 "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro WHERE X.%1 = :id")
-                      .arg(chave, venda ? QStringLiteral("cdVenda") : QStringLiteral("cdDuplicata"),
-                           telefone(QStringLiteral("formatarCelular"), QStringLiteral("cdTelefoneC1")),
-                           telefone(QStringLiteral("formatarCelular"), QStringLiteral("cdTelefoneC2")),
-                           telefone(QStringLiteral("formatarTelefoneFixo"), QStringLiteral("cdTelefoneFixo")), dono));
+    q.SQL.setText(
+            QStringLiteral(
+                    "SELECT X.%1 AS id, X.%2 AS cd, X.idStatusAdimplencia, P.idPessoa, P.nmPessoa, "
+                    "E.nmLogradouro, "
+                    "UPPER(E.nmBairro || ', ' || E.nmCidade || '-' || E.sgEstado) AS Cidade, "
+                    "%3 || ' | ' || %4 || ' | ' || %5 AS Telefones "
+                    "FROM %6 X LEFT JOIN vwPessoa P ON P.idPessoa = X.idPessoa "
+                    "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro WHERE X.%1 = :id")
+                    .arg(chave, venda ? QStringLiteral("cdVenda") : QStringLiteral("cdDuplicata"),
+                         telefone(QStringLiteral("formatarCelular"),
+                                  QStringLiteral("cdTelefoneC1")),
+                         telefone(QStringLiteral("formatarCelular"),
+                                  QStringLiteral("cdTelefoneC2")),
+                         telefone(QStringLiteral("formatarTelefoneFixo"),
+                                  QStringLiteral("cdTelefoneFixo")),
+                         dono));
     q.ParamByName(QStringLiteral("id")).Value = id;
     q.Open();
     if (q.IsEmpty()) return a;
@@ -55,7 +63,8 @@ AlvoAcordo LeAlvoAcordo(db::Connection& conn, bool venda, qint64 id, bool soVenc
 
     // The interest is the ledger's daily rule, as the cash desk charges it.
     db::Query f(&conn);
-    f.SQL.setText(QStringLiteral("SELECT C.idFatura, C.cdReferencia, C.dtVencimento, C.vlFatura, C.vlMulta FROM vwFaturaCarne C "
+    f.SQL.setText(QStringLiteral("SELECT C.idFatura, C.cdReferencia, C.dtVencimento, C.vlFatura, "
+                                 "C.vlMulta FROM vwFaturaCarne C "
                                  "WHERE C.flVenda = :venda AND C.id = :id AND C.vlPago IS NULL") +
                   (soVencidas ? QStringLiteral(" AND C.dtVencimento < :hoje") : QString()) +
                   QStringLiteral(" ORDER BY C.dtVencimento, C.idFatura"));
@@ -64,11 +73,12 @@ AlvoAcordo LeAlvoAcordo(db::Connection& conn, bool venda, qint64 id, bool soVenc
     if (soVencidas) f.ParamByName(QStringLiteral("hoje")).Value = hoje.startOfDay();
     f.Open();
     for (f.First(); !f.Eof(); f.Next())
-        a.parcelas << ParcelaAberta{f.FieldByName(QStringLiteral("idFatura")).AsInteger(),
-                                    f.FieldByName(QStringLiteral("cdReferencia")).AsString().trimmed(),
-                                    f.FieldByName(QStringLiteral("dtVencimento")).AsDateTime(),
-                                    f.FieldByName(QStringLiteral("vlFatura")).AsCurrency(),
-                                    f.FieldByName(QStringLiteral("vlMulta")).AsCurrency()};
+        a.parcelas << ParcelaAberta{
+                f.FieldByName(QStringLiteral("idFatura")).AsInteger(),
+                f.FieldByName(QStringLiteral("cdReferencia")).AsString().trimmed(),
+                f.FieldByName(QStringLiteral("dtVencimento")).AsDateTime(),
+                f.FieldByName(QStringLiteral("vlFatura")).AsCurrency(),
+                f.FieldByName(QStringLiteral("vlMulta")).AsCurrency()};
     return a;
 }
 

@@ -36,7 +36,8 @@ struct AlvoAcordo {
 
 // Reads the target. Only open instalments (not replaced by an agreement);
 // with `soVencidas`, only those due before the day `hoje`. Ordered by due date.
-AlvoAcordo LeAlvoAcordo(db::Connection& conn, bool venda, qint64 id, bool soVencidas, const QDate& hoje);
+AlvoAcordo LeAlvoAcordo(db::Connection& conn, bool venda, qint64 id, bool soVencidas,
+                        const QDate& hoje);
 
 // "#,##0.00" as the agreement lists show amounts.
 QString ValorLista(Currency v);

@@ -48,12 +48,14 @@ QGroupBox* QuadroAlvo::MontaQuadroAlvo(QWidget* form, const QString& titulo) {
     fedtMulta = CampoValor(form, "fedtMulta", true);
     edtVlNegociar = CampoValor(form, "edtVlNegociar", true);
     lsvParcelas = NovaLista(form, "lsvParcelas",
-                            {QStringLiteral("Ref."), QStringLiteral("Vencimento"), QStringLiteral("Parcela"), QStringLiteral("Multa"),
+                            {QStringLiteral("Ref."), QStringLiteral("Vencimento"),
+                             QStringLiteral("Parcela"), QStringLiteral("Multa"),
                              QStringLiteral("Total")});
     return quadro;
 }
 
-void QuadroAlvo::MostraAlvo(const AlvoAcordo& alvo, const QString& tipo, qint64 codigo, bool marcaveis) {
+void QuadroAlvo::MostraAlvo(const AlvoAcordo& alvo, const QString& tipo, qint64 codigo,
+                            bool marcaveis) {
     lblLblCliente->setText(alvo.nmPessoa);
     lblLblTelefone->setText(alvo.Telefones);
     lblLblEndereco->setText(alvo.nmLogradouro);
@@ -63,8 +65,10 @@ void QuadroAlvo::MostraAlvo(const AlvoAcordo& alvo, const QString& tipo, qint64 
     lsvParcelas->clear();
     const QDate hoje = Local->dtServidor.date();
     for (const ParcelaAberta& p : alvo.parcelas) {
-        auto* it = new QTreeWidgetItem(lsvParcelas, {p.cdReferencia, p.dtVencimento.toString(QStringLiteral("dd/MM/yyyy")),
-                                                     ValorLista(p.vlFatura), ValorLista(p.vlMulta), ValorLista(p.total())});
+        auto* it = new QTreeWidgetItem(
+                lsvParcelas,
+                {p.cdReferencia, p.dtVencimento.toString(QStringLiteral("dd/MM/yyyy")),
+                 ValorLista(p.vlFatura), ValorLista(p.vlMulta), ValorLista(p.total())});
         it->setData(0, Qt::UserRole, p.idFatura);
         if (marcaveis) {
             it->setCheckState(0, Qt::Unchecked);
@@ -78,7 +82,8 @@ void QuadroAlvo::MostraAlvo(const AlvoAcordo& alvo, const QString& tipo, qint64 
     edtVlNegociar->setValor((alvo.vlOriginal() + alvo.vlMulta()).toDouble());
 }
 
-QHBoxLayout* QuadroAlvo::MontaBotoesAcordo(QWidget* form, QPushButton*& outra, QPushButton*& cancela, QPushButton*& grava) {
+QHBoxLayout* QuadroAlvo::MontaBotoesAcordo(QWidget* form, QPushButton*& outra,
+                                           QPushButton*& cancela, QPushButton*& grava) {
     outra = NovoBotaoAcao(form, "btnOutraContrato", QStringLiteral("&Outra Venda"));
     cancela = NovoBotaoAcao(form, "btnCancela", QStringLiteral("&Cancelar"));
     grava = NovoBotaoAcao(form, "btnGrava", QStringLiteral("&Gravar"));
@@ -100,7 +105,8 @@ std::optional<int> QuadroAlvo::LeDiasQuebra() {
 }
 
 bool QuadroAlvo::ConfirmaAcordo(const AlvoAcordo& alvo) {
-    return Local->MSG_SIM_NAO(QStringLiteral("Acordo para o cliente: \n") + alvo.nmPessoa.toUpper() +
+    return Local->MSG_SIM_NAO(QStringLiteral("Acordo para o cliente: \n") +
+                              alvo.nmPessoa.toUpper() +
                               QStringLiteral("\n\nDeseja confirmar a transação ?")) == mrYes;
 }
 

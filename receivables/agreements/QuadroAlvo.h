@@ -39,7 +39,8 @@ protected:
     // due before the login day.
     void MostraAlvo(const AlvoAcordo& alvo, const QString& tipo, qint64 codigo, bool marcaveis);
     // The bottom row: "&Outra Venda" on the left, "&Cancelar" and "&Gravar" on the right.
-    static QHBoxLayout* MontaBotoesAcordo(QWidget* form, QPushButton*& outra, QPushButton*& cancela, QPushButton*& grava);
+    static QHBoxLayout* MontaBotoesAcordo(QWidget* form, QPushButton*& outra, QPushButton*& cancela,
+                                          QPushButton*& grava);
     // The days after which a missed instalment breaks an agreement; a failure
     // to read them is shown and gives nothing (the form then closes).
     static std::optional<int> LeDiasQuebra();

@@ -24,7 +24,9 @@
 using namespace recebiveis;
 
 namespace {
-Currency valorAcordo(const TFloatEdt* e) { return Currency::fromDouble(e->Valor()).roundedToCents(); }
+Currency valorAcordo(const TFloatEdt* e) {
+    return Currency::fromDouble(e->Valor()).roundedToCents();
+}
 } // namespace
 
 TfrmAcordo::TfrmAcordo(QWidget* parent) : TfrmSimples(parent) {
@@ -39,7 +41,8 @@ TfrmAcordo::TfrmAcordo(QWidget* parent) : TfrmSimples(parent) {
     fedtDesconto = CampoValor(this, "fedtDesconto", false);
     cmbFuncionario = NovoCombo(this, "cmbFuncionario", QStringLiteral("Funcionário Negocia"));
     edtObservacao = NovoEdit(this, "edtObservacao", QStringLiteral("Observação"), 250);
-    cmbFormaPagamento = NovoCombo(this, "cmbFormaPagamento", QStringLiteral("Forma de Pagamento das Parcelas"));
+    cmbFormaPagamento =
+            NovoCombo(this, "cmbFormaPagamento", QStringLiteral("Forma de Pagamento das Parcelas"));
     fedtVlRestante = CampoValor(this, "fedtVlRestante", true);
     fedtVlRestante->setStyleSheet(QStringLiteral("color: blue;"));
     fedtVlForma = CampoValor(this, "fedtVlForma", false);
@@ -47,11 +50,12 @@ TfrmAcordo::TfrmAcordo(QWidget* parent) : TfrmSimples(parent) {
     iedtQtParcelas = new TIntegerEdt(this);
     iedtQtParcelas->setObjectName(QStringLiteral("iedtQtParcelas"));
     dtpPrimeiroVencimento = NovaDataCalendario(this, "dtpPrimeiroVencimento");
-    btnIncluirParcela = NovoBotaoAcao(this, "btnIncluirParcela", QStringLiteral("Incluir &Parcela"));
+    btnIncluirParcela =
+            NovoBotaoAcao(this, "btnIncluirParcela", QStringLiteral("Incluir &Parcela"));
     BitBtn1 = NovoBotaoAcao(this, "BitBtn1", QStringLiteral(" Limpar"));
     lsvVisualizacao = NovaLista(this, "lsvVisualizacao",
-                                {QStringLiteral("Ref."), QStringLiteral("Vencimento"), QStringLiteral("Valor"),
-                                 QStringLiteral("Forma de Pagamento")});
+                                {QStringLiteral("Ref."), QStringLiteral("Vencimento"),
+                                 QStringLiteral("Valor"), QStringLiteral("Forma de Pagamento")});
     QHBoxLayout* botoes = MontaBotoesAcordo(this, btnOutraContrato, btnCancela, btnGrava);
 
     auto* valores = new QGridLayout;
@@ -93,7 +97,8 @@ TfrmAcordo::TfrmAcordo(QWidget* parent) : TfrmSimples(parent) {
 }
 
 bool TfrmAcordo::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == fedtVlRestante && event->type() == QEvent::MouseButtonDblClick) Evento([this] { fedtVlRestanteDblClick(); });
+    if (watched == fedtVlRestante && event->type() == QEvent::MouseButtonDblClick)
+        Evento([this] { fedtVlRestanteDblClick(); });
     return TfrmSimples::eventFilter(watched, event);
 }
 
@@ -109,9 +114,10 @@ void TfrmAcordo::FormShow() {
 }
 
 void TfrmAcordo::HabilitaControles(bool habilita) {
-    for (QWidget* w : std::initializer_list<QWidget*>{dtpAcordo, fedtDesconto, cmbFuncionario, edtObservacao, cmbFormaPagamento,
-                                                       fedtVlForma, dtpPrimeiroVencimento, btnIncluirParcela, BitBtn1, lsvParcelas,
-                                                       lsvVisualizacao, btnGrava})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+                 dtpAcordo, fedtDesconto, cmbFuncionario, edtObservacao, cmbFormaPagamento,
+                 fedtVlForma, dtpPrimeiroVencimento, btnIncluirParcela, BitBtn1, lsvParcelas,
+                 lsvVisualizacao, btnGrava})
         w->setEnabled(habilita);
     fedtVlAcressimo->setEnabled(habilita && Local->PossuiOperacao(OpAcrescimoAcordo));
     iedtQtParcelas->setEnabled(habilita && idTipoVenda != 1);
@@ -128,7 +134,8 @@ bool TfrmAcordo::CarregaAlvo() {
         idVenda = flVenda ? f.ChaveID : 0;
         idDuplicata = flVenda ? 0 : f.ChaveID;
     }
-    m_alvo = LeAlvoAcordo(*DM->ADOConnection1, flVenda, flVenda ? idVenda : idDuplicata, false, QDate());
+    m_alvo = LeAlvoAcordo(*DM->ADOConnection1, flVenda, flVenda ? idVenda : idDuplicata, false,
+                          QDate());
     idStatusAdimplencia = static_cast<int>(m_alvo.idStatusAdimplencia);
     MostraAlvo(m_alvo, m_alvo.tipo, m_alvo.cd, false);
     MontaFuncionarios();
@@ -145,26 +152,31 @@ bool TfrmAcordo::CarregaAlvo() {
 void TfrmAcordo::MontaFuncionarios() {
     const QVariant atual = cmbFuncionario->currentData();
     db::Query q(DM->ADOConnection1);
-    MontaComboSQL(&q, QStringLiteral("SELECT idUsuario, nmUsuario FROM vwUsuario ORDER BY nmUsuario"),
-                  QStringLiteral("- SEM FUNCIONÁRIO DEFINIDO -"), QStringLiteral("idUsuario"), QStringLiteral("nmUsuario"),
-                  cmbFuncionario, atual.toInt());
+    MontaComboSQL(&q,
+                  QStringLiteral("SELECT idUsuario, nmUsuario FROM vwUsuario ORDER BY nmUsuario"),
+                  QStringLiteral("- SEM FUNCIONÁRIO DEFINIDO -"), QStringLiteral("idUsuario"),
+                  QStringLiteral("nmUsuario"), cmbFuncionario, atual.toInt());
 }
 
 // Only methods still in use are offered.
 void TfrmAcordo::MontaFormasPagamento() {
     const QVariant atual = cmbFormaPagamento->currentData();
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT FP.idFormaPagamento, FP.dsFormaPagamento, FP.idTipoVenda, FP.flEmiteCarne "
-                                 "FROM finFormaPagamento FP LEFT JOIN finTipoFormaPagamento T ON T.idTipoForma = FP.idTipoForma "
-                                 "WHERE FP.flDesativada = 0 ORDER BY FP.dsFormaPagamento"));
+    q.SQL.setText(QStringLiteral(
+            "SELECT FP.idFormaPagamento, FP.dsFormaPagamento, FP.idTipoVenda, FP.flEmiteCarne "
+            "FROM finFormaPagamento FP LEFT JOIN finTipoFormaPagamento T ON T.idTipoForma = "
+            "FP.idTipoForma "
+            "WHERE FP.flDesativada = 0 ORDER BY FP.dsFormaPagamento"));
     Local->AbreConexao(q);
     cmbFormaPagamento->clear();
     m_formas.clear();
     cmbFormaPagamento->addItem(QStringLiteral("- FORMAS DE PAGAMENTO -"), 0);
     for (q.First(); !q.Eof(); q.Next()) {
         const int id = q.FieldByName(QStringLiteral("idFormaPagamento")).AsInteger();
-        cmbFormaPagamento->addItem(q.FieldByName(QStringLiteral("dsFormaPagamento")).AsString().trimmed(), id);
-        m_formas.insert(id, {q.FieldByName(QStringLiteral("idTipoVenda")).AsInteger(), q.FieldByName(QStringLiteral("flEmiteCarne")).AsInteger() != 0});
+        cmbFormaPagamento->addItem(
+                q.FieldByName(QStringLiteral("dsFormaPagamento")).AsString().trimmed(), id);
+        m_formas.insert(id, {q.FieldByName(QStringLiteral("idTipoVenda")).AsInteger(),
+                             q.FieldByName(QStringLiteral("flEmiteCarne")).AsInteger() != 0});
     }
     const int i = cmbFormaPagamento->findData(atual);
     cmbFormaPagamento->setCurrentIndex(i > 0 ? i : 0);
@@ -179,7 +191,8 @@ void TfrmAcordo::cmbFormaPagamentoChange() {
     if (id > 0) idTipoVenda = m_formas.value(id).idTipoVenda;
     iedtQtParcelas->setValor(1);
     iedtQtParcelas->setEnabled(idTipoVenda != 1);
-    iedtQtParcelas->setStyleSheet(idTipoVenda == 1 ? QStringLiteral("background-color: #F0F0F0;") : QString());
+    iedtQtParcelas->setStyleSheet(idTipoVenda == 1 ? QStringLiteral("background-color: #F0F0F0;")
+                                                   : QString());
 }
 
 Currency TfrmAcordo::Restante() const { return RestanteDosValores() - Acrescimos(); }
@@ -203,8 +216,10 @@ void TfrmAcordo::MontaVisualizacao() {
     lsvVisualizacao->clear();
     for (const ParcelaSimulada& p : m_simulacao) {
         const EntradaAcordo& e = entradas[p.entrada];
-        auto* it = new QTreeWidgetItem(lsvVisualizacao, {p.cdReferencia, p.dtVencimento.toString(QStringLiteral("dd/MM/yyyy")),
-                                                         ValorLista(p.vlFatura), e.dsFormaPagamento});
+        auto* it = new QTreeWidgetItem(lsvVisualizacao,
+                                       {p.cdReferencia,
+                                        p.dtVencimento.toString(QStringLiteral("dd/MM/yyyy")),
+                                        ValorLista(p.vlFatura), e.dsFormaPagamento});
         it->setData(0, Qt::UserRole, FormasParcelamento.keys().at(p.entrada));
         it->setData(3, Qt::UserRole, static_cast<qlonglong>(e.idFormaPagamento));
     }
@@ -246,7 +261,8 @@ void TfrmAcordo::btnIncluirParcelaClick() {
         RecusaCampo(QStringLiteral("Verifique o valor do acréscimo!"), fedtVlAcressimo);
         return;
     }
-    if (const QString r = RecusaAcrescimoAcordo(Acrescimos() + acrescimo, m_alvo.vlMulta(), Local->PossuiOperacao(OpAcrescimoAcordo));
+    if (const QString r = RecusaAcrescimoAcordo(Acrescimos() + acrescimo, m_alvo.vlMulta(),
+                                                Local->PossuiOperacao(OpAcrescimoAcordo));
         acrescimo > Currency() && !r.isEmpty()) {
         RecusaCampo(r, fedtVlAcressimo);
         return;
@@ -258,12 +274,15 @@ void TfrmAcordo::btnIncluirParcelaClick() {
     e.vlForma = vl + acrescimo;
     e.vlAcrescimo = acrescimo;
     e.dtVencimento = dtpPrimeiroVencimento->date();
-    e.vlTaxaMaquineta = Local->Volte(QStringLiteral("SELECT vlTaxa FROM vwTaxaFormaPagamento WHERE idFormaPagamento = :f "
+    e.vlTaxaMaquineta = Local->Volte(QStringLiteral("SELECT vlTaxa FROM vwTaxaFormaPagamento WHERE "
+                                                    "idFormaPagamento = :f "
                                                     "AND idLoja = :l AND qtParcelas = :q"),
                                      QStringLiteral("vlTaxa"),
-                                     {{QStringLiteral("f"), forma}, {QStringLiteral("l"), Local->idLoja}, {QStringLiteral("q"), e.qtForma}},
+                                     {{QStringLiteral("f"), forma},
+                                      {QStringLiteral("l"), Local->idLoja},
+                                      {QStringLiteral("q"), e.qtForma}},
                                      0)
-                            .toDouble();
+                                .toDouble();
     e.idTipoVenda = m_formas.value(forma).idTipoVenda;
     e.flEmiteCarne = m_formas.value(forma).flEmiteCarne;
     FormasParcelamento.insert(static_cast<int>(FormasParcelamento.size()), e);
@@ -281,8 +300,9 @@ void TfrmAcordo::BitBtn1Click() {
 
 bool TfrmAcordo::VerificaDesconto() {
     if (m_verificandoDesconto) return true;
-    const RecusaDesconto r = VerificaDescontoAcordo(valorAcordo(fedtDesconto), m_alvo.vlOriginal() + m_alvo.vlMulta(),
-                                                    [](int op) { return Local->PossuiOperacao(op); });
+    const RecusaDesconto r = VerificaDescontoAcordo(
+            valorAcordo(fedtDesconto), m_alvo.vlOriginal() + m_alvo.vlMulta(),
+            [](int op) { return Local->PossuiOperacao(op); });
     if (r.aceito()) return true;
     m_verificandoDesconto = true;
     Local->MSG_OK(r.mensagem, r.iconeErro);
@@ -297,7 +317,9 @@ void TfrmAcordo::fedtDescontoChange() {
     MontaVisualizacao();
 }
 
-void TfrmAcordo::fedtVlRestanteDblClick() { fedtVlForma->setValor(RestanteDosValores().toDouble()); }
+void TfrmAcordo::fedtVlRestanteDblClick() {
+    fedtVlForma->setValor(RestanteDosValores().toDouble());
+}
 
 void TfrmAcordo::btnCancelaClick() {
     if (Local->MSG_SIM_NAO(QStringLiteral("Deseja sair sem salvar o acordo ?")) != mrYes) return;
@@ -321,7 +343,9 @@ void TfrmAcordo::btnGravaClick() {
         MontaVisualizacao();
         return;
     }
-    if (const QString r = RecusaAcrescimoAcordo(Acrescimos(), m_alvo.vlMulta(), Local->PossuiOperacao(OpAcrescimoAcordo)); !r.isEmpty()) {
+    if (const QString r = RecusaAcrescimoAcordo(Acrescimos(), m_alvo.vlMulta(),
+                                                Local->PossuiOperacao(OpAcrescimoAcordo));
+        !r.isEmpty()) {
         RecusaCampo(r, fedtVlAcressimo);
         return;
     }
@@ -352,7 +376,8 @@ bool TfrmAcordo::Grava() {
     a.idStatusAdimplencia = idStatusAdimplencia;
     const QList<EntradaAcordo> entradas = FormasParcelamento.values();
     QList<ParcelaAcordo> novas;
-    for (const ParcelaSimulada& p : m_simulacao) novas << ParcelaDoAcordo(entradas[p.entrada], p, Local->idLoja);
+    for (const ParcelaSimulada& p : m_simulacao)
+        novas << ParcelaDoAcordo(entradas[p.entrada], p, Local->idLoja);
     QList<qint64> substituidas;
     for (const ParcelaAberta& p : m_alvo.parcelas) substituidas << p.idFatura;
     try {

@@ -22,7 +22,6 @@
 
 using namespace recebiveis;
 
-
 TfrmAcordoVencimento::TfrmAcordoVencimento(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(QStringLiteral("frmAcordoVencimento"));
     setWindowTitle(QStringLiteral(" SIMULAÇÃO DE ACORDO"));
@@ -36,7 +35,9 @@ TfrmAcordoVencimento::TfrmAcordoVencimento(QWidget* parent) : TfrmSimples(parent
     EdtNovoVencimento = NovaDataCalendario(this, "EdtNovoVencimento");
     btnAdd = NovoBotaoAcao(this, "btnAdd", QStringLiteral("Adicionar"));
     btnRem = NovoBotaoAcao(this, "btnRem", QStringLiteral("Remover"));
-    lsvVisualizacao = NovaLista(this, "lsvVisualizacao", {QStringLiteral("Ref."), QStringLiteral("Vencimento"), QStringLiteral("Valor")});
+    lsvVisualizacao = NovaLista(
+            this, "lsvVisualizacao",
+            {QStringLiteral("Ref."), QStringLiteral("Vencimento"), QStringLiteral("Valor")});
     QHBoxLayout* botoes = MontaBotoesAcordo(this, btnOutraContrato, btnCancela, btnGrava);
 
     auto* valores = new QGridLayout;
@@ -80,14 +81,17 @@ void TfrmAcordoVencimento::FormShow() {
     }
     nnQtdDiasVencimentoQA = *dias;
     db::Query q(DM->ADOConnection1);
-    MontaComboSQL(&q, QStringLiteral("SELECT idUsuario, nmUsuario FROM vwUsuario ORDER BY nmUsuario"),
-                  QStringLiteral("- SEM FUNCIONÁRIO DEFINIDO -"), QStringLiteral("idUsuario"), QStringLiteral("nmUsuario"), cmbFuncionario);
+    MontaComboSQL(&q,
+                  QStringLiteral("SELECT idUsuario, nmUsuario FROM vwUsuario ORDER BY nmUsuario"),
+                  QStringLiteral("- SEM FUNCIONÁRIO DEFINIDO -"), QStringLiteral("idUsuario"),
+                  QStringLiteral("nmUsuario"), cmbFuncionario);
     CarregaAlvo();
 }
 
 void TfrmAcordoVencimento::HabilitaControles(bool habilita) {
-    for (QWidget* w : std::initializer_list<QWidget*>{dtpAcordo, cmbFuncionario, edtObservacao, lsvParcelas, EdtNovoVencimento, btnAdd,
-                                                       btnRem, lsvVisualizacao, btnCancela, btnGrava})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+                 dtpAcordo, cmbFuncionario, edtObservacao, lsvParcelas, EdtNovoVencimento, btnAdd,
+                 btnRem, lsvVisualizacao, btnCancela, btnGrava})
         w->setEnabled(habilita);
 }
 
@@ -106,8 +110,10 @@ void TfrmAcordoVencimento::CarregaAlvo() {
         idPessoa = f.QRY->FieldByName(QStringLiteral("idPessoa")).AsInteger();
         idStatusAdimplencia = f.QRY->FieldByName(QStringLiteral("idStatusAdimplencia")).AsInteger();
     }
-    m_alvo = LeAlvoAcordo(*DM->ADOConnection1, flVenda, f.ChaveID, true, Local->DataServidor().date());
-    MostraAlvo(m_alvo, flVenda ? QStringLiteral("VENDA") : QStringLiteral("DUPLICATA"), f.ChaveCD, true);
+    m_alvo = LeAlvoAcordo(*DM->ADOConnection1, flVenda, f.ChaveID, true,
+                          Local->DataServidor().date());
+    MostraAlvo(m_alvo, flVenda ? QStringLiteral("VENDA") : QStringLiteral("DUPLICATA"), f.ChaveCD,
+               true);
     HabilitaControles(true);
     LimpaSimulacao();
 }
@@ -129,7 +135,8 @@ const ParcelaAberta* TfrmAcordoVencimento::Parcela(qint64 idFatura) const {
 void TfrmAcordoVencimento::btnAddClick() {
     const QDate novo = EdtNovoVencimento->date();
     if (novo < Local->DataServidor().date()) {
-        RecusaCampo(QStringLiteral("Não se Pode Incluir com Vencimento Retroativo"), EdtNovoVencimento);
+        RecusaCampo(QStringLiteral("Não se Pode Incluir com Vencimento Retroativo"),
+                    EdtNovoVencimento);
         return;
     }
     for (int i = 0; i < lsvParcelas->topLevelItemCount(); ++i) {
@@ -138,7 +145,8 @@ void TfrmAcordoVencimento::btnAddClick() {
         const qint64 id = it->data(0, Qt::UserRole).toLongLong();
         QTreeWidgetItem* linha = nullptr;
         for (int j = 0; j < lsvVisualizacao->topLevelItemCount() && !linha; ++j)
-            if (lsvVisualizacao->topLevelItem(j)->data(0, Qt::UserRole).toLongLong() == id) linha = lsvVisualizacao->topLevelItem(j);
+            if (lsvVisualizacao->topLevelItem(j)->data(0, Qt::UserRole).toLongLong() == id)
+                linha = lsvVisualizacao->topLevelItem(j);
         if (!linha) {
             linha = new QTreeWidgetItem(lsvVisualizacao, {it->text(0), QString(), it->text(2)});
             linha->setData(0, Qt::UserRole, id);
@@ -152,7 +160,8 @@ void TfrmAcordoVencimento::btnAddClick() {
 
 void TfrmAcordoVencimento::btnRemClick() {
     for (int i = lsvVisualizacao->topLevelItemCount() - 1; i >= 0; --i)
-        if (lsvVisualizacao->topLevelItem(i)->checkState(0) == Qt::Checked) delete lsvVisualizacao->takeTopLevelItem(i);
+        if (lsvVisualizacao->topLevelItem(i)->checkState(0) == Qt::Checked)
+            delete lsvVisualizacao->takeTopLevelItem(i);
 }
 
 void TfrmAcordoVencimento::btnCancelaClick() {
@@ -164,7 +173,8 @@ QList<QPair<qint64, QDate>> TfrmAcordoVencimento::NovosVencimentos() const {
     QList<QPair<qint64, QDate>> out;
     for (int i = 0; i < lsvVisualizacao->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* it = lsvVisualizacao->topLevelItem(i);
-        out << qMakePair(it->data(0, Qt::UserRole).toLongLong(), it->data(1, Qt::UserRole).toDate());
+        out << qMakePair(it->data(0, Qt::UserRole).toLongLong(),
+                         it->data(1, Qt::UserRole).toDate());
     }
     return out;
 }
@@ -186,7 +196,8 @@ void TfrmAcordoVencimento::btnGravaClick() {
     }
     const QList<QPair<qint64, QDate>> novos = NovosVencimentos();
     if (novos.isEmpty()) {
-        RecusaCampo(QStringLiteral("Informe as Faturas que terão o Vencimento alterado"), lsvVisualizacao);
+        RecusaCampo(QStringLiteral("Informe as Faturas que terão o Vencimento alterado"),
+                    lsvVisualizacao);
         return;
     }
     if (!ConfirmaAcordo(m_alvo)) return;
@@ -199,7 +210,8 @@ void TfrmAcordoVencimento::btnGravaClick() {
     // What the agreement records is what it moved, not every overdue instalment
     // listed; and their interest as the ledger's rule gives it now, not as it
     // stood when the form was opened (the database checks both).
-    const AlvoAcordo atual = LeAlvoAcordo(*DM->ADOConnection1, flVenda, flVenda ? idVenda : idDuplicata, false, QDate());
+    const AlvoAcordo atual = LeAlvoAcordo(*DM->ADOConnection1, flVenda,
+                                          flVenda ? idVenda : idDuplicata, false, QDate());
     for (const auto& n : novos)
         for (const ParcelaAberta& p : atual.parcelas)
             if (p.idFatura == n.first) {

@@ -22,7 +22,8 @@
 
 namespace {
 
-QGroupBox* periodoAcordo(QWidget* pai, const QString& titulo, QCheckBox* caixa, TCampoPeriodo* periodo) {
+QGroupBox* periodoAcordo(QWidget* pai, const QString& titulo, QCheckBox* caixa,
+                         TCampoPeriodo* periodo) {
     auto* g = new QGroupBox(titulo, pai);
     auto* l = new QVBoxLayout(g);
     if (caixa) l->addWidget(caixa);
@@ -55,23 +56,29 @@ TfrmImpAcordosRealizados::TfrmImpAcordosRealizados(QWidget* parent) : TfrmSimple
     Filtro->CriaLojas(this, QStringLiteral("LOJAS"));
     Filtro->Lojas->chkTodos->setObjectName(QStringLiteral("chkLoja"));
     Vendedores = Filtro->CriaLista(this, QStringLiteral("EXECUTANTE"), QStringLiteral("Vendedor"),
-                                   QStringLiteral("SELECT idUsuario AS id, NomeEUsuario AS nome FROM vwUsuario ORDER BY nmLogin"));
+                                   QStringLiteral("SELECT idUsuario AS id, NomeEUsuario AS nome "
+                                                  "FROM vwUsuario ORDER BY nmLogin"));
     Vendedores->chkTodos->setText(QStringLiteral("Marcar todos"));
-    StatusAcordo = Filtro->CriaLista(this, QStringLiteral("STATUS DO ACORDO"), QStringLiteral("StatuAcordo"),
-                                     QStringLiteral("SELECT idStatusAcordo AS id, nmStatusAcordo AS nome FROM finStatusAcordo "
-                                                    "ORDER BY idStatusAcordo"));
+    StatusAcordo = Filtro->CriaLista(
+            this, QStringLiteral("STATUS DO ACORDO"), QStringLiteral("StatuAcordo"),
+            QStringLiteral(
+                    "SELECT idStatusAcordo AS id, nmStatusAcordo AS nome FROM finStatusAcordo "
+                    "ORDER BY idStatusAcordo"));
     StatusAcordo->chkTodos->hide();
-    TCampoPeriodo* acordo = Filtro->CriaPeriodo(this, definicaoAcordo("dtpIni", "dtpFim", QStringLiteral("Acordo Realizado Entre:")));
+    TCampoPeriodo* acordo = Filtro->CriaPeriodo(
+            this, definicaoAcordo("dtpIni", "dtpFim", QStringLiteral("Acordo Realizado Entre:")));
     dtpIni = acordo->dtpInicio;
     dtpFim = acordo->dtpFim;
     chkFaturas = new QCheckBox(QStringLiteral("FILTRAR POR PAGAMENTO"), this);
     chkFaturas->setObjectName(QStringLiteral("chkFaturas"));
-    PeriodoPagamento = Filtro->CriaPeriodo(this, definicaoAcordo("dtiniPag", "dtFimPag", QStringLiteral("Pagamento Entre:")));
+    PeriodoPagamento = Filtro->CriaPeriodo(
+            this, definicaoAcordo("dtiniPag", "dtFimPag", QStringLiteral("Pagamento Entre:")));
     dtiniPag = PeriodoPagamento->dtpInicio;
     dtFimPag = PeriodoPagamento->dtpFim;
     chkQuebraAcordo = new QCheckBox(QStringLiteral("FILTRAR POR QUEBRA DE ACORDO"), this);
     chkQuebraAcordo->setObjectName(QStringLiteral("chkQuebraAcordo"));
-    PeriodoQuebra = Filtro->CriaPeriodo(this, definicaoAcordo("dtIniQA", "dtFimQA", QStringLiteral("Quebra de Acordo Entre:")));
+    PeriodoQuebra = Filtro->CriaPeriodo(
+            this, definicaoAcordo("dtIniQA", "dtFimQA", QStringLiteral("Quebra de Acordo Entre:")));
     dtIniQA = PeriodoQuebra->dtpInicio;
     dtFimQA = PeriodoQuebra->dtpFim;
     btnVisualizar = new QPushButton(QStringLiteral("Visualizar"), this);
@@ -108,40 +115,57 @@ void TfrmImpAcordosRealizados::FormShow() {
     PeriodoQuebra->setEnabled(false);
     Filtro->Monta();
     for (int i = 0; i < StatusAcordo->clb->count(); ++i)
-        if (StatusAcordo->clb->item(i)->data(Qt::UserRole).toInt() == 1) StatusAcordo->clb->item(i)->setCheckState(Qt::Checked);
+        if (StatusAcordo->clb->item(i)->data(Qt::UserRole).toInt() == 1)
+            StatusAcordo->clb->item(i)->setCheckState(Qt::Checked);
 }
 
 // Stores: the ticked ones, or with none ticked every store the user works
 // for. Agreements without a negotiating employee are reported too.
 bool TfrmImpAcordosRealizados::MontaDados() {
     const TSelecaoFiltro lojas = Filtro->SelecaoLojas();
-    Lojas = lojas.Todos ? QStringLiteral("TODAS AS LOJAS") : lojas.Textos.join(QStringLiteral(", "));
-    QString sql = QStringLiteral(
-        "SELECT X.* FROM (SELECT A.idAcordo, A.dtAcordo, CASE WHEN A.idVenda IS NULL THEN 'Duplicata' ELSE 'Venda' END AS Tipo, "
-        "COALESCE(V.idVenda, D.idDuplicata) AS id, COALESCE(V.cdVenda, D.cdDuplicata) AS cd, A.vlOriginal, A.vlMulta, A.vlDesconto, "
-        "COALESCE(A.vlOriginal, 0) + COALESCE(A.vlMulta, 0) - COALESCE(A.vlDesconto, 0) AS vlTotal, "
-        "CAST(P.cdPessoa AS TEXT) || ' - ' || P.nmPessoa AS nmPessoa, P.nmPessoa AS nmCliente, A.dsObservacao, A.idFuncionario, "
-        "U.nmLogin, COALESCE(U.nmUsuario, '- SEM FUNCIONÁRIO DEFINIDO -') AS nmUsuario, F.idFatura, F.cdReferencia, F.dtVencimento, "
-        "F.vlFatura, F.vlPago, F.dtPago, A.idStatusAcordo, S.nmStatusAcordo, E.nmCidade || ' - ' || E.sgEstado AS nmCidade, "
-        "E.nmBairro, L.idLoja, L.nmLoja, "
-        "COALESCE((SELECT MAX(EV.dtEvento) FROM tbgEventoVenda EV WHERE EV.idVenda = A.idVenda AND EV.idTipoEvento = 14), "
-        "(SELECT MAX(ED.dtEvento) FROM finDuplicataEvento ED WHERE ED.idDuplicata = A.idDuplicata AND ED.idTipoEvento = 14)) AS dtQA "
-        "FROM finAcordo A "
-        "LEFT JOIN tbgVenda V ON V.idVenda = A.idVenda "
-        "LEFT JOIN finDuplicata D ON D.idDuplicata = A.idDuplicata "
-        "LEFT JOIN vwPessoa P ON P.idPessoa = COALESCE(V.idPessoa, D.idPessoa) "
-        "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
-        "INNER JOIN finFaturaAcordo FA ON FA.idAcordo = A.idAcordo "
-        "INNER JOIN tbgFatura F ON F.idFatura = FA.idFatura "
-        "LEFT JOIN vwUsuario U ON U.idUsuario = A.idFuncionario "
-        "INNER JOIN finStatusAcordo S ON S.idStatusAcordo = A.idStatusAcordo "
-        "LEFT JOIN tbgLoja L ON L.idLoja = COALESCE(V.idLoja, D.idLoja)) X "
-        "WHERE ") +
-                  TPeriodo::Condicao(QStringLiteral("X.dtAcordo")) + Filtro->CondicaoLojas(QStringLiteral("X.idLoja")) +
-                  TFiltroRelatorio::CondicaoIn(QStringLiteral("X.idFuncionario"), Vendedores->Selecao().Ids) +
-                  TFiltroRelatorio::CondicaoIn(QStringLiteral("X.idStatusAcordo"), StatusAcordo->Selecao().Ids);
-    if (chkFaturas->isChecked()) sql += QStringLiteral(" AND ") + TPeriodo::Condicao(QStringLiteral("X.dtPago"), QStringLiteral("pag"));
-    if (chkQuebraAcordo->isChecked()) sql += QStringLiteral(" AND ") + TPeriodo::Condicao(QStringLiteral("X.dtQA"), QStringLiteral("qa"));
+    Lojas = lojas.Todos ? QStringLiteral("TODAS AS LOJAS")
+                        : lojas.Textos.join(QStringLiteral(", "));
+    QString sql =
+            QStringLiteral("SELECT X.* FROM (SELECT A.idAcordo, A.dtAcordo, CASE WHEN A.idVenda IS "
+                           "NULL THEN 'Duplicata' ELSE 'Venda' END AS Tipo, "
+                           "COALESCE(V.idVenda, D.idDuplicata) AS id, COALESCE(V.cdVenda, "
+                           "D.cdDuplicata) AS cd, A.vlOriginal, A.vlMulta, A.vlDesconto, "
+                           "COALESCE(A.vlOriginal, 0) + COALESCE(A.vlMulta, 0) - "
+                           "COALESCE(A.vlDesconto, 0) AS vlTotal, "
+                           "CAST(P.cdPessoa AS TEXT) || ' - ' || P.nmPessoa AS nmPessoa, "
+                           "P.nmPessoa AS nmCliente, A.dsObservacao, A.idFuncionario, "
+                           "U.nmLogin, COALESCE(U.nmUsuario, '- SEM FUNCIONÁRIO DEFINIDO -') AS "
+                           "nmUsuario, F.idFatura, F.cdReferencia, F.dtVencimento, "
+                           "F.vlFatura, F.vlPago, F.dtPago, A.idStatusAcordo, S.nmStatusAcordo, "
+                           "E.nmCidade || ' - ' || E.sgEstado AS nmCidade, "
+                           "E.nmBairro, L.idLoja, L.nmLoja, "
+                           "COALESCE((SELECT MAX(EV.dtEvento) FROM tbgEventoVenda EV WHERE "
+                           "EV.idVenda = A.idVenda AND EV.idTipoEvento = 14), "
+                           "(SELECT MAX(ED.dtEvento) FROM finDuplicataEvento ED WHERE "
+                           "ED.idDuplicata = A.idDuplicata AND ED.idTipoEvento = 14)) AS dtQA "
+                           "FROM finAcordo A "
+                           "LEFT JOIN tbgVenda V ON V.idVenda = A.idVenda "
+                           "LEFT JOIN finDuplicata D ON D.idDuplicata = A.idDuplicata "
+                           "LEFT JOIN vwPessoa P ON P.idPessoa = COALESCE(V.idPessoa, D.idPessoa) "
+                           "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
+                           "INNER JOIN finFaturaAcordo FA ON FA.idAcordo = A.idAcordo "
+                           "INNER JOIN tbgFatura F ON F.idFatura = FA.idFatura "
+                           "LEFT JOIN vwUsuario U ON U.idUsuario = A.idFuncionario "
+                           "INNER JOIN finStatusAcordo S ON S.idStatusAcordo = A.idStatusAcordo "
+                           "LEFT JOIN tbgLoja L ON L.idLoja = COALESCE(V.idLoja, D.idLoja)) X "
+                           "WHERE ") +
+            TPeriodo::Condicao(QStringLiteral("X.dtAcordo")) +
+            Filtro->CondicaoLojas(QStringLiteral("X.idLoja")) +
+            TFiltroRelatorio::CondicaoIn(QStringLiteral("X.idFuncionario"),
+                                         Vendedores->Selecao().Ids) +
+            TFiltroRelatorio::CondicaoIn(QStringLiteral("X.idStatusAcordo"),
+                                         StatusAcordo->Selecao().Ids);
+    if (chkFaturas->isChecked())
+        sql += QStringLiteral(" AND ") +
+               TPeriodo::Condicao(QStringLiteral("X.dtPago"), QStringLiteral("pag"));
+    if (chkQuebraAcordo->isChecked())
+        sql += QStringLiteral(" AND ") +
+               TPeriodo::Condicao(QStringLiteral("X.dtQA"), QStringLiteral("qa"));
     db::Query q(DM->ADOConnection1);
     q.SQL.setText(sql + QStringLiteral(" ORDER BY X.idAcordo, X.dtVencimento, X.idFatura"));
     Filtro->Periodo->Le()->Vincula(q);
@@ -149,16 +173,38 @@ bool TfrmImpAcordosRealizados::MontaDados() {
     if (chkQuebraAcordo->isChecked()) PeriodoQuebra->Le()->Vincula(q, QStringLiteral("qa"));
     Local->AbreConexao(q);
 
-    const QStringList colunas{QStringLiteral("idAcordo"), QStringLiteral("dtAcordo"), QStringLiteral("Tipo"), QStringLiteral("id"),
-                              QStringLiteral("cd"), QStringLiteral("vlOriginal"), QStringLiteral("vlMulta"), QStringLiteral("vlDesconto"),
-                              QStringLiteral("vlTotal"), QStringLiteral("nmPessoa"), QStringLiteral("nmCliente"),
-                              QStringLiteral("dsObservacao"), QStringLiteral("idFuncionario"), QStringLiteral("nmLogin"),
-                              QStringLiteral("nmUsuario"), QStringLiteral("idFatura"), QStringLiteral("cdReferencia"),
-                              QStringLiteral("dtVencimento"), QStringLiteral("vlFatura"), QStringLiteral("vlPago"), QStringLiteral("dtPago"),
-                              QStringLiteral("vlPagoFormatado"), QStringLiteral("idStatusAcordo"), QStringLiteral("nmStatusAcordo"),
-                              QStringLiteral("nmCidade"), QStringLiteral("nmBairro"), QStringLiteral("idLoja"), QStringLiteral("nmLoja"),
+    const QStringList colunas{QStringLiteral("idAcordo"),
+                              QStringLiteral("dtAcordo"),
+                              QStringLiteral("Tipo"),
+                              QStringLiteral("id"),
+                              QStringLiteral("cd"),
+                              QStringLiteral("vlOriginal"),
+                              QStringLiteral("vlMulta"),
+                              QStringLiteral("vlDesconto"),
+                              QStringLiteral("vlTotal"),
+                              QStringLiteral("nmPessoa"),
+                              QStringLiteral("nmCliente"),
+                              QStringLiteral("dsObservacao"),
+                              QStringLiteral("idFuncionario"),
+                              QStringLiteral("nmLogin"),
+                              QStringLiteral("nmUsuario"),
+                              QStringLiteral("idFatura"),
+                              QStringLiteral("cdReferencia"),
+                              QStringLiteral("dtVencimento"),
+                              QStringLiteral("vlFatura"),
+                              QStringLiteral("vlPago"),
+                              QStringLiteral("dtPago"),
+                              QStringLiteral("vlPagoFormatado"),
+                              QStringLiteral("idStatusAcordo"),
+                              QStringLiteral("nmStatusAcordo"),
+                              QStringLiteral("nmCidade"),
+                              QStringLiteral("nmBairro"),
+                              QStringLiteral("idLoja"),
+                              QStringLiteral("nmLoja"),
                               QStringLiteral("dtQA")};
-    const auto idx = [&colunas](const char* c) { return static_cast<size_t>(colunas.indexOf(QLatin1String(c))); };
+    const auto idx = [&colunas](const char* c) {
+        return static_cast<size_t>(colunas.indexOf(QLatin1String(c)));
+    };
     std::vector<LinhaAcordo> linhas;
     for (q.First(); !q.Eof(); q.Next()) {
         LinhaAcordo l;
@@ -168,16 +214,25 @@ bool TfrmImpAcordosRealizados::MontaDados() {
                 continue;
             }
             const db::Field f = q.FieldByName(c);
-            if (f.IsNull()) l.v.emplace_back();
-            else if (c.startsWith(QLatin1String("vl"))) l.v.emplace_back(f.AsCurrency());
-            else if (c.startsWith(QLatin1String("dt"))) l.v.emplace_back(f.AsDateTime());
-            else if (c.startsWith(QLatin1String("id")) || c == QLatin1String("cd")) l.v.emplace_back(static_cast<qint64>(f.AsInteger()));
-            else l.v.emplace_back(f.AsString().trimmed());
+            if (f.IsNull())
+                l.v.emplace_back();
+            else if (c.startsWith(QLatin1String("vl")))
+                l.v.emplace_back(f.AsCurrency());
+            else if (c.startsWith(QLatin1String("dt")))
+                l.v.emplace_back(f.AsDateTime());
+            else if (c.startsWith(QLatin1String("id")) || c == QLatin1String("cd"))
+                l.v.emplace_back(static_cast<qint64>(f.AsInteger()));
+            else
+                l.v.emplace_back(f.AsString().trimmed());
         }
         const db::Field pago = q.FieldByName(QStringLiteral("dtPago"));
-        if (!pago.IsNull()) l.v[idx("dtPago")] = pago.AsDateTime().toString(QStringLiteral("dd/MM/yyyy"));
+        if (!pago.IsNull())
+            l.v[idx("dtPago")] = pago.AsDateTime().toString(QStringLiteral("dd/MM/yyyy"));
         if (!q.FieldByName(QStringLiteral("vlPago")).IsNull())
-            l.v[idx("vlPagoFormatado")] = QStringLiteral("R$ ") + regional::formatGrouped(q.FieldByName(QStringLiteral("vlPago")).AsCurrency().toDouble(), 2);
+            l.v[idx("vlPagoFormatado")] =
+                    QStringLiteral("R$ ") +
+                    regional::formatGrouped(
+                            q.FieldByName(QStringLiteral("vlPago")).AsCurrency().toDouble(), 2);
         linhas.push_back(std::move(l));
     }
 
@@ -197,40 +252,50 @@ bool TfrmImpAcordosRealizados::MontaDados() {
             ++qtFatura;
             acordos.insert(l.v[idAcordo].toInt());
         }
-        report::Value totalPago() const { return algumPago ? report::Value(pago) : report::Value(); }
+        report::Value totalPago() const {
+            return algumPago ? report::Value(pago) : report::Value();
+        }
     };
     QMap<QString, Soma> porLoja;
     QMap<std::tuple<QString, QString, qint64, QString>, Soma> porFuncionario;
     for (const LinhaAcordo& l : linhas) {
-        porLoja[l.v[idx("nmLoja")].toText()].add(l, idx("vlFatura"), idx("vlPago"), idx("idAcordo"));
-        porFuncionario[{l.v[idx("nmUsuario")].toText(), l.v[idx("Tipo")].toText(), l.v[idx("cd")].toInt(), l.v[idx("nmCliente")].toText()}]
-            .add(l, idx("vlFatura"), idx("vlPago"), idx("idAcordo"));
+        porLoja[l.v[idx("nmLoja")].toText()].add(l, idx("vlFatura"), idx("vlPago"),
+                                                 idx("idAcordo"));
+        porFuncionario[{l.v[idx("nmUsuario")].toText(), l.v[idx("Tipo")].toText(),
+                        l.v[idx("cd")].toInt(), l.v[idx("nmCliente")].toText()}]
+                .add(l, idx("vlFatura"), idx("vlPago"), idx("idAcordo"));
     }
-    qryResumoLoja = std::make_shared<report::TableDataSource>(
-        QStringList{QStringLiteral("nmLoja"), QStringLiteral("Total"), QStringLiteral("TotalPago"), QStringLiteral("vlRestante"),
-                    QStringLiteral("QtdFatura"), QStringLiteral("QtdPago"), QStringLiteral("QtdAcordo")});
+    qryResumoLoja = std::make_shared<report::TableDataSource>(QStringList{
+            QStringLiteral("nmLoja"), QStringLiteral("Total"), QStringLiteral("TotalPago"),
+            QStringLiteral("vlRestante"), QStringLiteral("QtdFatura"), QStringLiteral("QtdPago"),
+            QStringLiteral("QtdAcordo")});
     for (auto it = porLoja.cbegin(); it != porLoja.cend(); ++it)
-        qryResumoLoja->appendRow({it.key(), it->total, it->totalPago(), it->total - it->pago, it->qtFatura, it->qtPago,
-                                  static_cast<int>(it->acordos.size())});
+        qryResumoLoja->appendRow({it.key(), it->total, it->totalPago(), it->total - it->pago,
+                                  it->qtFatura, it->qtPago, static_cast<int>(it->acordos.size())});
     QMap<QString, int> linhasPorFuncionario;
-    for (auto it = porFuncionario.cbegin(); it != porFuncionario.cend(); ++it) ++linhasPorFuncionario[std::get<0>(it.key())];
-    qryResumoFuncionario = std::make_shared<report::TableDataSource>(
-        QStringList{QStringLiteral("nmUsuario"), QStringLiteral("Tipo"), QStringLiteral("cd"), QStringLiteral("nmCliente"),
-                    QStringLiteral("Total"), QStringLiteral("TotalPago"), QStringLiteral("vlRestante"), QStringLiteral("QtdFatura"),
-                    QStringLiteral("QtdPago"), QStringLiteral("qtAcordo"), QStringLiteral("qtAcordoTotal")});
+    for (auto it = porFuncionario.cbegin(); it != porFuncionario.cend(); ++it)
+        ++linhasPorFuncionario[std::get<0>(it.key())];
+    qryResumoFuncionario = std::make_shared<report::TableDataSource>(QStringList{
+            QStringLiteral("nmUsuario"), QStringLiteral("Tipo"), QStringLiteral("cd"),
+            QStringLiteral("nmCliente"), QStringLiteral("Total"), QStringLiteral("TotalPago"),
+            QStringLiteral("vlRestante"), QStringLiteral("QtdFatura"), QStringLiteral("QtdPago"),
+            QStringLiteral("qtAcordo"), QStringLiteral("qtAcordoTotal")});
     for (auto it = porFuncionario.cbegin(); it != porFuncionario.cend(); ++it) {
         const auto& [usuario, tipo, cd, cliente] = it.key();
-        qryResumoFuncionario->appendRow({usuario, tipo, cd, cliente, it->total, it->totalPago(), it->total - it->pago, it->qtFatura,
-                                         it->qtPago, linhasPorFuncionario.value(usuario), static_cast<int>(porFuncionario.size())});
+        qryResumoFuncionario->appendRow({usuario, tipo, cd, cliente, it->total, it->totalPago(),
+                                         it->total - it->pago, it->qtFatura, it->qtPago,
+                                         linhasPorFuncionario.value(usuario),
+                                         static_cast<int>(porFuncionario.size())});
     }
 
-    std::stable_sort(linhas.begin(), linhas.end(), [&idx](const LinhaAcordo& a, const LinhaAcordo& b) {
-        for (const char* c : {"nmLoja", "Tipo", "id", "idAcordo"}) {
-            const int r = a.v[idx(c)].compare(b.v[idx(c)]);
-            if (r != 0) return r < 0;
-        }
-        return false;
-    });
+    std::stable_sort(linhas.begin(), linhas.end(),
+                     [&idx](const LinhaAcordo& a, const LinhaAcordo& b) {
+                         for (const char* c : {"nmLoja", "Tipo", "id", "idAcordo"}) {
+                             const int r = a.v[idx(c)].compare(b.v[idx(c)]);
+                             if (r != 0) return r < 0;
+                         }
+                         return false;
+                     });
     qryAcordos = std::make_shared<report::TableDataSource>(colunas);
     for (LinhaAcordo& l : linhas) qryAcordos->appendRow(std::move(l.v));
     return qryAcordos->rowCount() > 0;
@@ -243,22 +308,26 @@ void TfrmImpAcordosRealizados::btnVisualizarClick() {
     }
     frxReport.setDataset(QStringLiteral("Relatorio"), qryAcordos);
     using report::ColumnKind;
-    frxReport.setColumns(QStringLiteral("Relatorio"), {{QStringLiteral("nmLoja"), QStringLiteral("Loja"), ColumnKind::Text},
-                                                       {QStringLiteral("Tipo"), QStringLiteral("Tipo"), ColumnKind::Text},
-                                                       {QStringLiteral("cd"), QStringLiteral("Código"), ColumnKind::Text},
-                                                       {QStringLiteral("dtAcordo"), QStringLiteral("Dt. Acordo"), ColumnKind::Date},
-                                                       {QStringLiteral("nmPessoa"), QStringLiteral("Cliente"), ColumnKind::Text},
-                                                       {QStringLiteral("nmUsuario"), QStringLiteral("Negociante"), ColumnKind::Text},
-                                                       {QStringLiteral("nmStatusAcordo"), QStringLiteral("Status"), ColumnKind::Text},
-                                                       {QStringLiteral("cdReferencia"), QStringLiteral("Parcela"), ColumnKind::Text},
-                                                       {QStringLiteral("dtVencimento"), QStringLiteral("Vencimento"), ColumnKind::Date},
-                                                       {QStringLiteral("vlFatura"), QStringLiteral("Valor"), ColumnKind::Money},
-                                                       {QStringLiteral("dtPago"), QStringLiteral("Pagamento"), ColumnKind::Text},
-                                                       {QStringLiteral("vlPago"), QStringLiteral("Valor Pago"), ColumnKind::Money},
-                                                       {QStringLiteral("dtQA"), QStringLiteral("Quebra"), ColumnKind::Date}});
+    frxReport.setColumns(
+            QStringLiteral("Relatorio"),
+            {{QStringLiteral("nmLoja"), QStringLiteral("Loja"), ColumnKind::Text},
+             {QStringLiteral("Tipo"), QStringLiteral("Tipo"), ColumnKind::Text},
+             {QStringLiteral("cd"), QStringLiteral("Código"), ColumnKind::Text},
+             {QStringLiteral("dtAcordo"), QStringLiteral("Dt. Acordo"), ColumnKind::Date},
+             {QStringLiteral("nmPessoa"), QStringLiteral("Cliente"), ColumnKind::Text},
+             {QStringLiteral("nmUsuario"), QStringLiteral("Negociante"), ColumnKind::Text},
+             {QStringLiteral("nmStatusAcordo"), QStringLiteral("Status"), ColumnKind::Text},
+             {QStringLiteral("cdReferencia"), QStringLiteral("Parcela"), ColumnKind::Text},
+             {QStringLiteral("dtVencimento"), QStringLiteral("Vencimento"), ColumnKind::Date},
+             {QStringLiteral("vlFatura"), QStringLiteral("Valor"), ColumnKind::Money},
+             {QStringLiteral("dtPago"), QStringLiteral("Pagamento"), ColumnKind::Text},
+             {QStringLiteral("vlPago"), QStringLiteral("Valor Pago"), ColumnKind::Money},
+             {QStringLiteral("dtQA"), QStringLiteral("Quebra"), ColumnKind::Date}});
     frxReport.setDataset(QStringLiteral("ResumoLoja"), qryResumoLoja);
     frxReport.setDataset(QStringLiteral("ResumoFuncionario"), qryResumoFuncionario);
-    TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("AcordosRealizados.fr3"),
-                                {{QStringLiteral("PERIODO"), QStringLiteral("Perído De ") + Filtro->Periodo->Le()->Texto()},
-                                 {QStringLiteral("LOJAVISUALIZA"), QStringLiteral("Lojas: ") + Lojas}});
+    TFiltroRelatorio::Visualiza(
+            frxReport, QStringLiteral("AcordosRealizados.fr3"),
+            {{QStringLiteral("PERIODO"),
+              QStringLiteral("Perído De ") + Filtro->Periodo->Le()->Texto()},
+             {QStringLiteral("LOJAVISUALIZA"), QStringLiteral("Lojas: ") + Lojas}});
 }

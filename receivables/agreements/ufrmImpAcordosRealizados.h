@@ -17,9 +17,9 @@ class TfrmImpAcordosRealizados : public TfrmSimples {
 public:
     explicit TfrmImpAcordosRealizados(QWidget* parent = nullptr);
 
-    TFiltroRelatorio* Filtro;     // clbLojas
-    TListaFiltro* Vendedores;      // clbVendedor
-    TListaFiltro* StatusAcordo;    // clbStatuAcordo
+    TFiltroRelatorio* Filtro;   // clbLojas
+    TListaFiltro* Vendedores;   // clbVendedor
+    TListaFiltro* StatusAcordo; // clbStatuAcordo
     QDateEdit* dtpIni;
     QDateEdit* dtpFim;
     QCheckBox* chkFaturas;

@@ -30,10 +30,11 @@ TfrmVisualizaAcordo::TfrmVisualizaAcordo(QWidget* parent) : TfrmSimples(parent) 
     Button2 = new QPushButton(QStringLiteral("&Cancelar Acordo"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     MontaPainelBusca(this, QRY,
-                     {QStringLiteral("CLIENTE"), QStringLiteral("CÓDIGO DO CLIENTE"), QStringLiteral("CPF"), QStringLiteral("VENDA"),
-                      QStringLiteral("DUPLICATA")},
+                     {QStringLiteral("CLIENTE"), QStringLiteral("CÓDIGO DO CLIENTE"),
+                      QStringLiteral("CPF"), QStringLiteral("VENDA"), QStringLiteral("DUPLICATA")},
                      QStringLiteral("Pesquisar Por:"), QStringLiteral("Filtro:"), {Button2},
-                     {QStringLiteral("Referência"), QStringLiteral("Dt. Vencimento"), QStringLiteral("Valor"), QStringLiteral("Dt. Pagamento"),
+                     {QStringLiteral("Referência"), QStringLiteral("Dt. Vencimento"),
+                      QStringLiteral("Valor"), QStringLiteral("Dt. Pagamento"),
                       QStringLiteral("Valor Pago"), QStringLiteral("Funcionário")});
     SetVisible();
     resize(900, 480);
@@ -67,8 +68,10 @@ void TfrmVisualizaAcordo::SetVisible() {
     dbg->addColumn({QStringLiteral("nmStatusAcordo"), QStringLiteral("Status do Acordo"), 100});
     dbg->addColumn({QStringLiteral("Tipo"), QStringLiteral("Tipo"), 80});
     dbg->addColumn({QStringLiteral("cd"), QStringLiteral("Código"), 65});
-    dbg->addColumn({QStringLiteral("dtAcordo"), QStringLiteral("Dt. Acordo"), 75, Qt::AlignLeft | Qt::AlignVCenter, db::ColumnFormat::Date});
-    dbg->addColumn({QStringLiteral("vlTotal"), QStringLiteral("Valor"), 70, Qt::AlignRight | Qt::AlignVCenter, db::ColumnFormat::Money});
+    dbg->addColumn({QStringLiteral("dtAcordo"), QStringLiteral("Dt. Acordo"), 75,
+                    Qt::AlignLeft | Qt::AlignVCenter, db::ColumnFormat::Date});
+    dbg->addColumn({QStringLiteral("vlTotal"), QStringLiteral("Valor"), 70,
+                    Qt::AlignRight | Qt::AlignVCenter, db::ColumnFormat::Money});
     dbg->addColumn({QStringLiteral("nmPessoa"), QStringLiteral("Cliente"), 300});
     dbg->addColumn({QStringLiteral("UsuarioNegocia"), QStringLiteral("Negociante"), 100});
     dbg->addColumn({QStringLiteral("UsuarioCadastra"), QStringLiteral("Cadastro"), 100});
@@ -79,40 +82,54 @@ bool TfrmVisualizaAcordo::Pesquisa() {
     const int opcao = cmbLocalizaPor->currentIndex();
     const QString texto = bedtCodigo->text().trimmed();
     if ((opcao == Venda || opcao == Duplicata) && !CodigoNumerico(texto)) {
-        Local->MSG_OK(QStringLiteral("Informe somente números para pesquisar por %1!").arg(cmbLocalizaPor->currentText()));
+        Local->MSG_OK(QStringLiteral("Informe somente números para pesquisar por %1!")
+                              .arg(cmbLocalizaPor->currentText()));
         bedtCodigo->setFocus();
         return false;
     }
     const db::Dialect& d = DM->ADOConnection1->dialect();
     QString filtro;
     switch (opcao) {
-    case Cliente: filtro = d.contains(QStringLiteral("P.nmPessoa"), QStringLiteral(":texto")); break;
-    case CodigoCliente: filtro = d.contains(d.castText(QStringLiteral("P.cdPessoa")), QStringLiteral(":texto")); break;
+    case Cliente:
+        filtro = d.contains(QStringLiteral("P.nmPessoa"), QStringLiteral(":texto"));
+        break;
+    case CodigoCliente:
+        filtro = d.contains(d.castText(QStringLiteral("P.cdPessoa")), QStringLiteral(":texto"));
+        break;
     case Cpf: filtro = QStringLiteral("P.cdCPFCNPJ = :texto"); break;
     case Venda: filtro = QStringLiteral("V.cdVenda = :codigo"); break;
     default: filtro = QStringLiteral("D.cdDuplicata = :codigo"); break;
     }
     QRY->Close();
     QRY->Parameters.Clear();
-    QRY->SQL.setText(QStringLiteral(
-        "SELECT A.idAcordo, CASE WHEN A.idVenda IS NOT NULL THEN 'Venda' ELSE 'Duplicata' END AS Tipo, "
-        "COALESCE(V.idVenda, D.idDuplicata) AS id, COALESCE(V.cdVenda, D.cdDuplicata) AS cd, A.idStatusAcordo, S.nmStatusAcordo, "
-        "S.flCancelado, A.dtAcordo, A.dtRegistro, A.vlOriginal, A.vlMulta, A.vlDesconto, "
-        "COALESCE(A.vlOriginal, 0) + COALESCE(A.vlMulta, 0) - COALESCE(A.vlDesconto, 0) AS vlTotal, A.dsObservacao, "
-        "COALESCE(UN.NomeEUsuario, 'N/D') AS UsuarioNegocia, P.nmPessoa, P.cdCPFCNPJ, UC.NomeEUsuario AS UsuarioCadastra "
-        "FROM finAcordo A "
-        "LEFT JOIN tbgVenda V ON V.idVenda = A.idVenda "
-        "LEFT JOIN finDuplicata D ON D.idDuplicata = A.idDuplicata "
-        "LEFT JOIN vwUsuario UN ON UN.idUsuario = A.idFuncionario "
-        "LEFT JOIN vwPessoa P ON P.idPessoa = COALESCE(V.idPessoa, D.idPessoa) "
-        "INNER JOIN finStatusAcordo S ON S.idStatusAcordo = A.idStatusAcordo "
-        "INNER JOIN vwUsuario UC ON UC.idUsuario = A.idUsuarioGrava "
-        "WHERE COALESCE(V.idLoja, D.idLoja) IN (SELECT UL.idLoja FROM segUsuarioLoja UL WHERE UL.idPessoa = :usuario) AND ") +
-                     filtro + QStringLiteral(" ORDER BY 3, 4, A.dtAcordo, P.nmPessoa"));
+    QRY->SQL.setText(
+            QStringLiteral("SELECT A.idAcordo, CASE WHEN A.idVenda IS NOT NULL THEN 'Venda' ELSE "
+                           "'Duplicata' END AS Tipo, "
+                           "COALESCE(V.idVenda, D.idDuplicata) AS id, COALESCE(V.cdVenda, "
+                           "D.cdDuplicata) AS cd, A.idStatusAcordo, S.nmStatusAcordo, "
+                           "S.flCancelado, A.dtAcordo, A.dtRegistro, A.vlOriginal, A.vlMulta, "
+                           "A.vlDesconto, "
+                           "COALESCE(A.vlOriginal, 0) + COALESCE(A.vlMulta, 0) - "
+                           "COALESCE(A.vlDesconto, 0) AS vlTotal, A.dsObservacao, "
+                           "COALESCE(UN.NomeEUsuario, 'N/D') AS UsuarioNegocia, P.nmPessoa, "
+                           "P.cdCPFCNPJ, UC.NomeEUsuario AS UsuarioCadastra "
+                           "FROM finAcordo A "
+                           "LEFT JOIN tbgVenda V ON V.idVenda = A.idVenda "
+                           "LEFT JOIN finDuplicata D ON D.idDuplicata = A.idDuplicata "
+                           "LEFT JOIN vwUsuario UN ON UN.idUsuario = A.idFuncionario "
+                           "LEFT JOIN vwPessoa P ON P.idPessoa = COALESCE(V.idPessoa, D.idPessoa) "
+                           "INNER JOIN finStatusAcordo S ON S.idStatusAcordo = A.idStatusAcordo "
+                           "INNER JOIN vwUsuario UC ON UC.idUsuario = A.idUsuarioGrava "
+                           "WHERE COALESCE(V.idLoja, D.idLoja) IN (SELECT UL.idLoja FROM "
+                           "segUsuarioLoja UL WHERE UL.idPessoa = :usuario) AND ") +
+            filtro + QStringLiteral(" ORDER BY 3, 4, A.dtAcordo, P.nmPessoa"));
     QRY->ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
-    if (opcao == Venda || opcao == Duplicata) QRY->ParamByName(QStringLiteral("codigo")).Value = texto.toLongLong();
+    if (opcao == Venda || opcao == Duplicata)
+        QRY->ParamByName(QStringLiteral("codigo")).Value = texto.toLongLong();
     // A document as it is kept: punctuation left out, an alphanumeric CNPJ's letters in upper case.
-    else QRY->ParamByName(QStringLiteral("texto")).Value = db::Dialect::searchText(opcao == Cpf ? TGeral::LimpaCNPJ(texto) : texto);
+    else
+        QRY->ParamByName(QStringLiteral("texto")).Value =
+                db::Dialect::searchText(opcao == Cpf ? TGeral::LimpaCNPJ(texto) : texto);
     Local->AbreConexao(*QRY);
     SetVisible();
     return true;
@@ -131,13 +148,16 @@ void TfrmVisualizaAcordo::bedtCodigoKeyDown() {
 
 void TfrmVisualizaAcordo::MontaFaturas() {
     CHaveID = QRY->FieldByName(QStringLiteral("idAcordo")).AsInteger();
-    flVenda = QRY->FieldByName(QStringLiteral("Tipo")).AsString().trimmed() == QLatin1String("Venda");
+    flVenda =
+            QRY->FieldByName(QStringLiteral("Tipo")).AsString().trimmed() == QLatin1String("Venda");
     qryFaturas->Close();
     qryFaturas->Parameters.Clear();
-    qryFaturas->SQL.setText(QStringLiteral("SELECT F.idFatura, F.cdReferencia, F.vlFatura, F.dtVencimento, F.dtPago, F.vlPago, U.NomeEUsuario "
-                                           "FROM finFaturaAcordo L INNER JOIN tbgFatura F ON F.idFatura = L.idFatura "
-                                           "LEFT JOIN vwUsuario U ON U.idUsuario = F.idUsuario "
-                                           "WHERE L.idAcordo = :acordo ORDER BY F.dtVencimento, F.idFatura"));
+    qryFaturas->SQL.setText(QStringLiteral(
+            "SELECT F.idFatura, F.cdReferencia, F.vlFatura, F.dtVencimento, F.dtPago, F.vlPago, "
+            "U.NomeEUsuario "
+            "FROM finFaturaAcordo L INNER JOIN tbgFatura F ON F.idFatura = L.idFatura "
+            "LEFT JOIN vwUsuario U ON U.idUsuario = F.idUsuario "
+            "WHERE L.idAcordo = :acordo ORDER BY F.dtVencimento, F.idFatura"));
     qryFaturas->ParamByName(QStringLiteral("acordo")).Value = CHaveID;
     Local->AbreConexao(*qryFaturas);
     lsvFaturas->clear();
@@ -146,16 +166,23 @@ void TfrmVisualizaAcordo::MontaFaturas() {
         const auto f = [this](const char* c) { return qryFaturas->FieldByName(QLatin1String(c)); };
         const bool paga = !f("vlPago").IsNull();
         const QDate venc = f("dtVencimento").AsDateTime().date();
-        auto* it = new QTreeWidgetItem(lsvFaturas, {f("cdReferencia").AsString().trimmed(), venc.toString(QStringLiteral("dd/MM/yyyy")),
-                                                    ValorLista(f("vlFatura").AsCurrency()),
-                                                    f("dtPago").IsNull() ? QString() : f("dtPago").AsDateTime().toString(QStringLiteral("dd/MM/yyyy")),
-                                                    paga ? ValorLista(f("vlPago").AsCurrency()) : QString(),
-                                                    f("NomeEUsuario").AsString().trimmed()});
+        auto* it = new QTreeWidgetItem(
+                lsvFaturas, {f("cdReferencia").AsString().trimmed(),
+                             venc.toString(QStringLiteral("dd/MM/yyyy")),
+                             ValorLista(f("vlFatura").AsCurrency()),
+                             f("dtPago").IsNull() ? QString()
+                                                  : f("dtPago").AsDateTime().toString(
+                                                            QStringLiteral("dd/MM/yyyy")),
+                             paga ? ValorLista(f("vlPago").AsCurrency()) : QString(),
+                             f("NomeEUsuario").AsString().trimmed()});
         it->setData(0, Qt::UserRole, f("idFatura").AsInteger());
         QColor cor;
-        if (paga) cor = Qt::darkGreen;
-        else if (venc < hoje) cor = Qt::red;
-        else if (venc == hoje) cor = QColor(218, 175, 3);
+        if (paga)
+            cor = Qt::darkGreen;
+        else if (venc < hoje)
+            cor = Qt::red;
+        else if (venc == hoje)
+            cor = QColor(218, 175, 3);
         if (cor.isValid())
             for (int c = 0; c < 6; ++c) it->setForeground(c, cor);
     }
@@ -180,7 +207,8 @@ void TfrmVisualizaAcordo::Button2Click() {
             Local->MSG_OK(QStringLiteral("Não é possível cancelada um acordo com faturas pagas!"));
             return;
         }
-    if (Local->MSG_SIM_NAO(QStringLiteral("Tem certeza que deseja cancelar o acordo ?")) != mrYes) return;
+    if (Local->MSG_SIM_NAO(QStringLiteral("Tem certeza que deseja cancelar o acordo ?")) != mrYes)
+        return;
     try {
         // The procedure checks again that nothing of it was paid meanwhile.
         if (CancelaAcordo(*DM->ADOConnection1, CHaveID, flVenda, Local->nmLogin))

@@ -3,7 +3,9 @@
 #include "receivables/ledger/PainelBusca.h"
 
 class QPushButton;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // Finds the agreements of a customer, sale or duplicata among the stores the
 // user works for, shows an agreement's instalments with their payment state

@@ -38,18 +38,19 @@ struct LinhaPagamento {
 };
 // The checks of a new payment line, in order; the refusal's message, or empty.
 // `cartao`: the method is a card-terminal one (authorisation and NSU required).
-QString ValidaLinhaPagamento(const QList<LinhaPagamento>& linhas, const LinhaPagamento& nova, bool cartao, Currency totalReceber);
+QString ValidaLinhaPagamento(const QList<LinhaPagamento>& linhas, const LinhaPagamento& nova,
+                             bool cartao, Currency totalReceber);
 // The sum of the lines.
 Currency TotalLinhas(const QList<LinhaPagamento>& linhas);
 
 // A posting at the cash desk.
 struct BaixaCaixa {
     Baixa baixa;
-    ParcelaBaixa parcela;          // the first open instalment, with its interest and discount
-    QList<LinhaPagamento> linhas;  // one or more methods adding up to its amount
-    qint64 idDuplicata = 0;        // the booklet is this duplicata's...
-    bool alteraVendedor = false;   // ...and its seller changes to
-    qint64 idVendedor = 0;         // (0: none)
+    ParcelaBaixa parcela;         // the first open instalment, with its interest and discount
+    QList<LinhaPagamento> linhas; // one or more methods adding up to its amount
+    qint64 idDuplicata = 0;       // the booklet is this duplicata's...
+    bool alteraVendedor = false;  // ...and its seller changes to
+    qint64 idVendedor = 0;        // (0: none)
 };
 // Posts in one transaction: one method on the instalment itself (method,
 // authorisation and NSU), several through the multi-method payment, then the

@@ -6,9 +6,11 @@ namespace recebiveis {
 
 QString CodigoBarrasCarne(int tipo, qint64 codigo, qint64 idFatura) {
     const QString cd = QString::number(codigo), fatura = QString::number(idFatura);
-    if ((tipo != 1 && tipo != 2) || codigo < 0 || idFatura < 0 || cd.size() > DigitosCodigoCarne || fatura.size() > DigitosFaturaCarne)
+    if ((tipo != 1 && tipo != 2) || codigo < 0 || idFatura < 0 || cd.size() > DigitosCodigoCarne ||
+        fatura.size() > DigitosFaturaCarne)
         return {};
-    return QStringLiteral("0%1").arg(tipo) + cd.rightJustified(DigitosCodigoCarne, QLatin1Char('0')) +
+    return QStringLiteral("0%1").arg(tipo) +
+           cd.rightJustified(DigitosCodigoCarne, QLatin1Char('0')) +
            fatura.rightJustified(DigitosFaturaCarne, QLatin1Char('0'));
 }
 

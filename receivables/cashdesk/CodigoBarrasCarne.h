@@ -16,8 +16,8 @@ QString CodigoBarrasCarne(int tipo, qint64 codigo, qint64 idFatura);
 
 struct LeituraCarne {
     bool valida = false;
-    int tipo = 0;        // 1 sale, 2 duplicata
-    qint64 codigo = 0;   // cdVenda or cdDuplicata
+    int tipo = 0;      // 1 sale, 2 duplicata
+    qint64 codigo = 0; // cdVenda or cdDuplicata
     qint64 idFatura = 0;
     // The booklet code to load ("5000-1").
     QString cdCarne() const { return QStringLiteral("%1-%2").arg(codigo).arg(tipo); }

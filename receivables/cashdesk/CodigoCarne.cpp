@@ -12,9 +12,12 @@ TCodigoCarne::TCodigoCarne(TfrmSimples* form, std::function<void(const QString&)
     setNome(QStringLiteral("edtCodigo"));
     setReadOnly(false);
     setProperty("EnterAsTab", false);
-    connect(this, &QLineEdit::textChanged, this, [this](const QString& t) { Tipo = recebiveis::RetornaTipoCarne(t.trimmed()); });
-    connect(this, &QLineEdit::returnPressed, this, [this, form] { form->Evento([this] { KeyDown(); }); });
-    connect(this, &TButtonedEdit::RightButtonClick, this, [this, form] { form->Evento([this] { RightButtonClick(); }); });
+    connect(this, &QLineEdit::textChanged, this,
+            [this](const QString& t) { Tipo = recebiveis::RetornaTipoCarne(t.trimmed()); });
+    connect(this, &QLineEdit::returnPressed, this,
+            [this, form] { form->Evento([this] { KeyDown(); }); });
+    connect(this, &TButtonedEdit::RightButtonClick, this,
+            [this, form] { form->Evento([this] { RightButtonClick(); }); });
 }
 
 void TCodigoCarne::KeyDown() {
@@ -23,9 +26,11 @@ void TCodigoCarne::KeyDown() {
         const QString t = text().trimmed();
         bool numero = false;
         const qint64 cdVenda = t.toLongLong(&numero);
-        if (numero && cdVenda > 0 && !Local->Volte(QStringLiteral("SELECT idVenda FROM tbgVenda WHERE cdVenda = :cd"),
-                                                   QStringLiteral("idVenda"), Binds{{QStringLiteral("cd"), cdVenda}}, QVariant())
-                                             .isNull()) {
+        if (numero && cdVenda > 0 &&
+            !Local->Volte(QStringLiteral("SELECT idVenda FROM tbgVenda WHERE cdVenda = :cd"),
+                          QStringLiteral("idVenda"), Binds{{QStringLiteral("cd"), cdVenda}},
+                          QVariant())
+                     .isNull()) {
             setText(QStringLiteral("%1-1").arg(cdVenda));
         } else {
             Local->MSG_OK(MsgCodigoInvalido);

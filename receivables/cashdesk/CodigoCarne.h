@@ -14,9 +14,11 @@ class TfrmSimples;
 class TCodigoCarne : public TButtonedEdit {
     Q_OBJECT
 public:
-    static inline const QString MsgCodigoInvalido = QStringLiteral(
-        "Verifique o código informado!\r\rDigite o número da venda, ou o código do carnê: o número seguido de \"-1\" para "
-        "uma venda (ex.: 3-1) ou de \"-2\" para uma duplicata (ex.: 15-2). O botão ao lado localiza a venda ou a duplicata.");
+    static inline const QString MsgCodigoInvalido =
+            QStringLiteral("Verifique o código informado!\r\rDigite o número da venda, ou o código "
+                           "do carnê: o número seguido de \"-1\" para "
+                           "uma venda (ex.: 3-1) ou de \"-2\" para uma duplicata (ex.: 15-2). O "
+                           "botão ao lado localiza a venda ou a duplicata.");
 
     // `carrega` loads the booklet of a code; events run through `form`.
     TCodigoCarne(TfrmSimples* form, std::function<void(const QString&)> carrega);

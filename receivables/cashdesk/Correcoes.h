@@ -24,12 +24,13 @@ enum class CampoFatura {
 };
 
 // The new value of each instalment (text for a reference, a date, or money).
-void AlteraFaturas(db::Connection& conn, CampoFatura campo, const QList<QPair<qint64, QVariant>>& alteracoes, qint64 idUsuario,
+void AlteraFaturas(db::Connection& conn, CampoFatura campo,
+                   const QList<QPair<qint64, QVariant>>& alteracoes, qint64 idUsuario,
                    const QString& nmLogin);
 
 // New registration dates (`registro`) or first due dates of payment lines.
-void AlteraPagamentos(db::Connection& conn, bool registro, const QList<qint64>& linhas, const QDate& data, qint64 idUsuario,
-                      const QString& nmLogin);
+void AlteraPagamentos(db::Connection& conn, bool registro, const QList<qint64>& linhas,
+                      const QDate& data, qint64 idUsuario, const QString& nmLogin);
 
 // References from `inicial` ("05/12"): 05/12, 06/12 ... one per row.
 QStringList NovasReferencias(const QString& inicial, int quantidade);

@@ -21,8 +21,8 @@ struct LinhaEstorno {
 // Writes the reversal of `linhas` of a sale (`venda`) or duplicata in one
 // transaction (joining the caller's). Throws with the reason on any refusal,
 // and nothing is written. Returns the reversal's key.
-qint64 EstornaParcelas(db::Connection& conn, bool venda, qint64 id, const QString& justificativa, qint64 idUsuario,
-                       const QString& nmLogin, const QList<LinhaEstorno>& linhas);
+qint64 EstornaParcelas(db::Connection& conn, bool venda, qint64 id, const QString& justificativa,
+                       qint64 idUsuario, const QString& nmLogin, const QList<LinhaEstorno>& linhas);
 
 // Whether the sale has a valid fiscal coupon.
 bool VendaComCupom(db::Connection& conn, qint64 idVenda);

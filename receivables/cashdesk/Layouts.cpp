@@ -13,7 +13,8 @@ void CarregaLayout(report::Report& rep, const QString& arquivo, const QString& e
     if (Local->CarregaRelatorio(arquivo, rep)) return;
     iniciaLayoutsRecebiveis();
     QFile padrao(QStringLiteral(":/reports/") + embutido);
-    if (!padrao.open(QIODevice::ReadOnly)) throw ivelo::Exception(QStringLiteral("O modelo %1 não está no programa.").arg(arquivo));
+    if (!padrao.open(QIODevice::ReadOnly))
+        throw ivelo::Exception(QStringLiteral("O modelo %1 não está no programa.").arg(arquivo));
     rep.loadFromXml(padrao.readAll());
 }
 

@@ -32,11 +32,17 @@ int PainelPagamento::ListaFormasPagamento(db::Query& q, int idDinheiro) {
     for (q.First(); !q.Eof(); q.Next()) {
         const int id = q.FieldByName(QStringLiteral("idFormaPagamento")).AsInteger();
         const QString ds = q.FieldByName(QStringLiteral("dsFormaPagamento")).AsString().trimmed();
-        const QString maquina = comMaquina ? q.FieldByName(QStringLiteral("cdMaquineta")).AsString().trimmed() : QString();
-        cmbFormaPagamento->addItem(maquina.isEmpty() ? ds : ds + QStringLiteral(" - ") + maquina, id);
+        const QString maquina =
+                comMaquina ? q.FieldByName(QStringLiteral("cdMaquineta")).AsString().trimmed()
+                           : QString();
+        cmbFormaPagamento->addItem(maquina.isEmpty() ? ds : ds + QStringLiteral(" - ") + maquina,
+                                   id);
         // A method listed once per card machine keeps its first percentage.
         if (!FormasPagamento.contains(id))
-            FormasPagamento.insert(id, q.FieldByName(QStringLiteral("prcDesconto")).IsNull() ? 0 : q.FieldByName(QStringLiteral("prcDesconto")).AsFloat());
+            FormasPagamento.insert(
+                    id, q.FieldByName(QStringLiteral("prcDesconto")).IsNull()
+                                ? 0
+                                : q.FieldByName(QStringLiteral("prcDesconto")).AsFloat());
         m_tipoVenda.insert(id, q.FieldByName(QStringLiteral("idTipoVenda")).AsInteger());
         if (procuraDinheiro && idDinheiro == 0 && ds == QLatin1String("DINHEIRO")) idDinheiro = id;
     }
@@ -62,7 +68,8 @@ void PainelPagamento::MostraParcela(bool ha, Currency valor, Currency juros, Cur
     fedtDesconto->setEnabled(flFaturaVencida);
 }
 
-void PainelPagamento::AplicaDescontoDaForma(bool dinheiro, Currency vlFatura, Currency descontoCarne) {
+void PainelPagamento::AplicaDescontoDaForma(bool dinheiro, Currency vlFatura,
+                                            Currency descontoCarne) {
     RegraDesconto r;
     r.dinheiro = dinheiro;
     r.prcForma = FormasPagamento.value(FormaEscolhida());
@@ -81,6 +88,8 @@ void PainelPagamento::ConfereDesconto() {
     vlDesconto = ValorDe(fedtDesconto);
 }
 
-Currency PainelPagamento::ValorAReceber() const { return vlTotal + ValorDe(fedtJuros) - ValorDe(fedtDesconto); }
+Currency PainelPagamento::ValorAReceber() const {
+    return vlTotal + ValorDe(fedtJuros) - ValorDe(fedtDesconto);
+}
 
 } // namespace recebiveis

@@ -11,7 +11,9 @@
 class QComboBox;
 class QWidget;
 class TFloatEdt;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 namespace recebiveis {
 
@@ -22,9 +24,9 @@ struct PainelPagamento {
     TFloatEdt* fedtJuros = nullptr;
     TFloatEdt* fedtDesconto = nullptr;
 
-    Currency vlTotal;    // value of the instalment posted
-    Currency vlDesconto; // discount as last accepted
-    int qt = 0;          // 1 while an instalment is posted
+    Currency vlTotal;                   // value of the instalment posted
+    Currency vlDesconto;                // discount as last accepted
+    int qt = 0;                         // 1 while an instalment is posted
     QHash<int, double> FormasPagamento; // discount percentage per method
     bool flFaturaVencida = false;       // the instalment posted is overdue
 

@@ -29,7 +29,8 @@ void ConfereDescontoDigitado(TFloatEdt* desconto, const TFloatEdt* juros) {
 }
 
 const ParcelaCarne* QuadroCarne::ParcelaSelecionada() const {
-    if (m_abertas.isEmpty() || lsvFaturas->topLevelItemCount() == 0 || lsvFaturas->topLevelItem(0)->checkState(0) != Qt::Checked)
+    if (m_abertas.isEmpty() || lsvFaturas->topLevelItemCount() == 0 ||
+        lsvFaturas->topLevelItem(0)->checkState(0) != Qt::Checked)
         return nullptr;
     return &m_abertas.first();
 }
@@ -44,7 +45,8 @@ void QuadroCarne::MontaQuadroCarne(TfrmSimples* form, std::function<void(const Q
     edtDataVenda = NovaLeitura(form, "edtDataVenda");
     edtNome = NovaLeitura(form, "edtNome");
     lsvFaturas = NovaLista(form, "lsvFaturas",
-                           {QStringLiteral("Referência"), QStringLiteral("Vencimento"), QStringLiteral("Valor"), QStringLiteral("Desconto"),
+                           {QStringLiteral("Referência"), QStringLiteral("Vencimento"),
+                            QStringLiteral("Valor"), QStringLiteral("Desconto"),
                             QStringLiteral("Juros"), QStringLiteral("Forma de Pagamento")});
     lsvFaturas->setEnabled(false);
 }
@@ -67,11 +69,14 @@ std::optional<QuadroCarne::DonoCarne> QuadroCarne::LeCarne(db::Query& qry, const
     d.id = f("id").AsInteger();
     d.idVendedor = f("idVendedor").AsInteger();
     d.qtdAbertas = f("qtdAbertas").AsInteger();
-    edtTipo->setText(f("Tipo").AsString() == QLatin1String("F") ? QStringLiteral("Pessoa Física") : QStringLiteral("Pessoa Jurídica"));
+    edtTipo->setText(f("Tipo").AsString() == QLatin1String("F")
+                             ? QStringLiteral("Pessoa Física")
+                             : QStringLiteral("Pessoa Jurídica"));
     edtDataVenda->setText(f("data").AsDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
     edtNome->setText(f("nmPessoa").AsString().trimmed());
     cmbTipo->setCurrentIndex(tipo == 1 ? 0 : 1);
-    for (qry.First(); !qry.Eof(); qry.Next()) d.formas.insert(f("idFatura").AsInteger(), f("dsFormaPagamento").AsString().trimmed());
+    for (qry.First(); !qry.Eof(); qry.Next())
+        d.formas.insert(f("idFatura").AsInteger(), f("dsFormaPagamento").AsString().trimmed());
     qry.Close();
     return d;
 }
@@ -82,18 +87,24 @@ void QuadroCarne::LimpaQuadroCarne() {
     edtNome->clear();
 }
 
-bool QuadroCarne::ListaAbertas(const QString& cdCarne, const QHash<qint64, QString>& formas, const QDate& hoje) {
+bool QuadroCarne::ListaAbertas(const QString& cdCarne, const QHash<qint64, QString>& formas,
+                               const QDate& hoje) {
     m_abertas.clear();
     for (const ParcelaCarne& p : ConsultaCarne(*DM->ADOConnection1, cdCarne))
         if (!p.paga) m_abertas << p;
     for (int i = 0; i < m_abertas.size(); ++i) {
         const ParcelaCarne& p = m_abertas[i];
-        auto* it = new QTreeWidgetItem(lsvFaturas, {p.cdReferencia.trimmed(), p.dtVencimento.toString(QStringLiteral("dd/MM/yyyy")),
-                                                    Moeda(p.vlFatura), Moeda(p.vlDesconto), Moeda(p.vlMulta), formas.value(p.idFatura)});
+        auto* it = new QTreeWidgetItem(lsvFaturas,
+                                       {p.cdReferencia.trimmed(),
+                                        p.dtVencimento.toString(QStringLiteral("dd/MM/yyyy")),
+                                        Moeda(p.vlFatura), Moeda(p.vlDesconto), Moeda(p.vlMulta),
+                                        formas.value(p.idFatura)});
         it->setData(0, Qt::UserRole, p.idFatura);
         it->setCheckState(0, i == 0 ? Qt::Checked : Qt::Unchecked);
         // The oldest open instalment is the one paid; the others are shown faded.
-        const QColor cor = i == 0 ? (p.dtVencimento.date() < hoje ? QColor(Qt::red) : QColor(Qt::black)) : QColor(0xA3, 0xA3, 0xA3);
+        const QColor cor =
+                i == 0 ? (p.dtVencimento.date() < hoje ? QColor(Qt::red) : QColor(Qt::black))
+                       : QColor(0xA3, 0xA3, 0xA3);
         for (int c = 0; c < lsvFaturas->columnCount(); ++c) {
             it->setForeground(c, cor);
             if (i == 0) it->setBackground(c, QColor(0xBF, 0xEA, 0xFF));

@@ -18,7 +18,9 @@ class QWidget;
 class TCodigoCarne;
 class TFloatEdt;
 class TfrmSimples;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 namespace recebiveis {
 
@@ -45,8 +47,8 @@ struct QuadroCarne {
 protected:
     // What the booklet's query says beyond the header.
     struct DonoCarne {
-        int tipo = 0;           // 1 sale, 2 duplicata
-        qint64 id = 0;          // the sale or duplicata
+        int tipo = 0;  // 1 sale, 2 duplicata
+        qint64 id = 0; // the sale or duplicata
         int idVendedor = 0;
         int qtdAbertas = 0;
         QHash<qint64, QString> formas; // payment method per instalment
@@ -60,7 +62,8 @@ protected:
     void LimpaQuadroCarne();
     // Loads the booklet's open instalments and lists them, the oldest ticked
     // and red once due before `hoje`; false when there is none.
-    bool ListaAbertas(const QString& cdCarne, const QHash<qint64, QString>& formas, const QDate& hoje);
+    bool ListaAbertas(const QString& cdCarne, const QHash<qint64, QString>& formas,
+                      const QDate& hoje);
 
     QList<ParcelaCarne> m_abertas;
 };

@@ -6,6 +6,10 @@
 #include "platform/ui/Regional.h"
 
 namespace recebiveis {
-inline QString Moeda(Currency v) { return QStringLiteral("R$ ") + regional::formatGrouped(v.toDouble(), 2); }
-inline Currency ValorDe(const TFloatEdt* e) { return Currency::fromDouble(e->Valor()).roundedToCents(); }
+inline QString Moeda(Currency v) {
+    return QStringLiteral("R$ ") + regional::formatGrouped(v.toDouble(), 2);
+}
+inline Currency ValorDe(const TFloatEdt* e) {
+    return Currency::fromDouble(e->Valor()).roundedToCents();
+}
 } // namespace recebiveis

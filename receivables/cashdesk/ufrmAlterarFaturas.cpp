@@ -28,7 +28,9 @@ enum { afRef, afVenc, afValor, afPagamento, afPago, afForma };
 constexpr int afPaga = Qt::UserRole + 1;
 constexpr int afValorFatura = Qt::UserRole + 2;
 
-QDate afLeData(const QLineEdit* e) { return QDate::fromString(e->text().trimmed(), QStringLiteral("dd/MM/yyyy")); }
+QDate afLeData(const QLineEdit* e) {
+    return QDate::fromString(e->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+}
 } // namespace
 
 TfrmAlterarFaturas::TfrmAlterarFaturas(QWidget* parent) : TfrmSimples(parent) {
@@ -43,19 +45,27 @@ TfrmAlterarFaturas::TfrmAlterarFaturas(QWidget* parent) : TfrmSimples(parent) {
     edtDataVenda = NovoEditLeitura(this, "edtDataVenda", QStringLiteral("Data da Venda"), 16);
     edtNome = NovoEditLeitura(this, "edtNome", QStringLiteral("Cliente"));
     lsvFaturas = NovaLista(this, "lsvFaturas",
-                           {QStringLiteral("Referência"), QStringLiteral("Vencimento"), QStringLiteral("Valor"), QStringLiteral("Pagamento"),
+                           {QStringLiteral("Referência"), QStringLiteral("Vencimento"),
+                            QStringLiteral("Valor"), QStringLiteral("Pagamento"),
                             QStringLiteral("VL. Pago"), QStringLiteral("Forma de Pagamento")});
     chkMarca = NovaCaixa(this, "chkMarca", QStringLiteral("&Marcar / Desmarcar todos"));
     Label10 = new QLabel(QStringLiteral("vl. Selecionado: "), this);
     Label10->setObjectName(QStringLiteral("Label10"));
     Label4 = new QLabel(QStringLiteral("Qt. 0"), this);
     Label4->setObjectName(QStringLiteral("Label4"));
-    medtNovaReferencia = NovoEditMascara(this, "medtNovaReferencia", QStringLiteral("Referência Inicial"), QStringLiteral("!99/99;1;_"));
-    medtNovoVencimento = NovoEditMascara(this, "medtNovoVencimento", QStringLiteral("Vencimento Inicial"), QStringLiteral("!99/99/9999;1;_"));
-    medtNovoPagamento = NovoEditMascara(this, "medtNovoPagamento", QStringLiteral("Pagamento Inicial"), QStringLiteral("!99/99/9999;1;_"));
+    medtNovaReferencia =
+            NovoEditMascara(this, "medtNovaReferencia", QStringLiteral("Referência Inicial"),
+                            QStringLiteral("!99/99;1;_"));
+    medtNovoVencimento =
+            NovoEditMascara(this, "medtNovoVencimento", QStringLiteral("Vencimento Inicial"),
+                            QStringLiteral("!99/99/9999;1;_"));
+    medtNovoPagamento =
+            NovoEditMascara(this, "medtNovoPagamento", QStringLiteral("Pagamento Inicial"),
+                            QStringLiteral("!99/99/9999;1;_"));
     fedtValor = new TFloatEdt(this);
     fedtValor->setObjectName(QStringLiteral("fedtValor"));
-    btnAlteraReferencia = NovoBotaoAcao(this, "btnAlteraReferencia", QStringLiteral("Alterar Ref."));
+    btnAlteraReferencia =
+            NovoBotaoAcao(this, "btnAlteraReferencia", QStringLiteral("Alterar Ref."));
     Button1 = NovoBotaoAcao(this, "Button1", QStringLiteral("Alterar Venc."));
     Button2 = NovoBotaoAcao(this, "Button2", QStringLiteral("Alterar Pag."));
     Button3 = NovoBotaoAcao(this, "Button3", QStringLiteral("Alterar Valor."));
@@ -114,21 +124,29 @@ void TfrmAlterarFaturas::MontaFaturas(const QString& cdCarne) {
     q.SQL.setText(SqlConsultaCarne(tipo));
     q.ParamByName(QStringLiteral("cdCarne")).Value = cdCarne;
     Local->AbreConexao(q);
-    edtTipo->setText(q.FieldByName(QStringLiteral("Tipo")).AsString() == QLatin1String("F") ? QStringLiteral("Pessoa Física")
-                                                                                           : QStringLiteral("Pessoa Jurídica"));
-    edtDataVenda->setText(q.FieldByName(QStringLiteral("data")).AsDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    edtTipo->setText(q.FieldByName(QStringLiteral("Tipo")).AsString() == QLatin1String("F")
+                             ? QStringLiteral("Pessoa Física")
+                             : QStringLiteral("Pessoa Jurídica"));
+    edtDataVenda->setText(q.FieldByName(QStringLiteral("data"))
+                                  .AsDateTime()
+                                  .toString(QStringLiteral("dd/MM/yyyy HH:mm")));
     edtNome->setText(q.FieldByName(QStringLiteral("nmPessoa")).AsString().trimmed());
     QHash<qint64, QString> formas;
     QHash<qint64, QDateTime> pagamentos;
     for (q.First(); !q.Eof(); q.Next()) {
-        formas.insert(q.FieldByName(QStringLiteral("idFatura")).AsInteger(), q.FieldByName(QStringLiteral("dsFormaPagamento")).AsString().trimmed());
-        pagamentos.insert(q.FieldByName(QStringLiteral("idFatura")).AsInteger(), q.FieldByName(QStringLiteral("dtPago")).AsDateTime());
+        formas.insert(q.FieldByName(QStringLiteral("idFatura")).AsInteger(),
+                      q.FieldByName(QStringLiteral("dsFormaPagamento")).AsString().trimmed());
+        pagamentos.insert(q.FieldByName(QStringLiteral("idFatura")).AsInteger(),
+                          q.FieldByName(QStringLiteral("dtPago")).AsDateTime());
     }
     for (const ParcelaCarne& p : parcelas) {
         const QDateTime pago = pagamentos.value(p.idFatura);
-        auto* it = new QTreeWidgetItem(lsvFaturas, {p.cdReferencia.trimmed(), p.dtVencimento.toString(QStringLiteral("dd/MM/yyyy")),
-                                                    Moeda(p.vlFatura), p.paga ? pago.toString(QStringLiteral("dd/MM/yyyy")) : QString(),
-                                                    p.paga ? Moeda(p.vlPago) : QString(), formas.value(p.idFatura)});
+        auto* it = new QTreeWidgetItem(
+                lsvFaturas,
+                {p.cdReferencia.trimmed(), p.dtVencimento.toString(QStringLiteral("dd/MM/yyyy")),
+                 Moeda(p.vlFatura),
+                 p.paga ? pago.toString(QStringLiteral("dd/MM/yyyy")) : QString(),
+                 p.paga ? Moeda(p.vlPago) : QString(), formas.value(p.idFatura)});
         it->setData(afRef, Qt::UserRole, p.idFatura);
         it->setData(afRef, afPaga, p.paga);
         it->setData(afRef, afValorFatura, p.vlFatura.toPlainString(2));
@@ -153,7 +171,8 @@ void TfrmAlterarFaturas::chkMarcaClick() {
     {
         const QSignalBlocker b(lsvFaturas);
         for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i)
-            lsvFaturas->topLevelItem(i)->setCheckState(afRef, chkMarca->isChecked() ? Qt::Checked : Qt::Unchecked);
+            lsvFaturas->topLevelItem(i)->setCheckState(
+                    afRef, chkMarca->isChecked() ? Qt::Checked : Qt::Unchecked);
     }
     AtualizaSelecao();
 }
@@ -161,13 +180,15 @@ void TfrmAlterarFaturas::chkMarcaClick() {
 QList<qint64> TfrmAlterarFaturas::Marcadas() const {
     QList<qint64> out;
     for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i)
-        if (lsvFaturas->topLevelItem(i)->checkState(afRef) == Qt::Checked) out << lsvFaturas->topLevelItem(i)->data(afRef, Qt::UserRole).toLongLong();
+        if (lsvFaturas->topLevelItem(i)->checkState(afRef) == Qt::Checked)
+            out << lsvFaturas->topLevelItem(i)->data(afRef, Qt::UserRole).toLongLong();
     return out;
 }
 
 void TfrmAlterarFaturas::Altera(int campo, const QList<QPair<qint64, QVariant>>& alteracoes) {
     try {
-        AlteraFaturas(*DM->ADOConnection1, static_cast<CampoFatura>(campo), alteracoes, Local->idUsuario, Local->nmLogin);
+        AlteraFaturas(*DM->ADOConnection1, static_cast<CampoFatura>(campo), alteracoes,
+                      Local->idUsuario, Local->nmLogin);
     } catch (const std::exception& e) {
         Local->MSG_OK(QString::fromUtf8(e.what()), true);
     }
@@ -182,7 +203,9 @@ void TfrmAlterarFaturas::btnAlteraReferenciaClick() {
         medtNovaReferencia->setFocus();
         return;
     }
-    if (Local->MSG_SIM_NAO(QStringLiteral("Tem certeza que deseja modificar a referência das faturas ?")) != mrYes) return;
+    if (Local->MSG_SIM_NAO(QStringLiteral(
+                "Tem certeza que deseja modificar a referência das faturas ?")) != mrYes)
+        return;
     QList<QPair<qint64, QVariant>> a;
     for (int i = 0; i < marcadas.size(); ++i) a << qMakePair(marcadas[i], QVariant(refs[i]));
     Altera(int(CampoFatura::Referencia), a);
@@ -195,10 +218,13 @@ void TfrmAlterarFaturas::Button1Click() {
         medtNovoVencimento->setFocus();
         return;
     }
-    if (Local->MSG_SIM_NAO(QStringLiteral("Tem certeza que deseja modificar o vencimento das faturas ?")) != mrYes) return;
+    if (Local->MSG_SIM_NAO(QStringLiteral(
+                "Tem certeza que deseja modificar o vencimento das faturas ?")) != mrYes)
+        return;
     const QList<qint64> marcadas = Marcadas();
     QList<QPair<qint64, QVariant>> a;
-    for (int k = 0; k < marcadas.size(); ++k) a << qMakePair(marcadas[k], QVariant(db::SomaMeses(inicial, k).startOfDay()));
+    for (int k = 0; k < marcadas.size(); ++k)
+        a << qMakePair(marcadas[k], QVariant(db::SomaMeses(inicial, k).startOfDay()));
     Altera(int(CampoFatura::Vencimento), a);
 }
 
@@ -212,14 +238,20 @@ void TfrmAlterarFaturas::Button2Click() {
     for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* it = lsvFaturas->topLevelItem(i);
         if (it->checkState(afRef) == Qt::Checked && !it->data(afRef, afPaga).toBool()) {
-            Local->MSG_OK(QStringLiteral("Não é possível alterar a data de pagamento das faturas selecionadas!"), true);
+            Local->MSG_OK(
+                    QStringLiteral(
+                            "Não é possível alterar a data de pagamento das faturas selecionadas!"),
+                    true);
             return;
         }
     }
-    if (Local->MSG_SIM_NAO(QStringLiteral("Tem certeza que deseja modificar o pagamento das faturas ?")) != mrYes) return;
+    if (Local->MSG_SIM_NAO(QStringLiteral(
+                "Tem certeza que deseja modificar o pagamento das faturas ?")) != mrYes)
+        return;
     const QList<qint64> marcadas = Marcadas();
     QList<QPair<qint64, QVariant>> a;
-    for (int k = 0; k < marcadas.size(); ++k) a << qMakePair(marcadas[k], QVariant(db::SomaMeses(inicial, k).startOfDay()));
+    for (int k = 0; k < marcadas.size(); ++k)
+        a << qMakePair(marcadas[k], QVariant(db::SomaMeses(inicial, k).startOfDay()));
     Altera(int(CampoFatura::Pagamento), a);
 }
 
@@ -227,7 +259,8 @@ void TfrmAlterarFaturas::Button2Click() {
 // is not written.
 void TfrmAlterarFaturas::Button3Click() {
     if (!Local->PossuiOperacao(OpAlterarValorFatura)) {
-        Local->MSG_OK(QStringLiteral("Você não possui permissão para alterar o valor da fatura!"), true);
+        Local->MSG_OK(QStringLiteral("Você não possui permissão para alterar o valor da fatura!"),
+                      true);
         return;
     }
     const Currency valor = ValorDe(fedtValor);
@@ -236,7 +269,9 @@ void TfrmAlterarFaturas::Button3Click() {
         fedtValor->setFocus();
         return;
     }
-    if (Local->MSG_SIM_NAO(QStringLiteral("Tem certeza que deseja modificar o valor das faturas ?")) != mrYes) return;
+    if (Local->MSG_SIM_NAO(
+                QStringLiteral("Tem certeza que deseja modificar o valor das faturas ?")) != mrYes)
+        return;
     QList<QPair<qint64, QVariant>> a;
     for (qint64 f : Marcadas()) a << qMakePair(f, valor.toVariant());
     Altera(int(CampoFatura::Valor), a);

@@ -27,11 +27,15 @@ TfrmAlterarFormaPagamento::TfrmAlterarFormaPagamento(QWidget* parent) : TfrmSimp
     edtDataVenda = NovoEditLeitura(this, "edtDataVenda", QStringLiteral("Data da Venda"), 16);
     edtNome = NovoEditLeitura(this, "edtNome", QStringLiteral("Cliente"));
     lsvFaturas = NovaLista(this, "lsvFaturas",
-                           {QStringLiteral("Forma Pagamento"), QStringLiteral("Valor"), QStringLiteral("1º Vencimento"),
-                            QStringLiteral("Data Registro"), QStringLiteral("Faturado")});
+                           {QStringLiteral("Forma Pagamento"), QStringLiteral("Valor"),
+                            QStringLiteral("1º Vencimento"), QStringLiteral("Data Registro"),
+                            QStringLiteral("Faturado")});
     chkMarca = NovaCaixa(this, "chkMarca", QStringLiteral("&Marcar / Desmarcar todos"));
-    medtNovoRegistro = NovoEditMascara(this, "medtNovoRegistro", QStringLiteral("Data de Registro"), QStringLiteral("!99/99/9999;1;_"));
-    medtNovoVencimento = NovoEditMascara(this, "medtNovoVencimento", QStringLiteral("1º Vencimento"), QStringLiteral("!99/99/9999;1;_"));
+    medtNovoRegistro = NovoEditMascara(this, "medtNovoRegistro", QStringLiteral("Data de Registro"),
+                                       QStringLiteral("!99/99/9999;1;_"));
+    medtNovoVencimento =
+            NovoEditMascara(this, "medtNovoVencimento", QStringLiteral("1º Vencimento"),
+                            QStringLiteral("!99/99/9999;1;_"));
     btnAlteraRegistro = new QPushButton(QStringLiteral("Alterar Registro"), this);
     btnAlteraRegistro->setObjectName(QStringLiteral("btnAlteraRegistro"));
     btnAlteraVencimento = new QPushButton(QStringLiteral("Alterar Venc."), this);
@@ -59,12 +63,16 @@ void TfrmAlterarFormaPagamento::MontaPagamentos() {
     const QString codigo = edtCodigo->text().trimmed();
     db::Query q(DM->ADOConnection1);
     if (CodigoNumerico(codigo)) {
-        q.SQL.setText(QStringLiteral("SELECT V.idVenda, V.cdVenda, V.dtVenda, P.nmPessoa, P.Tipo, VFP.idVendaFormaPagamento, VFP.dtVencimento, "
-                                     "VFP.dtRegistro, VFP.vlParcela, VFP.qtParcela, FP.dsFormaPagamento, "
-                                     "(SELECT COUNT(*) FROM vwFatura F WHERE F.idVenda = V.idVenda) AS qt FROM tbgVenda V "
-                                     "INNER JOIN tbgVendaFormaPagamento VFP ON VFP.idVenda = V.idVenda "
-                                     "INNER JOIN finFormaPagamento FP ON FP.idFormaPagamento = VFP.idFormaPagamento "
-                                     "INNER JOIN vwPessoa P ON P.idPessoa = V.idPessoa WHERE V.cdVenda = :cd ORDER BY VFP.idVendaFormaPagamento"));
+        q.SQL.setText(QStringLiteral(
+                "SELECT V.idVenda, V.cdVenda, V.dtVenda, P.nmPessoa, P.Tipo, "
+                "VFP.idVendaFormaPagamento, VFP.dtVencimento, "
+                "VFP.dtRegistro, VFP.vlParcela, VFP.qtParcela, FP.dsFormaPagamento, "
+                "(SELECT COUNT(*) FROM vwFatura F WHERE F.idVenda = V.idVenda) AS qt FROM tbgVenda "
+                "V "
+                "INNER JOIN tbgVendaFormaPagamento VFP ON VFP.idVenda = V.idVenda "
+                "INNER JOIN finFormaPagamento FP ON FP.idFormaPagamento = VFP.idFormaPagamento "
+                "INNER JOIN vwPessoa P ON P.idPessoa = V.idPessoa WHERE V.cdVenda = :cd ORDER BY "
+                "VFP.idVendaFormaPagamento"));
         q.ParamByName(QStringLiteral("cd")).Value = codigo.toLongLong();
         Local->AbreConexao(q);
     }
@@ -75,15 +83,20 @@ void TfrmAlterarFormaPagamento::MontaPagamentos() {
         return;
     }
     const auto f = [&q](const char* c) { return q.FieldByName(QLatin1String(c)); };
-    edtTipo->setText(f("Tipo").AsString() == QLatin1String("F") ? QStringLiteral("Pessoa Física") : QStringLiteral("Pessoa Jurídica"));
+    edtTipo->setText(f("Tipo").AsString() == QLatin1String("F")
+                             ? QStringLiteral("Pessoa Física")
+                             : QStringLiteral("Pessoa Jurídica"));
     edtDataVenda->setText(f("dtVenda").AsDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
     edtNome->setText(f("nmPessoa").AsString().trimmed());
     for (q.First(); !q.Eof(); q.Next()) {
-        auto* it = new QTreeWidgetItem(lsvFaturas, {f("dsFormaPagamento").AsString().trimmed(),
-                                                    Moeda(f("vlParcela").AsCurrency() * static_cast<int64_t>(f("qtParcela").AsInteger())),
-                                                    f("dtVencimento").AsDateTime().toString(QStringLiteral("dd/MM/yyyy")),
-                                                    f("dtRegistro").AsDateTime().toString(QStringLiteral("dd/MM/yyyy")),
-                                                    f("qt").AsInteger() > 0 ? QStringLiteral("Sim") : QStringLiteral("Não")});
+        auto* it = new QTreeWidgetItem(
+                lsvFaturas,
+                {f("dsFormaPagamento").AsString().trimmed(),
+                 Moeda(f("vlParcela").AsCurrency() *
+                       static_cast<int64_t>(f("qtParcela").AsInteger())),
+                 f("dtVencimento").AsDateTime().toString(QStringLiteral("dd/MM/yyyy")),
+                 f("dtRegistro").AsDateTime().toString(QStringLiteral("dd/MM/yyyy")),
+                 f("qt").AsInteger() > 0 ? QStringLiteral("Sim") : QStringLiteral("Não")});
         it->setData(0, Qt::UserRole, f("idVendaFormaPagamento").AsInteger());
         it->setCheckState(0, Qt::Unchecked);
     }
@@ -92,7 +105,8 @@ void TfrmAlterarFormaPagamento::MontaPagamentos() {
 
 void TfrmAlterarFormaPagamento::chkMarcaClick() {
     for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i)
-        lsvFaturas->topLevelItem(i)->setCheckState(0, chkMarca->isChecked() ? Qt::Checked : Qt::Unchecked);
+        lsvFaturas->topLevelItem(i)->setCheckState(0, chkMarca->isChecked() ? Qt::Checked
+                                                                            : Qt::Unchecked);
 }
 
 // Both dates are checked before anything is asked or written.
@@ -109,14 +123,16 @@ void TfrmAlterarFormaPagamento::Altera(bool registro, QLineEdit* medt, const QSt
     }
     QList<qint64> linhas;
     for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i)
-        if (lsvFaturas->topLevelItem(i)->checkState(0) == Qt::Checked) linhas << lsvFaturas->topLevelItem(i)->data(0, Qt::UserRole).toLongLong();
+        if (lsvFaturas->topLevelItem(i)->checkState(0) == Qt::Checked)
+            linhas << lsvFaturas->topLevelItem(i)->data(0, Qt::UserRole).toLongLong();
     if (linhas.isEmpty()) {
         Local->MSG_OK(QStringLiteral("Selecione ao menos uma forma de pagamento!"));
         return;
     }
     if (Local->MSG_SIM_NAO(pergunta) != mrYes) return;
     try {
-        AlteraPagamentos(*DM->ADOConnection1, registro, linhas, data, Local->idUsuario, Local->nmLogin);
+        AlteraPagamentos(*DM->ADOConnection1, registro, linhas, data, Local->idUsuario,
+                         Local->nmLogin);
     } catch (const std::exception& e) {
         Local->MSG_OK(QString::fromUtf8(e.what()), true);
     }
@@ -125,9 +141,11 @@ void TfrmAlterarFormaPagamento::Altera(bool registro, QLineEdit* medt, const QSt
 }
 
 void TfrmAlterarFormaPagamento::btnAlteraRegistroClick() {
-    Altera(true, medtNovoRegistro, QStringLiteral("Tem certeza que deseja modificar a data de registro?"));
+    Altera(true, medtNovoRegistro,
+           QStringLiteral("Tem certeza que deseja modificar a data de registro?"));
 }
 
 void TfrmAlterarFormaPagamento::btnAlteraVencimentoClick() {
-    Altera(false, medtNovoVencimento, QStringLiteral("Tem certeza que deseja modificar o vencimento das faturas ?"));
+    Altera(false, medtNovoVencimento,
+           QStringLiteral("Tem certeza que deseja modificar o vencimento das faturas ?"));
 }

@@ -85,9 +85,10 @@ TfrmBaixaFaturas::TfrmBaixaFaturas(QWidget* parent) : TfrmSimples(parent) {
     lsvPagamentos = new QTreeWidget(gbFatura);
     lsvPagamentos->setObjectName(QStringLiteral("lsvPagamentos"));
     lsvPagamentos->setRootIsDecorated(false);
-    lsvPagamentos->setHeaderLabels({QStringLiteral("Forma de Pagamento"), QStringLiteral("Valor"), QStringLiteral("Autorização"),
-                                    QStringLiteral("NSU")});
-    lsvPagamentos->setToolTip(QStringLiteral("Pressione delete sonre a Forma de Pagamento para Remover"));
+    lsvPagamentos->setHeaderLabels({QStringLiteral("Forma de Pagamento"), QStringLiteral("Valor"),
+                                    QStringLiteral("Autorização"), QStringLiteral("NSU")});
+    lsvPagamentos->setToolTip(
+            QStringLiteral("Pressione delete sonre a Forma de Pagamento para Remover"));
     lsvPagamentos->installEventFilter(this);
     edtTotal = NovaLeitura(this, "edtTotal");
     MontaEncargos(gbFatura);
@@ -107,8 +108,9 @@ TfrmBaixaFaturas::TfrmBaixaFaturas(QWidget* parent) : TfrmSimples(parent) {
     btnConfirma->setObjectName(QStringLiteral("btnConfirma"));
     btnConfirma->setAutoDefault(false);
     btnConfirma->setEnabled(false);
-    btnConfirma->setStyleSheet(QStringLiteral("QPushButton:enabled:hover { background-color: #CEDCE1; }"
-                                              "QPushButton:enabled { background-color: #E3ECEE; }"));
+    btnConfirma->setStyleSheet(
+            QStringLiteral("QPushButton:enabled:hover { background-color: #CEDCE1; }"
+                           "QPushButton:enabled { background-color: #E3ECEE; }"));
     (new QVBoxLayout(shpBaixar))->addWidget(btnConfirma);
 
     auto* g = new QGridLayout(gbFatura);
@@ -157,13 +159,15 @@ void TfrmBaixaFaturas::FormShow() {
 // once per card machine of the user's store.
 void TfrmBaixaFaturas::MontaFormasPagamento() {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral(
-        "SELECT FP.idFormaPagamento, FP.dsFormaPagamento, M.cdMaquineta, FP.idTipoVenda, FP.prcDesconto "
-        "FROM finFormaPagamento FP "
-        "LEFT JOIN finMaquineta M ON M.idRede = FP.idRede "
-        "LEFT JOIN finTipoFormaPagamento T ON T.idTipoForma = FP.idTipoForma "
-        "WHERE FP.flBaixa = 1 AND FP.flDesativada = 0 AND (FP.idBandeira IS NULL OR M.idLoja = :loja) "
-        "ORDER BY FP.dsFormaPagamento, M.cdMaquineta"));
+    q.SQL.setText(
+            QStringLiteral("SELECT FP.idFormaPagamento, FP.dsFormaPagamento, M.cdMaquineta, "
+                           "FP.idTipoVenda, FP.prcDesconto "
+                           "FROM finFormaPagamento FP "
+                           "LEFT JOIN finMaquineta M ON M.idRede = FP.idRede "
+                           "LEFT JOIN finTipoFormaPagamento T ON T.idTipoForma = FP.idTipoForma "
+                           "WHERE FP.flBaixa = 1 AND FP.flDesativada = 0 AND (FP.idBandeira IS "
+                           "NULL OR M.idLoja = :loja) "
+                           "ORDER BY FP.dsFormaPagamento, M.cdMaquineta"));
     q.ParamByName(QStringLiteral("loja")).Value = Local->idLoja;
     idFormaDinheiro = ListaFormasPagamento(q);
 }
@@ -223,7 +227,8 @@ void TfrmBaixaFaturas::MontaVendedores(int idVendedor, bool venda) {
     db::Query q(DM->ADOConnection1);
     const bool soDaVenda = venda && idVendedor > 0;
     q.SQL.setText(QStringLiteral("SELECT idUsuario, NomeEUsuario FROM vwUsuario ") +
-                  (soDaVenda ? QStringLiteral("WHERE idUsuario = :v ") : QString()) + QStringLiteral("ORDER BY nmUsuario"));
+                  (soDaVenda ? QStringLiteral("WHERE idUsuario = :v ") : QString()) +
+                  QStringLiteral("ORDER BY nmUsuario"));
     if (soDaVenda) q.ParamByName(QStringLiteral("v")).Value = idVendedor;
     Local->AbreConexao(q);
     for (q.First(); !q.Eof(); q.Next())
@@ -236,8 +241,10 @@ void TfrmBaixaFaturas::MontaVendedores(int idVendedor, bool venda) {
 
 void TfrmBaixaFaturas::lsvFaturasChange() {
     const ParcelaCarne* p = ParcelaSelecionada();
-    if (p) MostraParcela(true, p->vlFatura, p->vlMulta, p->vlDesconto);
-    else MostraParcela(false, Currency(), Currency(), Currency());
+    if (p)
+        MostraParcela(true, p->vlFatura, p->vlMulta, p->vlDesconto);
+    else
+        MostraParcela(false, Currency(), Currency(), Currency());
     edtTotal->setText(Moeda(vlTotal));
     AtualizaTotal();
 }
@@ -276,7 +283,9 @@ void TfrmBaixaFaturas::AdicionarClick() {
         return;
     }
     m_linhas << l;
-    auto* it = new QTreeWidgetItem(lsvPagamentos, {l.dsFormaPagamento, regional::formatGrouped(l.valor.toDouble(), 2), l.autorizacao, l.nsu});
+    auto* it = new QTreeWidgetItem(lsvPagamentos, {l.dsFormaPagamento,
+                                                   regional::formatGrouped(l.valor.toDouble(), 2),
+                                                   l.autorizacao, l.nsu});
     it->setData(0, Qt::UserRole, static_cast<int>(l.idFormaPagamento));
     {
         const QSignalBlocker b(fedtRecebido);
@@ -308,7 +317,8 @@ void TfrmBaixaFaturas::RemovePagamento() {
 }
 
 bool TfrmBaixaFaturas::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lsvPagamentos && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+    if (watched == lsvPagamentos && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
         Evento([this] { RemovePagamento(); });
         return true;
     }
@@ -322,7 +332,8 @@ void TfrmBaixaFaturas::fedtRecebidoChange() {
     const Currency recebido = TotalLinhas(m_linhas).roundedToCents(), total = TotalReceber();
     const Currency troco = recebido - total;
     if (troco > Currency()) {
-        mmoTroco->setPlainText(Moeda(troco) + QStringLiteral(" (") + TGeral::valorPorExtenso(troco.toDouble()) + QStringLiteral(")."));
+        mmoTroco->setPlainText(Moeda(troco) + QStringLiteral(" (") +
+                               TGeral::valorPorExtenso(troco.toDouble()) + QStringLiteral(")."));
         btnConfirma->setEnabled(true);
     } else if (recebido == total && total > Currency()) {
         mmoTroco->setPlainText(QStringLiteral("Valor exato!"));
@@ -376,8 +387,10 @@ void TfrmBaixaFaturas::btnConfirmaClick() {
     vlTotal = Currency();
     edtTotal->clear();
     {
-        const QSignalBlocker b1(fedtDesconto), b2(fedtJuros), b3(fedtTotalReceber), b4(fedtRecebido);
-        for (TFloatEdt* e : {fedtDesconto, fedtJuros, fedtTotalReceber, fedtRecebido}) e->setValor(0);
+        const QSignalBlocker b1(fedtDesconto), b2(fedtJuros), b3(fedtTotalReceber),
+                b4(fedtRecebido);
+        for (TFloatEdt* e : {fedtDesconto, fedtJuros, fedtTotalReceber, fedtRecebido})
+            e->setValor(0);
     }
     edtAutorizacao->clear();
     edtNSU->clear();
@@ -406,7 +419,10 @@ void TfrmBaixaFaturas::edtCodigoBarrasKeyDown() {
     }
     if (lsvFaturas->topLevelItemCount() == 0) return;
     const qint64 primeira = lsvFaturas->topLevelItem(0)->data(cRef, Qt::UserRole).toLongLong();
-    if (primeira < c.idFatura) Local->MSG_OK(QStringLiteral("Existe uma fatura anterior que ainda não foi paga!"));
-    else if (primeira > c.idFatura) Local->MSG_OK(QStringLiteral("Esta fatura já está paga!"));
-    else fedtRecebido->setFocus();
+    if (primeira < c.idFatura)
+        Local->MSG_OK(QStringLiteral("Existe uma fatura anterior que ainda não foi paga!"));
+    else if (primeira > c.idFatura)
+        Local->MSG_OK(QStringLiteral("Esta fatura já está paga!"));
+    else
+        fedtRecebido->setFocus();
 }

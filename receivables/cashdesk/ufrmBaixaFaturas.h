@@ -20,12 +20,16 @@ class QToolButton;
 class QTreeWidget;
 
 class TFloatEdt;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // The cash desk of a store: a booklet is loaded by its code, the look-up or
 // its scanned barcode; the oldest open instalment is paid with one or more
 // methods in one posting; the receipt is offered and the booklet shown again.
-class TfrmBaixaFaturas : public TfrmSimples, public recebiveis::QuadroCarne, public recebiveis::PainelPagamento {
+class TfrmBaixaFaturas : public TfrmSimples,
+                         public recebiveis::QuadroCarne,
+                         public recebiveis::PainelPagamento {
     Q_OBJECT
 public:
     explicit TfrmBaixaFaturas(QWidget* parent = nullptr);
@@ -81,6 +85,6 @@ private:
 
     db::Query* qryDados;
     QList<recebiveis::LinhaPagamento> m_linhas;
-    qint64 m_id = 0;      // the sale or duplicata loaded
-    QString m_cdCarne;    // the booklet loaded
+    qint64 m_id = 0;   // the sale or duplicata loaded
+    QString m_cdCarne; // the booklet loaded
 };

@@ -106,8 +106,10 @@ TfrmBaixaRetroativa::TfrmBaixaRetroativa(QWidget* parent) : TfrmSimples(parent) 
 
 bool TfrmBaixaRetroativa::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick) {
-        if (watched == fedtJuros) Evento([this] { fedtJurosDblClick(); });
-        else if (watched == fedtValorAReceber) Evento([this] { fedtValorAReceberDblClick(); });
+        if (watched == fedtJuros)
+            Evento([this] { fedtJurosDblClick(); });
+        else if (watched == fedtValorAReceber)
+            Evento([this] { fedtValorAReceberDblClick(); });
     }
     return TfrmSimples::eventFilter(watched, event);
 }
@@ -125,7 +127,8 @@ void TfrmBaixaRetroativa::MontaLojas() {
     Local->AbreConexao(q);
     cmbLoja->clear();
     for (q.First(); !q.Eof(); q.Next())
-        cmbLoja->addItem(q.FieldByName(QStringLiteral("nmLoja")).AsString().trimmed(), q.FieldByName(QStringLiteral("idLoja")).AsInteger());
+        cmbLoja->addItem(q.FieldByName(QStringLiteral("nmLoja")).AsString().trimmed(),
+                         q.FieldByName(QStringLiteral("idLoja")).AsInteger());
     cmbLoja->setCurrentIndex(cmbLoja->count() > 0 ? 0 : -1);
 }
 
@@ -133,24 +136,30 @@ void TfrmBaixaRetroativa::MontaUnidades() {
     cmbUnidade->clear();
     cmbUnidade->addItem(QStringLiteral("- UNIDADE DA BAIXA -"), 0);
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT idUnidade, nmUnidade FROM tbgUnidade WHERE idLoja = :l ORDER BY nmUnidade"));
+    q.SQL.setText(QStringLiteral(
+            "SELECT idUnidade, nmUnidade FROM tbgUnidade WHERE idLoja = :l ORDER BY nmUnidade"));
     q.ParamByName(QStringLiteral("l")).Value = cmbLoja->currentData().toInt();
     Local->AbreConexao(q);
     for (q.First(); !q.Eof(); q.Next())
-        cmbUnidade->addItem(q.FieldByName(QStringLiteral("nmUnidade")).AsString().trimmed(), q.FieldByName(QStringLiteral("idUnidade")).AsInteger());
+        cmbUnidade->addItem(q.FieldByName(QStringLiteral("nmUnidade")).AsString().trimmed(),
+                            q.FieldByName(QStringLiteral("idUnidade")).AsInteger());
 }
 
 void TfrmBaixaRetroativa::MontaFormasPagamento() {
     db::Query q(DM->ADOConnection1);
     q.SQL.setText(QStringLiteral(
-        "SELECT X.* FROM ("
-        "SELECT FP.idFormaPagamento, FP.dsFormaPagamento, FP.idTipoVenda, FP.prcDesconto FROM finFormaPagamento FP "
-        "LEFT JOIN finTipoFormaPagamento T ON T.idTipoForma = FP.idTipoForma WHERE FP.idBandeira IS NULL "
-        "UNION ALL "
-        "SELECT FP.idFormaPagamento, FP.dsFormaPagamento || ' - ' || M.cdMaquineta, FP.idTipoVenda, FP.prcDesconto "
-        "FROM finFormaPagamento FP INNER JOIN finMaquineta M ON M.idRede = FP.idRede "
-        "LEFT JOIN finTipoFormaPagamento T ON T.idTipoForma = FP.idTipoForma "
-        "WHERE FP.idBandeira IS NOT NULL AND FP.idTipoVenda = 2 AND M.idLoja = :l) X ORDER BY X.dsFormaPagamento"));
+            "SELECT X.* FROM ("
+            "SELECT FP.idFormaPagamento, FP.dsFormaPagamento, FP.idTipoVenda, FP.prcDesconto FROM "
+            "finFormaPagamento FP "
+            "LEFT JOIN finTipoFormaPagamento T ON T.idTipoForma = FP.idTipoForma WHERE "
+            "FP.idBandeira IS NULL "
+            "UNION ALL "
+            "SELECT FP.idFormaPagamento, FP.dsFormaPagamento || ' - ' || M.cdMaquineta, "
+            "FP.idTipoVenda, FP.prcDesconto "
+            "FROM finFormaPagamento FP INNER JOIN finMaquineta M ON M.idRede = FP.idRede "
+            "LEFT JOIN finTipoFormaPagamento T ON T.idTipoForma = FP.idTipoForma "
+            "WHERE FP.idBandeira IS NOT NULL AND FP.idTipoVenda = 2 AND M.idLoja = :l) X ORDER BY "
+            "X.dsFormaPagamento"));
     q.ParamByName(QStringLiteral("l")).Value = cmbLoja->currentData().toInt();
     ListaFormasPagamento(q, idFormaDinheiro);
     cmbFormaPagamentoChange();
@@ -160,7 +169,8 @@ void TfrmBaixaRetroativa::MontaFuncionarios() {
     cmbFuncionarios->clear();
     cmbFuncionarios->addItem(QStringLiteral("- FUNCIONÁRIOS -"), 0);
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT idUsuario, NomeEUsuario FROM vwUsuario ORDER BY nmUsuario"));
+    q.SQL.setText(
+            QStringLiteral("SELECT idUsuario, NomeEUsuario FROM vwUsuario ORDER BY nmUsuario"));
     Local->AbreConexao(q);
     for (q.First(); !q.Eof(); q.Next())
         cmbFuncionarios->addItem(q.FieldByName(QStringLiteral("NomeEUsuario")).AsString().trimmed(),
@@ -199,7 +209,8 @@ void TfrmBaixaRetroativa::MontaFaturas(const QString& cdCarne) {
 Encargos TfrmBaixaRetroativa::EncargosNaDataDoPagamento() const {
     const ParcelaCarne* p = ParcelaSelecionada();
     if (!p) return {};
-    return EncargosNaData(p->vlFatura, p->dtVencimento, p->prcDesconto, p->taxaJuros, p->diasCarencia, dtpPagamento->dateTime());
+    return EncargosNaData(p->vlFatura, p->dtVencimento, p->prcDesconto, p->taxaJuros,
+                          p->diasCarencia, dtpPagamento->dateTime());
 }
 
 void TfrmBaixaRetroativa::dtpPagamentoChange() {
@@ -239,13 +250,16 @@ void TfrmBaixaRetroativa::fedtJurosDblClick() {
     fedtDescontoChange();
 }
 
-void TfrmBaixaRetroativa::fedtValorAReceberDblClick() { fedtPago->setValor(fedtValorAReceber->Valor()); }
+void TfrmBaixaRetroativa::fedtValorAReceberDblClick() {
+    fedtPago->setValor(fedtValorAReceber->Valor());
+}
 
 void TfrmBaixaRetroativa::cmbFormaPagamentoChange() {
     const bool cartao = formaCartao();
     edtDocumento->setEnabled(cartao);
     edtDocumento->setFocusPolicy(cartao ? Qt::StrongFocus : Qt::NoFocus);
-    const Currency descontoCarne = ParcelaSelecionada() ? EncargosNaDataDoPagamento().desconto : Currency();
+    const Currency descontoCarne =
+            ParcelaSelecionada() ? EncargosNaDataDoPagamento().desconto : Currency();
     AplicaDescontoDaForma(FormaEscolhida() == idFormaDinheiro, vlTotal, descontoCarne);
     AtualizaTotal();
 }
@@ -279,8 +293,10 @@ void TfrmBaixaRetroativa::btnGravaClick() {
     if (!GravaBaixa()) return;
     Local->MSG_OK(QStringLiteral("Baixa da registrada com sucesso!"));
     {
-        const QSignalBlocker b1(fedtTotal), b2(fedtDesconto), b3(fedtJuros), b4(fedtValorAReceber), b5(fedtPago);
-        for (TFloatEdt* e : {fedtTotal, fedtDesconto, fedtJuros, fedtValorAReceber, fedtPago}) e->setValor(0);
+        const QSignalBlocker b1(fedtTotal), b2(fedtDesconto), b3(fedtJuros), b4(fedtValorAReceber),
+                b5(fedtPago);
+        for (TFloatEdt* e : {fedtTotal, fedtDesconto, fedtJuros, fedtValorAReceber, fedtPago})
+            e->setValor(0);
     }
     edtDocumento->clear();
     MontaFaturas(edtCodigo->text().trimmed());

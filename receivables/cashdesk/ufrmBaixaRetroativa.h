@@ -16,14 +16,18 @@ class QPushButton;
 class QTreeWidget;
 
 class TFloatEdt;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // Posts a payment received earlier or elsewhere: the oldest open instalment
 // of a booklet, with the store, unit, employee, date and time, method and the
 // amount paid chosen by the back office. The amount must be what is owed on
 // the payment date (interest and discount of that day); a date other than the
 // server's needs the retroactive posting right, checked where it is written.
-class TfrmBaixaRetroativa : public TfrmSimples, public recebiveis::QuadroCarne, public recebiveis::PainelPagamento {
+class TfrmBaixaRetroativa : public TfrmSimples,
+                            public recebiveis::QuadroCarne,
+                            public recebiveis::PainelPagamento {
     Q_OBJECT
 public:
     explicit TfrmBaixaRetroativa(QWidget* parent = nullptr);

@@ -45,8 +45,9 @@ TfrmEstornoFatura::TfrmEstornoFatura(QWidget* parent) : TfrmSimples(parent) {
     lsvFaturas = new QTreeWidget(this);
     lsvFaturas->setObjectName(QStringLiteral("lsvFaturas"));
     lsvFaturas->setRootIsDecorated(false);
-    lsvFaturas->setHeaderLabels({QStringLiteral("Referência"), QStringLiteral("Vencimento"), QStringLiteral("Vl. Fatura"),
-                                 QStringLiteral("Pagamento"), QStringLiteral("Vl. Pago"), QStringLiteral("Forma de Pagamento"),
+    lsvFaturas->setHeaderLabels({QStringLiteral("Referência"), QStringLiteral("Vencimento"),
+                                 QStringLiteral("Vl. Fatura"), QStringLiteral("Pagamento"),
+                                 QStringLiteral("Vl. Pago"), QStringLiteral("Forma de Pagamento"),
                                  QStringLiteral("Usuário Caixa"), QStringLiteral("Loja")});
     chkMarca = new QCheckBox(QStringLiteral("Marcar / Desmarcar tudo"), this);
     chkMarca->setObjectName(QStringLiteral("chkMarca"));
@@ -87,7 +88,8 @@ TfrmEstornoFatura::TfrmEstornoFatura(QWidget* parent) : TfrmSimples(parent) {
     // The justification's column holds 350 characters.
     LimitaTexto(mmoMotivo, ecMaxMotivo);
     connect(mmoMotivo, &QPlainTextEdit::textChanged, this, [this] {
-        Label2->setText(QStringLiteral("JUSTIFICATIVA (%1 Caracteres)").arg(mmoMotivo->toPlainText().trimmed().size()));
+        Label2->setText(QStringLiteral("JUSTIFICATIVA (%1 Caracteres)")
+                                .arg(mmoMotivo->toPlainText().trimmed().size()));
     });
 }
 
@@ -113,27 +115,33 @@ void TfrmEstornoFatura::Carrega(bool venda, int id) {
     db::Query q(DM->ADOConnection1);
     const QString dono = venda ? QStringLiteral("tbgVenda") : QStringLiteral("finDuplicata");
     const QString chave = venda ? QStringLiteral("idVenda") : QStringLiteral("idDuplicata");
-    q.SQL.setText(QStringLiteral("SELECT X.%2 AS cd, X.%3 AS dt, F.idFatura, U.NomeEUsuario, F.cdReferencia, F.vlFatura, F.dtVencimento, "
-                                 "F.dtPago, F.vlPago, FP.dsFormaPagamento, L.nmLoja, P.nmPessoa, S.nmPessoa AS nmVendedor, "
-                                 "'%4' AS Tipo, F.idLojaBaixa, F.idUsuario "
-                                 "FROM %1 X INNER JOIN tbgFatura F ON F.%5 = X.%5 AND F.flExcluida = 0 "
-                                 "LEFT JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamentoBaixa "
-                                 "LEFT JOIN tbgPessoa P ON P.idPessoa = X.idPessoa "
-                                 "LEFT JOIN tbgPessoa S ON S.idPessoa = X.idVendedor "
-                                 "LEFT JOIN vwUsuario U ON U.idUsuario = F.idUsuario "
-                                 "LEFT JOIN tbgLoja L ON L.idLoja = F.idLojaBaixa "
-                                 "WHERE X.%5 = :id AND F.dtPago IS NOT NULL "
-                                 "AND X.idLoja IN (SELECT UL.idLoja FROM segUsuarioLoja UL WHERE UL.idPessoa = :usuario) "
-                                 "ORDER BY F.dtVencimento, F.idFatura")
-                      .arg(dono, venda ? QStringLiteral("cdVenda") : QStringLiteral("cdDuplicata"),
-                           venda ? QStringLiteral("dtVenda") : QStringLiteral("dtRegistro"),
-                           venda ? QStringLiteral("VENDA") : QStringLiteral("DUPLICATA"), chave));
+    q.SQL.setText(
+            QStringLiteral("SELECT X.%2 AS cd, X.%3 AS dt, F.idFatura, U.NomeEUsuario, "
+                           "F.cdReferencia, F.vlFatura, F.dtVencimento, "
+                           "F.dtPago, F.vlPago, FP.dsFormaPagamento, L.nmLoja, P.nmPessoa, "
+                           "S.nmPessoa AS nmVendedor, "
+                           "'%4' AS Tipo, F.idLojaBaixa, F.idUsuario "
+                           "FROM %1 X INNER JOIN tbgFatura F ON F.%5 = X.%5 AND F.flExcluida = 0 "
+                           "LEFT JOIN finFormaPagamento FP ON FP.idFormaPagamento = "
+                           "F.idFormaPagamentoBaixa "
+                           "LEFT JOIN tbgPessoa P ON P.idPessoa = X.idPessoa "
+                           "LEFT JOIN tbgPessoa S ON S.idPessoa = X.idVendedor "
+                           "LEFT JOIN vwUsuario U ON U.idUsuario = F.idUsuario "
+                           "LEFT JOIN tbgLoja L ON L.idLoja = F.idLojaBaixa "
+                           "WHERE X.%5 = :id AND F.dtPago IS NOT NULL "
+                           "AND X.idLoja IN (SELECT UL.idLoja FROM segUsuarioLoja UL WHERE "
+                           "UL.idPessoa = :usuario) "
+                           "ORDER BY F.dtVencimento, F.idFatura")
+                    .arg(dono, venda ? QStringLiteral("cdVenda") : QStringLiteral("cdDuplicata"),
+                         venda ? QStringLiteral("dtVenda") : QStringLiteral("dtRegistro"),
+                         venda ? QStringLiteral("VENDA") : QStringLiteral("DUPLICATA"), chave));
     q.ParamByName(QStringLiteral("id")).Value = id;
     q.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
     Local->AbreConexao(q);
     const QSignalBlocker b(lsvFaturas);
     lsvFaturas->clear();
-    for (QLineEdit* e : {edtCodigo, edtTipo, edtDataVenda, edtNome, edtVendedor, edtLoja}) e->clear();
+    for (QLineEdit* e : {edtCodigo, edtTipo, edtDataVenda, edtNome, edtVendedor, edtLoja})
+        e->clear();
     const auto f = [&q](const char* c) { return q.FieldByName(QLatin1String(c)); };
     if (!q.IsEmpty()) {
         q.First();
@@ -145,11 +153,14 @@ void TfrmEstornoFatura::Carrega(bool venda, int id) {
         edtLoja->setText(f("nmLoja").AsString().trimmed());
     }
     for (q.First(); !q.Eof(); q.Next()) {
-        auto* it = new QTreeWidgetItem(lsvFaturas, {f("cdReferencia").AsString().trimmed(),
-                                                    f("dtVencimento").AsDateTime().toString(QStringLiteral("dd/MM/yyyy")),
-                                                    Moeda(f("vlFatura").AsCurrency()), f("dtPago").AsDateTime().toString(QStringLiteral("dd/MM/yyyy")),
-                                                    Moeda(f("vlPago").AsCurrency()), f("dsFormaPagamento").AsString().trimmed(),
-                                                    f("NomeEUsuario").AsString().trimmed(), f("nmLoja").AsString().trimmed()});
+        auto* it = new QTreeWidgetItem(
+                lsvFaturas,
+                {f("cdReferencia").AsString().trimmed(),
+                 f("dtVencimento").AsDateTime().toString(QStringLiteral("dd/MM/yyyy")),
+                 Moeda(f("vlFatura").AsCurrency()),
+                 f("dtPago").AsDateTime().toString(QStringLiteral("dd/MM/yyyy")),
+                 Moeda(f("vlPago").AsCurrency()), f("dsFormaPagamento").AsString().trimmed(),
+                 f("NomeEUsuario").AsString().trimmed(), f("nmLoja").AsString().trimmed()});
         it->setData(ecRef, Qt::UserRole, f("idFatura").AsInteger());
         it->setData(ecRef, ecLojaPaga, f("idLojaBaixa").AsInteger());
         it->setData(ecRef, ecUsuarioBaixa, f("idUsuario").AsInteger());
@@ -165,7 +176,8 @@ void TfrmEstornoFatura::chkMarcaClick() {
     {
         const QSignalBlocker b(lsvFaturas);
         for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i)
-            lsvFaturas->topLevelItem(i)->setCheckState(ecRef, chkMarca->isChecked() ? Qt::Checked : Qt::Unchecked);
+            lsvFaturas->topLevelItem(i)->setCheckState(
+                    ecRef, chkMarca->isChecked() ? Qt::Checked : Qt::Unchecked);
     }
     AtualizaTotal();
 }
@@ -187,16 +199,21 @@ void TfrmEstornoFatura::btnConfirmaClick() {
     for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* it = lsvFaturas->topLevelItem(i);
         if (it->checkState(ecRef) == Qt::Checked)
-            linhas << LinhaEstorno{it->data(ecRef, Qt::UserRole).toLongLong(), it->data(ecRef, ecUsuarioBaixa).toLongLong(),
-                                   it->data(ecRef, ecLojaPaga).toLongLong(), it->data(ecRef, ecDataPagamento).toDate()};
+            linhas << LinhaEstorno{it->data(ecRef, Qt::UserRole).toLongLong(),
+                                   it->data(ecRef, ecUsuarioBaixa).toLongLong(),
+                                   it->data(ecRef, ecLojaPaga).toLongLong(),
+                                   it->data(ecRef, ecDataPagamento).toDate()};
     }
     if (linhas.isEmpty()) {
         Local->MSG_OK(QStringLiteral("Selecione ao menos uma fatura!"));
         lsvFaturas->setFocus();
         return;
     }
-    if (flVenda && VendaComCupom(*DM->ADOConnection1, idVendaDuplicata) && !Local->PossuiOperacao(OpEstornoComCupom)) {
-        Local->MSG_OK(QStringLiteral("Impossível estornar!\n\nO cupom para esta venda já foi emitido."), true);
+    if (flVenda && VendaComCupom(*DM->ADOConnection1, idVendaDuplicata) &&
+        !Local->PossuiOperacao(OpEstornoComCupom)) {
+        Local->MSG_OK(
+                QStringLiteral("Impossível estornar!\n\nO cupom para esta venda já foi emitido."),
+                true);
         return;
     }
     const QString motivo = mmoMotivo->toPlainText().trimmed();
@@ -211,7 +228,8 @@ void TfrmEstornoFatura::btnConfirmaClick() {
         return;
     }
     try {
-        EstornaParcelas(*DM->ADOConnection1, flVenda, idVendaDuplicata, motivo, Local->idUsuario, Local->nmLogin, linhas);
+        EstornaParcelas(*DM->ADOConnection1, flVenda, idVendaDuplicata, motivo, Local->idUsuario,
+                        Local->nmLogin, linhas);
     } catch (const std::exception& e) {
         Local->MSG_OK(QStringLiteral("Erro ao estornar!\n\n") + QString::fromUtf8(e.what()), true);
         return;

@@ -4,7 +4,9 @@
 #include "platform/report/Report.h"
 
 class QPushButton;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // Prints the payment booklet of a sale or duplicata with open instalments:
 // one page block per instalment ticked on "Faturas", each with the booklet
@@ -16,8 +18,8 @@ public:
 
     int ChaveID = 0;
     bool flVenda = false;
-    QString Codigo;   // the text last searched
-    QString Faturas;  // keys of the instalments to print, joined by ", "
+    QString Codigo;  // the text last searched
+    QString Faturas; // keys of the instalments to print, joined by ", "
 
     QPushButton* Button1; // "&Imprimir"
     QPushButton* Button2; // "&Visualizar"

@@ -5,7 +5,9 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // Offers the receipt of an instalment just posted. It lists every method the
 // payment was made with (one on the instalment itself, or the lines of a
@@ -19,8 +21,8 @@ public:
     QLabel* Label1;
     QCheckBox* chkVisualizacao;
     QPushButton* Button2;
-    db::Query* qryDados;   // dataset "Recibo": the instalment, the store, the cashier
-    db::Query* qryFormas;  // dataset "Formas": each method with its amount
+    db::Query* qryDados;  // dataset "Recibo": the instalment, the store, the cashier
+    db::Query* qryFormas; // dataset "Formas": each method with its amount
     report::Report frxRecibo;
 
     // Opens both datasets for the instalment.

@@ -18,7 +18,8 @@ TfrmLocalizaFaturas::TfrmLocalizaFaturas(QWidget* parent) : TfrmSimples(parent) 
     setWindowTitle(QStringLiteral("Localizar "));
     CmbLocalizaPor = new QComboBox(this);
     CmbLocalizaPor->setObjectName(QStringLiteral("CmbLocalizaPor"));
-    CmbLocalizaPor->addItems({QStringLiteral("Venda / Duplicata"), QStringLiteral("Cliente"), QStringLiteral("CPF / CNPJ")});
+    CmbLocalizaPor->addItems({QStringLiteral("Venda / Duplicata"), QStringLiteral("Cliente"),
+                              QStringLiteral("CPF / CNPJ")});
     EdtTextoLocaliza = new QLineEdit(this);
     EdtTextoLocaliza->setObjectName(QStringLiteral("EdtTextoLocaliza"));
     EdtTextoLocaliza->setProperty("EnterAsTab", false);
@@ -28,7 +29,8 @@ TfrmLocalizaFaturas::TfrmLocalizaFaturas(QWidget* parent) : TfrmSimples(parent) 
     lsvRegistros = new QTreeWidget(this);
     lsvRegistros->setObjectName(QStringLiteral("lsvRegistros"));
     lsvRegistros->setRootIsDecorated(false);
-    lsvRegistros->setHeaderLabels({QStringLiteral("Código"), QStringLiteral("Data"), QStringLiteral("Tipo"), QStringLiteral("Cliente"),
+    lsvRegistros->setHeaderLabels({QStringLiteral("Código"), QStringLiteral("Data"),
+                                   QStringLiteral("Tipo"), QStringLiteral("Cliente"),
                                    QStringLiteral("Faturas"), QStringLiteral("Pagas")});
     lsvRegistros->installEventFilter(this);
     auto* g = new QGridLayout(this);
@@ -67,33 +69,44 @@ void TfrmLocalizaFaturas::btnBtnLocalizaClick() {
     const int opcao = CmbLocalizaPor->currentIndex();
     const auto filtro = [&](const QString& codigo) {
         switch (opcao) {
-        case VendaDuplicata: return d.likeTypedPattern(d.castText(codigo), QStringLiteral(":texto"));
+        case VendaDuplicata:
+            return d.likeTypedPattern(d.castText(codigo), QStringLiteral(":texto"));
         case Cliente: return d.contains(QStringLiteral("P.nmPessoa"), QStringLiteral(":texto"));
         default: return d.contains(QStringLiteral("P.cdCPFCNPJ"), QStringLiteral(":texto"));
         }
     };
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT V.idVenda AS Id, V.cdVenda AS cd, V.dtVenda AS Data, C.qtdAbertas + C.qtdPagas AS qtTotal, "
-                                 "C.qtdPagas, L.nmLoja, P.nmPessoa, P.cdCPFCNPJ, 'VENDA' AS Tipo FROM tbgVenda V "
-                                 "INNER JOIN vwFaturaPagaVencida_Venda C ON C.idVenda = V.idVenda "
-                                 "INNER JOIN tbgLoja L ON L.idLoja = V.idLoja INNER JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
-                                 "WHERE C.qtdPagas > 0 AND ") +
-                  filtro(QStringLiteral("V.cdVenda")) +
-                  QStringLiteral(" UNION ALL "
-                                 "SELECT D.idDuplicata, D.cdDuplicata, D.dtRegistro, C.qtdAbertas + C.qtdPagas, C.qtdPagas, L.nmLoja, "
-                                 "P.nmPessoa, P.cdCPFCNPJ, 'DUPLICATA' FROM finDuplicata D "
-                                 "INNER JOIN vwFaturaPagaVencida_Duplicata C ON C.idDuplicata = D.idDuplicata "
-                                 "INNER JOIN tbgLoja L ON L.idLoja = D.idLoja INNER JOIN vwPessoa P ON P.idPessoa = D.idPessoa "
-                                 "WHERE C.qtdPagas > 0 AND ") +
-                  filtro(QStringLiteral("D.cdDuplicata")));
-    q.ParamByName(QStringLiteral("texto")).Value = db::Dialect::searchText(EdtTextoLocaliza->text().trimmed());
+    q.SQL.setText(
+            QStringLiteral("SELECT V.idVenda AS Id, V.cdVenda AS cd, V.dtVenda AS Data, "
+                           "C.qtdAbertas + C.qtdPagas AS qtTotal, "
+                           "C.qtdPagas, L.nmLoja, P.nmPessoa, P.cdCPFCNPJ, 'VENDA' AS Tipo FROM "
+                           "tbgVenda V "
+                           "INNER JOIN vwFaturaPagaVencida_Venda C ON C.idVenda = V.idVenda "
+                           "INNER JOIN tbgLoja L ON L.idLoja = V.idLoja INNER JOIN vwPessoa P ON "
+                           "P.idPessoa = V.idPessoa "
+                           "WHERE C.qtdPagas > 0 AND ") +
+            filtro(QStringLiteral("V.cdVenda")) +
+            QStringLiteral(
+                    " UNION ALL "
+                    "SELECT D.idDuplicata, D.cdDuplicata, D.dtRegistro, C.qtdAbertas + C.qtdPagas, "
+                    "C.qtdPagas, L.nmLoja, "
+                    "P.nmPessoa, P.cdCPFCNPJ, 'DUPLICATA' FROM finDuplicata D "
+                    "INNER JOIN vwFaturaPagaVencida_Duplicata C ON C.idDuplicata = D.idDuplicata "
+                    "INNER JOIN tbgLoja L ON L.idLoja = D.idLoja INNER JOIN vwPessoa P ON "
+                    "P.idPessoa = D.idPessoa "
+                    "WHERE C.qtdPagas > 0 AND ") +
+            filtro(QStringLiteral("D.cdDuplicata")));
+    q.ParamByName(QStringLiteral("texto")).Value =
+            db::Dialect::searchText(EdtTextoLocaliza->text().trimmed());
     Local->AbreConexao(q);
     lsvRegistros->clear();
     for (q.First(); !q.Eof(); q.Next()) {
         const auto f = [&q](const char* c) { return q.FieldByName(QLatin1String(c)); };
-        auto* it = new QTreeWidgetItem(lsvRegistros, {f("cd").AsString(), f("Data").AsDateTime().toString(QStringLiteral("dd/MM/yyyy")),
-                                                      f("Tipo").AsString(), f("nmPessoa").AsString().trimmed(), f("qtTotal").AsString(),
-                                                      f("qtdPagas").AsString()});
+        auto* it = new QTreeWidgetItem(
+                lsvRegistros,
+                {f("cd").AsString(), f("Data").AsDateTime().toString(QStringLiteral("dd/MM/yyyy")),
+                 f("Tipo").AsString(), f("nmPessoa").AsString().trimmed(), f("qtTotal").AsString(),
+                 f("qtdPagas").AsString()});
         it->setData(0, Qt::UserRole, f("Id").AsInteger());
     }
     if (lsvRegistros->topLevelItemCount() > 0) {

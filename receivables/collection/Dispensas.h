@@ -19,7 +19,7 @@ inline constexpr int OpRelatorioDispensas = 100000300;
 enum StatusDispensa { DispensaAberta = 1, DispensaRejeitada = 2, DispensaAutorizada = 3 };
 
 // Throws with the reason, and nothing is written, on any refusal.
-void AtendeDispensa(db::Connection& conn, qint64 idDispensa, bool autoriza, qint64 idUsuario, const QString& nmLogin,
-                    const QDateTime& agora);
+void AtendeDispensa(db::Connection& conn, qint64 idDispensa, bool autoriza, qint64 idUsuario,
+                    const QString& nmLogin, const QDateTime& agora);
 
 } // namespace recebiveis

@@ -34,7 +34,8 @@ TfrmCadAreaCobranca::TfrmCadAreaCobranca(QWidget* parent) : TfrmCad_SPMestreDeta
 
     auto* area = new QGroupBox(QStringLiteral("DADOS DA ÁREA"), tbsPrincipal);
     auto* ga = new QGridLayout(area);
-    edtIdentificacao = NovoEdit(area, "edtIdentificacao", QStringLiteral("Identificação da Área"), 100);
+    edtIdentificacao =
+            NovoEdit(area, "edtIdentificacao", QStringLiteral("Identificação da Área"), 100);
     MaiusculasAoDigitar(edtIdentificacao);
     bedtResponsavel = new TButtonedEdit(area);
     bedtResponsavel->setNome(QStringLiteral("bedtResponsavel"));
@@ -60,12 +61,14 @@ TfrmCadAreaCobranca::TfrmCadAreaCobranca(QWidget* parent) : TfrmCad_SPMestreDeta
     l->addWidget(lojas, 1);
     resize(640, 560);
 
-    Liga(bedtResponsavel, &TButtonedEdit::RightButtonClick, [this] { bedtResponsavelRightButtonClick(); });
+    Liga(bedtResponsavel, &TButtonedEdit::RightButtonClick,
+         [this] { bedtResponsavelRightButtonClick(); });
     Liga(btnAdicionarCondutor, &QPushButton::clicked, [this] { btnAdicionarCondutorClick(); });
 }
 
 bool TfrmCadAreaCobranca::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lsvCidades && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+    if (watched == lsvCidades && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
         Evento([this] { RemoveLoja(); });
         return true;
     }
@@ -77,17 +80,22 @@ void TfrmCadAreaCobranca::RetornaDados() { MontaLojas(); }
 // The stores not yet listed.
 void TfrmCadAreaCobranca::MontaLojas() {
     QList<int> listadas;
-    for (int i = 0; i < lsvCidades->topLevelItemCount(); ++i) listadas << lsvCidades->topLevelItem(i)->data(0, Qt::UserRole).toInt();
+    for (int i = 0; i < lsvCidades->topLevelItemCount(); ++i)
+        listadas << lsvCidades->topLevelItem(i)->data(0, Qt::UserRole).toInt();
     db::Query q(DM->ADOConnection1);
     MontaComboSQL(&q,
                   QStringLiteral("SELECT idLoja, nmLoja FROM tbgLoja") +
-                      (listadas.isEmpty() ? QString() : QStringLiteral(" WHERE idLoja NOT IN ") + db::Dialect::inList(listadas)) +
-                      QStringLiteral(" ORDER BY nmLoja"),
-                  QStringLiteral("- Selecione a Loja -"), QStringLiteral("idLoja"), QStringLiteral("nmLoja"), cbbLoja);
+                          (listadas.isEmpty() ? QString()
+                                              : QStringLiteral(" WHERE idLoja NOT IN ") +
+                                                        db::Dialect::inList(listadas)) +
+                          QStringLiteral(" ORDER BY nmLoja"),
+                  QStringLiteral("- Selecione a Loja -"), QStringLiteral("idLoja"),
+                  QStringLiteral("nmLoja"), cbbLoja);
 }
 
 void TfrmCadAreaCobranca::MontaQry(bool PreencherCampos) {
-    MontaLista(QStringLiteral("SELECT A.idArea, A.nmArea, A.idFuncionario, A.flCallCenter, U.NomeEUsuario FROM finArea A "
+    MontaLista(QStringLiteral("SELECT A.idArea, A.nmArea, A.idFuncionario, A.flCallCenter, "
+                              "U.NomeEUsuario FROM finArea A "
                               "INNER JOIN vwUsuario U ON U.idUsuario = A.idFuncionario "),
                QStringLiteral("A.idArea"), QStringLiteral("A.nmArea"), PreencherCampos);
 }
@@ -96,7 +104,8 @@ void TfrmCadAreaCobranca::SetVisible() {
     dbg->clearColumns();
     dbg->addColumn({QStringLiteral("nmArea"), QStringLiteral("Identificação"), 250});
     dbg->addColumn({QStringLiteral("NomeEUsuario"), QStringLiteral("Responsável"), 250});
-    dbg->addColumn({QStringLiteral("flCallCenter"), QStringLiteral("Call Center"), 80, Qt::AlignLeft | Qt::AlignVCenter, db::ColumnFormat::YesNo});
+    dbg->addColumn({QStringLiteral("flCallCenter"), QStringLiteral("Call Center"), 80,
+                    Qt::AlignLeft | Qt::AlignVCenter, db::ColumnFormat::YesNo});
 }
 
 void TfrmCadAreaCobranca::SetInsert() {
@@ -114,8 +123,12 @@ void TfrmCadAreaCobranca::SetUpdate() {
     SPU.ParamByName(QStringLiteral("@flCallCenter")).Value = chkCall->isChecked();
 }
 
-void TfrmCadAreaCobranca::SetDelete() { SPD.ParamByName(QStringLiteral("@idArea")).Value = ChaveID; }
-void TfrmCadAreaCobranca::SetKey() { ChaveID = SPI.ParamByName(QStringLiteral("@idArea")).Value.toInt(); }
+void TfrmCadAreaCobranca::SetDelete() {
+    SPD.ParamByName(QStringLiteral("@idArea")).Value = ChaveID;
+}
+void TfrmCadAreaCobranca::SetKey() {
+    ChaveID = SPI.ParamByName(QStringLiteral("@idArea")).Value.toInt();
+}
 
 void TfrmCadAreaCobranca::SetFields() {
     ChaveID = QRY->FieldByName(QStringLiteral("idArea")).AsInteger();
@@ -124,13 +137,15 @@ void TfrmCadAreaCobranca::SetFields() {
     bedtResponsavel->setText(QRY->FieldByName(QStringLiteral("NomeEUsuario")).AsString().trimmed());
     chkCall->setChecked(QRY->FieldByName(QStringLiteral("flCallCenter")).AsInteger() != 0);
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT DISTINCT L.idLoja, L.nmLoja FROM tbgLoja L INNER JOIN finAreaCidade AC ON AC.idLoja = L.idLoja "
+    q.SQL.setText(QStringLiteral("SELECT DISTINCT L.idLoja, L.nmLoja FROM tbgLoja L INNER JOIN "
+                                 "finAreaCidade AC ON AC.idLoja = L.idLoja "
                                  "WHERE AC.idArea = :a ORDER BY L.nmLoja"));
     q.ParamByName(QStringLiteral("a")).Value = ChaveID;
     Local->AbreConexao(q);
     lsvCidades->clear();
     for (q.First(); !q.Eof(); q.Next()) {
-        auto* it = new QTreeWidgetItem(lsvCidades, {q.FieldByName(QStringLiteral("nmLoja")).AsString().trimmed()});
+        auto* it = new QTreeWidgetItem(
+                lsvCidades, {q.FieldByName(QStringLiteral("nmLoja")).AsString().trimmed()});
         it->setData(0, Qt::UserRole, q.FieldByName(QStringLiteral("idLoja")).AsInteger());
     }
     MontaLojas();
@@ -157,10 +172,11 @@ void TfrmCadAreaCobranca::bedtResponsavelRightButtonClick() {
     const int id = SelecionaNoCadastro(*this, f);
     if (id <= 0) return;
     idResponsavel = id;
-    bedtResponsavel->setText(Local->Volte(QStringLiteral("SELECT NomeEUsuario FROM vwUsuario WHERE idUsuario = :u"),
-                                          QStringLiteral("NomeEUsuario"), {{QStringLiteral("u"), id}}, QString())
-                                 .toString()
-                                 .trimmed());
+    bedtResponsavel->setText(
+            Local->Volte(QStringLiteral("SELECT NomeEUsuario FROM vwUsuario WHERE idUsuario = :u"),
+                         QStringLiteral("NomeEUsuario"), {{QStringLiteral("u"), id}}, QString())
+                    .toString()
+                    .trimmed());
 }
 
 void TfrmCadAreaCobranca::btnAdicionarCondutorClick() {
@@ -181,10 +197,14 @@ void TfrmCadAreaCobranca::RemoveLoja() {
 }
 
 bool TfrmCadAreaCobranca::ValidaGravacao() {
-    if (edtIdentificacao->text().trimmed().isEmpty()) return Recusa(QStringLiteral("Informe a descrição da área!"), edtIdentificacao);
+    if (edtIdentificacao->text().trimmed().isEmpty())
+        return Recusa(QStringLiteral("Informe a descrição da área!"), edtIdentificacao);
     if (idResponsavel <= 0)
-        return Recusa(QStringLiteral("Localize o funcionário responsável pela fidelização da área!"), bedtResponsavel);
-    if (lsvCidades->topLevelItemCount() == 0) return Recusa(QStringLiteral("Informe as cidades!"), cbbLoja);
+        return Recusa(
+                QStringLiteral("Localize o funcionário responsável pela fidelização da área!"),
+                bedtResponsavel);
+    if (lsvCidades->topLevelItemCount() == 0)
+        return Recusa(QStringLiteral("Informe as cidades!"), cbbLoja);
     return true;
 }
 
@@ -198,10 +218,12 @@ bool TfrmCadAreaCobranca::GravaDetalhes() {
         db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPIfinAreaCidade2"));
         sp.ParamByName(QStringLiteral("@idAreaCidade")).Value = QVariant();
         sp.ParamByName(QStringLiteral("@idArea")).Value = ChaveID;
-        sp.ParamByName(QStringLiteral("@idLoja")).Value = lsvCidades->topLevelItem(i)->data(0, Qt::UserRole).toInt();
+        sp.ParamByName(QStringLiteral("@idLoja")).Value =
+                lsvCidades->topLevelItem(i)->data(0, Qt::UserRole).toInt();
         sp.ExecProc();
         if (sp.Recusou())
-            return RecusaGravacao(QStringLiteral("Não foi possível gravar a loja %1 da área!").arg(lsvCidades->topLevelItem(i)->text(0)));
+            return RecusaGravacao(QStringLiteral("Não foi possível gravar a loja %1 da área!")
+                                          .arg(lsvCidades->topLevelItem(i)->text(0)));
     }
     return true;
 }

@@ -32,11 +32,14 @@ namespace {
 constexpr int dsMaxDescricao = 300; // the request's description column
 // The columns of an instalment, as the list and the procedure name them.
 const QString FaturaId = u"idFatura"_s;
-const QString FaturaSelect = u"SELECT C.idFatura, C.cdReferencia, C.dtVencimento, C.vlFatura, C.vlMulta, FP.dsFormaPagamento, "
-                             "FP.idFormaPagamento FROM vwFaturaCarne C "
-                             "INNER JOIN finFormaPagamento FP ON FP.idFormaPagamento = C.idFormaPagamento "_s;
+const QString FaturaSelect =
+        u"SELECT C.idFatura, C.cdReferencia, C.dtVencimento, C.vlFatura, C.vlMulta, "
+        u"FP.dsFormaPagamento, "
+        "FP.idFormaPagamento FROM vwFaturaCarne C "
+        "INNER JOIN finFormaPagamento FP ON FP.idFormaPagamento = C.idFormaPagamento "_s;
 // Open instalments of booklet methods (sale type 3), with today's interest.
-const QString FaturaAberta = u" C.vlPago IS NULL AND FP.idTipoVenda = 3 ORDER BY C.dtVencimento, C.idFatura"_s;
+const QString FaturaAberta =
+        u" C.vlPago IS NULL AND FP.idTipoVenda = 3 ORDER BY C.dtVencimento, C.idFatura"_s;
 } // namespace
 
 TfrmCadDispensa::TfrmCadDispensa(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) {
@@ -49,10 +52,12 @@ TfrmCadDispensa::TfrmCadDispensa(QWidget* parent) : TfrmCad_SPMestreDetalhe(pare
         return d.likeTypedPattern(d.castText(QStringLiteral("D.cdDispensa")), p);
     });
     Localiza.Adiciona(QStringLiteral("Cód. Venda"), [](const db::Dialect& d, const QString& p) {
-        return d.castText(QStringLiteral("D.cdVendaDuplicata")) + QStringLiteral(" = ") + p + QStringLiteral(" AND D.Tipo = 'Venda'");
+        return d.castText(QStringLiteral("D.cdVendaDuplicata")) + QStringLiteral(" = ") + p +
+               QStringLiteral(" AND D.Tipo = 'Venda'");
     });
     Localiza.Adiciona(QStringLiteral("Cód. Duplicata"), [](const db::Dialect& d, const QString& p) {
-        return d.castText(QStringLiteral("D.cdVendaDuplicata")) + QStringLiteral(" = ") + p + QStringLiteral(" AND D.Tipo = 'Duplicata'");
+        return d.castText(QStringLiteral("D.cdVendaDuplicata")) + QStringLiteral(" = ") + p +
+               QStringLiteral(" AND D.Tipo = 'Duplicata'");
     });
     setTagInclui(OpNovaDispensa);
     setTagExclui(OpExcluirDispensa);
@@ -90,7 +95,8 @@ TfrmCadDispensa::TfrmCadDispensa(QWidget* parent) : TfrmCad_SPMestreDetalhe(pare
     edtTipo = NovoEditLeitura(solicitacao, "edtTipo", QStringLiteral("Tipo"), 16);
     edtDtVenda = NovoEditLeitura(solicitacao, "edtDtVenda", QStringLiteral("Data"), 16);
     edtNome = NovoEditLeitura(solicitacao, "edtNome", QStringLiteral("Cliente"));
-    edtDtDispensa = NovoEditLeitura(solicitacao, "edtDtDispensa", QStringLiteral("Data da Dispensa"), 16);
+    edtDtDispensa =
+            NovoEditLeitura(solicitacao, "edtDtDispensa", QStringLiteral("Data da Dispensa"), 16);
     gs->addWidget(rgTipoCarne, 0, 0, 2, 1);
     Celula(gs, 0, 1, QStringLiteral("Código:"), edtCodigo);
     Celula(gs, 0, 2, QStringLiteral("Tipo:"), edtTipo);
@@ -100,7 +106,8 @@ TfrmCadDispensa::TfrmCadDispensa(QWidget* parent) : TfrmCad_SPMestreDetalhe(pare
     auto* dados = new QGroupBox(QStringLiteral("DADOS DA DISPENSA"), tbsPrincipal);
     auto* gd = new QGridLayout(dados);
     cmbMotivo = NovoCombo(dados, "cmbMotivo", QStringLiteral("Motivo"));
-    mmoObservacoes = NovoCampo<QPlainTextEdit>(dados, "mmoObservacoes", QStringLiteral("Descrição da dispensa"));
+    mmoObservacoes = NovoCampo<QPlainTextEdit>(dados, "mmoObservacoes",
+                                               QStringLiteral("Descrição da dispensa"));
     edtStatus = NovoEditLeitura(dados, "edtStatus", QStringLiteral("Status da Dispensa"), 12);
     Celula(gd, 0, 0, QStringLiteral("Motivo:"), cmbMotivo);
     Celula(gd, 0, 1, QStringLiteral("Status da Dispensa:"), edtStatus);
@@ -146,7 +153,8 @@ TAbaLinhas* TfrmCadDispensa::CriaAbaFaturas(QWidget* pai) {
     c.nomeLista = u"lsvFaturas"_s;
     const auto valor = [](const QVariant& v) { return ValorLista(Currency::fromVariant(v)); };
     c.colunas = {{u"cdReferencia"_s, u"Referência"_s, 90, {}},
-                 {u"dtVencimento"_s, u"Vencimento"_s, 90, [](const QVariant& v) { return v.toDateTime().toString(u"dd/MM/yyyy"_s); }},
+                 {u"dtVencimento"_s, u"Vencimento"_s, 90,
+                  [](const QVariant& v) { return v.toDateTime().toString(u"dd/MM/yyyy"_s); }},
                  {u"vlFatura"_s, u"Valor"_s, 90, valor},
                  {u"vlMulta"_s, u"Juros"_s, 90, valor},
                  {u"dsFormaPagamento"_s, u"Forma de Pagamento"_s, 180, {}}};
@@ -155,7 +163,8 @@ TAbaLinhas* TfrmCadDispensa::CriaAbaFaturas(QWidget* pai) {
     c.consulta = FaturaSelect +
                  u"INNER JOIN finFaturaDispensa L ON L.idFatura = C.idFatura "
                  "INNER JOIN finDispensa D ON D.idDispensa = L.idDispensa "
-                 "AND C.flVenda = CASE WHEN D.idVenda IS NULL THEN 0 ELSE 1 END AND C.id = COALESCE(D.idVenda, D.idDuplicata) "
+                 "AND C.flVenda = CASE WHEN D.idVenda IS NULL THEN 0 ELSE 1 END AND C.id = "
+                 "COALESCE(D.idVenda, D.idDuplicata) "
                  "WHERE L.idDispensa = :idDono AND"_s +
                  FaturaAberta;
     c.procInsere = u"SPIfinFaturaDispensa"_s;
@@ -173,14 +182,19 @@ bool TfrmCadDispensa::Inserindo() const { return Op == TOperacao::i; }
 
 void TfrmCadDispensa::RetornaDados() {
     db::Query q(DM->ADOConnection1);
-    MontaComboSQL(&q, QStringLiteral("SELECT idMotivo, nmMotivo FROM finMotivoDispensa ORDER BY nmMotivo"),
-                  QStringLiteral("- MOTIVO DA DISPENSA -"), QStringLiteral("idMotivo"), QStringLiteral("nmMotivo"), cmbMotivo);
+    MontaComboSQL(
+            &q,
+            QStringLiteral("SELECT idMotivo, nmMotivo FROM finMotivoDispensa ORDER BY nmMotivo"),
+            QStringLiteral("- MOTIVO DA DISPENSA -"), QStringLiteral("idMotivo"),
+            QStringLiteral("nmMotivo"), cmbMotivo);
 }
 
 // Only requests of the stores the user works for.
 void TfrmCadDispensa::MontaQry(bool PreencherCampos) {
-    MontaLista(QStringLiteral("SELECT D.*, CAST(D.cdVendaDuplicata AS TEXT) || ' - ' || D.Tipo AS dsTipo FROM vwDispensa D "
-                              "INNER JOIN segUsuarioLoja UL ON UL.idLoja = D.idLoja AND UL.idPessoa = :usuarioLoja "),
+    MontaLista(QStringLiteral("SELECT D.*, CAST(D.cdVendaDuplicata AS TEXT) || ' - ' || D.Tipo AS "
+                              "dsTipo FROM vwDispensa D "
+                              "INNER JOIN segUsuarioLoja UL ON UL.idLoja = D.idLoja AND "
+                              "UL.idPessoa = :usuarioLoja "),
                QStringLiteral("D.idDispensa"), QStringLiteral("D.cdDispensa"), PreencherCampos);
     QRY->ParamByName(QStringLiteral("usuarioLoja")).Value = Local->idUsuario;
 }
@@ -190,7 +204,8 @@ void TfrmCadDispensa::SetVisible() {
     dbg->addColumn({QStringLiteral("cdDispensa"), QStringLiteral("Código"), 60});
     dbg->addColumn({QStringLiteral("dsTipo"), QStringLiteral("Tipo"), 120});
     dbg->addColumn({QStringLiteral("nmStatusDispensa"), QStringLiteral("Status"), 90});
-    dbg->addColumn({QStringLiteral("dtDispensa"), QStringLiteral("Data"), 110, Qt::AlignLeft | Qt::AlignVCenter, db::ColumnFormat::DateTime});
+    dbg->addColumn({QStringLiteral("dtDispensa"), QStringLiteral("Data"), 110,
+                    Qt::AlignLeft | Qt::AlignVCenter, db::ColumnFormat::DateTime});
     dbg->addColumn({QStringLiteral("nmMotivo"), QStringLiteral("Motivo"), 150});
     dbg->addColumn({QStringLiteral("nmLoja"), QStringLiteral("Loja"), 150});
     dbg->addColumn({QStringLiteral("nmUsuarioSolicita"), QStringLiteral("Solicitante"), 150});
@@ -199,31 +214,42 @@ void TfrmCadDispensa::SetVisible() {
 void TfrmCadDispensa::SetInsert() {
     SPI.ParamByName(QStringLiteral("@idDispensa")).Value = QVariant();
     SPI.ParamByName(QStringLiteral("@cdDispensa")).Value = QVariant();
-    SPI.ParamByName(QStringLiteral("@dsObservacao")).Value = TGeral::RetornaNulo(mmoObservacoes->toPlainText());
+    SPI.ParamByName(QStringLiteral("@dsObservacao")).Value =
+            TGeral::RetornaNulo(mmoObservacoes->toPlainText());
     const bool venda = rgTipoCarne->ItemIndex() == 0;
     SPI.ParamByName(QStringLiteral("@idVenda")).Value = venda ? QVariant(idVenda) : QVariant();
-    SPI.ParamByName(QStringLiteral("@idDuplicata")).Value = venda ? QVariant() : QVariant(idDuplicata);
+    SPI.ParamByName(QStringLiteral("@idDuplicata")).Value =
+            venda ? QVariant() : QVariant(idDuplicata);
     SPI.ParamByName(QStringLiteral("@idMotivo")).Value = cmbMotivo->currentData().toInt();
     SPI.ParamByName(QStringLiteral("@idUsuarioSolicita")).Value = Local->idUsuario;
     SPI.ParamByName(QStringLiteral("@idLoja")).Value = Local->idLoja;
 }
 
-void TfrmCadDispensa::SetKey() { ChaveID = SPI.ParamByName(QStringLiteral("@idDispensa")).Value.toInt(); }
-void TfrmCadDispensa::SetDelete() { SPD.ParamByName(QStringLiteral("@idDispensa")).Value = ChaveID; }
+void TfrmCadDispensa::SetKey() {
+    ChaveID = SPI.ParamByName(QStringLiteral("@idDispensa")).Value.toInt();
+}
+void TfrmCadDispensa::SetDelete() {
+    SPD.ParamByName(QStringLiteral("@idDispensa")).Value = ChaveID;
+}
 
 void TfrmCadDispensa::SetFields() {
     ChaveID = QRY->FieldByName(QStringLiteral("idDispensa")).AsInteger();
-    const bool venda = QRY->FieldByName(QStringLiteral("Tipo")).AsString() == QLatin1String("Venda");
+    const bool venda =
+            QRY->FieldByName(QStringLiteral("Tipo")).AsString() == QLatin1String("Venda");
     {
         const QSignalBlocker b(rgTipoCarne);
         rgTipoCarne->setItemIndex(venda ? 0 : 1);
     }
     idVenda = venda ? QRY->FieldByName(QStringLiteral("idVendaDuplicata")).AsInteger() : 0;
     idDuplicata = venda ? 0 : QRY->FieldByName(QStringLiteral("idVendaDuplicata")).AsInteger();
-    edtDtDispensa->setText(QRY->FieldByName(QStringLiteral("dtDispensa")).AsDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    edtDtDispensa->setText(QRY->FieldByName(QStringLiteral("dtDispensa"))
+                                   .AsDateTime()
+                                   .toString(QStringLiteral("dd/MM/yyyy HH:mm")));
     edtStatus->setText(QRY->FieldByName(QStringLiteral("nmStatusDispensa")).AsString().trimmed());
-    mmoObservacoes->setPlainText(QRY->FieldByName(QStringLiteral("dsObservacao")).AsString().trimmed());
-    TGeral::LocalizaItemComboBox(cmbMotivo, QRY->FieldByName(QStringLiteral("idMotivo")).AsInteger());
+    mmoObservacoes->setPlainText(
+            QRY->FieldByName(QStringLiteral("dsObservacao")).AsString().trimmed());
+    TGeral::LocalizaItemComboBox(cmbMotivo,
+                                 QRY->FieldByName(QStringLiteral("idMotivo")).AsInteger());
     LocalizaCodigo(QRY->FieldByName(QStringLiteral("cdVendaDuplicata")).AsString().trimmed());
 }
 
@@ -240,7 +266,9 @@ void TfrmCadDispensa::tbtIncluiClick() {
     edtStatus->setText(QStringLiteral("ABERTA"));
 }
 
-void TfrmCadDispensa::tbtAlteraClick() { Local->MSG_OK(QStringLiteral("Não é possível alterar solicitações de dispensa!")); }
+void TfrmCadDispensa::tbtAlteraClick() {
+    Local->MSG_OK(QStringLiteral("Não é possível alterar solicitações de dispensa!"));
+}
 
 void TfrmCadDispensa::tbtExcluiClick() {
     if (!ExigeRegistro()) return;
@@ -253,7 +281,8 @@ void TfrmCadDispensa::tbtExcluiClick() {
 }
 
 void TfrmCadDispensa::rgTipoCarneClick() {
-    for (QLineEdit* e : {static_cast<QLineEdit*>(edtCodigo), edtTipo, edtDtVenda, edtNome}) e->clear();
+    for (QLineEdit* e : {static_cast<QLineEdit*>(edtCodigo), edtTipo, edtDtVenda, edtNome})
+        e->clear();
     idVenda = idDuplicata = 0;
     abaFaturas->Oferece({});
 }
@@ -275,23 +304,31 @@ bool TfrmCadDispensa::LocalizaCodigo(const QString& codigo) {
     QVariant chave;
     db::Query q(DM->ADOConnection1);
     if (CodigoNumerico(codigo)) {
-        q.SQL.setText(venda ? QStringLiteral("SELECT P.Tipo, P.nmPessoa, P.cdCPFCNPJ, V.idVenda AS idChave, V.dtVenda AS DataVenda FROM tbgVenda V "
-                                             "LEFT JOIN vwPessoa P ON P.idPessoa = V.idPessoa WHERE V.cdVenda = :cd")
-                            : QStringLiteral("SELECT P.Tipo, P.nmPessoa, P.cdCPFCNPJ, D.idDuplicata AS idChave, D.dtEmissao AS DataVenda "
-                                             "FROM finDuplicata D LEFT JOIN vwPessoa P ON P.idPessoa = D.idPessoa WHERE D.cdDuplicata = :cd"));
+        q.SQL.setText(venda ? QStringLiteral("SELECT P.Tipo, P.nmPessoa, P.cdCPFCNPJ, V.idVenda AS "
+                                             "idChave, V.dtVenda AS DataVenda FROM tbgVenda V "
+                                             "LEFT JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
+                                             "WHERE V.cdVenda = :cd")
+                            : QStringLiteral("SELECT P.Tipo, P.nmPessoa, P.cdCPFCNPJ, "
+                                             "D.idDuplicata AS idChave, D.dtEmissao AS DataVenda "
+                                             "FROM finDuplicata D LEFT JOIN vwPessoa P ON "
+                                             "P.idPessoa = D.idPessoa WHERE D.cdDuplicata = :cd"));
         q.ParamByName(QStringLiteral("cd")).Value = codigo.toLongLong();
         Local->AbreConexao(q);
     }
     if (!q.Active() || q.IsEmpty()) {
-        Local->MSG_OK(QStringLiteral("Não foi possível localizar o código informado, verifique o código e tente novamente"));
+        Local->MSG_OK(QStringLiteral("Não foi possível localizar o código informado, verifique o "
+                                     "código e tente novamente"));
         return false;
     }
     idVenda = venda ? q.FieldByName(QStringLiteral("idChave")).AsInteger() : 0;
     idDuplicata = venda ? 0 : q.FieldByName(QStringLiteral("idChave")).AsInteger();
     edtCodigo->setText(codigo);
-    edtTipo->setText(q.FieldByName(QStringLiteral("Tipo")).AsString() == QLatin1String("F") ? QStringLiteral("Pessoa Física")
-                                                                                           : QStringLiteral("Pessoa Jurídica"));
-    edtDtVenda->setText(q.FieldByName(QStringLiteral("DataVenda")).AsDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    edtTipo->setText(q.FieldByName(QStringLiteral("Tipo")).AsString() == QLatin1String("F")
+                             ? QStringLiteral("Pessoa Física")
+                             : QStringLiteral("Pessoa Jurídica"));
+    edtDtVenda->setText(q.FieldByName(QStringLiteral("DataVenda"))
+                                .AsDateTime()
+                                .toString(QStringLiteral("dd/MM/yyyy HH:mm")));
     edtNome->setText(q.FieldByName(QStringLiteral("nmPessoa")).AsString().trimmed());
     MontaFaturas();
     return true;
@@ -308,16 +345,22 @@ void TfrmCadDispensa::MontaFaturas() {
     q.ParamByName(QStringLiteral("id")).Value = venda ? idVenda : idDuplicata;
     Local->AbreConexao(q);
     abaFaturas->Oferece(TAbaLinhas::LeLinhas(q));
-    if (abaFaturas->Linhas().isEmpty()) Local->MSG_OK(QStringLiteral("Nenhuma fatura disponivel para dispensa!"));
+    if (abaFaturas->Linhas().isEmpty())
+        Local->MSG_OK(QStringLiteral("Nenhuma fatura disponivel para dispensa!"));
 }
 
 bool TfrmCadDispensa::ValidaGravacao() {
-    if (rgTipoCarne->ItemIndex() == 0 && idVenda <= 0) return Recusa(QStringLiteral("Localize a venda!"), edtCodigo);
-    if (rgTipoCarne->ItemIndex() != 0 && idDuplicata <= 0) return Recusa(QStringLiteral("Localize a duplicata!"), edtCodigo);
-    if (cmbMotivo->currentData().toInt() <= 0) return Recusa(QStringLiteral("Informe o motivo da dispensa!"), cmbMotivo);
+    if (rgTipoCarne->ItemIndex() == 0 && idVenda <= 0)
+        return Recusa(QStringLiteral("Localize a venda!"), edtCodigo);
+    if (rgTipoCarne->ItemIndex() != 0 && idDuplicata <= 0)
+        return Recusa(QStringLiteral("Localize a duplicata!"), edtCodigo);
+    if (cmbMotivo->currentData().toInt() <= 0)
+        return Recusa(QStringLiteral("Informe o motivo da dispensa!"), cmbMotivo);
     if (mmoObservacoes->toPlainText().trimmed().size() < 15)
-        return Recusa(QStringLiteral("A descrição deve conter ao menos 15 caracteres!"), mmoObservacoes);
-    if (abaFaturas->Marcadas().isEmpty()) return Recusa(QStringLiteral("Nenhuma fatura selecionada!"), lsvFaturas);
+        return Recusa(QStringLiteral("A descrição deve conter ao menos 15 caracteres!"),
+                      mmoObservacoes);
+    if (abaFaturas->Marcadas().isEmpty())
+        return Recusa(QStringLiteral("Nenhuma fatura selecionada!"), lsvFaturas);
     return true;
 }
 
@@ -345,9 +388,12 @@ void TfrmCadDispensa::Atende(bool autoriza) {
     }
     ChaveID = QRY->FieldByName(QStringLiteral("idDispensa")).AsInteger();
     try {
-        AtendeDispensa(*DM->ADOConnection1, ChaveID, autoriza, Local->idUsuario, Local->nmLogin, Local->DataServidor());
+        AtendeDispensa(*DM->ADOConnection1, ChaveID, autoriza, Local->idUsuario, Local->nmLogin,
+                       Local->DataServidor());
     } catch (const std::exception& e) {
-        Local->MSG_OK(QStringLiteral("Não foi possível atender a dispensa!\n\n") + QString::fromUtf8(e.what()), true);
+        Local->MSG_OK(QStringLiteral("Não foi possível atender a dispensa!\n\n") +
+                              QString::fromUtf8(e.what()),
+                      true);
         return;
     }
     ReabreLista(true);

@@ -25,8 +25,8 @@ TfrmCadMotivoDispensa::TfrmCadMotivoDispensa(QWidget* parent) : TfrmCad_SP(paren
 }
 
 void TfrmCadMotivoDispensa::MontaQry(bool PreencherCampos) {
-    MontaLista(QStringLiteral("SELECT idMotivo, nmMotivo, dsMotivo FROM finMotivoDispensa "), QStringLiteral("idMotivo"),
-               QStringLiteral("nmMotivo"), PreencherCampos);
+    MontaLista(QStringLiteral("SELECT idMotivo, nmMotivo, dsMotivo FROM finMotivoDispensa "),
+               QStringLiteral("idMotivo"), QStringLiteral("nmMotivo"), PreencherCampos);
 }
 
 void TfrmCadMotivoDispensa::SetVisible() {
@@ -38,17 +38,23 @@ void TfrmCadMotivoDispensa::SetVisible() {
 void TfrmCadMotivoDispensa::SetInsert() {
     SPI.ParamByName(QStringLiteral("@idMotivo")).Value = QVariant();
     SPI.ParamByName(QStringLiteral("@nmMotivo")).Value = edtMotivo->text();
-    SPI.ParamByName(QStringLiteral("@dsMotivo")).Value = TGeral::RetornaNulo(mmoDescricao->toPlainText());
+    SPI.ParamByName(QStringLiteral("@dsMotivo")).Value =
+            TGeral::RetornaNulo(mmoDescricao->toPlainText());
 }
 
 void TfrmCadMotivoDispensa::SetUpdate() {
     SPU.ParamByName(QStringLiteral("@idMotivo")).Value = ChaveID;
     SPU.ParamByName(QStringLiteral("@nmMotivo")).Value = edtMotivo->text();
-    SPU.ParamByName(QStringLiteral("@dsMotivo")).Value = TGeral::RetornaNulo(mmoDescricao->toPlainText());
+    SPU.ParamByName(QStringLiteral("@dsMotivo")).Value =
+            TGeral::RetornaNulo(mmoDescricao->toPlainText());
 }
 
-void TfrmCadMotivoDispensa::SetDelete() { SPD.ParamByName(QStringLiteral("@idMotivo")).Value = ChaveID; }
-void TfrmCadMotivoDispensa::SetKey() { ChaveID = SPI.ParamByName(QStringLiteral("@idMotivo")).Value.toInt(); }
+void TfrmCadMotivoDispensa::SetDelete() {
+    SPD.ParamByName(QStringLiteral("@idMotivo")).Value = ChaveID;
+}
+void TfrmCadMotivoDispensa::SetKey() {
+    ChaveID = SPI.ParamByName(QStringLiteral("@idMotivo")).Value.toInt();
+}
 
 void TfrmCadMotivoDispensa::SetFields() {
     ChaveID = QRY->FieldByName(QStringLiteral("idMotivo")).AsInteger();

@@ -58,8 +58,10 @@ TfrmCadStatusAdimplencia::TfrmCadStatusAdimplencia(QWidget* parent) : TfrmCad_SP
 }
 
 void TfrmCadStatusAdimplencia::MontaQry(bool PreencherCampos) {
-    MontaLista(QStringLiteral("SELECT idStatusAdimplencia, nmStatusAdimplencia, dsStatusAdimplencia, qtVencidasInicio, qtVencidasFim, "
-                              "qtPagasInicio, qtPagasFim, nnOrdem, cdCor, flRecuperacaoAcordoPremia FROM tbgStatusAdimplencia"),
+    MontaLista(QStringLiteral("SELECT idStatusAdimplencia, nmStatusAdimplencia, "
+                              "dsStatusAdimplencia, qtVencidasInicio, qtVencidasFim, "
+                              "qtPagasInicio, qtPagasFim, nnOrdem, cdCor, "
+                              "flRecuperacaoAcordoPremia FROM tbgStatusAdimplencia"),
                QStringLiteral("idStatusAdimplencia"), QStringLiteral("nnOrdem"), PreencherCampos);
 }
 
@@ -76,13 +78,15 @@ void TfrmCadStatusAdimplencia::valores(db::StoredProc& sp) {
     sp.ParamByName(QStringLiteral("@qtPagasInicio")).Value = iedtPde->Valor();
     sp.ParamByName(QStringLiteral("@qtPagasFim")).Value = iedtPate->Valor();
     sp.ParamByName(QStringLiteral("@nnOrdem")).Value = iedtOrdem->Valor();
-    sp.ParamByName(QStringLiteral("@cdCor")).Value = recebiveis::CorParaTexto(clbStatus->Selected());
+    sp.ParamByName(QStringLiteral("@cdCor")).Value =
+            recebiveis::CorParaTexto(clbStatus->Selected());
 }
 
 void TfrmCadStatusAdimplencia::SetInsert() {
     SPI.ParamByName(QStringLiteral("@idStatusAdimplencia")).Value = QVariant();
     SPI.ParamByName(QStringLiteral("@nmStatusAdimplencia")).Value = edtStatus->text().trimmed();
-    SPI.ParamByName(QStringLiteral("@dsStatusAdimplencia")).Value = mmoDescricao->toPlainText().trimmed();
+    SPI.ParamByName(QStringLiteral("@dsStatusAdimplencia")).Value =
+            mmoDescricao->toPlainText().trimmed();
     valores(SPI);
 }
 
@@ -94,14 +98,20 @@ void TfrmCadStatusAdimplencia::SetUpdate() {
     valores(SPU);
 }
 
-void TfrmCadStatusAdimplencia::SetDelete() { SPD.ParamByName(QStringLiteral("@idStatusAdimplencia")).Value = ChaveID; }
+void TfrmCadStatusAdimplencia::SetDelete() {
+    SPD.ParamByName(QStringLiteral("@idStatusAdimplencia")).Value = ChaveID;
+}
 
-void TfrmCadStatusAdimplencia::SetKey() { ChaveID = SPI.ParamByName(QStringLiteral("@idStatusAdimplencia")).Value.toInt(); }
+void TfrmCadStatusAdimplencia::SetKey() {
+    ChaveID = SPI.ParamByName(QStringLiteral("@idStatusAdimplencia")).Value.toInt();
+}
 
 void TfrmCadStatusAdimplencia::SetFields() {
     ChaveID = QRY->FieldByName(QStringLiteral("idStatusAdimplencia")).AsInteger();
-    edtStatus->setText(QRY->FieldByName(QStringLiteral("nmStatusAdimplencia")).AsString().trimmed());
-    mmoDescricao->setPlainText(QRY->FieldByName(QStringLiteral("dsStatusAdimplencia")).AsString().trimmed());
+    edtStatus->setText(
+            QRY->FieldByName(QStringLiteral("nmStatusAdimplencia")).AsString().trimmed());
+    mmoDescricao->setPlainText(
+            QRY->FieldByName(QStringLiteral("dsStatusAdimplencia")).AsString().trimmed());
     iedtVde->setValor(QRY->FieldByName(QStringLiteral("qtVencidasInicio")).AsInteger());
     iedtVate->setValor(QRY->FieldByName(QStringLiteral("qtVencidasFim")).AsInteger());
     iedtPde->setValor(QRY->FieldByName(QStringLiteral("qtPagasInicio")).AsInteger());

@@ -4,7 +4,9 @@
 class QLineEdit;
 class QPlainTextEdit;
 class TIntegerEdt;
-namespace recebiveis { class CaixaCor; }
+namespace recebiveis {
+class CaixaCor;
+}
 
 // Delinquency bands: name, description, colour, order and the ranges of
 // overdue and paid instalments each covers. The database assigns them.

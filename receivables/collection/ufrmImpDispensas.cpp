@@ -23,13 +23,17 @@ TfrmImpDispensas::TfrmImpDispensas(QWidget* parent) : TfrmSimples(parent) {
     Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     Filtro->CriaLojas(this, QStringLiteral("LOJAS"));
     Filtro->Lojas->chkTodos->setObjectName(QStringLiteral("chkLoja"));
-    StatusDispensa = Filtro->CriaLista(this, QStringLiteral("STATUS DA DISPENSA"), QStringLiteral("StatusDispensa"),
-                                       QStringLiteral("SELECT idStatusDispensa AS id, nmStatusDispensa AS nome FROM finStatusDispensa "
-                                                      "ORDER BY nmStatusDispensa"));
+    StatusDispensa = Filtro->CriaLista(
+            this, QStringLiteral("STATUS DA DISPENSA"), QStringLiteral("StatusDispensa"),
+            QStringLiteral("SELECT idStatusDispensa AS id, nmStatusDispensa AS nome FROM "
+                           "finStatusDispensa "
+                           "ORDER BY nmStatusDispensa"));
     StatusDispensa->chkTodos->hide();
-    Funcionarios = Filtro->CriaLista(this, QStringLiteral("SOLICITANTE"), QStringLiteral("Funcionario"),
-                                     QStringLiteral("SELECT U.idUsuario AS id, UPPER(U.nmUsuario) AS nome FROM vwUsuario U "
-                                                    "WHERE U.idUsuario IN (SELECT D.idUsuarioSolicita FROM finDispensa D) ORDER BY U.nmUsuario"));
+    Funcionarios = Filtro->CriaLista(
+            this, QStringLiteral("SOLICITANTE"), QStringLiteral("Funcionario"),
+            QStringLiteral("SELECT U.idUsuario AS id, UPPER(U.nmUsuario) AS nome FROM vwUsuario U "
+                           "WHERE U.idUsuario IN (SELECT D.idUsuarioSolicita FROM finDispensa D) "
+                           "ORDER BY U.nmUsuario"));
     Funcionarios->chkTodos->setObjectName(QStringLiteral("chkVendedor"));
     TDefinicaoPeriodo definicao;
     definicao.NomeInicio = QStringLiteral("dtpIni");
@@ -68,21 +72,31 @@ bool TfrmImpDispensas::MontaDados() {
     qryDispensa->Close();
     qryDispensa->Parameters.Clear();
     qryDispensa->SQL.setText(
-        QStringLiteral("SELECT D.idDispensa, D.dtDispensa, D.Tipo, D.idVendaDuplicata, D.cdVendaDuplicata, "
-                       "CAST(D.cdVendaDuplicata AS TEXT) || ' - ' || D.Tipo AS dsTipo, "
-                       "CAST(P.cdPessoa AS TEXT) || ' - ' || P.nmPessoa AS nmPessoa, D.dsObservacao, D.idUsuarioSolicita, "
-                       "D.nmUsuarioSolicita, D.nmLoginSolicitante, F.idFatura, F.cdReferencia, F.dtVencimento, F.vlFatura, F.dtPago, "
-                       "F.vlPago, SD.idStatusDispensa, SD.nmStatusDispensa, E.idCidade, E.nmCidade || ' - ' || E.sgEstado AS nmCidade, "
-                       "E.idBairro, E.nmBairro, D.idLoja, D.nmLoja "
-                       "FROM vwDispensa D INNER JOIN finFaturaDispensa FD ON FD.idDispensa = D.idDispensa "
-                       "INNER JOIN tbgFatura F ON F.idFatura = FD.idFatura "
-                       "INNER JOIN finStatusDispensa SD ON SD.idStatusDispensa = D.idStatusDispensa "
-                       "LEFT JOIN vwPessoa P ON P.idPessoa = D.idPessoa LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
-                       "WHERE ") +
-        TPeriodo::Condicao(QStringLiteral("D.dtDispensa")) + Filtro->CondicaoLojas(QStringLiteral("D.idLoja")) +
-        TFiltroRelatorio::CondicaoIn(QStringLiteral("D.idUsuarioSolicita"), Funcionarios->Selecao().Ids) +
-        TFiltroRelatorio::CondicaoIn(QStringLiteral("D.idStatusDispensa"), StatusDispensa->Selecao().Ids) +
-        QStringLiteral(" ORDER BY D.idDispensa, F.dtVencimento"));
+            QStringLiteral(
+                    "SELECT D.idDispensa, D.dtDispensa, D.Tipo, D.idVendaDuplicata, "
+                    "D.cdVendaDuplicata, "
+                    "CAST(D.cdVendaDuplicata AS TEXT) || ' - ' || D.Tipo AS dsTipo, "
+                    "CAST(P.cdPessoa AS TEXT) || ' - ' || P.nmPessoa AS nmPessoa, D.dsObservacao, "
+                    "D.idUsuarioSolicita, "
+                    "D.nmUsuarioSolicita, D.nmLoginSolicitante, F.idFatura, F.cdReferencia, "
+                    "F.dtVencimento, F.vlFatura, F.dtPago, "
+                    "F.vlPago, SD.idStatusDispensa, SD.nmStatusDispensa, E.idCidade, E.nmCidade || "
+                    "' - ' || E.sgEstado AS nmCidade, "
+                    "E.idBairro, E.nmBairro, D.idLoja, D.nmLoja "
+                    "FROM vwDispensa D INNER JOIN finFaturaDispensa FD ON FD.idDispensa = "
+                    "D.idDispensa "
+                    "INNER JOIN tbgFatura F ON F.idFatura = FD.idFatura "
+                    "INNER JOIN finStatusDispensa SD ON SD.idStatusDispensa = D.idStatusDispensa "
+                    "LEFT JOIN vwPessoa P ON P.idPessoa = D.idPessoa LEFT JOIN vwEndereco E ON "
+                    "E.idLogradouro = P.idLogradouro "
+                    "WHERE ") +
+            TPeriodo::Condicao(QStringLiteral("D.dtDispensa")) +
+            Filtro->CondicaoLojas(QStringLiteral("D.idLoja")) +
+            TFiltroRelatorio::CondicaoIn(QStringLiteral("D.idUsuarioSolicita"),
+                                         Funcionarios->Selecao().Ids) +
+            TFiltroRelatorio::CondicaoIn(QStringLiteral("D.idStatusDispensa"),
+                                         StatusDispensa->Selecao().Ids) +
+            QStringLiteral(" ORDER BY D.idDispensa, F.dtVencimento"));
     Filtro->Periodo->Le()->Vincula(*qryDispensa);
     Local->AbreConexao(*qryDispensa);
     return !qryDispensa->IsEmpty();
@@ -98,21 +112,24 @@ void TfrmImpDispensas::btnVisualizarClick() {
     frxDBDataset1 = std::make_shared<report::QueryDataSource>(*qryDispensa);
     frxReport1.setDataset(QStringLiteral("Relatorio"), frxDBDataset1);
     using report::ColumnKind;
-    frxReport1.setColumns(QStringLiteral("Relatorio"), {{QStringLiteral("dsTipo"), QStringLiteral("Dispensa"), ColumnKind::Text},
-                                                        {QStringLiteral("nmPessoa"), QStringLiteral("Cliente"), ColumnKind::Text},
-                                                        {QStringLiteral("dtDispensa"), QStringLiteral("Data"), ColumnKind::Date},
-                                                        {QStringLiteral("nmStatusDispensa"), QStringLiteral("Status"), ColumnKind::Text},
-                                                        {QStringLiteral("nmUsuarioSolicita"), QStringLiteral("Solicitante"), ColumnKind::Text},
-                                                        {QStringLiteral("nmLoja"), QStringLiteral("Loja"), ColumnKind::Text},
-                                                        {QStringLiteral("dsObservacao"), QStringLiteral("Observação"), ColumnKind::Text},
-                                                        {QStringLiteral("cdReferencia"), QStringLiteral("Referência"), ColumnKind::Text},
-                                                        {QStringLiteral("dtVencimento"), QStringLiteral("Vencimento"), ColumnKind::Date},
-                                                        {QStringLiteral("vlFatura"), QStringLiteral("Valor"), ColumnKind::Money},
-                                                        {QStringLiteral("dtPago"), QStringLiteral("Pagamento"), ColumnKind::Date},
-                                                        {QStringLiteral("vlPago"), QStringLiteral("Valor Pago"), ColumnKind::Money},
-                                                        {QStringLiteral("nmBairro"), QStringLiteral("Bairro"), ColumnKind::Text},
-                                                        {QStringLiteral("nmCidade"), QStringLiteral("Cidade"), ColumnKind::Text}});
+    frxReport1.setColumns(
+            QStringLiteral("Relatorio"),
+            {{QStringLiteral("dsTipo"), QStringLiteral("Dispensa"), ColumnKind::Text},
+             {QStringLiteral("nmPessoa"), QStringLiteral("Cliente"), ColumnKind::Text},
+             {QStringLiteral("dtDispensa"), QStringLiteral("Data"), ColumnKind::Date},
+             {QStringLiteral("nmStatusDispensa"), QStringLiteral("Status"), ColumnKind::Text},
+             {QStringLiteral("nmUsuarioSolicita"), QStringLiteral("Solicitante"), ColumnKind::Text},
+             {QStringLiteral("nmLoja"), QStringLiteral("Loja"), ColumnKind::Text},
+             {QStringLiteral("dsObservacao"), QStringLiteral("Observação"), ColumnKind::Text},
+             {QStringLiteral("cdReferencia"), QStringLiteral("Referência"), ColumnKind::Text},
+             {QStringLiteral("dtVencimento"), QStringLiteral("Vencimento"), ColumnKind::Date},
+             {QStringLiteral("vlFatura"), QStringLiteral("Valor"), ColumnKind::Money},
+             {QStringLiteral("dtPago"), QStringLiteral("Pagamento"), ColumnKind::Date},
+             {QStringLiteral("vlPago"), QStringLiteral("Valor Pago"), ColumnKind::Money},
+             {QStringLiteral("nmBairro"), QStringLiteral("Bairro"), ColumnKind::Text},
+             {QStringLiteral("nmCidade"), QStringLiteral("Cidade"), ColumnKind::Text}});
     TFiltroRelatorio::Visualiza(frxReport1, QStringLiteral("DispensasRealizadas.fr3"),
                                 {{QStringLiteral("PERIODO"), Periodo()},
-                                 {QStringLiteral("LOJAVISUALIZA"), Filtro->SelecaoLojas().Textos.join(QStringLiteral(", "))}});
+                                 {QStringLiteral("LOJAVISUALIZA"),
+                                  Filtro->SelecaoLojas().Textos.join(QStringLiteral(", "))}});
 }

@@ -15,9 +15,9 @@ class TfrmImpDispensas : public TfrmSimples {
 public:
     explicit TfrmImpDispensas(QWidget* parent = nullptr);
 
-    TFiltroRelatorio* Filtro;          // clbLojas
-    TListaFiltro* StatusDispensa;      // clbStatusDispensa
-    TListaFiltro* Funcionarios;        // clbFuncionario
+    TFiltroRelatorio* Filtro;     // clbLojas
+    TListaFiltro* StatusDispensa; // clbStatusDispensa
+    TListaFiltro* Funcionarios;   // clbFuncionario
     QDateEdit* dtpIni;
     QDateEdit* dtpFim;
     QPushButton* btnVisualizar;

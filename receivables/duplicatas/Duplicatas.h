@@ -49,18 +49,19 @@ struct ResultadoBoleto {
 // Issues the boleto of each instalment, one after the other outside any
 // transaction (each call reaches the bank's service), then records one
 // type-2 event per instalment with its outcome. Every instalment is tried.
-QList<ResultadoBoleto> GeraBoletosDuplicata(db::Connection& conn, qint64 idDuplicata, qint64 idUsuario,
-                                            QList<ResultadoBoleto> parcelas);
+QList<ResultadoBoleto> GeraBoletosDuplicata(db::Connection& conn, qint64 idDuplicata,
+                                            qint64 idUsuario, QList<ResultadoBoleto> parcelas);
 // Cancels the boleto of each instalment the same way.
-QList<ResultadoBoleto> CancelaBoletosDuplicata(db::Connection& conn, qint64 idDuplicata, qint64 idUsuario,
-                                               QList<ResultadoBoleto> parcelas);
+QList<ResultadoBoleto> CancelaBoletosDuplicata(db::Connection& conn, qint64 idDuplicata,
+                                               qint64 idUsuario, QList<ResultadoBoleto> parcelas);
 // The text shown after a boleto action: `sucesso` when all went through,
 // otherwise which instalments failed and why.
-QString ResumoBoletos(const QList<ResultadoBoleto>& r, const QString& sucesso, const QString& falha);
+QString ResumoBoletos(const QList<ResultadoBoleto>& r, const QString& sucesso,
+                      const QString& falha);
 
 // Changes a duplicata's financial status and writes its type-10 event in one
 // transaction. False (nothing written) when the database refuses the change.
-bool AlteraStatusDuplicata(db::Connection& conn, qint64 idDuplicata, int idStatus, qint64 idUsuario, const QString& nmLogin,
-                           const QString& dsEvento);
+bool AlteraStatusDuplicata(db::Connection& conn, qint64 idDuplicata, int idStatus, qint64 idUsuario,
+                           const QString& nmLogin, const QString& dsEvento);
 
 } // namespace recebiveis

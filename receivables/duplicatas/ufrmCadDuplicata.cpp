@@ -58,8 +58,12 @@ const QString ParcelaBoleto = u"idBoleto"_s;
 const QString ParcelaPago = u"dtPago"_s;
 
 QString dinheiro(Currency v) { return regional::formatGrouped(v.toDouble(), 2); }
-QString dataParcela(const QVariant& v) { return v.isNull() ? QString() : v.toDate().toString(u"dd/MM/yyyy"_s); }
-Currency valorParcela(const TAbaLinhas::Linha& l) { return Currency::fromVariant(l.value(ParcelaValor)); }
+QString dataParcela(const QVariant& v) {
+    return v.isNull() ? QString() : v.toDate().toString(u"dd/MM/yyyy"_s);
+}
+Currency valorParcela(const TAbaLinhas::Linha& l) {
+    return Currency::fromVariant(l.value(ParcelaValor));
+}
 
 } // namespace
 
@@ -72,7 +76,8 @@ TfrmCadDuplicata::TfrmCadDuplicata(QWidget* parent) : TfrmCad_SPMestreDetalhe(pa
     Localiza.Adiciona(QStringLiteral("Código"), [](const db::Dialect& d, const QString& p) {
         return d.contains(d.castText(QStringLiteral("D.cdDuplicata")), p);
     });
-    Localiza.Adiciona(QStringLiteral("Código do Cliente"), QStringLiteral("P.cdPessoa"), TipoLocaliza::Numero);
+    Localiza.Adiciona(QStringLiteral("Código do Cliente"), QStringLiteral("P.cdPessoa"),
+                      TipoLocaliza::Numero);
     Localiza.Adiciona(QStringLiteral("Cliente"), QStringLiteral("P.nmPessoa"));
     Localiza.Adiciona(QStringLiteral("Loja"), QStringLiteral("L.nmLoja"));
     setTag(100000017);
@@ -99,8 +104,10 @@ TfrmCadDuplicata::TfrmCadDuplicata(QWidget* parent) : TfrmCad_SPMestreDetalhe(pa
     montaCobranca();
     connect(PGC, &QTabWidget::currentChanged, this, [this] { pgcDados->setCurrentIndex(0); });
     connect(pgcDados, &QTabWidget::currentChanged, this, [this](int i) {
-        if (pgcDados->widget(i) == tbsOutros) Evento([this] { tbsOutrosShow(); });
-        else if (pgcDados->widget(i) == tsHistoricoCobranca) Evento([this] { tsHistoricoCobrancaShow(); });
+        if (pgcDados->widget(i) == tbsOutros)
+            Evento([this] { tbsOutrosShow(); });
+        else if (pgcDados->widget(i) == tsHistoricoCobranca)
+            Evento([this] { tsHistoricoCobrancaShow(); });
     });
     resize(900, 640);
 }
@@ -127,11 +134,13 @@ void TfrmCadDuplicata::montaInformacoes() {
     cmbVendedor = NovoCombo(tbsPrincipal, "cmbVendedor", QStringLiteral("Vendedor"));
     cmbLoja = NovoCombo(tbsPrincipal, "cmbLoja", QStringLiteral("Loja"));
     cmbConvenio = NovoCombo(tbsPrincipal, "cmbConvenio", QStringLiteral("Convênio"));
-    chkMapaVendas = NovaCaixa(tbsPrincipal, "chkMapaVendas", QStringLiteral("Gerar Mapa de Vendas"));
+    chkMapaVendas =
+            NovaCaixa(tbsPrincipal, "chkMapaVendas", QStringLiteral("Gerar Mapa de Vendas"));
     lblNfe = new QLabel(QStringLiteral("Nº NFe"), tbsPrincipal);
     lblNfe->setObjectName(QStringLiteral("lblNfe"));
     edtNumNfe = NovoCampo<TIntegerEdt>(tbsPrincipal, "edtNumNfe", QStringLiteral("Nº NFe"));
-    mmoObservacao = NovoCampo<QPlainTextEdit>(tbsPrincipal, "mmoObservacao", QStringLiteral("Observação"));
+    mmoObservacao =
+            NovoCampo<QPlainTextEdit>(tbsPrincipal, "mmoObservacao", QStringLiteral("Observação"));
     mmoObservacao->setMaximumHeight(70);
     LimitaTexto(mmoObservacao, 250);
 
@@ -153,7 +162,8 @@ void TfrmCadDuplicata::montaInformacoes() {
     Panel2->setObjectName(QStringLiteral("Panel2"));
     auto* p = new QGridLayout(Panel2);
     p->setContentsMargins(0, 0, 0, 0);
-    dedtVencimento = NovoCampo<QDateEdit>(Panel2, "dedtVencimento", QStringLiteral("VENC. INICIAL"));
+    dedtVencimento =
+            NovoCampo<QDateEdit>(Panel2, "dedtVencimento", QStringLiteral("VENC. INICIAL"));
     dedtVencimento->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     fedtValor = NovoCampo<TFloatEdt>(Panel2, "fedtValor", QStringLiteral("VALOR"));
     iedtQtParcelas = NovoCampo<TIntegerEdt>(Panel2, "iedtQtParcelas", QStringLiteral("QTDE"));
@@ -195,9 +205,11 @@ void TfrmCadDuplicata::montaInformacoes() {
     Liga(bedtNome, &TButtonedEdit::RightButtonClick, [this] { bedtNomeRightButtonClick(); });
     Liga(chkMapaVendas, &QCheckBox::clicked, [this] { chkMapaVendasClick(); });
     connect(edtNumNfe, &QLineEdit::editingFinished, this, [this] {
-        if (edtNumNfe->isVisible() && edtNumNfe->isEnabled() && !edtNumNfe->isReadOnly()) Evento([this] { edtNumNfeExit(); });
+        if (edtNumNfe->isVisible() && edtNumNfe->isEnabled() && !edtNumNfe->isReadOnly())
+            Evento([this] { edtNumNfeExit(); });
     });
-    for (TNumericEdtBase* e : {static_cast<TNumericEdtBase*>(fedtValor), static_cast<TNumericEdtBase*>(iedtQtParcelas)})
+    for (TNumericEdtBase* e :
+         {static_cast<TNumericEdtBase*>(fedtValor), static_cast<TNumericEdtBase*>(iedtQtParcelas)})
         connect(e, &TNumericEdtBase::OnChange, this, [this] { GeraPlano(); });
     connect(dedtVencimento, &QDateEdit::dateChanged, this, [this] { GeraPlano(); });
     Liga(menuGerarBoleto, &QAction::triggered, [this] { menuGerarBoletoClick(); });
@@ -214,36 +226,55 @@ TAbaLinhas* TfrmCadDuplicata::criaAbaFaturas(QWidget* pai) {
     TAbaLinhas::Config c;
     c.nomeLista = u"lsvFaturas"_s;
     c.colunas = {
-        {ParcelaReferencia, u"Referência"_s, 80, {}},
-        {ParcelaVencimento, u"Vencimento"_s, 80, dataParcela},
-        // A plan line shows its value as money, a written one as the number.
-        {ParcelaValor, u"Vl. Fatura"_s, 90, {}, Qt::AlignLeft | Qt::AlignVCenter,
-         [](const TAbaLinhas::Linha& l) { return (l.contains(ParcelaId) ? QString() : u"R$ "_s) + dinheiro(valorParcela(l)); }},
-        {u"dsFormaPagamento"_s, u"Forma de Pagamento"_s, 130, {}},
-        {ParcelaBoleto, u"Nosso Número"_s, 140, {}, Qt::AlignLeft | Qt::AlignVCenter,
-         [](const TAbaLinhas::Linha& l) {
-             if (l.value(ParcelaBoleto).isNull()) return QString();
-             return l.value(u"nnNossoNumero"_s).toString() + u" - "_s + l.value(u"nmBanco"_s).toString().trimmed();
-         }},
-        {ParcelaPago, u"Pagamento"_s, 80, dataParcela},
-        {u"vlPago"_s, u"Vl. Pago"_s, 90, [](const QVariant& v) { return v.isNull() ? QString() : u"R$ "_s + dinheiro(Currency::fromVariant(v)); }},
-        {u"NomeEUsuario"_s, u"Usuário"_s, 150, {}},
-        {u"nmLojaBaixa"_s, u"Loja da Baixa"_s, 150, {}},
+            {ParcelaReferencia, u"Referência"_s, 80, {}},
+            {ParcelaVencimento, u"Vencimento"_s, 80, dataParcela},
+            // A plan line shows its value as money, a written one as the number.
+            {ParcelaValor,
+             u"Vl. Fatura"_s,
+             90,
+             {},
+             Qt::AlignLeft | Qt::AlignVCenter,
+             [](const TAbaLinhas::Linha& l) {
+                 return (l.contains(ParcelaId) ? QString() : u"R$ "_s) + dinheiro(valorParcela(l));
+             }},
+            {u"dsFormaPagamento"_s, u"Forma de Pagamento"_s, 130, {}},
+            {ParcelaBoleto,
+             u"Nosso Número"_s,
+             140,
+             {},
+             Qt::AlignLeft | Qt::AlignVCenter,
+             [](const TAbaLinhas::Linha& l) {
+                 if (l.value(ParcelaBoleto).isNull()) return QString();
+                 return l.value(u"nnNossoNumero"_s).toString() + u" - "_s +
+                        l.value(u"nmBanco"_s).toString().trimmed();
+             }},
+            {ParcelaPago, u"Pagamento"_s, 80, dataParcela},
+            {u"vlPago"_s, u"Vl. Pago"_s, 90,
+             [](const QVariant& v) {
+                 return v.isNull() ? QString() : u"R$ "_s + dinheiro(Currency::fromVariant(v));
+             }},
+            {u"NomeEUsuario"_s, u"Usuário"_s, 150, {}},
+            {u"nmLojaBaixa"_s, u"Loja da Baixa"_s, 150, {}},
     };
     c.colunaChave = ParcelaId;
     c.marcaGravadas = true;
     c.fixas = true;
-    c.cor = [](const TAbaLinhas::Linha& l) { return l.value(ParcelaPago).isNull() ? QColor(Qt::black) : QColor(Qt::darkGreen); };
-    c.consulta = u"SELECT F.idFatura, F.cdReferencia, F.dtVencimento, F.vlFatura, F.dtPago, F.vlPago, F.idFormaPagamento, "
-                 "FP.dsFormaPagamento, UB.idBoleto, B.nnNossoNumero, BK.nmBanco, U.NomeEUsuario, LB.nmLoja AS nmLojaBaixa "
-                 "FROM tbgFatura F "
-                 "LEFT JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
-                 "LEFT JOIN vwUltimoBoleto UB ON UB.idFatura = F.idFatura "
-                 "LEFT JOIN finBoleto B ON B.idBoleto = UB.idBoleto "
-                 "LEFT JOIN finBanco BK ON BK.idBanco = B.idBanco "
-                 "LEFT JOIN vwUsuario U ON U.idUsuario = F.idUsuario "
-                 "LEFT JOIN tbgLoja LB ON LB.idLoja = F.idLojaBaixa "
-                 "WHERE F.idDuplicata = :idDono AND F.flExcluida = 0 ORDER BY F.dtVencimento, F.idFatura"_s;
+    c.cor = [](const TAbaLinhas::Linha& l) {
+        return l.value(ParcelaPago).isNull() ? QColor(Qt::black) : QColor(Qt::darkGreen);
+    };
+    c.consulta =
+            u"SELECT F.idFatura, F.cdReferencia, F.dtVencimento, F.vlFatura, F.dtPago, F.vlPago, "
+            u"F.idFormaPagamento, "
+            "FP.dsFormaPagamento, UB.idBoleto, B.nnNossoNumero, BK.nmBanco, U.NomeEUsuario, "
+            "LB.nmLoja AS nmLojaBaixa "
+            "FROM tbgFatura F "
+            "LEFT JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
+            "LEFT JOIN vwUltimoBoleto UB ON UB.idFatura = F.idFatura "
+            "LEFT JOIN finBoleto B ON B.idBoleto = UB.idBoleto "
+            "LEFT JOIN finBanco BK ON BK.idBanco = B.idBanco "
+            "LEFT JOIN vwUsuario U ON U.idUsuario = F.idUsuario "
+            "LEFT JOIN tbgLoja LB ON LB.idLoja = F.idLojaBaixa "
+            "WHERE F.idDuplicata = :idDono AND F.flExcluida = 0 ORDER BY F.dtVencimento, F.idFatura"_s;
     c.procInsere = u"SPItbgFatura"_s;
     c.parametrosInsere = [](db::StoredProc& sp, int idDuplicata, const TAbaLinhas::Linha& l) {
         sp.ParamByName(u"@idFatura"_s).Value = QVariant();
@@ -294,8 +325,9 @@ void TfrmCadDuplicata::montaCobranca() {
     tsHistoricoCobranca = new QWidget;
     tsHistoricoCobranca->setObjectName(QStringLiteral("tsHistoricoCobranca"));
     auto* l = new QVBoxLayout(tsHistoricoCobranca);
-    lsvCobranca = NovaLista(tsHistoricoCobranca, "lsvCobranca",
-                            {QStringLiteral("Data"), QStringLiteral("Funcionário"), QStringLiteral("Observação")});
+    lsvCobranca = NovaLista(
+            tsHistoricoCobranca, "lsvCobranca",
+            {QStringLiteral("Data"), QStringLiteral("Funcionário"), QStringLiteral("Observação")});
     lsvCobranca->setSelectionBehavior(QAbstractItemView::SelectRows);
     Button7 = new QPushButton(QStringLiteral("Novo Registro"), tsHistoricoCobranca);
     Button7->setObjectName(QStringLiteral("Button7"));
@@ -317,47 +349,58 @@ void TfrmCadDuplicata::FormShow() {
 // ------------------------------------------------------------------- hooks
 
 void TfrmCadDuplicata::MontaQry(bool PreencherCampos) {
-    MontaLista(QStringLiteral(
-                   "SELECT D.idDuplicata, D.cdDuplicata, D.idPessoa, D.idLoja, D.idVendedor, D.idConvenio, D.dtEmissao, D.dtRegistro, "
-                   "D.dsObservacao, D.idUsuario, D.flMapaVendas, D.idNfe, D.idStatusFinanceiro AS idStatus, D.idStatusAdimplencia, "
-                   "P.cdPessoa, P.nmPessoa, P.cdCPFCNPJ, P.flPessoaFisica, P.Tipo, P.nnEndereco, P.dsComplemento, P.idLogradouro, "
-                   "CAST(P.cdPessoa AS TEXT) || ' - ' || P.nmPessoa AS Nome, D.dtRegistro AS Data, "
-                   "COALESCE(F.vlPago, 0) + COALESCE(F.vlAberto, 0) AS vlTotal, "
-                   "COALESCE(F.qtdAbertas, 0) + COALESCE(F.qtdPagas, 0) AS qtFaturas, L.nmLoja, N.cdNFE AS cdNFe, "
-                   "(SELECT MIN(PV.dtVencimento) FROM tbgFatura PV WHERE PV.idDuplicata = D.idDuplicata AND PV.flExcluida = 0) "
-                   "AS dtPrimeiroVencimento, "
-                   "E.nmLogradouro, E.cdCEP, E.nmBairro, E.nmCidade, E.sgEstado "
-                   "FROM finDuplicata D "
-                   "INNER JOIN vwPessoa P ON P.idPessoa = D.idPessoa "
-                   "INNER JOIN vwLoja L ON L.idLoja = D.idLoja "
-                   "LEFT JOIN vwFaturasDuplicata F ON F.idDuplicata = D.idDuplicata "
-                   "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
-                   "LEFT JOIN fisNotaFiscalEletronica N ON N.idNFe = D.idNfe"),
-               QStringLiteral("D.idDuplicata"), QStringLiteral("D.dtRegistro DESC, D.idDuplicata DESC"), PreencherCampos);
+    MontaLista(QStringLiteral("SELECT D.idDuplicata, D.cdDuplicata, D.idPessoa, D.idLoja, "
+                              "D.idVendedor, D.idConvenio, D.dtEmissao, D.dtRegistro, "
+                              "D.dsObservacao, D.idUsuario, D.flMapaVendas, D.idNfe, "
+                              "D.idStatusFinanceiro AS idStatus, D.idStatusAdimplencia, "
+                              "P.cdPessoa, P.nmPessoa, P.cdCPFCNPJ, P.flPessoaFisica, P.Tipo, "
+                              "P.nnEndereco, P.dsComplemento, P.idLogradouro, "
+                              "CAST(P.cdPessoa AS TEXT) || ' - ' || P.nmPessoa AS Nome, "
+                              "D.dtRegistro AS Data, "
+                              "COALESCE(F.vlPago, 0) + COALESCE(F.vlAberto, 0) AS vlTotal, "
+                              "COALESCE(F.qtdAbertas, 0) + COALESCE(F.qtdPagas, 0) AS qtFaturas, "
+                              "L.nmLoja, N.cdNFE AS cdNFe, "
+                              "(SELECT MIN(PV.dtVencimento) FROM tbgFatura PV WHERE PV.idDuplicata "
+                              "= D.idDuplicata AND PV.flExcluida = 0) "
+                              "AS dtPrimeiroVencimento, "
+                              "E.nmLogradouro, E.cdCEP, E.nmBairro, E.nmCidade, E.sgEstado "
+                              "FROM finDuplicata D "
+                              "INNER JOIN vwPessoa P ON P.idPessoa = D.idPessoa "
+                              "INNER JOIN vwLoja L ON L.idLoja = D.idLoja "
+                              "LEFT JOIN vwFaturasDuplicata F ON F.idDuplicata = D.idDuplicata "
+                              "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
+                              "LEFT JOIN fisNotaFiscalEletronica N ON N.idNFe = D.idNfe"),
+               QStringLiteral("D.idDuplicata"),
+               QStringLiteral("D.dtRegistro DESC, D.idDuplicata DESC"), PreencherCampos);
 }
 
 void TfrmCadDuplicata::montaComboLoja(int idLoja) {
     MontaComboSQL(qryAux,
-                  QStringLiteral("SELECT L.idLoja, L.nmLoja FROM vwLoja L INNER JOIN segUsuarioLoja U ON U.idLoja = L.idLoja "
+                  QStringLiteral("SELECT L.idLoja, L.nmLoja FROM vwLoja L INNER JOIN "
+                                 "segUsuarioLoja U ON U.idLoja = L.idLoja "
                                  "WHERE U.idPessoa = :u ORDER BY L.nmLoja"),
-                  QStringLiteral("- LOJA -"), QStringLiteral("idLoja"), QStringLiteral("nmLoja"), cmbLoja, idLoja,
-                  {{QStringLiteral("u"), Local->idUsuario}});
+                  QStringLiteral("- LOJA -"), QStringLiteral("idLoja"), QStringLiteral("nmLoja"),
+                  cmbLoja, idLoja, {{QStringLiteral("u"), Local->idUsuario}});
 }
 
 void TfrmCadDuplicata::montaComboVendedor(int idVendedor) {
-    MontaComboSQL(qryAux, QStringLiteral("SELECT idUsuario, NomeEUsuario FROM vwUsuario ORDER BY nmUsuario"),
-                  QStringLiteral("- VENDEDORES -"), QStringLiteral("idUsuario"), QStringLiteral("NomeEUsuario"), cmbVendedor,
-                  idVendedor);
+    MontaComboSQL(
+            qryAux,
+            QStringLiteral("SELECT idUsuario, NomeEUsuario FROM vwUsuario ORDER BY nmUsuario"),
+            QStringLiteral("- VENDEDORES -"), QStringLiteral("idUsuario"),
+            QStringLiteral("NomeEUsuario"), cmbVendedor, idVendedor);
 }
 
 // "SEM CONVÊNIO" has a key of its own, offered first whether or not a row of
 // the table holds it, and chosen for a duplicata without agreement.
 void TfrmCadDuplicata::montaComboConvenio(int idConvenio) {
     MontaComboSQL(qryAux,
-                  QStringLiteral("SELECT idConvenio, TRIM(nmConvenio) AS nmConvenio FROM tbgConvenio WHERE idConvenio <> %1 "
+                  QStringLiteral("SELECT idConvenio, TRIM(nmConvenio) AS nmConvenio FROM "
+                                 "tbgConvenio WHERE idConvenio <> %1 "
                                  "ORDER BY nmConvenio")
-                      .arg(SemConvenio),
-                  QStringLiteral("- CONVÊNIO -"), QStringLiteral("idConvenio"), QStringLiteral("nmConvenio"), cmbConvenio);
+                          .arg(SemConvenio),
+                  QStringLiteral("- CONVÊNIO -"), QStringLiteral("idConvenio"),
+                  QStringLiteral("nmConvenio"), cmbConvenio);
     cmbConvenio->insertItem(1, QStringLiteral("SEM CONVÊNIO"), SemConvenio);
     TGeral::LocalizaItemComboBox(cmbConvenio, idConvenio > 0 ? idConvenio : SemConvenio);
 }
@@ -371,7 +414,8 @@ void TfrmCadDuplicata::RetornaDados() {
 void TfrmCadDuplicata::SetVisible() {
     dbg->clearColumns();
     dbg->addColumn({QStringLiteral("cdDuplicata"), QStringLiteral("Código"), 70});
-    dbg->addColumn({QStringLiteral("Data"), QStringLiteral("Data"), 80, Qt::AlignLeft | Qt::AlignVCenter, db::ColumnFormat::Date});
+    dbg->addColumn({QStringLiteral("Data"), QStringLiteral("Data"), 80,
+                    Qt::AlignLeft | Qt::AlignVCenter, db::ColumnFormat::Date});
     dbg->addColumn({QStringLiteral("nmLoja"), QStringLiteral("Loja"), 200});
     dbg->addColumn({QStringLiteral("Nome"), QStringLiteral("Cliente"), 320});
 }
@@ -380,14 +424,19 @@ void TfrmCadDuplicata::preencheParametros(db::StoredProc& sp) {
     const int convenio = TGeral::ChaveComboBox(cmbConvenio);
     sp.ParamByName(QStringLiteral("@idPessoa")).Value = m_idPessoa;
     sp.ParamByName(QStringLiteral("@idLoja")).Value = TGeral::ChaveComboBox(cmbLoja);
-    sp.ParamByName(QStringLiteral("@idConvenio")).Value = convenio > 0 && convenio != SemConvenio ? QVariant(convenio) : QVariant();
+    sp.ParamByName(QStringLiteral("@idConvenio")).Value =
+            convenio > 0 && convenio != SemConvenio ? QVariant(convenio) : QVariant();
     sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
-    sp.ParamByName(QStringLiteral("@idVendedor")).Value = TGeral::RetornaNulo(TGeral::ChaveComboBox(cmbVendedor));
-    sp.ParamByName(QStringLiteral("@dsObservacao")).Value = TGeral::RetornaNulo(mmoObservacao->toPlainText());
-    sp.ParamByName(QStringLiteral("@dtEmissao")).Value = dtpEmissao->date().toString(QStringLiteral("yyyy-MM-dd"));
+    sp.ParamByName(QStringLiteral("@idVendedor")).Value =
+            TGeral::RetornaNulo(TGeral::ChaveComboBox(cmbVendedor));
+    sp.ParamByName(QStringLiteral("@dsObservacao")).Value =
+            TGeral::RetornaNulo(mmoObservacao->toPlainText());
+    sp.ParamByName(QStringLiteral("@dtEmissao")).Value =
+            dtpEmissao->date().toString(QStringLiteral("yyyy-MM-dd"));
     sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = Local->nmLogin.left(20);
     sp.ParamByName(QStringLiteral("@flMapaVendas")).Value = chkMapaVendas->isChecked();
-    sp.ParamByName(QStringLiteral("@idNfe")).Value = TGeral::RetornaNulo(chkMapaVendas->isChecked() ? m_idNfe : 0);
+    sp.ParamByName(QStringLiteral("@idNfe")).Value =
+            TGeral::RetornaNulo(chkMapaVendas->isChecked() ? m_idNfe : 0);
 }
 
 void TfrmCadDuplicata::SetInsert() {
@@ -409,7 +458,9 @@ void TfrmCadDuplicata::SetDelete() {
     SPD.ParamByName(QStringLiteral("@nmLoginConectado")).Value = Local->nmLogin.left(20);
 }
 
-void TfrmCadDuplicata::SetKey() { ChaveID = SPI.ParamByName(QStringLiteral("@idDuplicata")).Value.toInt(); }
+void TfrmCadDuplicata::SetKey() {
+    ChaveID = SPI.ParamByName(QStringLiteral("@idDuplicata")).Value.toInt();
+}
 
 void TfrmCadDuplicata::defineCliente(int id, const QString& nome, const QString& documento) {
     m_idPessoa = id;
@@ -455,16 +506,24 @@ void TfrmCadDuplicata::Foco() { cmbTipo->setFocus(); }
 
 bool TfrmCadDuplicata::ValidaGravacao() {
     const bool inserindo = Op == TOperacao::i;
-    if (bedtNome->text().trimmed().isEmpty() || m_idPessoa <= 0) return Recusa(QStringLiteral("Informe o Cliente!"), bedtNome);
-    if (TGeral::ChaveComboBox(cmbLoja) <= 0) return Recusa(QStringLiteral("Informe a loja do lançamento!"), cmbLoja);
+    if (bedtNome->text().trimmed().isEmpty() || m_idPessoa <= 0)
+        return Recusa(QStringLiteral("Informe o Cliente!"), bedtNome);
+    if (TGeral::ChaveComboBox(cmbLoja) <= 0)
+        return Recusa(QStringLiteral("Informe a loja do lançamento!"), cmbLoja);
     const Currency valor = Currency::fromDouble(fedtValor->Valor()).roundedToCents();
-    if (inserindo && valor == Currency()) return Recusa(QStringLiteral("Informe o valor da duplicata!"), fedtValor);
+    if (inserindo && valor == Currency())
+        return Recusa(QStringLiteral("Informe o valor da duplicata!"), fedtValor);
     if (inserindo && iedtQtParcelas->Valor() > MaxParcelasDuplicata)
-        return Recusa(QStringLiteral("Informe no máximo %1 parcelas!").arg(MaxParcelasDuplicata), iedtQtParcelas);
-    if (inserindo && valor != TotalLista()) return Recusa(QStringLiteral("Verifique os valores informados!"), fedtValor);
-    if (iedtQtParcelas->Valor() == 0) return Recusa(QStringLiteral("Informe o número de parcelas!"), iedtQtParcelas);
-    if (TGeral::ChaveComboBox(cmbConvenio) <= 0) return Recusa(QStringLiteral("Informe o convênio!"), cmbConvenio);
-    if (chkMapaVendas->isChecked() && m_idNfe <= 0) return Recusa(QStringLiteral("Nota Fiscal Não Identificada"), edtNumNfe);
+        return Recusa(QStringLiteral("Informe no máximo %1 parcelas!").arg(MaxParcelasDuplicata),
+                      iedtQtParcelas);
+    if (inserindo && valor != TotalLista())
+        return Recusa(QStringLiteral("Verifique os valores informados!"), fedtValor);
+    if (iedtQtParcelas->Valor() == 0)
+        return Recusa(QStringLiteral("Informe o número de parcelas!"), iedtQtParcelas);
+    if (TGeral::ChaveComboBox(cmbConvenio) <= 0)
+        return Recusa(QStringLiteral("Informe o convênio!"), cmbConvenio);
+    if (chkMapaVendas->isChecked() && m_idNfe <= 0)
+        return Recusa(QStringLiteral("Nota Fiscal Não Identificada"), edtNumNfe);
     if (Op == TOperacao::u && !ExistemAlteracoes()) {
         Local->MSG_OK(QStringLiteral("Não foram detectadas alterações no registro."));
         tbtCancelaClick();
@@ -476,7 +535,9 @@ bool TfrmCadDuplicata::ValidaGravacao() {
 // ---------------------------------------------------------------- toolbar
 
 void TfrmCadDuplicata::habilitaCamposPlano(bool habilitados) {
-    for (QWidget* w : {static_cast<QWidget*>(dedtVencimento), static_cast<QWidget*>(iedtQtParcelas)}) w->setEnabled(habilitados);
+    for (QWidget* w :
+         {static_cast<QWidget*>(dedtVencimento), static_cast<QWidget*>(iedtQtParcelas)})
+        w->setEnabled(habilitados);
     fedtValor->setEnabled(habilitados && !chkMapaVendas->isChecked());
 }
 
@@ -531,7 +592,8 @@ void TfrmCadDuplicata::tbtExcluiClick() {
     }
     for (const TAbaLinhas::Linha& l : tbsFaturas->Linhas())
         if (!l.value(ParcelaPago).isNull()) {
-            Local->MSG_OK(QStringLiteral("Existe uma ou mais faturas que já foram pagas. Realize o estorno antes de excluir!"));
+            Local->MSG_OK(QStringLiteral("Existe uma ou mais faturas que já foram pagas. Realize o "
+                                         "estorno antes de excluir!"));
             return;
         }
     TfrmCad_SPMestreDetalhe::tbtExcluiClick();
@@ -551,10 +613,12 @@ void TfrmCadDuplicata::cmbTipoChange() {
 
 void TfrmCadDuplicata::edtCPFKeyDown() {
     // A CNPJ may carry letters (alphanumeric CNPJs); a CPF is digits.
-    const QString doc = cmbTipo->currentIndex() == 0 ? TGeral::RetornaNumeros(TextoMascara(edtCPF)) : TGeral::LimpaCNPJ(TextoMascara(edtCPF));
+    const QString doc = cmbTipo->currentIndex() == 0 ? TGeral::RetornaNumeros(TextoMascara(edtCPF))
+                                                     : TGeral::LimpaCNPJ(TextoMascara(edtCPF));
     qryAux->Close();
     qryAux->Parameters.Clear();
-    qryAux->SQL.setText(QStringLiteral("SELECT idPessoa, nmPessoa, cdCPFCNPJ FROM vwPessoa WHERE cdCPFCNPJ = :doc"));
+    qryAux->SQL.setText(QStringLiteral(
+            "SELECT idPessoa, nmPessoa, cdCPFCNPJ FROM vwPessoa WHERE cdCPFCNPJ = :doc"));
     qryAux->ParamByName(QStringLiteral("doc")).Value = doc;
     Local->AbreConexao(*qryAux);
     if (qryAux->IsEmpty() || doc.isEmpty()) {
@@ -562,7 +626,8 @@ void TfrmCadDuplicata::edtCPFKeyDown() {
         Local->MSG_OK(QStringLiteral("Nenhum cadastro encontrado!"));
         return;
     }
-    defineCliente(qryAux->FieldByName(QStringLiteral("idPessoa")).AsInteger(), qryAux->FieldByName(QStringLiteral("nmPessoa")).AsString(),
+    defineCliente(qryAux->FieldByName(QStringLiteral("idPessoa")).AsInteger(),
+                  qryAux->FieldByName(QStringLiteral("nmPessoa")).AsString(),
                   qryAux->FieldByName(QStringLiteral("cdCPFCNPJ")).AsString());
     qryAux->Close();
 }
@@ -574,8 +639,11 @@ void TfrmCadDuplicata::bedtNomeRightButtonClick() {
     f->Secundaria = true;
     f->OcultarBarraSuperior();
     if (Local->ShowModal(*f) != mrOk || !f->QRY->Active() || f->QRY->IsEmpty()) return;
-    const auto c = [&f](const char* nome) { return f->QRY->FieldByName(QLatin1String(nome)).AsString(); };
-    defineCliente(f->QRY->FieldByName(QStringLiteral("idPessoa")).AsInteger(), c("nmPessoa"), fisica ? c("cdCPF") : c("cdCNPJ"));
+    const auto c = [&f](const char* nome) {
+        return f->QRY->FieldByName(QLatin1String(nome)).AsString();
+    };
+    defineCliente(f->QRY->FieldByName(QStringLiteral("idPessoa")).AsInteger(), c("nmPessoa"),
+                  fisica ? c("cdCPF") : c("cdCNPJ"));
     cmbVendedor->setFocus();
 }
 
@@ -595,18 +663,20 @@ void TfrmCadDuplicata::chkMapaVendasClick() {
 void TfrmCadDuplicata::edtNumNfeExit() {
     qryAux->Close();
     qryAux->Parameters.Clear();
-    qryAux->SQL.setText(QStringLiteral(
-        "SELECT N.idNFe, N.vlTotalNota, N.idDestinatario, P.nmPessoa, P.cdCPFCNPJ, P.flPessoaFisica "
-        "FROM fisNotaFiscalEletronica N INNER JOIN tbgLoja L ON L.idPessoaJuridica = N.idEmitente "
-        "LEFT JOIN vwPessoa P ON P.idPessoa = N.idDestinatario "
-        "WHERE N.cdNFE = :nf AND L.idLoja = :loja"));
+    qryAux->SQL.setText(QStringLiteral("SELECT N.idNFe, N.vlTotalNota, N.idDestinatario, "
+                                       "P.nmPessoa, P.cdCPFCNPJ, P.flPessoaFisica "
+                                       "FROM fisNotaFiscalEletronica N INNER JOIN tbgLoja L ON "
+                                       "L.idPessoaJuridica = N.idEmitente "
+                                       "LEFT JOIN vwPessoa P ON P.idPessoa = N.idDestinatario "
+                                       "WHERE N.cdNFE = :nf AND L.idLoja = :loja"));
     qryAux->ParamByName(QStringLiteral("nf")).Value = QString::number(edtNumNfe->Valor());
     qryAux->ParamByName(QStringLiteral("loja")).Value = TGeral::ChaveComboBox(cmbLoja);
     Local->AbreConexao(*qryAux);
     if (qryAux->IsEmpty()) {
         qryAux->Close();
         m_idNfe = 0;
-        Local->MSG_OK(QStringLiteral("Não Encontrato Nota Fiscal pro Código Informado e Loja Selecionada!"));
+        Local->MSG_OK(QStringLiteral(
+                "Não Encontrato Nota Fiscal pro Código Informado e Loja Selecionada!"));
         return;
     }
     const auto f = [this](const char* nome) { return qryAux->FieldByName(QLatin1String(nome)); };
@@ -629,7 +699,8 @@ void TfrmCadDuplicata::GeraPlano() {
     if (Op != TOperacao::i) return;
     QList<TAbaLinhas::Linha> linhas;
     for (const ParcelaPlanejada& p :
-         PlanoDuplicata(Currency::fromDouble(fedtValor->Valor()).roundedToCents(), iedtQtParcelas->Valor(), dedtVencimento->date())) {
+         PlanoDuplicata(Currency::fromDouble(fedtValor->Valor()).roundedToCents(),
+                        iedtQtParcelas->Valor(), dedtVencimento->date())) {
         TAbaLinhas::Linha l;
         l.set(ParcelaReferencia, p.cdReferencia);
         l.set(ParcelaVencimento, p.dtVencimento);
@@ -648,7 +719,9 @@ Currency TfrmCadDuplicata::TotalLista() const {
     return total;
 }
 
-void TfrmCadDuplicata::atualizaTotal() { Label8->setText(QStringLiteral("Total: ") + dinheiro(TotalLista())); }
+void TfrmCadDuplicata::atualizaTotal() {
+    Label8->setText(QStringLiteral("Total: ") + dinheiro(TotalLista()));
+}
 
 void TfrmCadDuplicata::ListaFaturas() {
     tbsFaturas->Monta(ChaveID);
@@ -658,21 +731,25 @@ void TfrmCadDuplicata::ListaFaturas() {
 // --------------------------------------------------------------- boletos
 
 void TfrmCadDuplicata::menuGerarBoletoClick() {
-    if (Local->Volte(QStringLiteral("SELECT COUNT(*) AS n FROM vwContaBancariaLoja WHERE idLojaConta = :l"), QStringLiteral("n"),
-                     Binds{{QStringLiteral("l"), m_idLojaLista}}, 0)
-            .toInt() == 0) {
+    if (Local->Volte(QStringLiteral("SELECT COUNT(*) AS n FROM vwContaBancariaLoja WHERE "
+                                    "idLojaConta = :l"),
+                     QStringLiteral("n"), Binds{{QStringLiteral("l"), m_idLojaLista}}, 0)
+                .toInt() == 0) {
         Local->MSG_OK(QStringLiteral("Loja Sem Informação de banco Para Geração de Boleto"), true);
         return;
     }
-    if (!Local->VerificarCEP(QRY->FieldByName(QStringLiteral("cdCEP")).AsString().trimmed(), true)) return;
+    if (!Local->VerificarCEP(QRY->FieldByName(QStringLiteral("cdCEP")).AsString().trimmed(), true))
+        return;
     if (!Local->VerificaCPF_CNPJ(QRY->FieldByName(QStringLiteral("cdCPFCNPJ")).AsString().trimmed(),
-                                 QRY->FieldByName(QStringLiteral("flPessoaFisica")).AsInteger() == 1))
+                                 QRY->FieldByName(QStringLiteral("flPessoaFisica")).AsInteger() ==
+                                         1))
         return;
     const QList<TAbaLinhas::Linha> marcadas = tbsFaturas->GravadasMarcadas();
     QDate primeiro;
     for (const TAbaLinhas::Linha& l : marcadas) {
         if (!l.value(ParcelaBoleto).isNull()) {
-            Local->MSG_OK(QStringLiteral("Já existe boleto lançado para alguma fatura selecionada. Você deve Cancelar o boleto "
+            Local->MSG_OK(QStringLiteral("Já existe boleto lançado para alguma fatura selecionada. "
+                                         "Você deve Cancelar o boleto "
                                          "existente para poder gerar um novo."),
                           true);
             return;
@@ -683,54 +760,83 @@ void TfrmCadDuplicata::menuGerarBoletoClick() {
     // Today is asked now: a window left open since yesterday must not accept
     // an instalment that fell due meanwhile.
     if (marcadas.isEmpty() || Local->DataServidor() > primeiro.startOfDay().addDays(1)) {
-        Local->MSG_OK(QStringLiteral("Para gerar pagamentos a mensalidade não pode estar vencida!"), true);
+        Local->MSG_OK(QStringLiteral("Para gerar pagamentos a mensalidade não pode estar vencida!"),
+                      true);
         return;
     }
     QList<ResultadoBoleto> parcelas;
     for (const TAbaLinhas::Linha& l : marcadas)
-        parcelas << ResultadoBoleto{l.value(ParcelaId).toLongLong(), 0, l.value(ParcelaReferencia).toString().trimmed(), false, {}};
-    const QList<ResultadoBoleto> r = GeraBoletosDuplicata(*DM->ADOConnection1, ChaveID, Local->idUsuario, parcelas);
-    const bool tudo = std::all_of(r.begin(), r.end(), [](const ResultadoBoleto& b) { return b.ok; });
+        parcelas << ResultadoBoleto{l.value(ParcelaId).toLongLong(),
+                                    0,
+                                    l.value(ParcelaReferencia).toString().trimmed(),
+                                    false,
+                                    {}};
+    const QList<ResultadoBoleto> r =
+            GeraBoletosDuplicata(*DM->ADOConnection1, ChaveID, Local->idUsuario, parcelas);
+    const bool tudo =
+            std::all_of(r.begin(), r.end(), [](const ResultadoBoleto& b) { return b.ok; });
     ListaFaturas();
-    Local->MSG_OK(ResumoBoletos(r, QStringLiteral("Boletos Gerado com Sucesso"), QStringLiteral("Erro ao gerar boleto!")), !tudo);
+    Local->MSG_OK(ResumoBoletos(r, QStringLiteral("Boletos Gerado com Sucesso"),
+                                QStringLiteral("Erro ao gerar boleto!")),
+                  !tudo);
 }
 
 void TfrmCadDuplicata::menuCancelarBoletoClick() {
     QList<ResultadoBoleto> parcelas;
     for (const TAbaLinhas::Linha& l : tbsFaturas->GravadasMarcadas())
         if (!l.value(ParcelaBoleto).isNull())
-            parcelas << ResultadoBoleto{l.value(ParcelaId).toLongLong(), l.value(ParcelaBoleto).toLongLong(),
-                                        l.value(ParcelaReferencia).toString().trimmed(), false, {}};
+            parcelas << ResultadoBoleto{l.value(ParcelaId).toLongLong(),
+                                        l.value(ParcelaBoleto).toLongLong(),
+                                        l.value(ParcelaReferencia).toString().trimmed(),
+                                        false,
+                                        {}};
     if (parcelas.isEmpty()) {
         Local->MSG_OK(QStringLiteral("ERRO: Selecione os boletos que serão cancelados."), true);
         return;
     }
-    const QList<ResultadoBoleto> r = CancelaBoletosDuplicata(*DM->ADOConnection1, ChaveID, Local->idUsuario, parcelas);
-    const bool tudo = std::all_of(r.begin(), r.end(), [](const ResultadoBoleto& b) { return b.ok; });
+    const QList<ResultadoBoleto> r =
+            CancelaBoletosDuplicata(*DM->ADOConnection1, ChaveID, Local->idUsuario, parcelas);
+    const bool tudo =
+            std::all_of(r.begin(), r.end(), [](const ResultadoBoleto& b) { return b.ok; });
     ListaFaturas();
-    Local->MSG_OK(ResumoBoletos(r, QStringLiteral("Operação realizada com sucesso!"), QStringLiteral("Erro ao cancelar boleto!")), !tudo);
+    Local->MSG_OK(ResumoBoletos(r, QStringLiteral("Operação realizada com sucesso!"),
+                                QStringLiteral("Erro ao cancelar boleto!")),
+                  !tudo);
 }
 
 void TfrmCadDuplicata::btnImpBoletoClick() {
     QList<int> faturas;
-    for (const TAbaLinhas::Linha& l : tbsFaturas->GravadasMarcadas()) faturas << l.value(ParcelaId).toInt();
+    for (const TAbaLinhas::Linha& l : tbsFaturas->GravadasMarcadas())
+        faturas << l.value(ParcelaId).toInt();
     IBoletos::Servico().ImprimeBoleto(faturas, true, true);
 }
 
 // ------------------------------------------------------- status and notes
 
 void TfrmCadDuplicata::mostraStatus() {
-    edtStatus->setText(Local->Volte(QStringLiteral("SELECT nmStatusFinanceiro FROM finStatusFinanceiro WHERE idStatusFinanceiro = :s"),
-                                    QStringLiteral("nmStatusFinanceiro"), Binds{{QStringLiteral("s"), m_idStatus}}, QString())
-                           .toString());
+    edtStatus->setText(
+            Local->Volte(QStringLiteral("SELECT nmStatusFinanceiro FROM finStatusFinanceiro WHERE "
+                                        "idStatusFinanceiro = :s"),
+                         QStringLiteral("nmStatusFinanceiro"),
+                         Binds{{QStringLiteral("s"), m_idStatus}}, QString())
+                    .toString());
     QPalette p = edtStatus->palette();
     const QPalette padrao = style()->standardPalette();
     p.setColor(QPalette::Base, padrao.color(QPalette::Base));
     p.setColor(QPalette::Text, padrao.color(QPalette::Text));
     switch (m_idStatus) {
-    case Ativa: p.setColor(QPalette::Base, QColor(242, 255, 242)); p.setColor(QPalette::Text, QColor(0, 125, 0)); break;
-    case ComAcordo: p.setColor(QPalette::Base, QColor(255, 249, 249)); p.setColor(QPalette::Text, QColor(255, 204, 0)); break;
-    case Cancelada: p.setColor(QPalette::Base, QColor(255, 253, 249)); p.setColor(QPalette::Text, QColor(128, 0, 0)); break;
+    case Ativa:
+        p.setColor(QPalette::Base, QColor(242, 255, 242));
+        p.setColor(QPalette::Text, QColor(0, 125, 0));
+        break;
+    case ComAcordo:
+        p.setColor(QPalette::Base, QColor(255, 249, 249));
+        p.setColor(QPalette::Text, QColor(255, 204, 0));
+        break;
+    case Cancelada:
+        p.setColor(QPalette::Base, QColor(255, 253, 249));
+        p.setColor(QPalette::Text, QColor(128, 0, 0));
+        break;
     default: break;
     }
     edtStatus->setPalette(p);
@@ -740,7 +846,9 @@ void TfrmCadDuplicata::tbsOutrosShow() { mostraStatus(); }
 
 void TfrmCadDuplicata::btnNegociarClick() {
     const QList<TAbaLinhas::Linha>& linhas = tbsFaturas->Linhas();
-    const bool aberta = std::any_of(linhas.begin(), linhas.end(), [](const TAbaLinhas::Linha& l) { return l.value(ParcelaPago).isNull(); });
+    const bool aberta = std::any_of(linhas.begin(), linhas.end(), [](const TAbaLinhas::Linha& l) {
+        return l.value(ParcelaPago).isNull();
+    });
     if (!aberta) {
         Local->MSG_OK(QStringLiteral("Não existem faturas em aberto!"));
         return;
@@ -782,11 +890,14 @@ void TfrmCadDuplicata::btnAtivarVendaClick() {
     j.lblTitulo->setText(QStringLiteral("Justifique a Ativação:"));
     if (Local->ShowModal(j) != mrOk) return;
     if (j.msg.trimmed().isEmpty()) {
-        Local->MSG_OK(QStringLiteral("Não foi possível Ativar a Duplicata!\n\nÉ necessário que tenha uma justificativa."), true);
+        Local->MSG_OK(QStringLiteral("Não foi possível Ativar a Duplicata!\n\nÉ necessário que "
+                                     "tenha uma justificativa."),
+                      true);
         return;
     }
-    if (!AlteraStatusDuplicata(*DM->ADOConnection1, ChaveID, Ativa, Local->idUsuario, Local->nmLogin,
-                               QStringLiteral("Duplicatava ativada com sucesso! - motivo: ") + j.msg.trimmed())) {
+    if (!AlteraStatusDuplicata(
+                *DM->ADOConnection1, ChaveID, Ativa, Local->idUsuario, Local->nmLogin,
+                QStringLiteral("Duplicatava ativada com sucesso! - motivo: ") + j.msg.trimmed())) {
         Local->MSG_OK(QStringLiteral("Erro ao alterar o status da Duplicata"), true);
         return;
     }
@@ -815,12 +926,14 @@ void TfrmCadDuplicata::btnCancelarVendaClick() {
     j.lblTitulo->setText(QStringLiteral("Justifique o cancelamento:"));
     if (Local->ShowModal(j) != mrOk) return;
     if (j.msg.trimmed().isEmpty()) {
-        Local->MSG_OK(QStringLiteral("Não foi possível cancelar a Duplicata!\n\nÉ necessário que o cancelamento tenha uma justificativa."),
+        Local->MSG_OK(QStringLiteral("Não foi possível cancelar a Duplicata!\n\nÉ necessário que o "
+                                     "cancelamento tenha uma justificativa."),
                       true);
         return;
     }
-    if (!AlteraStatusDuplicata(*DM->ADOConnection1, ChaveID, Cancelada, Local->idUsuario, Local->nmLogin,
-                               QStringLiteral("Cancelamento da Duplicata - motivo: ") + j.msg.trimmed())) {
+    if (!AlteraStatusDuplicata(
+                *DM->ADOConnection1, ChaveID, Cancelada, Local->idUsuario, Local->nmLogin,
+                QStringLiteral("Cancelamento da Duplicata - motivo: ") + j.msg.trimmed())) {
         Local->MSG_OK(QStringLiteral("Erro ao alterar o status da Duplicata"), true);
         return;
     }
@@ -846,16 +959,22 @@ void TfrmCadDuplicata::tbtHistoricoClick() {
 void TfrmCadDuplicata::tsHistoricoCobrancaShow() {
     lsvCobranca->clear();
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT O.idHistoricoCobranca, O.dtRegistro, U.NomeEUsuario, O.dsObservacao "
-                                 "FROM comHistoricoCobrancaDuplicata O INNER JOIN vwUsuario U ON U.idUsuario = O.idUsuario "
-                                 "WHERE O.idDuplicata = :d ORDER BY O.dtRegistro DESC, O.idHistoricoCobranca DESC"));
+    q.SQL.setText(QStringLiteral(
+            "SELECT O.idHistoricoCobranca, O.dtRegistro, U.NomeEUsuario, O.dsObservacao "
+            "FROM comHistoricoCobrancaDuplicata O INNER JOIN vwUsuario U ON U.idUsuario = "
+            "O.idUsuario "
+            "WHERE O.idDuplicata = :d ORDER BY O.dtRegistro DESC, O.idHistoricoCobranca DESC"));
     q.ParamByName(QStringLiteral("d")).Value = ChaveID;
     Local->AbreConexao(q);
     for (q.First(); !q.Eof(); q.Next()) {
-        auto* it = new QTreeWidgetItem(lsvCobranca, {q.FieldByName(QStringLiteral("dtRegistro")).AsDateTime().toString(QStringLiteral("dd/MM/yyyy")),
-                                                     q.FieldByName(QStringLiteral("NomeEUsuario")).AsString().trimmed(),
-                                                     q.FieldByName(QStringLiteral("dsObservacao")).AsString().trimmed()});
-        it->setData(0, Qt::UserRole, q.FieldByName(QStringLiteral("idHistoricoCobranca")).AsInteger());
+        auto* it = new QTreeWidgetItem(
+                lsvCobranca, {q.FieldByName(QStringLiteral("dtRegistro"))
+                                      .AsDateTime()
+                                      .toString(QStringLiteral("dd/MM/yyyy")),
+                              q.FieldByName(QStringLiteral("NomeEUsuario")).AsString().trimmed(),
+                              q.FieldByName(QStringLiteral("dsObservacao")).AsString().trimmed()});
+        it->setData(0, Qt::UserRole,
+                    q.FieldByName(QStringLiteral("idHistoricoCobranca")).AsInteger());
     }
 }
 
@@ -865,13 +984,16 @@ void TfrmCadDuplicata::Button7Click() {
     f.dedtLembrete->hide();
     if (Local->ShowModal(f) != mrOk) return;
     db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPIcomHistoricoCobrancaDuplicata"));
-    sp.ParamByName(QStringLiteral("@idHistoricoCobranca")).Direction = db::ParamDirection::InputOutput;
+    sp.ParamByName(QStringLiteral("@idHistoricoCobranca")).Direction =
+            db::ParamDirection::InputOutput;
     sp.ParamByName(QStringLiteral("@idHistoricoCobranca")).Value = QVariant();
     sp.ParamByName(QStringLiteral("@idDuplicata")).Value = ChaveID;
     sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
     sp.ParamByName(QStringLiteral("@dtRegistro")).Value = f.dedtObservacao->date().startOfDay();
-    sp.ParamByName(QStringLiteral("@dsObservacao")).Value = TGeral::RetornaNulo(f.edtObservacao->toPlainText());
+    sp.ParamByName(QStringLiteral("@dsObservacao")).Value =
+            TGeral::RetornaNulo(f.edtObservacao->toPlainText());
     sp.ExecProc();
-    if (sp.Chave() == 0) Local->MSG_OK(QStringLiteral("Não foi possível gravar a observação de cobrança."), true);
+    if (sp.Chave() == 0)
+        Local->MSG_OK(QStringLiteral("Não foi possível gravar a observação de cobrança."), true);
     tsHistoricoCobrancaShow();
 }

@@ -60,7 +60,8 @@ TfrmObservacaoCobranca::TfrmObservacaoCobranca(QWidget* parent) : TfrmSimples(pa
 }
 
 bool TfrmObservacaoCobranca::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == dedtLembrete && (event->type() == QEvent::HideToParent || event->type() == QEvent::ShowToParent))
+    if (watched == dedtLembrete &&
+        (event->type() == QEvent::HideToParent || event->type() == QEvent::ShowToParent))
         chkLembrete->setVisible(event->type() == QEvent::ShowToParent);
     return TfrmSimples::eventFilter(watched, event);
 }

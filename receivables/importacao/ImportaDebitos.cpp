@@ -8,7 +8,8 @@ namespace debitos {
 namespace {
 
 // What an import writes.
-const QStringList TabelasGravadas{QStringLiteral("finDuplicata"), QStringLiteral("tbgFatura"), QStringLiteral("tbgImportacaoChave")};
+const QStringList TabelasGravadas{QStringLiteral("finDuplicata"), QStringLiteral("tbgFatura"),
+                                  QStringLiteral("tbgImportacaoChave")};
 
 // The duplicata a new block starts with. A refused one gives the reason.
 struct Duplicata {
@@ -19,15 +20,19 @@ struct Duplicata {
 qint64 proximoCodigoLivre(db::Connection& conn) {
     // Codes the old system's movement numbers took are skipped.
     for (;;) {
-        const qint64 cd = conn.scalar(QStringLiteral("SELECT ") + conn.dialect().nextValue(QStringLiteral("SQ_cdDuplicata"))).toLongLong();
+        const qint64 cd = conn.scalar(QStringLiteral("SELECT ") +
+                                      conn.dialect().nextValue(QStringLiteral("SQ_cdDuplicata")))
+                                  .toLongLong();
         db::Params p;
         p.ParamByName(QStringLiteral("cd")).Value = cd;
-        if (conn.scalar(QStringLiteral("SELECT 1 FROM finDuplicata WHERE cdDuplicata = :cd"), p).isNull()) return cd;
+        if (conn.scalar(QStringLiteral("SELECT 1 FROM finDuplicata WHERE cdDuplicata = :cd"), p)
+                    .isNull())
+            return cd;
     }
 }
 
-Duplicata abreDuplicata(db::StoredProc& sp, qint64 codigo, const TBlocoCliente& b, const TFaturaCliente& f,
-                        const TParametrosGravacao& p) {
+Duplicata abreDuplicata(db::StoredProc& sp, qint64 codigo, const TBlocoCliente& b,
+                        const TFaturaCliente& f, const TParametrosGravacao& p) {
     sp.ParamByName(QStringLiteral("@idDuplicata")).Value = QVariant();
     sp.ParamByName(QStringLiteral("@cdDuplicata")).Value = codigo;
     sp.ParamByName(QStringLiteral("@cdPessoa")).Value = b.CodigoCliente;
@@ -47,10 +52,12 @@ Duplicata abreDuplicata(db::StoredProc& sp, qint64 codigo, const TBlocoCliente& 
 
 // Records that the block of a file (its digest and line) became the
 // duplicata; false when a run of the same file did already.
-bool registraBloco(db::Connection& conn, const TParametrosGravacao& p, int linha, qint64 idDuplicata) {
+bool registraBloco(db::Connection& conn, const TParametrosGravacao& p, int linha,
+                   qint64 idDuplicata) {
     db::StoredProc sp(&conn, QStringLiteral("SPItbgImportacaoChave"));
     sp.ParamByName(QStringLiteral("@tpImportacao")).Value = QStringLiteral("DUPLICATA");
-    sp.ParamByName(QStringLiteral("@dsChave")).Value = p.DigestArquivo + QStringLiteral(":") + QString::number(linha);
+    sp.ParamByName(QStringLiteral("@dsChave")).Value =
+            p.DigestArquivo + QStringLiteral(":") + QString::number(linha);
     sp.ParamByName(QStringLiteral("@idRegistro")).Value = idDuplicata;
     sp.ParamByName(QStringLiteral("@idUsuario")).Value = p.idUsuario;
     sp.ParamByName(QStringLiteral("@dtRegistro")).Value = QVariant();
@@ -58,7 +65,8 @@ bool registraBloco(db::Connection& conn, const TParametrosGravacao& p, int linha
     return !sp.Recusou();
 }
 
-bool gravaParcela(db::StoredProc& sp, qint64 idDuplicata, const TFaturaCliente& f, const TParametrosGravacao& p) {
+bool gravaParcela(db::StoredProc& sp, qint64 idDuplicata, const TFaturaCliente& f,
+                  const TParametrosGravacao& p) {
     sp.ParamByName(QStringLiteral("@idFatura")).Value = QVariant();
     sp.ParamByName(QStringLiteral("@idDuplicata")).Value = idDuplicata;
     sp.ParamByName(QStringLiteral("@idFormaPagamento")).Value = p.idFormaPagamento;
@@ -77,7 +85,8 @@ bool gravaParcela(db::StoredProc& sp, qint64 idDuplicata, const TFaturaCliente& 
 
 void AtualizaEstatisticas(db::Connection& conn) { conn.refreshStatistics(TabelasGravadas); }
 
-TResultadoGravacao GravaDebitos(db::Connection& conn, const TRelatorioDebitos& relatorio, const TParametrosGravacao& p,
+TResultadoGravacao GravaDebitos(db::Connection& conn, const TRelatorioDebitos& relatorio,
+                                const TParametrosGravacao& p,
                                 const std::function<void(int linha)>& progresso) {
     TResultadoGravacao r;
     // The caller keeps nothing of a run with any refusal or error, so the
@@ -89,8 +98,10 @@ TResultadoGravacao GravaDebitos(db::Connection& conn, const TRelatorioDebitos& r
     db::StoredProc spFatura(&conn, QStringLiteral("SPItbgFatura"));
     for (const TBlocoCliente& b : relatorio.Blocos) {
         QList<TFaturaCliente> faturas = b.Faturas;
-        const auto comMovimento = std::find_if(faturas.begin(), faturas.end(),
-                                               [](const TFaturaCliente& f) { return !f.Movimento.trimmed().isEmpty(); });
+        const auto comMovimento =
+                std::find_if(faturas.begin(), faturas.end(), [](const TFaturaCliente& f) {
+                    return !f.Movimento.trimmed().isEmpty();
+                });
         // The first instalment takes the movement of the first one that has one.
         if (comMovimento != faturas.end() && faturas.first().Movimento.trimmed().isEmpty())
             faturas.first().Movimento = comMovimento->Movimento;
@@ -98,34 +109,43 @@ TResultadoGravacao GravaDebitos(db::Connection& conn, const TRelatorioDebitos& r
         QString movimentoAtual;
         for (const TFaturaCliente& f : faturas) {
             const QString mov = f.Movimento.trimmed();
-            const bool nova = comMovimento != faturas.end() ? (!mov.isEmpty() && mov != movimentoAtual) : idDuplicata == 0;
+            const bool nova = comMovimento != faturas.end()
+                                      ? (!mov.isEmpty() && mov != movimentoAtual)
+                                      : idDuplicata == 0;
             if (nova) {
-                const qint64 codigo = comMovimento != faturas.end() ? *CodigoMovimento(mov) : proximoCodigoLivre(conn);
+                const qint64 codigo = comMovimento != faturas.end() ? *CodigoMovimento(mov)
+                                                                    : proximoCodigoLivre(conn);
                 const Duplicata d = abreDuplicata(spDuplicata, codigo, b, f, p);
                 if (d.id <= 0) {
-                    r.Erros << QStringLiteral("Cliente %1 (linha %2): %3; nenhuma parcela do cliente foi gravada.")
-                                   .arg(b.CodigoCliente)
-                                   .arg(b.Linha)
-                                   .arg(d.recusa);
+                    r.Erros << QStringLiteral("Cliente %1 (linha %2): %3; nenhuma parcela do "
+                                              "cliente foi gravada.")
+                                       .arg(b.CodigoCliente)
+                                       .arg(b.Linha)
+                                       .arg(d.recusa);
                     break;
                 }
-                if (comMovimento == faturas.end() && !p.DigestArquivo.isEmpty() && !registraBloco(conn, p, b.Linha, d.id)) {
-                    r.Erros << QStringLiteral("Cliente %1 (linha %2): este bloco do arquivo já foi importado; nenhuma parcela do "
+                if (comMovimento == faturas.end() && !p.DigestArquivo.isEmpty() &&
+                    !registraBloco(conn, p, b.Linha, d.id)) {
+                    r.Erros << QStringLiteral("Cliente %1 (linha %2): este bloco do arquivo já foi "
+                                              "importado; nenhuma parcela do "
                                               "cliente foi gravada.")
-                                   .arg(b.CodigoCliente)
-                                   .arg(b.Linha);
+                                       .arg(b.CodigoCliente)
+                                       .arg(b.Linha);
                     break;
                 }
                 idDuplicata = d.id;
                 movimentoAtual = mov;
                 ++r.Duplicatas;
             }
-            if (gravaParcela(spFatura, idDuplicata, f, p)) ++r.Parcelas;
+            if (gravaParcela(spFatura, idDuplicata, f, p))
+                ++r.Parcelas;
             else
-                r.Erros << QStringLiteral("Linha %1: parcela do cliente %2 recusada (vencimento %3, valor %4, referência \"%5\").")
-                               .arg(f.Linha)
-                               .arg(b.CodigoCliente)
-                               .arg(f.dtVencimento.toString(QStringLiteral("dd/MM/yyyy")), f.Valor.trimmed(), f.cdReferencia);
+                r.Erros << QStringLiteral("Linha %1: parcela do cliente %2 recusada (vencimento "
+                                          "%3, valor %4, referência \"%5\").")
+                                   .arg(f.Linha)
+                                   .arg(b.CodigoCliente)
+                                   .arg(f.dtVencimento.toString(QStringLiteral("dd/MM/yyyy")),
+                                        f.Valor.trimmed(), f.cdReferencia);
         }
         estatisticas.written(b.Faturas.size() + 1);
         if (progresso) progresso(b.UltimaLinha);

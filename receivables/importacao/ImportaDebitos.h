@@ -27,18 +27,20 @@ struct TParametrosGravacao {
 
 struct TResultadoGravacao {
     int Duplicatas = 0;
-    int Parcelas = 0;       // instalments the ledger accepted
-    QStringList Erros;      // refused duplicatas and instalments, one line each
+    int Parcelas = 0;  // instalments the ledger accepted
+    QStringList Erros; // refused duplicatas and instalments, one line each
 };
 
-inline const QString ObservacaoImportacao = QStringLiteral("GERADA A PARTIR DA IMPORTAÇÃO DO ARQUIVO");
+inline const QString ObservacaoImportacao =
+        QStringLiteral("GERADA A PARTIR DA IMPORTAÇÃO DO ARQUIVO");
 
 // After a committed import: the database's statistics of the ledger brought
 // up to date, so that what runs next is planned for the rows just loaded.
 void AtualizaEstatisticas(db::Connection& conn);
 
 // `progresso` is told the file line each written block ended on.
-TResultadoGravacao GravaDebitos(db::Connection& conn, const TRelatorioDebitos& relatorio, const TParametrosGravacao& p,
+TResultadoGravacao GravaDebitos(db::Connection& conn, const TRelatorioDebitos& relatorio,
+                                const TParametrosGravacao& p,
                                 const std::function<void(int linha)>& progresso = {});
 
 } // namespace debitos

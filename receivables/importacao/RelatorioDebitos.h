@@ -22,9 +22,9 @@ struct TFaturaCliente {
     QString DataVenda;
     QString DataVencimento;
     QString TextoChave;
-    int Layout = 0;       // the column layout that recognised the line
-    int Linha = 0;        // line number in the file, from 1
-    qint64 Chave = 0;     // orders the instalments of a block
+    int Layout = 0;   // the column layout that recognised the line
+    int Linha = 0;    // line number in the file, from 1
+    qint64 Chave = 0; // orders the instalments of a block
     Currency vlFatura;
     QDate dtVenda;
     QDate dtVencimento;
@@ -34,8 +34,8 @@ struct TFaturaCliente {
 // A customer's block, its instalments in key order.
 struct TBlocoCliente {
     qint64 CodigoCliente = 0;
-    int Linha = 0;        // the customer line
-    int UltimaLinha = 0;  // the line that closed it
+    int Linha = 0;       // the customer line
+    int UltimaLinha = 0; // the line that closed it
     QList<TFaturaCliente> Faturas;
 };
 

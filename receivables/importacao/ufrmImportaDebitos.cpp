@@ -40,10 +40,12 @@ void TfrmImportaDebitos::FormShow() {
     TfrmImportacao::FormShow();
     MontaLojas(cmbLoja, false);
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT idFormaPagamento, dsFormaPagamento FROM finFormaPagamento ORDER BY dsFormaPagamento"));
+    q.SQL.setText(QStringLiteral("SELECT idFormaPagamento, dsFormaPagamento FROM finFormaPagamento "
+                                 "ORDER BY dsFormaPagamento"));
     Local->AbreConexao(q);
-    Local->MontaComboBox(QStringLiteral("- FORMAS DE PAGAMENTO -"), QStringLiteral("idFormaPagamento"),
-                         QStringLiteral("dsFormaPagamento"), cmbFormaPagamento, &q);
+    Local->MontaComboBox(QStringLiteral("- FORMAS DE PAGAMENTO -"),
+                         QStringLiteral("idFormaPagamento"), QStringLiteral("dsFormaPagamento"),
+                         cmbFormaPagamento, &q);
 }
 
 void TfrmImportaDebitos::Button1Click() {
@@ -72,7 +74,9 @@ void TfrmImportaDebitos::Button1Click() {
         erros << QStringLiteral("Linha %1: %2 | %3").arg(l.Linha).arg(l.Motivo, l.Texto);
     // A file cut inside its last line: nothing of it is written.
     if (semFim >= 0)
-        erros << QStringLiteral("Linha %1: %2 | %3").arg(semFim + 1).arg(importacao::DefeitoLinhaSemFim(), linhas.last());
+        erros << QStringLiteral("Linha %1: %2 | %3")
+                         .arg(semFim + 1)
+                         .arg(importacao::DefeitoLinhaSemFim(), linhas.last());
 
     debitos::TParametrosGravacao p;
     p.idLoja = idLoja;
@@ -86,7 +90,8 @@ void TfrmImportaDebitos::Button1Click() {
     try {
         db::TransactionGuard tx(*DM->ADOConnection1);
         const debitos::TResultadoGravacao g =
-            debitos::GravaDebitos(*DM->ADOConnection1, rel, p, [this](int linha) { Avanca(linha - ProgressBar1->value()); });
+                debitos::GravaDebitos(*DM->ADOConnection1, rel, p,
+                                      [this](int linha) { Avanca(linha - ProgressBar1->value()); });
         erros += g.Erros;
         if (erros.isEmpty()) {
             tx.Commit();
@@ -100,10 +105,12 @@ void TfrmImportaDebitos::Button1Click() {
         if (TGeral::ErroNaRede(e)) {
             // The transaction went with the connection: nothing of the run stayed.
             Local->ReestabeleceConexao();
-            erros << QStringLiteral("A conexão com o banco de dados caiu durante a importação: nada foi gravado. "
-                                    "Importe o arquivo novamente.");
+            erros << QStringLiteral(
+                    "A conexão com o banco de dados caiu durante a importação: nada foi gravado. "
+                    "Importe o arquivo novamente.");
         } else {
-            erros << QStringLiteral("A importação parou com um erro: %1. Nada foi gravado.").arg(ivelo::exceptionMessage(e));
+            erros << QStringLiteral("A importação parou com um erro: %1. Nada foi gravado.")
+                             .arg(ivelo::exceptionMessage(e));
             Local->MSG_ERRO(e);
         }
     }

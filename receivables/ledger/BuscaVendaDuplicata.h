@@ -6,7 +6,7 @@
 namespace db {
 class Dialect;
 class Query;
-}
+} // namespace db
 
 namespace recebiveis {
 
@@ -19,7 +19,8 @@ enum class FiltroBusca { Cliente, CodigoCliente, Venda, Duplicata };
 QString SqlBuscaVendaDuplicata(const db::Dialect& d, FiltroBusca filtro, bool soVenda, bool todas);
 
 // Sets `qry` (closed) to that search over `texto`, bound as the filter wants it.
-void PreparaBuscaVendaDuplicata(db::Query& qry, FiltroBusca filtro, const QString& texto, bool soVenda, bool todas);
+void PreparaBuscaVendaDuplicata(db::Query& qry, FiltroBusca filtro, const QString& texto,
+                                bool soVenda, bool todas);
 
 // Codes are numbers: a text that is not one never reaches the database.
 bool CodigoNumerico(const QString& texto);

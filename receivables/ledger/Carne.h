@@ -72,14 +72,16 @@ struct FormaRecebida {
 // Posts instalments paid with one method (with the card's authorisation and
 // NSU), in one transaction (joining the caller's). Throws on any refusal, and
 // nothing is posted.
-void BaixaParcelas(db::Connection& conn, const Baixa& baixa, const QList<ParcelaBaixa>& parcelas, qint64 idFormaPagamento,
-                   const QString& cdAutorizacaoMaquineta, const QString& cdNSU = {});
+void BaixaParcelas(db::Connection& conn, const Baixa& baixa, const QList<ParcelaBaixa>& parcelas,
+                   qint64 idFormaPagamento, const QString& cdAutorizacaoMaquineta,
+                   const QString& cdNSU = {});
 
 // Posts instalments paid with several methods: the payment, its methods, the
 // postings and their links, in one transaction. The methods must add up to the
 // amount to receive to the cent. Returns the payment's key; throws and writes
 // nothing on any refusal.
-qint64 BaixaParcelasVariasFormas(db::Connection& conn, const Baixa& baixa, const QList<ParcelaBaixa>& parcelas,
+qint64 BaixaParcelasVariasFormas(db::Connection& conn, const Baixa& baixa,
+                                 const QList<ParcelaBaixa>& parcelas,
                                  const QList<FormaRecebida>& formas);
 
 // The refusal of a posting, with the message shown to the user.

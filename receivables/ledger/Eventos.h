@@ -8,8 +8,10 @@
 namespace recebiveis {
 
 // Sale event through SPItbgEventoVenda; returns its key.
-qint64 RegistraEventoVenda(db::Connection& conn, qint64 idVenda, qint64 idUsuario, int idTipoEvento, const QString& dsEvento);
+qint64 RegistraEventoVenda(db::Connection& conn, qint64 idVenda, qint64 idUsuario, int idTipoEvento,
+                           const QString& dsEvento);
 // Duplicata event through SPIfinDuplicataEvento; returns its key.
-qint64 RegistraEventoDuplicata(db::Connection& conn, qint64 idDuplicata, qint64 idUsuario, int idTipoEvento, const QString& dsEvento);
+qint64 RegistraEventoDuplicata(db::Connection& conn, qint64 idDuplicata, qint64 idUsuario,
+                               int idTipoEvento, const QString& dsEvento);
 
 } // namespace recebiveis

@@ -27,10 +27,14 @@ void PainelBusca::Busca(int opcao, const QString& texto) {
     emit bedtCodigo->returnPressed();
 }
 
-int PainelBusca::Encontrados() const { return m_resultados && m_resultados->Active() ? m_resultados->RecordCount() : 0; }
+int PainelBusca::Encontrados() const {
+    return m_resultados && m_resultados->Active() ? m_resultados->RecordCount() : 0;
+}
 
-void PainelBusca::MontaPainelBusca(QWidget* form, db::Query* qry, const QStringList& opcoes, const QString& rotuloOpcao,
-                                   const QString& rotuloCodigo, const QList<QPushButton*>& botoes, const QStringList& colunasFaturas) {
+void PainelBusca::MontaPainelBusca(QWidget* form, db::Query* qry, const QStringList& opcoes,
+                                   const QString& rotuloOpcao, const QString& rotuloCodigo,
+                                   const QList<QPushButton*>& botoes,
+                                   const QStringList& colunasFaturas) {
     m_resultados = qry;
     cmbLocalizaPor = new QComboBox(form);
     cmbLocalizaPor->setObjectName(QStringLiteral("cmbLocalizaPor"));
@@ -84,9 +88,11 @@ void ColunasBuscaVendaDuplicata(DBGrid* dbg) {
     dbg->clearColumns();
     dbg->addColumn({QStringLiteral("TIPO"), QStringLiteral("Tipo"), 80});
     dbg->addColumn({QStringLiteral("CD"), QStringLiteral("Código"), 65});
-    dbg->addColumn({QStringLiteral("Data"), QStringLiteral("Data"), 75, Qt::AlignLeft | Qt::AlignVCenter, db::ColumnFormat::Date});
+    dbg->addColumn({QStringLiteral("Data"), QStringLiteral("Data"), 75,
+                    Qt::AlignLeft | Qt::AlignVCenter, db::ColumnFormat::Date});
     dbg->addColumn({QStringLiteral("nmPessoa"), QStringLiteral("Cliente"), 300});
-    dbg->addColumn({QStringLiteral("vlTotal"), QStringLiteral("Valor"), 100, Qt::AlignRight | Qt::AlignVCenter, db::ColumnFormat::Money});
+    dbg->addColumn({QStringLiteral("vlTotal"), QStringLiteral("Valor"), 100,
+                    Qt::AlignRight | Qt::AlignVCenter, db::ColumnFormat::Money});
 }
 
 } // namespace recebiveis

@@ -14,7 +14,9 @@ class QTabWidget;
 class QTreeWidget;
 class QWidget;
 class TButtonedEdit;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 namespace recebiveis {
 
@@ -41,8 +43,10 @@ protected:
     // the combo and the box, the tabs, then `botoes` at the bottom right. The
     // box upper-cases what is typed; the instalment tab opens only over a
     // result of `qry`.
-    void MontaPainelBusca(QWidget* form, db::Query* qry, const QStringList& opcoes, const QString& rotuloOpcao,
-                          const QString& rotuloCodigo, const QList<QPushButton*>& botoes, const QStringList& colunasFaturas = {});
+    void MontaPainelBusca(QWidget* form, db::Query* qry, const QStringList& opcoes,
+                          const QString& rotuloOpcao, const QString& rotuloCodigo,
+                          const QList<QPushButton*>& botoes,
+                          const QStringList& colunasFaturas = {});
 
 private:
     db::Query* m_resultados = nullptr;

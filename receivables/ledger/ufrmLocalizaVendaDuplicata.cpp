@@ -18,14 +18,16 @@ TfrmLocalizaVendaDuplicata::TfrmLocalizaVendaDuplicata(QWidget* parent) : TfrmSi
 
     Button2 = new QPushButton(QStringLiteral("&Selecionar"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    MontaPainelBusca(
-        this, QRY, {QStringLiteral("CLIENTE"), QStringLiteral("CÓDIGO DO CLIENTE"), QStringLiteral("VENDA"), QStringLiteral("DUPLICATA")},
-        QStringLiteral("Pesquisar Por:"), QStringLiteral("Filtro:"), {Button2});
+    MontaPainelBusca(this, QRY,
+                     {QStringLiteral("CLIENTE"), QStringLiteral("CÓDIGO DO CLIENTE"),
+                      QStringLiteral("VENDA"), QStringLiteral("DUPLICATA")},
+                     QStringLiteral("Pesquisar Por:"), QStringLiteral("Filtro:"), {Button2});
     SetVisible();
     resize(660, 420);
 
     Liga(bedtCodigo, &TButtonedEdit::RightButtonClick, [this] { bedtCodigoKeyDown(); });
-    connect(cmbLocalizaPor, &QComboBox::currentIndexChanged, this, [this] { cmbLocalizaPorChange(); });
+    connect(cmbLocalizaPor, &QComboBox::currentIndexChanged, this,
+            [this] { cmbLocalizaPorChange(); });
     Liga(dbg, &DBGrid::rowActivated, [this] { dbgDblClick(); });
     Liga(Button2, &QPushButton::clicked, [this] { Button2Click(); });
     Liga(bedtCodigo, &QLineEdit::returnPressed, [this] { bedtCodigoKeyDown(); });
@@ -55,12 +57,14 @@ bool TfrmLocalizaVendaDuplicata::MontaQry() {
     const int opcao = cmbLocalizaPor->currentIndex();
     const QString texto = bedtCodigo->text().trimmed();
     if (opcao != Cliente && !recebiveis::CodigoNumerico(texto)) {
-        Local->MSG_OK(QStringLiteral("Informe somente números para pesquisar por %1!").arg(cmbLocalizaPor->currentText()));
+        Local->MSG_OK(QStringLiteral("Informe somente números para pesquisar por %1!")
+                              .arg(cmbLocalizaPor->currentText()));
         bedtCodigo->setFocus();
         bedtCodigo->selectAll();
         return false;
     }
-    recebiveis::PreparaBuscaVendaDuplicata(*QRY, static_cast<recebiveis::FiltroBusca>(opcao), texto, flSoVenda, flTodasAsVenda);
+    recebiveis::PreparaBuscaVendaDuplicata(*QRY, static_cast<recebiveis::FiltroBusca>(opcao), texto,
+                                           flSoVenda, flTodasAsVenda);
     return true;
 }
 
@@ -70,7 +74,8 @@ void TfrmLocalizaVendaDuplicata::SetFields() {
     if (!QRY->Active() || QRY->IsEmpty()) return;
     ChaveID = QRY->FieldByName(QStringLiteral("ID")).AsInteger();
     ChaveCD = QRY->FieldByName(QStringLiteral("CD")).AsInteger();
-    flVenda = QRY->FieldByName(QStringLiteral("TIPO")).AsString().trimmed() == QLatin1String("VENDA");
+    flVenda =
+            QRY->FieldByName(QStringLiteral("TIPO")).AsString().trimmed() == QLatin1String("VENDA");
     setModalResult(mrOk);
 }
 

@@ -3,7 +3,9 @@
 #include "receivables/ledger/PainelBusca.h"
 
 class QPushButton;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // Picks a sale or a duplicata by customer name, customer code, sale code or
 // duplicata code, with what is still owed on it. The caller sets the two
@@ -15,12 +17,12 @@ public:
     explicit TfrmLocalizaVendaDuplicata(QWidget* parent = nullptr);
 
     // ---- inputs
-    bool flSoVenda = false;       // sales only
-    bool flTodasAsVenda = false;  // also those whose instalments are all paid
+    bool flSoVenda = false;      // sales only
+    bool flTodasAsVenda = false; // also those whose instalments are all paid
 
     // ---- the pick
-    int ChaveID = 0;  // idVenda or idDuplicata
-    int ChaveCD = 0;  // cdVenda or cdDuplicata
+    int ChaveID = 0; // idVenda or idDuplicata
+    int ChaveCD = 0; // cdVenda or cdDuplicata
     bool flVenda = false;
 
     QPushButton* Button2;

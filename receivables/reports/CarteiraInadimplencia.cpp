@@ -8,7 +8,8 @@ namespace inadimplencia {
 
 void IniciaModelos() { iniciaModelosRecebiveis(); }
 
-std::optional<double> Percentual(const std::optional<Currency>& parte, const std::optional<Currency>& total) {
+std::optional<double> Percentual(const std::optional<Currency>& parte,
+                                 const std::optional<Currency>& total) {
     if (!parte || !total || total->raw() == 0) return std::nullopt;
     return static_cast<double>(parte->raw()) * 100.0 / static_cast<double>(total->raw());
 }
@@ -18,8 +19,12 @@ std::optional<Currency> Valor(const QVariant& soma) {
     return Currency::fromVariant(soma).roundedToCents();
 }
 
-report::Value ValorRelatorio(const std::optional<Currency>& v) { return v ? report::Value(*v) : report::Value(); }
+report::Value ValorRelatorio(const std::optional<Currency>& v) {
+    return v ? report::Value(*v) : report::Value();
+}
 
-report::Value ValorRelatorio(const std::optional<double>& v) { return v ? report::Value(*v) : report::Value(); }
+report::Value ValorRelatorio(const std::optional<double>& v) {
+    return v ? report::Value(*v) : report::Value();
+}
 
 } // namespace inadimplencia

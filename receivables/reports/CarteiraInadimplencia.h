@@ -15,7 +15,8 @@ namespace inadimplencia {
 void IniciaModelos();
 
 // parte / total × 100; nothing when the total is missing or zero.
-std::optional<double> Percentual(const std::optional<Currency>& parte, const std::optional<Currency>& total);
+std::optional<double> Percentual(const std::optional<Currency>& parte,
+                                 const std::optional<Currency>& total);
 
 // An amount read from a sum: nothing when nothing was summed; to the cent.
 std::optional<Currency> Valor(const QVariant& soma);

@@ -55,7 +55,8 @@ int DiasAtraso(const QDateTime& dtVencimento, const QDateTime& ate);
 // The store's interest rule: nothing while the due date plus the grace days
 // is not before `ate`; then vlJuros/30 percent a day of the value for every
 // day from the end of the grace to `ate`, to the cent.
-Currency Juros(Currency vlFatura, Currency vlJuros, int qtDiasJuros, const QDateTime& dtVencimento, const QDateTime& ate);
+Currency Juros(Currency vlFatura, Currency vlJuros, int qtDiasJuros, const QDateTime& dtVencimento,
+               const QDateTime& ate);
 
 // a × b ÷ divisor in exact money, to the cent (halves away from zero).
 Currency Proporcao(Currency a, Currency b, int64_t divisor);
@@ -68,8 +69,9 @@ struct Colunas {
     QStringList dinheiro;
     bool centavos = true;
 };
-std::shared_ptr<report::TableDataSource> Tabela(db::Query& q, const Colunas& tipos, const QStringList& extras = {},
-                                                const std::function<std::vector<report::Value>(db::Query&)>& calcula = {});
+std::shared_ptr<report::TableDataSource>
+Tabela(db::Query& q, const Colunas& tipos, const QStringList& extras = {},
+       const std::function<std::vector<report::Value>(db::Query&)>& calcula = {});
 
 // The value of a column of a table row (the column must exist).
 report::Value Valor(const report::DataSource& t, int linha, const QString& coluna);

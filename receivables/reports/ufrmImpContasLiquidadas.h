@@ -16,7 +16,9 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-namespace contasreceber { class TFiltroEndereco; }
+namespace contasreceber {
+class TFiltroEndereco;
+}
 
 class TfrmImpContasLiquidadas : public TfrmSimples {
     Q_OBJECT
@@ -43,7 +45,8 @@ public:
     QDate dtInicio, dtFinal;
 
     std::shared_ptr<report::TableDataSource> Relatorio;
-    std::shared_ptr<report::DataSource> ResumoLoja, Resumo, ResumoPagamento, ResumoPagamentoGeral, ResumoCompetencia;
+    std::shared_ptr<report::DataSource> ResumoLoja, Resumo, ResumoPagamento, ResumoPagamentoGeral,
+            ResumoCompetencia;
     report::Report frxReport;
 
     void MontaRelatorio();

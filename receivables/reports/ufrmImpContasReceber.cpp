@@ -26,38 +26,39 @@
 using contasreceber::Valor;
 
 const QString TfrmImpContasReceber::CabecalhoCSV = QStringLiteral(
-    "Cliente;Nascimento;CPF/CNPJ;Cód. Cliente;Endereço;Nº Endereço;Bairro;Cidade;Estado;Complemento;Tipo;dt. Compra;"
-    "Cód. Compra;Ref.;Vencimento;Qt. Dias Vencido;vl. Original;vl. Multa;vl. total");
+        "Cliente;Nascimento;CPF/CNPJ;Cód. Cliente;Endereço;Nº "
+        "Endereço;Bairro;Cidade;Estado;Complemento;Tipo;dt. Compra;"
+        "Cód. Compra;Ref.;Vencimento;Qt. Dias Vencido;vl. Original;vl. Multa;vl. total");
 
 using report::ColumnKind;
 
 const report::Columns TfrmImpContasReceber::ColunasRelatorio{
-    {QStringLiteral("nmPessoa"), QStringLiteral("Cliente"), ColumnKind::Text},
-    {QStringLiteral("dtNascimento"), QStringLiteral("Nascimento "), ColumnKind::Date},
-    {QStringLiteral("cdCPFCNPJ"), QStringLiteral("CPF/CNPJ"), ColumnKind::Text},
-    {QStringLiteral("cdPessoa"), QStringLiteral("Cód. Cliente"), ColumnKind::Text},
-    {QStringLiteral("nmLogradouro"), QStringLiteral("Endereço"), ColumnKind::Text},
-    {QStringLiteral("nnEndereco"), QStringLiteral("Nº Endereço"), ColumnKind::Text},
-    {QStringLiteral("nmBairro"), QStringLiteral("Bairro"), ColumnKind::Text},
-    {QStringLiteral("nmCidade"), QStringLiteral("Cidade"), ColumnKind::Text},
-    {QStringLiteral("sgEstado"), QStringLiteral("Estado"), ColumnKind::Text},
-    {QStringLiteral("dsComplemento"), QStringLiteral("Complemento"), ColumnKind::Text},
-    {QStringLiteral("Tipo"), QStringLiteral("Tipo"), ColumnKind::Text},
-    {QStringLiteral("dtVenda"), QStringLiteral("dt. Compra"), ColumnKind::Date},
-    {QStringLiteral("CD"), QStringLiteral("Cód. Compra"), ColumnKind::Text},
-    {QStringLiteral("cdReferencia"), QStringLiteral("Ref."), ColumnKind::Text},
-    {QStringLiteral("dtVencimento"), QStringLiteral("Vencimento"), ColumnKind::Date},
-    {QStringLiteral("qtDias"), QStringLiteral("Qt. Dias Vencido"), ColumnKind::Text},
-    {QStringLiteral("vlFatura"), QStringLiteral("vl. Original"), ColumnKind::Money},
-    {QStringLiteral("vlMulta"), QStringLiteral("vl. Multa"), ColumnKind::Money},
-    {QStringLiteral("vlTotal"), QStringLiteral("vl. total"), ColumnKind::Money}};
+        {QStringLiteral("nmPessoa"), QStringLiteral("Cliente"), ColumnKind::Text},
+        {QStringLiteral("dtNascimento"), QStringLiteral("Nascimento "), ColumnKind::Date},
+        {QStringLiteral("cdCPFCNPJ"), QStringLiteral("CPF/CNPJ"), ColumnKind::Text},
+        {QStringLiteral("cdPessoa"), QStringLiteral("Cód. Cliente"), ColumnKind::Text},
+        {QStringLiteral("nmLogradouro"), QStringLiteral("Endereço"), ColumnKind::Text},
+        {QStringLiteral("nnEndereco"), QStringLiteral("Nº Endereço"), ColumnKind::Text},
+        {QStringLiteral("nmBairro"), QStringLiteral("Bairro"), ColumnKind::Text},
+        {QStringLiteral("nmCidade"), QStringLiteral("Cidade"), ColumnKind::Text},
+        {QStringLiteral("sgEstado"), QStringLiteral("Estado"), ColumnKind::Text},
+        {QStringLiteral("dsComplemento"), QStringLiteral("Complemento"), ColumnKind::Text},
+        {QStringLiteral("Tipo"), QStringLiteral("Tipo"), ColumnKind::Text},
+        {QStringLiteral("dtVenda"), QStringLiteral("dt. Compra"), ColumnKind::Date},
+        {QStringLiteral("CD"), QStringLiteral("Cód. Compra"), ColumnKind::Text},
+        {QStringLiteral("cdReferencia"), QStringLiteral("Ref."), ColumnKind::Text},
+        {QStringLiteral("dtVencimento"), QStringLiteral("Vencimento"), ColumnKind::Date},
+        {QStringLiteral("qtDias"), QStringLiteral("Qt. Dias Vencido"), ColumnKind::Text},
+        {QStringLiteral("vlFatura"), QStringLiteral("vl. Original"), ColumnKind::Money},
+        {QStringLiteral("vlMulta"), QStringLiteral("vl. Multa"), ColumnKind::Money},
+        {QStringLiteral("vlTotal"), QStringLiteral("vl. total"), ColumnKind::Money}};
 
 const report::Columns TfrmImpContasReceber::ColunasResumoLoja{
-    {QStringLiteral("nmLoja"), QStringLiteral("Loja"), ColumnKind::Text},
-    {QStringLiteral("Qtd"), QStringLiteral("Qtd "), ColumnKind::Integer},
-    {QStringLiteral("vlFatura"), QStringLiteral("Valor"), ColumnKind::Money},
-    {QStringLiteral("vlMulta"), QStringLiteral("Multa"), ColumnKind::Money},
-    {QStringLiteral("vlTotal"), QStringLiteral("Total"), ColumnKind::Money}};
+        {QStringLiteral("nmLoja"), QStringLiteral("Loja"), ColumnKind::Text},
+        {QStringLiteral("Qtd"), QStringLiteral("Qtd "), ColumnKind::Integer},
+        {QStringLiteral("vlFatura"), QStringLiteral("Valor"), ColumnKind::Money},
+        {QStringLiteral("vlMulta"), QStringLiteral("Multa"), ColumnKind::Money},
+        {QStringLiteral("vlTotal"), QStringLiteral("Total"), ColumnKind::Money}};
 
 namespace {
 
@@ -65,35 +66,44 @@ namespace {
 // customer, address, store (one the user may see), region, unpaid booklet
 // instalments, band and the store's interest parameters.
 QString ramo(bool venda) {
-    const QString dono = venda ? QStringLiteral(
-                                     "V.dtVenda AS dtVenda, S.nmStatusAdimplencia, V.idVenda AS ID, V.cdVenda AS CD, 1 AS cdTipo, "
-                                     "'VENDA' AS Tipo, ")
-                               : QStringLiteral(
-                                     "COALESCE(V.dtEmissao, V.dtRegistro) AS dtVenda, S.nmStatusAdimplencia, V.idDuplicata AS ID, "
-                                     "V.cdDuplicata AS CD, 0 AS cdTipo, 'DUPLICATA' AS Tipo, ");
-    return QStringLiteral("SELECT ") + contasreceber::ColunasCliente() + QStringLiteral(", ") + dono +
-           QStringLiteral("F.cdReferencia, F.dtVencimento, F.vlFatura, COALESCE(PL.vlJuros, 0) AS vlJurosLoja, "
+    const QString dono =
+            venda ? QStringLiteral("V.dtVenda AS dtVenda, S.nmStatusAdimplencia, V.idVenda AS ID, "
+                                   "V.cdVenda AS CD, 1 AS cdTipo, "
+                                   "'VENDA' AS Tipo, ")
+                  : QStringLiteral("COALESCE(V.dtEmissao, V.dtRegistro) AS dtVenda, "
+                                   "S.nmStatusAdimplencia, V.idDuplicata AS ID, "
+                                   "V.cdDuplicata AS CD, 0 AS cdTipo, 'DUPLICATA' AS Tipo, ");
+    return QStringLiteral("SELECT ") + contasreceber::ColunasCliente() + QStringLiteral(", ") +
+           dono +
+           QStringLiteral("F.cdReferencia, F.dtVencimento, F.vlFatura, COALESCE(PL.vlJuros, 0) AS "
+                          "vlJurosLoja, "
                           "COALESCE(PL.qtDiasJuros, 0) AS qtDiasJuros, ") +
            (venda ? QStringLiteral("PV.dsProdutosVenda") : QStringLiteral("'DUPLICATA'")) +
            QStringLiteral(" AS dsProdutosVenda FROM ") +
-           (venda ? QStringLiteral("tbgVenda V LEFT JOIN vwProdutosVenda PV ON PV.idVenda = V.idVenda ")
+           (venda ? QStringLiteral(
+                            "tbgVenda V LEFT JOIN vwProdutosVenda PV ON PV.idVenda = V.idVenda ")
                   : QStringLiteral("finDuplicata V ")) +
-           QStringLiteral("JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
-                          "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
-                          "JOIN tbgLoja L ON L.idLoja = V.idLoja "
-                          "JOIN vwLojaVisibilidade LV ON LV.idLoja = V.idLoja AND LV.idPessoa = :usuario "
-                          "LEFT JOIN tbgRegiao R ON R.idRegiao = L.idRegiao ") +
+           QStringLiteral(
+                   "JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
+                   "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
+                   "JOIN tbgLoja L ON L.idLoja = V.idLoja "
+                   "JOIN vwLojaVisibilidade LV ON LV.idLoja = V.idLoja AND LV.idPessoa = :usuario "
+                   "LEFT JOIN tbgRegiao R ON R.idRegiao = L.idRegiao ") +
            (venda ? QStringLiteral("JOIN tbgFatura F ON F.idVenda = V.idVenda ")
                   : QStringLiteral("JOIN tbgFatura F ON F.idDuplicata = V.idDuplicata ")) +
-           QStringLiteral("JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
-                          "JOIN tbgStatusAdimplencia S ON S.idStatusAdimplencia = V.idStatusAdimplencia "
-                          "LEFT JOIN vwParametroLoja PL ON PL.idLoja = V.idLoja "
-                          "WHERE FP.flEmiteCarne = 1 AND F.dtPago IS NULL AND F.vlPago IS NULL AND F.flExcluida = 0 "
-                          "AND F.dtVencimento >= :dtInicio AND F.dtVencimento < :dtFimMaisUm");
+           QStringLiteral(
+                   "JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
+                   "JOIN tbgStatusAdimplencia S ON S.idStatusAdimplencia = V.idStatusAdimplencia "
+                   "LEFT JOIN vwParametroLoja PL ON PL.idLoja = V.idLoja "
+                   "WHERE FP.flEmiteCarne = 1 AND F.dtPago IS NULL AND F.vlPago IS NULL AND "
+                   "F.flExcluida = 0 "
+                   "AND F.dtVencimento >= :dtInicio AND F.dtVencimento < :dtFimMaisUm");
 }
 
 QString texto(const report::Value& v) { return v.isNull() ? QString() : v.toText().trimmed(); }
-QString dinheiro(const Currency& c) { return regional::formatFixed(c.roundedToCents().toDouble(), 2); }
+QString dinheiro(const Currency& c) {
+    return regional::formatFixed(c.roundedToCents().toDouble(), 2);
+}
 Currency moeda(const report::Value& v) { return v.isNull() ? Currency() : v.toMoney(); }
 
 } // namespace
@@ -105,19 +115,23 @@ TfrmImpContasReceber::TfrmImpContasReceber(QWidget* parent) : TfrmSimples(parent
     Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     Filtro->CriaRegioes(this, QStringLiteral("Região:"));
     Filtro->CriaLojas(this, QStringLiteral("Lojas:"));
-    clbAdimplencia =
-        Filtro->CriaLista(this, QStringLiteral("Status da Adimplência:"), QStringLiteral("Adimplencia"), contasreceber::SqlStatus);
+    clbAdimplencia = Filtro->CriaLista(this, QStringLiteral("Status da Adimplência:"),
+                                       QStringLiteral("Adimplencia"), contasreceber::SqlStatus);
     clbAdimplencia->chkTodos->setObjectName(QStringLiteral("chkStatusAdmiplencia"));
     Endereco = new contasreceber::TFiltroEndereco(*Filtro, this);
-    clbFormaPagamento = Filtro->CriaLista(this, QStringLiteral("Formas de Pagamento:"), QStringLiteral("FormaPagamento"),
-                                          QStringLiteral("SELECT idFormaPagamento AS id, dsFormaPagamento AS nome FROM finFormaPagamento "
-                                                         "WHERE flEmiteCarne = 1 ORDER BY dsFormaPagamento"));
+    clbFormaPagamento = Filtro->CriaLista(
+            this, QStringLiteral("Formas de Pagamento:"), QStringLiteral("FormaPagamento"),
+            QStringLiteral("SELECT idFormaPagamento AS id, dsFormaPagamento AS nome FROM "
+                           "finFormaPagamento "
+                           "WHERE flEmiteCarne = 1 ORDER BY dsFormaPagamento"));
     clbFormaPagamento->chkTodos->setObjectName(QStringLiteral("chkFormas"));
-    clbConvenio = Filtro->CriaLista(this, QStringLiteral("Convênio:"), QStringLiteral("Convenio"), contasreceber::SqlConvenios);
+    clbConvenio = Filtro->CriaLista(this, QStringLiteral("Convênio:"), QStringLiteral("Convenio"),
+                                    contasreceber::SqlConvenios);
     clbConvenio->chkTodos->setObjectName(QStringLiteral("chkConvenios"));
     cmbNegativacao = new QComboBox(this);
     cmbNegativacao->setObjectName(QStringLiteral("cmbNegativacao"));
-    cmbNegativacao->addItems({QStringLiteral("TODOS"), QStringLiteral("SIM"), QStringLiteral("NÃO")});
+    cmbNegativacao->addItems(
+            {QStringLiteral("TODOS"), QStringLiteral("SIM"), QStringLiteral("NÃO")});
     TDefinicaoPeriodo definicao;
     definicao.NomeInicio = QStringLiteral("edtIni");
     definicao.NomeFim = QStringLiteral("edtFim");
@@ -186,11 +200,15 @@ void TfrmImpContasReceber::MontaFiltros() {
 
 void TfrmImpContasReceber::MontaRelatorio() {
     QString condicoes = Filtro->CondicaoLojas(QStringLiteral("V.idLoja")) +
-                        TFiltroRelatorio::CondicaoIn(QStringLiteral("L.idRegiao"), contasreceber::Chaves(Regiao)) +
-                        TFiltroRelatorio::CondicaoIn(QStringLiteral("V.idStatusAdimplencia"), contasreceber::Chaves(Adimplencias)) +
+                        TFiltroRelatorio::CondicaoIn(QStringLiteral("L.idRegiao"),
+                                                     contasreceber::Chaves(Regiao)) +
+                        TFiltroRelatorio::CondicaoIn(QStringLiteral("V.idStatusAdimplencia"),
+                                                     contasreceber::Chaves(Adimplencias)) +
                         Endereco->Condicoes() +
-                        TFiltroRelatorio::CondicaoIn(QStringLiteral("F.idFormaPagamento"), contasreceber::Chaves(Formas)) +
-                        TFiltroRelatorio::CondicaoIn(QStringLiteral("V.idConvenio"), contasreceber::Chaves(Convenios)) +
+                        TFiltroRelatorio::CondicaoIn(QStringLiteral("F.idFormaPagamento"),
+                                                     contasreceber::Chaves(Formas)) +
+                        TFiltroRelatorio::CondicaoIn(QStringLiteral("V.idConvenio"),
+                                                     contasreceber::Chaves(Convenios)) +
                         contasreceber::CondicaoNegativacao(cmbNegativacao->currentText());
     db::Query q(DM->ADOConnection1);
     q.SQL.setText(ramo(false) + condicoes + QStringLiteral(" UNION ALL ") + ramo(true) + condicoes +
@@ -201,15 +219,23 @@ void TfrmImpContasReceber::MontaRelatorio() {
     // Days overdue and interest as of now, on the server's clock.
     const QDateTime agora = Local->DataServidor();
     Relatorio = contasreceber::Tabela(
-        q, {{QStringLiteral("dtNascimento"), QStringLiteral("dtVenda"), QStringLiteral("dtVencimento")}, {QStringLiteral("vlFatura"),
-                                                                                                         QStringLiteral("vlJurosLoja")}},
-        {QStringLiteral("qtDias"), QStringLiteral("vlMulta"), QStringLiteral("vlTotal")}, [&agora](db::Query& r) {
-            const QDateTime vencimento = r.FieldByName(QStringLiteral("dtVencimento")).AsDateTime();
-            const Currency fatura = r.FieldByName(QStringLiteral("vlFatura")).AsCurrency().roundedToCents();
-            const Currency multa = contasreceber::Juros(fatura, r.FieldByName(QStringLiteral("vlJurosLoja")).AsCurrency(),
-                                                        r.FieldByName(QStringLiteral("qtDiasJuros")).AsInteger(), vencimento, agora);
-            return std::vector<report::Value>{contasreceber::DiasAtraso(vencimento, agora), multa, fatura + multa};
-        });
+            q,
+            {{QStringLiteral("dtNascimento"), QStringLiteral("dtVenda"),
+              QStringLiteral("dtVencimento")},
+             {QStringLiteral("vlFatura"), QStringLiteral("vlJurosLoja")}},
+            {QStringLiteral("qtDias"), QStringLiteral("vlMulta"), QStringLiteral("vlTotal")},
+            [&agora](db::Query& r) {
+                const QDateTime vencimento =
+                        r.FieldByName(QStringLiteral("dtVencimento")).AsDateTime();
+                const Currency fatura =
+                        r.FieldByName(QStringLiteral("vlFatura")).AsCurrency().roundedToCents();
+                const Currency multa = contasreceber::Juros(
+                        fatura, r.FieldByName(QStringLiteral("vlJurosLoja")).AsCurrency(),
+                        r.FieldByName(QStringLiteral("qtDiasJuros")).AsInteger(), vencimento,
+                        agora);
+                return std::vector<report::Value>{contasreceber::DiasAtraso(vencimento, agora),
+                                                  multa, fatura + multa};
+            });
 }
 
 void TfrmImpContasReceber::MontaResumoLoja() {
@@ -225,7 +251,8 @@ void TfrmImpContasReceber::MontaResumoLoja() {
         s.multa += moeda(Valor(*Relatorio, r, QStringLiteral("vlMulta")));
     }
     ResumoLoja = std::make_shared<report::TableDataSource>(report::fieldsOf(ColunasResumoLoja));
-    for (const auto& [nome, s] : lojas) ResumoLoja->appendRow({nome, s.qtd, s.fatura, s.multa, s.fatura + s.multa});
+    for (const auto& [nome, s] : lojas)
+        ResumoLoja->appendRow({nome, s.qtd, s.fatura, s.multa, s.fatura + s.multa});
 }
 
 bool TfrmImpContasReceber::Prepara(const QString& MensagemVazio, bool IconeErro) {
@@ -256,10 +283,12 @@ void TfrmImpContasReceber::Button1Click() {
     frxReport.setDataset(QStringLiteral("ResumoLoja"), ResumoLoja);
     frxReport.setColumns(QStringLiteral("Relatorio"), ColunasRelatorio);
     frxReport.setColumns(QStringLiteral("ResumoLoja"), ColunasResumoLoja);
-    TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("ContasReceberGeral.fr3"),
-                                {{QStringLiteral("Lojas"), QStringLiteral("Lojas: ") + LegendaLojas},
-                                 {QStringLiteral("PerIodo"), QStringLiteral("PerÍodo: ") + dtIni.toString(QStringLiteral("dd/MM/yyyy")) +
-                                                                 QStringLiteral(" a ") + dtFim.toString(QStringLiteral("dd/MM/yyyy"))}});
+    TFiltroRelatorio::Visualiza(
+            frxReport, QStringLiteral("ContasReceberGeral.fr3"),
+            {{QStringLiteral("Lojas"), QStringLiteral("Lojas: ") + LegendaLojas},
+             {QStringLiteral("PerIodo"),
+              QStringLiteral("PerÍodo: ") + dtIni.toString(QStringLiteral("dd/MM/yyyy")) +
+                      QStringLiteral(" a ") + dtFim.toString(QStringLiteral("dd/MM/yyyy"))}});
 }
 
 void TfrmImpContasReceber::CSV1Click() {
@@ -282,7 +311,9 @@ QStringList TfrmImpContasReceber::LinhasCSV() const {
         QStringList campos;
         for (const report::Column& c : ColunasRelatorio) {
             const report::Value v = Valor(*Relatorio, r, c.field);
-            campos << (c.kind == ColumnKind::Money ? dinheiro(moeda(v)) : csv::Texto(TFiltroRelatorio::TextoColuna(c, v)));
+            campos << (c.kind == ColumnKind::Money
+                               ? dinheiro(moeda(v))
+                               : csv::Texto(TFiltroRelatorio::TextoColuna(c, v)));
         }
         linhas << csv::Linha(campos);
     }
@@ -292,11 +323,15 @@ QStringList TfrmImpContasReceber::LinhasCSV() const {
 void TfrmImpContasReceber::MontaCSV() {
     const QStringList linhas = LinhasCSV();
     QString pasta;
-    if (!Local->SelectDirectory(QStringLiteral("Selecione uma pasta para baixar os arquivos:"), QString(), pasta)) return;
+    if (!Local->SelectDirectory(QStringLiteral("Selecione uma pasta para baixar os arquivos:"),
+                                QString(), pasta))
+        return;
     // The folder as chosen, with or without its closing separator.
-    const QString arquivo = QDir(QDir::fromNativeSeparators(pasta)).filePath(QStringLiteral("Lista.CSV"));
+    const QString arquivo =
+            QDir(QDir::fromNativeSeparators(pasta)).filePath(QStringLiteral("Lista.CSV"));
     if (QFileInfo::exists(arquivo) &&
-        Local->MSG_SIM_NAO(QStringLiteral("O arquivo %1 já existe. Deseja substituí-lo?").arg(QDir::toNativeSeparators(arquivo))) != mrYes)
+        Local->MSG_SIM_NAO(QStringLiteral("O arquivo %1 já existe. Deseja substituí-lo?")
+                                   .arg(QDir::toNativeSeparators(arquivo))) != mrYes)
         return;
     csv::Grava(arquivo, linhas);
     Local->MSG_OK(QStringLiteral("Arquivo Salvo com SUcesso!"));
@@ -304,22 +339,29 @@ void TfrmImpContasReceber::MontaCSV() {
 
 void TfrmImpContasReceber::MontaExcel() {
     Excel = excel::Workbook();
-    const QString periodo = QStringLiteral("Periodo de: ") + ui::maskText(edtIni) + QStringLiteral(" até ") + ui::maskText(edtFim);
+    const QString periodo = QStringLiteral("Periodo de: ") + ui::maskText(edtIni) +
+                            QStringLiteral(" até ") + ui::maskText(edtFim);
     excel::Worksheet& analitico = Excel.addSheet(QStringLiteral("Analítico"));
-    TFiltroRelatorio::CabecalhoPlanilha(analitico, static_cast<int>(ColunasRelatorio.size()), QStringLiteral("Contas A Receber"), {periodo});
+    TFiltroRelatorio::CabecalhoPlanilha(analitico, static_cast<int>(ColunasRelatorio.size()),
+                                        QStringLiteral("Contas A Receber"), {periodo});
     TFiltroRelatorio::LinhasPlanilha(analitico, 5, ColunasRelatorio, *Relatorio);
     analitico.autoFitColumns();
 
     excel::Worksheet& resumo = Excel.addSheet(QStringLiteral("Resumo - Loja"));
     TFiltroRelatorio::CabecalhoPlanilha(resumo, static_cast<int>(ColunasResumoLoja.size()),
-                                        QStringLiteral("Contas A Receber - Resumo Por Loja"), {periodo});
-    const int ultima = TFiltroRelatorio::LinhasPlanilha(resumo, 5, ColunasResumoLoja, *ResumoLoja) - 1;
+                                        QStringLiteral("Contas A Receber - Resumo Por Loja"),
+                                        {periodo});
+    const int ultima =
+            TFiltroRelatorio::LinhasPlanilha(resumo, 5, ColunasResumoLoja, *ResumoLoja) - 1;
     const int total = ultima + 1;
     Local->AddRodapeExcel(total, 1, QStringLiteral("TOTAIS"), false, false, resumo);
-    Local->AddRodapeExcel(total, 2, QStringLiteral("=SUM(B6:B%1)").arg(ultima), false, true, resumo);
+    Local->AddRodapeExcel(total, 2, QStringLiteral("=SUM(B6:B%1)").arg(ultima), false, true,
+                          resumo);
     int c = 3;
     for (const char* coluna : {"C", "D", "E"})
-        Local->AddRodapeExcel(total, c++, QStringLiteral("=SUM(%1%2:%1%3)").arg(QLatin1String(coluna)).arg(6).arg(ultima), true, true,
-                              resumo);
+        Local->AddRodapeExcel(
+                total, c++,
+                QStringLiteral("=SUM(%1%2:%1%3)").arg(QLatin1String(coluna)).arg(6).arg(ultima),
+                true, true, resumo);
     resumo.autoFitColumns();
 }

@@ -19,7 +19,9 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 
-namespace contasreceber { class TFiltroEndereco; }
+namespace contasreceber {
+class TFiltroEndereco;
+}
 
 class TfrmImpContasReceber : public TfrmSimples {
     Q_OBJECT
@@ -37,8 +39,8 @@ public:
     TListaFiltro* clbFormaPagamento;
     TListaFiltro* clbConvenio;
     QComboBox* cmbNegativacao;
-    QPushButton* Button1;   // "Visualizar"
-    QToolButton* Button2;   // "Exportar"
+    QPushButton* Button1; // "Visualizar"
+    QToolButton* Button2; // "Exportar"
     QAction* Excel1;
     QAction* CSV1;
 

@@ -13,19 +13,22 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmImpContasReceberDuplicatas::TfrmImpContasReceberDuplicatas(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpContasReceberDuplicatas::TfrmImpContasReceberDuplicatas(QWidget* parent)
+    : TfrmSimples(parent) {
     inadimplencia::IniciaModelos();
     setObjectName(QStringLiteral("frmImpContasReceberDuplicatas"));
     setWindowTitle(QStringLiteral("Impressão do Relatório"));
     Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     cmbLoja = Filtro->CriaComboLoja(this, QStringLiteral("-- SEM FILTRO POR LOJA --"));
-    clbAdimplencia = Filtro->CriaLista(this, QStringLiteral("Status da Adimplência"), QStringLiteral("Adimplencia"),
-                                       QStringLiteral("SELECT idStatusAdimplencia AS id, nmStatusAdimplencia AS nome "
-                                                      "FROM tbgStatusAdimplencia ORDER BY idStatusAdimplencia"));
+    clbAdimplencia = Filtro->CriaLista(
+            this, QStringLiteral("Status da Adimplência"), QStringLiteral("Adimplencia"),
+            QStringLiteral("SELECT idStatusAdimplencia AS id, nmStatusAdimplencia AS nome "
+                           "FROM tbgStatusAdimplencia ORDER BY idStatusAdimplencia"));
     clbAdimplencia->chkTodos->setObjectName(QStringLiteral("chkMarcaTudo"));
-    clbFormaPagamento = Filtro->CriaLista(this, QStringLiteral("Forma de Pagamento:"), QStringLiteral("FormaPagamento"),
-                                          QStringLiteral("SELECT idFormaPagamento AS id, dsFormaPagamento AS nome "
-                                                         "FROM finFormaPagamento ORDER BY dsFormaPagamento"));
+    clbFormaPagamento = Filtro->CriaLista(
+            this, QStringLiteral("Forma de Pagamento:"), QStringLiteral("FormaPagamento"),
+            QStringLiteral("SELECT idFormaPagamento AS id, dsFormaPagamento AS nome "
+                           "FROM finFormaPagamento ORDER BY dsFormaPagamento"));
     clbFormaPagamento->chkTodos->setObjectName(QStringLiteral("chkForma"));
     TDefinicaoPeriodo definicao;
     definicao.NomeInicio = QStringLiteral("dtpIni");
@@ -65,29 +68,38 @@ void TfrmImpContasReceberDuplicatas::FormShow() {
 
 void TfrmImpContasReceberDuplicatas::MontaRelatorio() {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT D.idDuplicata, D.cdDuplicata, D.dtRegistro AS dtRegistroDuplicata, L.idLoja, L.nmLoja, P.nmPessoa, "
-                                 "F.idFatura, F.vlFatura, F.cdReferencia, F.dtVencimento "
-                                 "FROM tbgFatura F "
-                                 "JOIN finDuplicata D ON D.idDuplicata = F.idDuplicata "
-                                 "JOIN vwPessoa P ON P.idPessoa = D.idPessoa "
-                                 "JOIN tbgLoja L ON L.idLoja = D.idLoja "
-                                 "JOIN vwLojaVisibilidade LV ON LV.idLoja = D.idLoja AND LV.idPessoa = :usuario "
-                                 "WHERE F.flExcluida = 0 AND D.idLoja = :loja AND ") +
-                  TPeriodo::Condicao(QStringLiteral("F.dtVencimento")) +
-                  TFiltroRelatorio::CondicaoIn(QStringLiteral("D.idStatusAdimplencia"), clbAdimplencia->Selecao().Ids) +
-                  TFiltroRelatorio::CondicaoIn(QStringLiteral("F.idFormaPagamento"), clbFormaPagamento->Selecao().Ids) +
-                  QStringLiteral(" ORDER BY L.idLoja, D.idDuplicata, F.dtVencimento, F.idFatura"));
+    q.SQL.setText(
+            QStringLiteral(
+                    "SELECT D.idDuplicata, D.cdDuplicata, D.dtRegistro AS dtRegistroDuplicata, "
+                    "L.idLoja, L.nmLoja, P.nmPessoa, "
+                    "F.idFatura, F.vlFatura, F.cdReferencia, F.dtVencimento "
+                    "FROM tbgFatura F "
+                    "JOIN finDuplicata D ON D.idDuplicata = F.idDuplicata "
+                    "JOIN vwPessoa P ON P.idPessoa = D.idPessoa "
+                    "JOIN tbgLoja L ON L.idLoja = D.idLoja "
+                    "JOIN vwLojaVisibilidade LV ON LV.idLoja = D.idLoja AND LV.idPessoa = :usuario "
+                    "WHERE F.flExcluida = 0 AND D.idLoja = :loja AND ") +
+            TPeriodo::Condicao(QStringLiteral("F.dtVencimento")) +
+            TFiltroRelatorio::CondicaoIn(QStringLiteral("D.idStatusAdimplencia"),
+                                         clbAdimplencia->Selecao().Ids) +
+            TFiltroRelatorio::CondicaoIn(QStringLiteral("F.idFormaPagamento"),
+                                         clbFormaPagamento->Selecao().Ids) +
+            QStringLiteral(" ORDER BY L.idLoja, D.idDuplicata, F.dtVencimento, F.idFatura"));
     q.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
     q.ParamByName(QStringLiteral("loja")).Value = TGeralControles::ChaveComboBox(cmbLoja);
     Filtro->Periodo->Le()->Vincula(q);
     Local->AbreConexao(q);
-    Relatorio = contasreceber::Tabela(q, {{QStringLiteral("dtRegistroDuplicata"), QStringLiteral("dtVencimento")},
-                                          {QStringLiteral("vlFatura")}},
-                                      {QStringLiteral("dtRegistro")}, [](db::Query& r) {
-                                          const db::Field f = r.FieldByName(QStringLiteral("dtRegistroDuplicata"));
-                                          return std::vector<report::Value>{
-                                              f.IsNull() ? report::Value() : report::Value(f.AsDate().toString(QStringLiteral("dd/MM/yyyy")))};
-                                      });
+    Relatorio = contasreceber::Tabela(
+            q,
+            {{QStringLiteral("dtRegistroDuplicata"), QStringLiteral("dtVencimento")},
+             {QStringLiteral("vlFatura")}},
+            {QStringLiteral("dtRegistro")}, [](db::Query& r) {
+                const db::Field f = r.FieldByName(QStringLiteral("dtRegistroDuplicata"));
+                return std::vector<report::Value>{
+                        f.IsNull()
+                                ? report::Value()
+                                : report::Value(f.AsDate().toString(QStringLiteral("dd/MM/yyyy")))};
+            });
 }
 
 bool TfrmImpContasReceberDuplicatas::Prepara() {
@@ -106,12 +118,14 @@ void TfrmImpContasReceberDuplicatas::btnGerarResumoClick() {
     if (!Prepara()) return;
     frxReport.setDataset(QStringLiteral("Relatorio"), Relatorio);
     using report::ColumnKind;
-    frxReport.setColumns(QStringLiteral("Relatorio"), {{QStringLiteral("nmLoja"), QStringLiteral("Loja"), ColumnKind::Text},
-                                                       {QStringLiteral("cdDuplicata"), QStringLiteral("Duplicata"), ColumnKind::Text},
-                                                       {QStringLiteral("dtRegistro"), QStringLiteral("Registro"), ColumnKind::Text},
-                                                       {QStringLiteral("nmPessoa"), QStringLiteral("Cliente"), ColumnKind::Text},
-                                                       {QStringLiteral("cdReferencia"), QStringLiteral("Referência"), ColumnKind::Text},
-                                                       {QStringLiteral("dtVencimento"), QStringLiteral("Vencimento"), ColumnKind::Date},
-                                                       {QStringLiteral("vlFatura"), QStringLiteral("Valor"), ColumnKind::Money}});
+    frxReport.setColumns(
+            QStringLiteral("Relatorio"),
+            {{QStringLiteral("nmLoja"), QStringLiteral("Loja"), ColumnKind::Text},
+             {QStringLiteral("cdDuplicata"), QStringLiteral("Duplicata"), ColumnKind::Text},
+             {QStringLiteral("dtRegistro"), QStringLiteral("Registro"), ColumnKind::Text},
+             {QStringLiteral("nmPessoa"), QStringLiteral("Cliente"), ColumnKind::Text},
+             {QStringLiteral("cdReferencia"), QStringLiteral("Referência"), ColumnKind::Text},
+             {QStringLiteral("dtVencimento"), QStringLiteral("Vencimento"), ColumnKind::Date},
+             {QStringLiteral("vlFatura"), QStringLiteral("Valor"), ColumnKind::Money}});
     TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("ContasAReceber.fr3"), {});
 }

@@ -22,14 +22,16 @@
 
 namespace {
 
-QString dinheiroLista(const db::Field& f) { return regional::formatGrouped(f.AsCurrency().roundedToCents().toDouble(), 2); }
+QString dinheiroLista(const db::Field& f) {
+    return regional::formatGrouped(f.AsCurrency().roundedToCents().toDouble(), 2);
+}
 
 // The sales of the summary: each sale with its band, in a store the user may see.
 const QString OrigemVendasInadimplencia = QStringLiteral(
-    "FROM tbgVenda V "
-    "JOIN tbgStatusAdimplencia S ON S.idStatusAdimplencia = V.idStatusAdimplencia "
-    "JOIN vwLojaVisibilidade LV ON LV.idLoja = V.idLoja AND LV.idPessoa = :usuario "
-    "LEFT JOIN vwPessoa P ON P.idPessoa = V.idPessoa ");
+        "FROM tbgVenda V "
+        "JOIN tbgStatusAdimplencia S ON S.idStatusAdimplencia = V.idStatusAdimplencia "
+        "JOIN vwLojaVisibilidade LV ON LV.idLoja = V.idLoja AND LV.idPessoa = :usuario "
+        "LEFT JOIN vwPessoa P ON P.idPessoa = V.idPessoa ");
 
 } // namespace
 
@@ -63,8 +65,9 @@ TfrmInadimplencia::TfrmInadimplencia(QWidget* parent)
     LSV->setObjectName(QStringLiteral("LSV"));
     LSV->setRootIsDecorated(false);
     LSV->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LSV->setHeaderLabels({QStringLiteral("Status da Adimplência"), QStringLiteral("Qt. Vendas"), QStringLiteral("Total"),
-                          QStringLiteral("Pago"), QStringLiteral("Pendente"), QStringLiteral("Vencido")});
+    LSV->setHeaderLabels({QStringLiteral("Status da Adimplência"), QStringLiteral("Qt. Vendas"),
+                          QStringLiteral("Total"), QStringLiteral("Pago"),
+                          QStringLiteral("Pendente"), QStringLiteral("Vencido")});
     LSV->setColumnWidth(0, 180);
     LSV->setColumnWidth(1, 68);
     for (int c = 2; c <= 5; ++c) LSV->setColumnWidth(c, 63);
@@ -102,23 +105,31 @@ void TfrmInadimplencia::MontaStatus() {
     const QString agora = DM->ADOConnection1->dialect().now();
     qryDados.Close();
     qryDados.Parameters.Clear();
-    qryDados.SQL.setText(
-        QStringLiteral("SELECT S.idStatusAdimplencia, S.nmStatusAdimplencia, S.nnOrdem, COUNT(DISTINCT V.idVenda) AS qtTotal, "
-                       "SUM(F.vlFatura) AS vlTotal, SUM(F.vlPago) AS vlPago, "
-                       "SUM(CASE WHEN F.dtPago IS NULL AND F.dtVencimento < ") + agora +
-        QStringLiteral(" THEN F.vlFatura END) AS vlVencido ") + OrigemVendasInadimplencia +
-        QStringLiteral("LEFT JOIN vwFatura F ON F.idVenda = V.idVenda AND F.flExcluida = 0 WHERE 1 = 1") + Filtro.Condicoes() +
-        QStringLiteral(" GROUP BY S.idStatusAdimplencia, S.nmStatusAdimplencia, S.nnOrdem ORDER BY S.nnOrdem, S.idStatusAdimplencia"));
+    qryDados.SQL.setText(QStringLiteral("SELECT S.idStatusAdimplencia, S.nmStatusAdimplencia, "
+                                        "S.nnOrdem, COUNT(DISTINCT V.idVenda) AS qtTotal, "
+                                        "SUM(F.vlFatura) AS vlTotal, SUM(F.vlPago) AS vlPago, "
+                                        "SUM(CASE WHEN F.dtPago IS NULL AND F.dtVencimento < ") +
+                         agora + QStringLiteral(" THEN F.vlFatura END) AS vlVencido ") +
+                         OrigemVendasInadimplencia +
+                         QStringLiteral("LEFT JOIN vwFatura F ON F.idVenda = V.idVenda AND "
+                                        "F.flExcluida = 0 WHERE 1 = 1") +
+                         Filtro.Condicoes() +
+                         QStringLiteral(" GROUP BY S.idStatusAdimplencia, S.nmStatusAdimplencia, "
+                                        "S.nnOrdem ORDER BY S.nnOrdem, S.idStatusAdimplencia"));
     Filtro.Vincula(qryDados);
     Local->AbreConexao(qryDados);
     LSV->clear();
     for (qryDados.First(); !qryDados.Eof(); qryDados.Next()) {
         auto* item = new QTreeWidgetItem(LSV);
-        item->setText(0, qryDados.FieldByName(QStringLiteral("nmStatusAdimplencia")).AsString().trimmed());
-        item->setData(0, Qt::UserRole, qryDados.FieldByName(QStringLiteral("idStatusAdimplencia")).AsInteger());
+        item->setText(
+                0,
+                qryDados.FieldByName(QStringLiteral("nmStatusAdimplencia")).AsString().trimmed());
+        item->setData(0, Qt::UserRole,
+                      qryDados.FieldByName(QStringLiteral("idStatusAdimplencia")).AsInteger());
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
-        item->setText(1, QString::number(qryDados.FieldByName(QStringLiteral("qtTotal")).AsInteger()));
+        item->setText(1,
+                      QString::number(qryDados.FieldByName(QStringLiteral("qtTotal")).AsInteger()));
         item->setTextAlignment(1, Qt::AlignCenter);
         const Currency total = qryDados.FieldByName(QStringLiteral("vlTotal")).AsCurrency();
         const Currency pago = qryDados.FieldByName(QStringLiteral("vlPago")).AsCurrency();
@@ -136,28 +147,38 @@ void TfrmInadimplencia::MontaRelatorioAnalitico() {
     qryRelatorio.Close();
     qryRelatorio.Parameters.Clear();
     qryRelatorio.SQL.setText(
-        QStringLiteral(
-            "SELECT V.idVenda, V.dtVenda, V.cdVenda, V.flPessoaFisica, U.NomeEUsuario AS Vendedor, P.nmPessoa, P.nmRazaoSocial, "
-            "P.flMasculino, P.dtNascimento, P.cdCPFCNPJ, P.cdRG, P.dsEmail, formatarCelular(P.cdTelefoneC1) AS cdTelefoneC1, "
-            "formatarCelular(P.cdTelefoneC2) AS cdTelefoneC2, formatarTelefoneFixo(P.cdTelefoneFixo) AS cdTelefoneFixo, "
-            "E.nmLogradouro, P.nnEndereco, P.dsComplemento, E.nmBairro, E.nmCidade, E.sgEstado, E.nmEstado, "
-            "EL.nmEstado AS nmEstadoL, L.nmCidade AS nmCidadeL, L.nmLoja, formatarCNPJ(L.cdCNPJ) AS cdCNPJ, "
-            "S.idStatusAdimplencia, S.nmStatusAdimplencia, S.dsStatusAdimplencia, S.qtVencidasInicio, S.qtVencidasFim, "
-            "S.qtPagasInicio, S.qtPagasFim, S.nnOrdem, S.cdCor, S.flRecuperacaoAcordoPremia, "
-            "F.idFatura, F.idDuplicata, F.idFormaPagamento, F.cdReferencia, F.dtVencimento, F.vlFatura, F.vlFaturaTaxa, "
-            "F.prcDesconto, F.dtPago, F.vlPago, F.vlJuros, F.vlDesconto, F.idAcordo, F.dtRegistro, 'VENDA' AS tipo ") +
-        OrigemVendasInadimplencia +
-        QStringLiteral("JOIN vwFatura F ON F.idVenda = V.idVenda AND F.flExcluida = 0 "
-                       "JOIN vwLoja L ON L.idLoja = V.idLoja "
-                       "LEFT JOIN tbgEstado EL ON EL.idEstado = L.idEstado "
-                       "LEFT JOIN vwUsuario U ON U.idUsuario = V.idVendedor "
-                       "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
-                       "WHERE F.dtPago IS NULL AND F.dtVencimento < ") + agora +
-        Filtro.Condicoes() + TFiltroRelatorio::CondicaoIn(QStringLiteral("V.idStatusAdimplencia"), StatusA) +
-        // The report groups by store and band inside the store's city, so
-        // those come before the sale's date.
-        QStringLiteral(" ORDER BY EL.nmEstado, L.nmCidade, L.nmLogradouro, L.nmLoja, V.idLoja, S.nnOrdem, S.idStatusAdimplencia, "
-                       "V.dtVenda, P.nmPessoa, V.idVenda, F.dtVencimento, F.idFatura"));
+            QStringLiteral("SELECT V.idVenda, V.dtVenda, V.cdVenda, V.flPessoaFisica, "
+                           "U.NomeEUsuario AS Vendedor, P.nmPessoa, P.nmRazaoSocial, "
+                           "P.flMasculino, P.dtNascimento, P.cdCPFCNPJ, P.cdRG, P.dsEmail, "
+                           "formatarCelular(P.cdTelefoneC1) AS cdTelefoneC1, "
+                           "formatarCelular(P.cdTelefoneC2) AS cdTelefoneC2, "
+                           "formatarTelefoneFixo(P.cdTelefoneFixo) AS cdTelefoneFixo, "
+                           "E.nmLogradouro, P.nnEndereco, P.dsComplemento, E.nmBairro, E.nmCidade, "
+                           "E.sgEstado, E.nmEstado, "
+                           "EL.nmEstado AS nmEstadoL, L.nmCidade AS nmCidadeL, L.nmLoja, "
+                           "formatarCNPJ(L.cdCNPJ) AS cdCNPJ, "
+                           "S.idStatusAdimplencia, S.nmStatusAdimplencia, S.dsStatusAdimplencia, "
+                           "S.qtVencidasInicio, S.qtVencidasFim, "
+                           "S.qtPagasInicio, S.qtPagasFim, S.nnOrdem, S.cdCor, "
+                           "S.flRecuperacaoAcordoPremia, "
+                           "F.idFatura, F.idDuplicata, F.idFormaPagamento, F.cdReferencia, "
+                           "F.dtVencimento, F.vlFatura, F.vlFaturaTaxa, "
+                           "F.prcDesconto, F.dtPago, F.vlPago, F.vlJuros, F.vlDesconto, "
+                           "F.idAcordo, F.dtRegistro, 'VENDA' AS tipo ") +
+            OrigemVendasInadimplencia +
+            QStringLiteral("JOIN vwFatura F ON F.idVenda = V.idVenda AND F.flExcluida = 0 "
+                           "JOIN vwLoja L ON L.idLoja = V.idLoja "
+                           "LEFT JOIN tbgEstado EL ON EL.idEstado = L.idEstado "
+                           "LEFT JOIN vwUsuario U ON U.idUsuario = V.idVendedor "
+                           "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
+                           "WHERE F.dtPago IS NULL AND F.dtVencimento < ") +
+            agora + Filtro.Condicoes() +
+            TFiltroRelatorio::CondicaoIn(QStringLiteral("V.idStatusAdimplencia"), StatusA) +
+            // The report groups by store and band inside the store's city, so
+            // those come before the sale's date.
+            QStringLiteral(" ORDER BY EL.nmEstado, L.nmCidade, L.nmLogradouro, L.nmLoja, V.idLoja, "
+                           "S.nnOrdem, S.idStatusAdimplencia, "
+                           "V.dtVenda, P.nmPessoa, V.idVenda, F.dtVencimento, F.idFatura"));
     Filtro.Vincula(qryRelatorio);
     Local->AbreConexao(qryRelatorio);
 }
@@ -165,35 +186,37 @@ void TfrmInadimplencia::MontaRelatorioAnalitico() {
 using report::ColumnKind;
 
 const report::Columns TfrmInadimplencia::ColunasAnalitico{
-    {QStringLiteral("nmLoja"), QStringLiteral("Loja"), ColumnKind::Text},
-    {QStringLiteral("nmStatusAdimplencia"), QStringLiteral("Status Adimplência"), ColumnKind::Text},
-    {QStringLiteral("cdVenda"), QStringLiteral("Cód. Venda"), ColumnKind::Text},
-    {QStringLiteral("dtVenda"), QStringLiteral("dt. Venda"), ColumnKind::Date},
-    {QStringLiteral("nmPessoa"), QStringLiteral("Cliente"), ColumnKind::Text},
-    {QStringLiteral("Tipo"), QStringLiteral("Tipo"), ColumnKind::Text},
-    {QStringLiteral("cdCPFCNPJ"), QStringLiteral("CPF/CNPJ"), ColumnKind::Text},
-    {QStringLiteral("cdTelefoneC1"), QStringLiteral("Contato 1"), ColumnKind::Text},
-    {QStringLiteral("cdTelefoneC2"), QStringLiteral("Contato 2"), ColumnKind::Text},
-    {QStringLiteral("nmLogradouro"), QStringLiteral("Endereço"), ColumnKind::Text},
-    {QStringLiteral("nnEndereco"), QStringLiteral("Nº Endereço"), ColumnKind::Text},
-    {QStringLiteral("nmBairro"), QStringLiteral("Bairro"), ColumnKind::Text},
-    {QStringLiteral("nmCidade"), QStringLiteral("Cidade"), ColumnKind::Text},
-    {QStringLiteral("nmEstado"), QStringLiteral("Estado"), ColumnKind::Text},
-    {QStringLiteral("cdReferencia"), QStringLiteral("Referência"), ColumnKind::Text},
-    {QStringLiteral("dtVencimento"), QStringLiteral("Vencimento"), ColumnKind::Date},
-    {QStringLiteral("vlfatura"), QStringLiteral("Valor"), ColumnKind::Money}};
+        {QStringLiteral("nmLoja"), QStringLiteral("Loja"), ColumnKind::Text},
+        {QStringLiteral("nmStatusAdimplencia"), QStringLiteral("Status Adimplência"),
+         ColumnKind::Text},
+        {QStringLiteral("cdVenda"), QStringLiteral("Cód. Venda"), ColumnKind::Text},
+        {QStringLiteral("dtVenda"), QStringLiteral("dt. Venda"), ColumnKind::Date},
+        {QStringLiteral("nmPessoa"), QStringLiteral("Cliente"), ColumnKind::Text},
+        {QStringLiteral("Tipo"), QStringLiteral("Tipo"), ColumnKind::Text},
+        {QStringLiteral("cdCPFCNPJ"), QStringLiteral("CPF/CNPJ"), ColumnKind::Text},
+        {QStringLiteral("cdTelefoneC1"), QStringLiteral("Contato 1"), ColumnKind::Text},
+        {QStringLiteral("cdTelefoneC2"), QStringLiteral("Contato 2"), ColumnKind::Text},
+        {QStringLiteral("nmLogradouro"), QStringLiteral("Endereço"), ColumnKind::Text},
+        {QStringLiteral("nnEndereco"), QStringLiteral("Nº Endereço"), ColumnKind::Text},
+        {QStringLiteral("nmBairro"), QStringLiteral("Bairro"), ColumnKind::Text},
+        {QStringLiteral("nmCidade"), QStringLiteral("Cidade"), ColumnKind::Text},
+        {QStringLiteral("nmEstado"), QStringLiteral("Estado"), ColumnKind::Text},
+        {QStringLiteral("cdReferencia"), QStringLiteral("Referência"), ColumnKind::Text},
+        {QStringLiteral("dtVencimento"), QStringLiteral("Vencimento"), ColumnKind::Date},
+        {QStringLiteral("vlfatura"), QStringLiteral("Valor"), ColumnKind::Money}};
 
 const report::Columns TfrmInadimplencia::ColunasSintetico{
-    {QStringLiteral("nmStatusAdimplencia"), QStringLiteral("Status Adimplência"), ColumnKind::Text},
-    {QStringLiteral("qtVendas"), QStringLiteral("Qt. Venda"), ColumnKind::Integer}};
+        {QStringLiteral("nmStatusAdimplencia"), QStringLiteral("Status Adimplência"),
+         ColumnKind::Text},
+        {QStringLiteral("qtVendas"), QStringLiteral("Qt. Venda"), ColumnKind::Integer}};
 
 namespace {
 
 // The synthetic rows with the band's colour as the chart paints it.
 std::shared_ptr<report::TableDataSource> sinteticoComCores(const db::Query& q) {
-    auto t = std::make_shared<report::TableDataSource>(
-        QStringList{QStringLiteral("idStatusAdimplencia"), QStringLiteral("nmStatusAdimplencia"), QStringLiteral("cdCor"),
-                    QStringLiteral("qtVendas"), QStringLiteral("Cor")});
+    auto t = std::make_shared<report::TableDataSource>(QStringList{
+            QStringLiteral("idStatusAdimplencia"), QStringLiteral("nmStatusAdimplencia"),
+            QStringLiteral("cdCor"), QStringLiteral("qtVendas"), QStringLiteral("Cor")});
     report::QueryDataSource origem(q);
     for (int r = 0; r < origem.rowCount(); ++r) {
         std::vector<report::Value> linha;
@@ -201,7 +224,8 @@ std::shared_ptr<report::TableDataSource> sinteticoComCores(const db::Query& q) {
             linha.push_back(origem.value(r, origem.columnIndex(QLatin1String(c))));
         quint32 cor = 0;
         const QString texto = linha[2].isNull() ? QString() : linha[2].toText().trimmed();
-        linha.emplace_back(recebiveis::TextoParaCor(texto, cor) ? recebiveis::CorTela(cor).name() : QString());
+        linha.emplace_back(recebiveis::TextoParaCor(texto, cor) ? recebiveis::CorTela(cor).name()
+                                                                : QString());
         t->appendRow(std::move(linha));
     }
     return t;
@@ -211,10 +235,13 @@ std::shared_ptr<report::TableDataSource> sinteticoComCores(const db::Query& q) {
 void TfrmInadimplencia::MontaRelatorioSintetico() {
     qryRelatorio.Close();
     qryRelatorio.Parameters.Clear();
-    qryRelatorio.SQL.setText(QStringLiteral("SELECT S.idStatusAdimplencia, S.nmStatusAdimplencia, S.cdCor, COUNT(V.idVenda) AS qtVendas ") +
-                             OrigemVendasInadimplencia + QStringLiteral("WHERE 1 = 1") + Filtro.Condicoes() +
-                             QStringLiteral(" GROUP BY S.idStatusAdimplencia, S.nmStatusAdimplencia, S.cdCor, S.nnOrdem "
-                                            "ORDER BY S.nnOrdem, S.idStatusAdimplencia"));
+    qryRelatorio.SQL.setText(
+            QStringLiteral("SELECT S.idStatusAdimplencia, S.nmStatusAdimplencia, S.cdCor, "
+                           "COUNT(V.idVenda) AS qtVendas ") +
+            OrigemVendasInadimplencia + QStringLiteral("WHERE 1 = 1") + Filtro.Condicoes() +
+            QStringLiteral(
+                    " GROUP BY S.idStatusAdimplencia, S.nmStatusAdimplencia, S.cdCor, S.nnOrdem "
+                    "ORDER BY S.nnOrdem, S.idStatusAdimplencia"));
     Filtro.Vincula(qryRelatorio);
     Local->AbreConexao(qryRelatorio);
     Sintetico = sinteticoComCores(qryRelatorio);
@@ -224,7 +251,8 @@ bool TfrmInadimplencia::Prepara() {
     if (rgTIpo->ItemIndex() == Analitico) {
         StatusA.clear();
         for (int i = 0; i < LSV->topLevelItemCount(); ++i)
-            if (LSV->topLevelItem(i)->checkState(0) == Qt::Checked) StatusA << LSV->topLevelItem(i)->data(0, Qt::UserRole).toInt();
+            if (LSV->topLevelItem(i)->checkState(0) == Qt::Checked)
+                StatusA << LSV->topLevelItem(i)->data(0, Qt::UserRole).toInt();
         if (StatusA.isEmpty()) {
             Local->MSG_OK(QStringLiteral("Escolha ao menos um status!"));
             return false;
@@ -235,7 +263,6 @@ bool TfrmInadimplencia::Prepara() {
     }
     return true;
 }
-
 
 void TfrmInadimplencia::btnVisualiazarClick() {
     if (!Prepara()) return;
@@ -262,14 +289,16 @@ void TfrmInadimplencia::MontaExcel(bool analitico) {
     // The sheet writes the query's fields by their types, under the headings
     // the report declares.
     QList<TColumnExcel> colunas;
-    for (const report::Column& c : analitico ? ColunasAnalitico : ColunasSintetico) colunas.append({c.field, c.heading});
+    for (const report::Column& c : analitico ? ColunasAnalitico : ColunasSintetico)
+        colunas.append({c.field, c.heading});
     for (int c = 1; c <= colunas.size(); ++c) {
         excel::Style& s = planilha.columnStyle(c);
         s.fontName = QStringLiteral("Tahoma");
         s.hAlign = excel::HAlign::Left;
     }
     Local->ExportAdoQueryToExcel(3, 1, qryRelatorio, colunas, planilha);
-    Local->MostraExcel(Excel, analitico ? QStringLiteral("InadimplenciaAnalitico") : QStringLiteral("InadimplenciaSintetico"));
+    Local->MostraExcel(Excel, analitico ? QStringLiteral("InadimplenciaAnalitico")
+                                        : QStringLiteral("InadimplenciaSintetico"));
 }
 
 // ------------------------------------------------------------------ filter dialog
@@ -293,7 +322,8 @@ TfrmImpInadimplencia::TfrmImpInadimplencia(QWidget* parent) : TfrmSimples(parent
     edtInicio = periodo->edtInicio;
     edtFinal = periodo->edtFim;
     // The sellers of the stores listed, all ticked at each reload.
-    TListaFiltro* vendedores = FiltroLojas->CriaUsuarios(this, QStringLiteral("Vendedor"), QStringLiteral("Vendedor"));
+    TListaFiltro* vendedores =
+            FiltroLojas->CriaUsuarios(this, QStringLiteral("Vendedor"), QStringLiteral("Vendedor"));
     vendedores->ComecaMarcada = true;
     vendedores->chkTodos->setText(QStringLiteral("Marcar todos"));
     clbVendedor = vendedores->clb;

@@ -23,11 +23,11 @@ class RadioGroup;
 
 // What the summary covers, as the dialog hands it over.
 struct TFiltroInadimplencia {
-    QDate dtIni, dtFim;          // sale dates, both days included
-    int idLoja = 0;              // 0: every store the user may see
-    int idRegiao = 0;            // 0: every region
-    QList<int> Vendedores;       // empty: every seller
-    bool flNegativados = false;  // only customers reported to the credit bureau
+    QDate dtIni, dtFim;         // sale dates, both days included
+    int idLoja = 0;             // 0: every store the user may see
+    int idRegiao = 0;           // 0: every region
+    QList<int> Vendedores;      // empty: every seller
+    bool flNegativados = false; // only customers reported to the credit bureau
 
     // The filter conditions over tbgVenda V, vwLojaVisibilidade LV (the user's
     // stores, bound as :usuario) and vwPessoa P, and their values.
@@ -46,7 +46,7 @@ public:
     static const report::Columns ColunasSintetico;
 
     TFiltroInadimplencia Filtro;
-    QList<int> StatusA;          // bands ticked at the last analytic request
+    QList<int> StatusA; // bands ticked at the last analytic request
 
     QTreeWidget* LSV;
     RadioGroup* rgTIpo;
@@ -58,7 +58,7 @@ public:
     std::shared_ptr<report::TableDataSource> Sintetico;
     report::Report frxAnalitico;
     report::Report frxSintetico;
-    excel::Workbook Excel;       // the last workbook written
+    excel::Workbook Excel; // the last workbook written
 
     void MontaStatus();
     void MontaRelatorioAnalitico();

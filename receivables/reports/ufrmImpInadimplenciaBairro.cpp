@@ -84,20 +84,22 @@ void TfrmImpInadimplenciaBairro::MontaCidades() {
     const int loja = TGeralControles::ChaveComboBox(cmbLoja);
     qryDados.Close();
     qryDados.Parameters.Clear();
-    qryDados.SQL.setText(QStringLiteral("SELECT DISTINCT E.idCidade, E.nmCidade, E.sgEstado FROM tbgVenda V "
-                                        "JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
-                                        "JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
-                                        "LEFT JOIN tbgLoja L ON L.idLoja = V.idLoja WHERE 1 = 1") +
-                         (regiao > 0 ? QStringLiteral(" AND L.idRegiao = :regiao") : QString()) +
-                         (loja > 0 ? QStringLiteral(" AND V.idLoja = :loja") : QString()) +
-                         QStringLiteral(" ORDER BY E.idCidade, E.nmCidade, E.sgEstado"));
+    qryDados.SQL.setText(
+            QStringLiteral("SELECT DISTINCT E.idCidade, E.nmCidade, E.sgEstado FROM tbgVenda V "
+                           "JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
+                           "JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
+                           "LEFT JOIN tbgLoja L ON L.idLoja = V.idLoja WHERE 1 = 1") +
+            (regiao > 0 ? QStringLiteral(" AND L.idRegiao = :regiao") : QString()) +
+            (loja > 0 ? QStringLiteral(" AND V.idLoja = :loja") : QString()) +
+            QStringLiteral(" ORDER BY E.idCidade, E.nmCidade, E.sgEstado"));
     if (regiao > 0) qryDados.ParamByName(QStringLiteral("regiao")).Value = regiao;
     if (loja > 0) qryDados.ParamByName(QStringLiteral("loja")).Value = loja;
     Local->AbreConexao(qryDados);
     {
         const QSignalBlocker bloqueio(cmbCidade);
-        Local->MontaComboBox(QStringLiteral("-- SEM FILTRO POR CIDADE --"), QStringLiteral("idCidade"), QStringLiteral("nmCidade"),
-                             cmbCidade, &qryDados);
+        Local->MontaComboBox(QStringLiteral("-- SEM FILTRO POR CIDADE --"),
+                             QStringLiteral("idCidade"), QStringLiteral("nmCidade"), cmbCidade,
+                             &qryDados);
     }
     MontaBairros();
 }
@@ -121,8 +123,8 @@ void TfrmImpInadimplenciaBairro::MontaBairros() {
     if (cidade > 0) qryDados.ParamByName(QStringLiteral("cidade")).Value = cidade;
     Local->AbreConexao(qryDados);
     const QSignalBlocker bloqueio(cmbBairro);
-    Local->MontaComboBox(QStringLiteral("-- SEM FILTRO POR BAIRRO --"), QStringLiteral("idBairro"), QStringLiteral("nmBairro"), cmbBairro,
-                         &qryDados);
+    Local->MontaComboBox(QStringLiteral("-- SEM FILTRO POR BAIRRO --"), QStringLiteral("idBairro"),
+                         QStringLiteral("nmBairro"), cmbBairro, &qryDados);
 }
 
 void TfrmImpInadimplenciaBairro::MontaQRY() {
@@ -135,25 +137,33 @@ void TfrmImpInadimplenciaBairro::MontaQRY() {
     QString contagens;
     QStringList bandas;
     for (int b : Bandas) {
-        contagens += QStringLiteral(", SUM(CASE WHEN V.idStatusAdimplencia = %1 THEN 1 ELSE 0 END) AS sa%1").arg(b);
+        contagens +=
+                QStringLiteral(
+                        ", SUM(CASE WHEN V.idStatusAdimplencia = %1 THEN 1 ELSE 0 END) AS sa%1")
+                        .arg(b);
         bandas << QString::number(b);
     }
     QRY.Close();
     QRY.Parameters.Clear();
-    QRY.SQL.setText(QStringLiteral("SELECT E.idCidade, E.nmCidade, E.sgEstado, E.idBairro, E.nmBairro") + contagens +
-                    QStringLiteral(" FROM tbgVenda V "
-                                   "JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
-                                   "JOIN tbgStatusAdimplencia S ON S.idStatusAdimplencia = V.idStatusAdimplencia "
-                                   "JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
-                                   "JOIN vwLojaVisibilidade LV ON LV.idLoja = V.idLoja AND LV.idPessoa = :usuario "
-                                   "WHERE ") + TPeriodo::Condicao(QStringLiteral("V.dtVenda")) + QStringLiteral(" AND V.idStatusAdimplencia IN (") +
-                    bandas.join(QStringLiteral(", ")) + QLatin1Char(')') +
-                    (regiao > 0 ? QStringLiteral(" AND LV.idRegiao = :regiao") : QString()) +
-                    (loja > 0 ? QStringLiteral(" AND V.idLoja = :loja") : QString()) +
-                    (cidade > 0 ? QStringLiteral(" AND E.idCidade = :cidade") : QString()) +
-                    (bairro > 0 ? QStringLiteral(" AND E.idBairro = :bairro") : QString()) +
-                    QStringLiteral(" GROUP BY E.idCidade, E.nmCidade, E.sgEstado, E.idBairro, E.nmBairro "
-                                   "ORDER BY E.nmCidade, E.sgEstado, E.idCidade, E.nmBairro, E.idBairro"));
+    QRY.SQL.setText(
+            QStringLiteral("SELECT E.idCidade, E.nmCidade, E.sgEstado, E.idBairro, E.nmBairro") +
+            contagens +
+            QStringLiteral(
+                    " FROM tbgVenda V "
+                    "JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
+                    "JOIN tbgStatusAdimplencia S ON S.idStatusAdimplencia = V.idStatusAdimplencia "
+                    "JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
+                    "JOIN vwLojaVisibilidade LV ON LV.idLoja = V.idLoja AND LV.idPessoa = :usuario "
+                    "WHERE ") +
+            TPeriodo::Condicao(QStringLiteral("V.dtVenda")) +
+            QStringLiteral(" AND V.idStatusAdimplencia IN (") + bandas.join(QStringLiteral(", ")) +
+            QLatin1Char(')') +
+            (regiao > 0 ? QStringLiteral(" AND LV.idRegiao = :regiao") : QString()) +
+            (loja > 0 ? QStringLiteral(" AND V.idLoja = :loja") : QString()) +
+            (cidade > 0 ? QStringLiteral(" AND E.idCidade = :cidade") : QString()) +
+            (bairro > 0 ? QStringLiteral(" AND E.idBairro = :bairro") : QString()) +
+            QStringLiteral(" GROUP BY E.idCidade, E.nmCidade, E.sgEstado, E.idBairro, E.nmBairro "
+                           "ORDER BY E.nmCidade, E.sgEstado, E.idCidade, E.nmBairro, E.idBairro"));
     QRY.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
     if (const std::optional<TPeriodo> periodo = Filtro->LePeriodo()) periodo->Vincula(QRY);
     if (regiao > 0) QRY.ParamByName(QStringLiteral("regiao")).Value = regiao;
@@ -168,19 +178,27 @@ void TfrmImpInadimplenciaBairro::MontaQRY() {
 report::Columns TfrmImpInadimplenciaBairro::Colunas(const QString& banda2) {
     using report::ColumnKind;
     using namespace Qt::StringLiterals;
-    return {{u"nmCidade"_s, u"Cidade"_s, ColumnKind::Text},       {u"nmBairro"_s, u"Bairro"_s, ColumnKind::Text},
-            {u"sa1"_s, u"Não Efetivado"_s, ColumnKind::Integer},   {u"sa3"_s, u"Em Dia 0 Parcelas"_s, ColumnKind::Integer},
-            {u"sa4"_s, u"Em Dia 1 Parcelas"_s, ColumnKind::Integer}, {u"sa5"_s, u"Verde"_s, ColumnKind::Integer},
-            {u"sa6"_s, u"Amarelo"_s, ColumnKind::Integer},         {u"sa7"_s, u"Vermelho"_s, ColumnKind::Integer},
-            {u"sa8"_s, u"Preto"_s, ColumnKind::Integer},           {u"sa9"_s, u"Não Efetivados"_s, ColumnKind::Integer},
-            {u"sa2"_s, banda2, ColumnKind::Integer},               {u"sa10"_s, u"Perdido"_s, ColumnKind::Integer}};
+    return {{u"nmCidade"_s, u"Cidade"_s, ColumnKind::Text},
+            {u"nmBairro"_s, u"Bairro"_s, ColumnKind::Text},
+            {u"sa1"_s, u"Não Efetivado"_s, ColumnKind::Integer},
+            {u"sa3"_s, u"Em Dia 0 Parcelas"_s, ColumnKind::Integer},
+            {u"sa4"_s, u"Em Dia 1 Parcelas"_s, ColumnKind::Integer},
+            {u"sa5"_s, u"Verde"_s, ColumnKind::Integer},
+            {u"sa6"_s, u"Amarelo"_s, ColumnKind::Integer},
+            {u"sa7"_s, u"Vermelho"_s, ColumnKind::Integer},
+            {u"sa8"_s, u"Preto"_s, ColumnKind::Integer},
+            {u"sa9"_s, u"Não Efetivados"_s, ColumnKind::Integer},
+            {u"sa2"_s, banda2, ColumnKind::Integer},
+            {u"sa10"_s, u"Perdido"_s, ColumnKind::Integer}};
 }
 
 QString TfrmImpInadimplenciaBairro::NomeBanda2() {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT nmStatusAdimplencia FROM tbgStatusAdimplencia WHERE idStatusAdimplencia = 2"));
+    q.SQL.setText(QStringLiteral(
+            "SELECT nmStatusAdimplencia FROM tbgStatusAdimplencia WHERE idStatusAdimplencia = 2"));
     Local->AbreConexao(q);
-    return q.Eof() ? QString() : q.FieldByName(QStringLiteral("nmStatusAdimplencia")).AsString().trimmed();
+    return q.Eof() ? QString()
+                   : q.FieldByName(QStringLiteral("nmStatusAdimplencia")).AsString().trimmed();
 }
 
 void TfrmImpInadimplenciaBairro::BitBtn2Click() {
@@ -188,7 +206,8 @@ void TfrmImpInadimplenciaBairro::BitBtn2Click() {
     const QString banda2 = NomeBanda2().toUpper();
     frxReport.setDataset(QStringLiteral("Relatorio"), QRY);
     frxReport.setColumns(QStringLiteral("Relatorio"), Colunas(banda2));
-    TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("InadimplenciaBairro.fr3"), {{QStringLiteral("STATUS2"), banda2}});
+    TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("InadimplenciaBairro.fr3"),
+                                {{QStringLiteral("STATUS2"), banda2}});
 }
 
 void TfrmImpInadimplenciaBairro::BitBtn1Click() {
@@ -225,7 +244,8 @@ void TfrmImpInadimplenciaBairro::MontaExcel() {
     QString cnpj;
     if (loja > 0) {
         db::Query q(DM->ADOConnection1);
-        q.SQL.setText(QStringLiteral("SELECT nmLoja, formatarCNPJ(cdCNPJ) AS cdCNPJ FROM vwLoja WHERE idLoja = :loja"));
+        q.SQL.setText(QStringLiteral(
+                "SELECT nmLoja, formatarCNPJ(cdCNPJ) AS cdCNPJ FROM vwLoja WHERE idLoja = :loja"));
         q.ParamByName(QStringLiteral("loja")).Value = loja;
         Local->AbreConexao(q);
         if (!q.Eof()) {
@@ -239,10 +259,14 @@ void TfrmImpInadimplenciaBairro::MontaExcel() {
     cabecalho(2, 1, QStringLiteral("LOJA: ") + nmLoja, 10, true);
     cabecalho(3, 1, QStringLiteral("CNPJ: ") + cnpj, 10, true);
     cabecalho(1, 7,
-              QStringLiteral("PERÍODO: ") + dtpIni->date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" até ") +
-                  dtpFim->date().toString(QStringLiteral("dd/MM/yyyy")),
+              QStringLiteral("PERÍODO: ") + dtpIni->date().toString(QStringLiteral("dd/MM/yyyy")) +
+                      QStringLiteral(" até ") +
+                      dtpFim->date().toString(QStringLiteral("dd/MM/yyyy")),
               10, true);
-    cabecalho(2, 7, QStringLiteral("USUÁRIO: ") + Local->nmLogin.toUpper() + QStringLiteral(" - ") + Local->Nome, 10, false);
+    cabecalho(2, 7,
+              QStringLiteral("USUÁRIO: ") + Local->nmLogin.toUpper() + QStringLiteral(" - ") +
+                      Local->Nome,
+              10, false);
 
     auto bloco = [&p](int primeira, int ultima, int colIni, int colFim, auto&& fn) {
         for (int l = primeira; l <= ultima; ++l)
@@ -268,23 +292,27 @@ void TfrmImpInadimplenciaBairro::MontaExcel() {
             p.merge(r - 2, 1, r - 2, Ultima);
             p.setValue(r - 2, 1, QRY.FieldByName(QStringLiteral("nmCidade")).AsString().trimmed());
             for (int c = 1; c <= Ultima; ++c) p.style(r - 2, c).fill = QColor(134, 193, 193);
-            const QList<QPair<int, QString>> altos{{1, QStringLiteral("Bairro")},   {2, QStringLiteral("Não Efetivados")},
-                                                   {3, QStringLiteral("Em dia")},   {10, QStringLiteral("Ativos")},
-                                                   {11, QStringLiteral("Perdidos")}, {12, QStringLiteral("% Inadimplência")}};
+            const QList<QPair<int, QString>> altos{
+                    {1, QStringLiteral("Bairro")},    {2, QStringLiteral("Não Efetivados")},
+                    {3, QStringLiteral("Em dia")},    {10, QStringLiteral("Ativos")},
+                    {11, QStringLiteral("Perdidos")}, {12, QStringLiteral("% Inadimplência")}};
             for (const auto& [c, texto] : altos) {
                 p.merge(r - 1, c, r, c);
                 p.setValue(r - 1, c, texto);
             }
             p.merge(r - 1, 4, r - 1, 9);
             p.setValue(r - 1, 4, QStringLiteral("Inadimplente"));
-            const QStringList cores{QStringLiteral("Verde"), QStringLiteral("Amarelo"), QStringLiteral("Vermelho"),
-                                    QStringLiteral("Preto"), QStringLiteral("Não Efetivados"), banda2};
+            const QStringList cores{QStringLiteral("Verde"),          QStringLiteral("Amarelo"),
+                                    QStringLiteral("Vermelho"),       QStringLiteral("Preto"),
+                                    QStringLiteral("Não Efetivados"), banda2};
             for (int i = 0; i < cores.size(); ++i) p.setValue(r, 4 + i, cores[i]);
             r += 1;
             primeiraLinha = r;
         }
         // The district row.
-        auto conta = [this](int banda) { return QRY.FieldByName(QStringLiteral("sa%1").arg(banda)).AsInteger(); };
+        auto conta = [this](int banda) {
+            return QRY.FieldByName(QStringLiteral("sa%1").arg(banda)).AsInteger();
+        };
         p.setValue(r, 1, QRY.FieldByName(QStringLiteral("nmBairro")).AsString().trimmed());
         p.setValue(r, 2, conta(1));
         p.setValue(r, 3, conta(3) + conta(4));
@@ -308,7 +336,11 @@ void TfrmImpInadimplenciaBairro::MontaExcel() {
             for (int c = 2; c <= Ultima - 3; ++c) p.style(r, c).fontColor = QColor(Qt::white);
             p.setValue(r, 1, QStringLiteral("TOTAL"));
             for (int c = 2; c <= Ultima - 1; ++c)
-                p.setFormula(r, c, QStringLiteral("=SUM(%1%2:%1%3)").arg(letraColuna(c)).arg(primeiraLinha).arg(r - 1));
+                p.setFormula(r, c,
+                             QStringLiteral("=SUM(%1%2:%1%3)")
+                                     .arg(letraColuna(c))
+                                     .arg(primeiraLinha)
+                                     .arg(r - 1));
         }
     }
 }

@@ -21,7 +21,7 @@ class TfrmImpRelatorioInadimplencia : public TfrmSimples {
 public:
     explicit TfrmImpRelatorioInadimplencia(QWidget* parent = nullptr);
 
-    TFiltroRelatorio* Filtro;      // regions (clbRegiao) and stores (clbLojas)
+    TFiltroRelatorio* Filtro; // regions (clbRegiao) and stores (clbLojas)
     QTreeWidget* lsvAreas;
     QCheckBox* chkArea;
     QTreeWidget* lsvAreaCall;

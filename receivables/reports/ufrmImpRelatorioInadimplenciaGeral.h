@@ -18,7 +18,7 @@ class TfrmImpRelatorioInadimplenciaGeral : public TfrmSimples {
 public:
     explicit TfrmImpRelatorioInadimplenciaGeral(QWidget* parent = nullptr);
 
-    TFiltroRelatorio* Filtro;      // cbbRegiao and clbLojas
+    TFiltroRelatorio* Filtro; // cbbRegiao and clbLojas
     QDateEdit* dtpIni;
     QDateEdit* dtpFim;
     QDateEdit* dtpDataBase;

@@ -8,8 +8,9 @@
 using namespace Qt::StringLiterals;
 
 TVendaAgendamento GravaVendaAgendamento(db::Connection& conn, int idAgendamento, int idPessoa,
-                                        const TfrmConfirmaDadosCliente::TDados& d, const QVariant& flMasculino,
-                                        const QVariant& idLogradouro, const QString& nnEndereco, const QString& dsComplemento) {
+                                        const TfrmConfirmaDadosCliente::TDados& d,
+                                        const QVariant& flMasculino, const QVariant& idLogradouro,
+                                        const QString& nnEndereco, const QString& dsComplemento) {
     db::StoredProc sp(&conn, u"SPIcomAgendamentoVenda"_s);
     sp.ParamByName(u"@idVenda"_s).Direction = db::ParamDirection::Output;
     sp.ParamByName(u"@cdVenda"_s).Direction = db::ParamDirection::Output;
@@ -26,7 +27,8 @@ TVendaAgendamento GravaVendaAgendamento(db::Connection& conn, int idAgendamento,
     sp.ParamByName(u"@cdTelefoneC2"_s).Value = TGeral::RetornaNulo(d.cdTelefoneC2);
     sp.ParamByName(u"@cdTelefoneFixo"_s).Value = TGeral::RetornaNulo(d.cdTelefoneFixo);
     sp.ParamByName(u"@dsEmail"_s).Value = TGeral::RetornaNulo(d.dsEmail);
-    sp.ParamByName(u"@dtNascimento"_s).Value = d.dtNascimento.isValid() ? QVariant(d.dtNascimento.startOfDay()) : QVariant();
+    sp.ParamByName(u"@dtNascimento"_s).Value =
+            d.dtNascimento.isValid() ? QVariant(d.dtNascimento.startOfDay()) : QVariant();
     sp.ParamByName(u"@flMasculino"_s).Value = flMasculino.isNull() ? false : flMasculino.toBool();
     sp.ParamByName(u"@flPessoaFisica"_s).Value = true;
     sp.ParamByName(u"@idLogradouro"_s).Value = TGeral::RetornaNulo(idLogradouro.toInt());
@@ -39,14 +41,20 @@ TVendaAgendamento GravaVendaAgendamento(db::Connection& conn, int idAgendamento,
 
 namespace {
 
-QString Texto(const db::Query& q, const char* campo) { return q.FieldByName(QLatin1String(campo)).AsString().trimmed(); }
+QString Texto(const db::Query& q, const char* campo) {
+    return q.FieldByName(QLatin1String(campo)).AsString().trimmed();
+}
 
 TfrmConfirmaDadosCliente::TDados DadosDe(const db::Query& q, const QString& cpf) {
     const db::Field& nasc = q.FieldByName(u"dtNascimento"_s);
-    return {Texto(q, "nmPessoa"),     cpf,
-            Texto(q, "cdRG"),         Texto(q, "dsApelido"),
-            Texto(q, "cdTelefoneC1"), Texto(q, "cdTelefoneC2"),
-            Texto(q, "cdTelefoneFixo"), Texto(q, "dsEmail"),
+    return {Texto(q, "nmPessoa"),
+            cpf,
+            Texto(q, "cdRG"),
+            Texto(q, "dsApelido"),
+            Texto(q, "cdTelefoneC1"),
+            Texto(q, "cdTelefoneC2"),
+            Texto(q, "cdTelefoneFixo"),
+            Texto(q, "dsEmail"),
             nasc.IsNull() ? QDate() : nasc.AsDateTime().date()};
 }
 
@@ -59,7 +67,8 @@ void GeraVendaAgendamento(QWidget* dono, db::Query& a) {
     const int idPessoa = pessoa.idPessoa();
     // The CPF typed here is kept only with the sale, once the data are confirmed.
     const TfrmConfirmaDadosCliente::TDados dados =
-        idPessoa != 0 ? DadosDe(*pessoa.qryDados, Texto(*pessoa.qryDados, "cdCPF")) : DadosDe(a, pessoa.CPF());
+            idPessoa != 0 ? DadosDe(*pessoa.qryDados, Texto(*pessoa.qryDados, "cdCPF"))
+                          : DadosDe(a, pessoa.CPF());
 
     TfrmConfirmaDadosCliente confirma(dono);
     confirma.Preenche(dados);
@@ -67,9 +76,10 @@ void GeraVendaAgendamento(QWidget* dono, db::Query& a) {
         Local->MSG_OK(u"Necessário Confimar os Dados do Cliente P/ Gerar a Venda"_s, true);
         return;
     }
-    const TVendaAgendamento venda =
-        GravaVendaAgendamento(*DM->ADOConnection1, a.FieldByName(u"idAgendamento"_s).AsInteger(), idPessoa, confirma.Dados(),
-                              a.FieldByName(u"flMasculino"_s).Value(), a.FieldByName(u"idLogradouro"_s).Value(),
-                              Texto(a, "nnEndereco"), Texto(a, "dsComplemento"));
+    const TVendaAgendamento venda = GravaVendaAgendamento(
+            *DM->ADOConnection1, a.FieldByName(u"idAgendamento"_s).AsInteger(), idPessoa,
+            confirma.Dados(), a.FieldByName(u"flMasculino"_s).Value(),
+            a.FieldByName(u"idLogradouro"_s).Value(), Texto(a, "nnEndereco"),
+            Texto(a, "dsComplemento"));
     Local->MSG_OK(u"Venda gerada com sucesso!\r\rO código gerado é: "_s + venda.cdVenda.toString());
 }

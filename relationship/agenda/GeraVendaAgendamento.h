@@ -10,7 +10,7 @@ class QWidget;
 namespace db {
 class Connection;
 class Query;
-}
+} // namespace db
 
 struct TVendaAgendamento {
     int idVenda = 0;
@@ -21,8 +21,9 @@ struct TVendaAgendamento {
 // decides, a new person is registered when nobody has it). Refusals come as
 // db::Recusa with the text the user is shown.
 TVendaAgendamento GravaVendaAgendamento(db::Connection& conn, int idAgendamento, int idPessoa,
-                                        const TfrmConfirmaDadosCliente::TDados& dados, const QVariant& flMasculino,
-                                        const QVariant& idLogradouro, const QString& nnEndereco, const QString& dsComplemento);
+                                        const TfrmConfirmaDadosCliente::TDados& dados,
+                                        const QVariant& flMasculino, const QVariant& idLogradouro,
+                                        const QString& nnEndereco, const QString& dsComplemento);
 
 // The whole flow of "Gerar Venda" for the booking the query stands on (the
 // agenda's booking list); messages and dialogs go through the seam.

@@ -16,11 +16,13 @@ db::Params params(std::initializer_list<std::pair<QString, QVariant>> v) {
     return p;
 }
 
-const QString colunasEndereco = u"E.idEstado, E.sgEstado, E.nmEstado, C.idCidade, C.nmCidade, B.idBairro, B.nmBairro, "
-                                u"L.idLogradouro, L.nmLogradouro "_s;
-const QString fromEndereco = u"FROM tbgLogradouro L INNER JOIN tbgBairro B ON B.idBairro = L.idBairro "
-                             u"INNER JOIN tbgCidade C ON C.idCidade = B.idCidade "
-                             u"INNER JOIN tbgEstado E ON E.idEstado = C.idEstado "_s;
+const QString colunasEndereco =
+        u"E.idEstado, E.sgEstado, E.nmEstado, C.idCidade, C.nmCidade, B.idBairro, B.nmBairro, "
+        u"L.idLogradouro, L.nmLogradouro "_s;
+const QString fromEndereco =
+        u"FROM tbgLogradouro L INNER JOIN tbgBairro B ON B.idBairro = L.idBairro "
+        u"INNER JOIN tbgCidade C ON C.idCidade = B.idCidade "
+        u"INNER JOIN tbgEstado E ON E.idEstado = C.idEstado "_s;
 
 void copia(const db::ResultSet& r, TLogradouro& h) {
     h.idEstado = r.cell(0, 0).toInt();
@@ -36,19 +38,22 @@ void copia(const db::ResultSet& r, TLogradouro& h) {
 
 } // namespace
 
-TLogradouro LocalizaLogradouro(db::Connection& conn, const QString& S, const QString& D, const QString& P, const QString& U,
-                               const QString& C) {
+TLogradouro LocalizaLogradouro(db::Connection& conn, const QString& S, const QString& D,
+                               const QString& P, const QString& U, const QString& C) {
     const db::Dialect& d = conn.dialect();
     TLogradouro h;
     h.cdCEP = P;
-    const QString cidadeEstado = d.equalsFolded(u"TRIM(C.nmCidade)"_s, u"TRIM(:cidade)"_s) + u" AND UPPER(E.sgEstado) = UPPER(:uf)"_s;
+    const QString cidadeEstado = d.equalsFolded(u"TRIM(C.nmCidade)"_s, u"TRIM(:cidade)"_s) +
+                                 u" AND UPPER(E.sgEstado) = UPPER(:uf)"_s;
     if (usavel(S)) {
-        QString sql = u"SELECT "_s + colunasEndereco + fromEndereco + u"WHERE "_s + cidadeEstado + u" AND "_s +
-                      d.equalsFolded(u"TRIM(L.nmLogradouro)"_s, u"TRIM(:rua)"_s) +
+        QString sql = u"SELECT "_s + colunasEndereco + fromEndereco + u"WHERE "_s + cidadeEstado +
+                      u" AND "_s + d.equalsFolded(u"TRIM(L.nmLogradouro)"_s, u"TRIM(:rua)"_s) +
                       u" AND (L.cdCEP = :cep OR COALESCE(TRIM(L.cdCEP), '') = '')"_s;
-        if (usavel(D)) sql += u" AND "_s + d.equalsFolded(u"TRIM(B.nmBairro)"_s, u"TRIM(:bairro)"_s);
+        if (usavel(D))
+            sql += u" AND "_s + d.equalsFolded(u"TRIM(B.nmBairro)"_s, u"TRIM(:bairro)"_s);
         // The street carrying this CEP before one registered without any.
-        sql += u" ORDER BY CASE WHEN L.cdCEP = :cep THEN 0 ELSE 1 END, L.idLogradouro"_s + db::Dialect::limit(1);
+        sql += u" ORDER BY CASE WHEN L.cdCEP = :cep THEN 0 ELSE 1 END, L.idLogradouro"_s +
+               db::Dialect::limit(1);
         db::Params p = params({{u"cidade"_s, C}, {u"uf"_s, U}, {u"rua"_s, S}, {u"cep"_s, P}});
         if (usavel(D)) p.ParamByName(u"bairro"_s).Value = D;
         const db::ResultSet r = conn.execute(sql, p);
@@ -59,10 +64,10 @@ TLogradouro LocalizaLogradouro(db::Connection& conn, const QString& S, const QSt
     }
     // No street: the city and, when the reply names one, its district.
     const db::ResultSet cidade = conn.execute(
-        u"SELECT E.idEstado, E.sgEstado, E.nmEstado, C.idCidade, C.nmCidade FROM tbgCidade C "
-        u"INNER JOIN tbgEstado E ON E.idEstado = C.idEstado WHERE "_s + cidadeEstado + u" ORDER BY C.idCidade"_s +
-            db::Dialect::limit(1),
-        params({{u"cidade"_s, C}, {u"uf"_s, U}}));
+            u"SELECT E.idEstado, E.sgEstado, E.nmEstado, C.idCidade, C.nmCidade FROM tbgCidade C "
+            u"INNER JOIN tbgEstado E ON E.idEstado = C.idEstado WHERE "_s +
+                    cidadeEstado + u" ORDER BY C.idCidade"_s + db::Dialect::limit(1),
+            params({{u"cidade"_s, C}, {u"uf"_s, U}}));
     if (cidade.rowCount() == 0) return h;
     h.idEstado = cidade.cell(0, 0).toInt();
     h.sgEstado = cidade.cell(0, 1).toString().trimmed();
@@ -71,9 +76,10 @@ TLogradouro LocalizaLogradouro(db::Connection& conn, const QString& S, const QSt
     h.nmCidade = cidade.cell(0, 4).toString().trimmed();
     if (usavel(D)) {
         const db::ResultSet bairro = conn.execute(
-            u"SELECT idBairro, nmBairro FROM tbgBairro WHERE idCidade = :c AND "_s +
-                d.equalsFolded(u"TRIM(nmBairro)"_s, u"TRIM(:bairro)"_s) + u" ORDER BY idBairro"_s + db::Dialect::limit(1),
-            params({{u"c"_s, h.idCidade}, {u"bairro"_s, D}}));
+                u"SELECT idBairro, nmBairro FROM tbgBairro WHERE idCidade = :c AND "_s +
+                        d.equalsFolded(u"TRIM(nmBairro)"_s, u"TRIM(:bairro)"_s) +
+                        u" ORDER BY idBairro"_s + db::Dialect::limit(1),
+                params({{u"c"_s, h.idCidade}, {u"bairro"_s, D}}));
         if (bairro.rowCount() > 0) {
             h.idBairro = bairro.cell(0, 0).toInt();
             h.nmBairro = bairro.cell(0, 1).toString().trimmed();
@@ -106,7 +112,8 @@ TLogradouro EnderecoDaResposta(db::Connection& conn, const RespostaCEP& r, const
 
 TLogradouro EnderecoDoLogradouro(db::Connection& conn, int idLogradouro) {
     TLogradouro h;
-    const db::ResultSet r = conn.execute(u"SELECT "_s + colunasEndereco + u", L.cdCEP "_s + fromEndereco + u"WHERE L.idLogradouro = :id"_s,
+    const db::ResultSet r = conn.execute(u"SELECT "_s + colunasEndereco + u", L.cdCEP "_s +
+                                                 fromEndereco + u"WHERE L.idLogradouro = :id"_s,
                                          params({{u"id"_s, idLogradouro}}));
     if (r.rowCount() == 0) return h;
     copia(r, h);

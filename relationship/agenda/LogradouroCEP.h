@@ -32,8 +32,8 @@ struct TLogradouro {
 // up. A street is taken only when it carries this CEP, or carries none; a
 // street of the same name with another CEP is another street. The CEP of the
 // holder is always P.
-TLogradouro LocalizaLogradouro(db::Connection& conn, const QString& S, const QString& D, const QString& P, const QString& U,
-                               const QString& C);
+TLogradouro LocalizaLogradouro(db::Connection& conn, const QString& S, const QString& D,
+                               const QString& P, const QString& U, const QString& C);
 
 // The whole look-up after the service answered: the registry match, and when
 // the reply names a street the registry lacks, that street registered (once)

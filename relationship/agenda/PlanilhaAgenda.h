@@ -23,5 +23,5 @@ struct TPlanilhaAgenda {
 };
 
 // Writes the sheet; the first data row is 7.
-void EscrevePlanilhaAgenda(excel::Worksheet& planilha, const TPlanilhaAgenda& p, const report::Columns& colunas,
-                           const report::DataSource& dados);
+void EscrevePlanilhaAgenda(excel::Worksheet& planilha, const TPlanilhaAgenda& p,
+                           const report::Columns& colunas, const report::DataSource& dados);

@@ -43,7 +43,9 @@ const QString idAgendaAtendimento = u"idAgendaAtendimento"_s;
 const QString idAgendamento = u"idAgendamento"_s;
 
 QString Formata(const QDateTime& d) { return d.toString(u"dd/MM/yyyy hh:mm"_s); }
-QString Numero(const Currency& v) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v.toDouble(), 'f', 2); }
+QString Numero(const Currency& v) {
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v.toDouble(), 'f', 2);
+}
 
 QColor CorStatus(agenda::Status s) {
     if (s == agenda::EmAndamento) return QColor(0, 128, 128);
@@ -74,7 +76,8 @@ TfrmAgendaAtendimento::TfrmAgendaAtendimento(QWidget* parent) : TfrmSimples(pare
     PGC->addTab(tbsAgenda, u"Agenda"_s);
     PGC->addTab(tbsMarcacoes, u"Marcações"_s);
 
-    medtCompetencia = NovoEditMascara(tbsAgenda, "medtCompetencia", u"Competência"_s, u"!99/9999;1;_"_s);
+    medtCompetencia =
+            NovoEditMascara(tbsAgenda, "medtCompetencia", u"Competência"_s, u"!99/9999;1;_"_s);
     chkSomenteAtivos = NovaCaixa(tbsAgenda, "chkSomenteAtivos", u"Somente Ativos"_s);
     chkSomenteAtivos->setChecked(true);
     cmbLoja = NovoCombo(tbsAgenda, "cmbLoja", u"Loja"_s);
@@ -82,7 +85,8 @@ TfrmAgendaAtendimento::TfrmAgendaAtendimento(QWidget* parent) : TfrmSimples(pare
     cbbRegional = NovoCombo(tbsAgenda, "cbbRegional", u"Regional(Zorvi)"_s);
     btnLocalizar = NovoBotaoAcao(tbsAgenda, "btnLocalizar", u"Localizar"_s);
     lsvAgenda = NovaLista(tbsAgenda, "lsvAgenda",
-                          {u"Status Agenda"_s, u"Data"_s, u"Loja"_s, u"Unidade"_s, u"Meta"_s, u"Resultado"_s, u"Observação"_s});
+                          {u"Status Agenda"_s, u"Data"_s, u"Loja"_s, u"Unidade"_s, u"Meta"_s,
+                           u"Resultado"_s, u"Observação"_s});
     btnIncluir = NovoBotaoAcao(tbsAgenda, "btnIncluir", u"Nova Data"_s);
     btnAlterar = NovoBotaoAcao(tbsAgenda, "btnAlterar", u"Alterar Data"_s);
     btnCancelar = NovoBotaoAcao(tbsAgenda, "btnCancelar", u"Cancelar Data"_s);
@@ -95,9 +99,11 @@ TfrmAgendaAtendimento::TfrmAgendaAtendimento(QWidget* parent) : TfrmSimples(pare
     filtro->addWidget(chkSomenteAtivos, 1, 4);
     filtro->addWidget(btnLocalizar, 1, 5);
     auto* botoesDia = new QHBoxLayout;
-    botoesDia->addWidget(new QLabel(u"Clique duas vezes sobre a agenda para visualizar"_s, tbsAgenda));
+    botoesDia->addWidget(
+            new QLabel(u"Clique duas vezes sobre a agenda para visualizar"_s, tbsAgenda));
     botoesDia->addStretch();
-    for (QPushButton* b : {btnIncluir, btnAlterar, btnCancelar, btnRemover}) botoesDia->addWidget(b);
+    for (QPushButton* b : {btnIncluir, btnAlterar, btnCancelar, btnRemover})
+        botoesDia->addWidget(b);
     auto* la = new QVBoxLayout(tbsAgenda);
     la->addLayout(filtro);
     la->addWidget(lsvAgenda, 1);
@@ -107,8 +113,9 @@ TfrmAgendaAtendimento::TfrmAgendaAtendimento(QWidget* parent) : TfrmSimples(pare
     edtLoja = NovoEditLeitura(tbsMarcacoes, "edtLoja", u"Loja"_s);
     edtUnidade = NovoEditLeitura(tbsMarcacoes, "edtUnidade", u"Unidade"_s);
     lsvAgendamentos = NovaLista(tbsMarcacoes, "lsvAgendamentos",
-                                {u"Data"_s, u"Venda"_s, u"Cód. Zorvi"_s, u"Cliente"_s, u"Contato"_s, u"Favorecido"_s, u"Endereço"_s,
-                                 u"Documento"_s, u"Representante Zorvi"_s, u"Representante Ótica"_s});
+                                {u"Data"_s, u"Venda"_s, u"Cód. Zorvi"_s, u"Cliente"_s, u"Contato"_s,
+                                 u"Favorecido"_s, u"Endereço"_s, u"Documento"_s,
+                                 u"Representante Zorvi"_s, u"Representante Ótica"_s});
     ReMarcar1 = new QAction(u"Remarcar"_s, lsvAgendamentos);
     ReMarcar1->setObjectName(u"ReMarcar1"_s);
     lsvAgendamentos->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -123,7 +130,8 @@ TfrmAgendaAtendimento::TfrmAgendaAtendimento(QWidget* parent) : TfrmSimples(pare
     Celula(dia, 0, 2, u"Unidade:"_s, edtUnidade);
     auto* botoesMarcacao = new QHBoxLayout;
     botoesMarcacao->addStretch();
-    for (QPushButton* b : {btnMarcar, btnEditar, btnDesmarcar, btnGerarVenda}) botoesMarcacao->addWidget(b);
+    for (QPushButton* b : {btnMarcar, btnEditar, btnDesmarcar, btnGerarVenda})
+        botoesMarcacao->addWidget(b);
     auto* lm = new QVBoxLayout(tbsMarcacoes);
     lm->addLayout(dia);
     lm->addWidget(lsvAgendamentos, 1);
@@ -131,7 +139,10 @@ TfrmAgendaAtendimento::TfrmAgendaAtendimento(QWidget* parent) : TfrmSimples(pare
     auto* l = new QVBoxLayout(this);
     l->addWidget(PGC);
 
-    Liga(cmbLoja, &QComboBox::activated, [this] { MontaUnidade(); MontaAgenda(); });
+    Liga(cmbLoja, &QComboBox::activated, [this] {
+        MontaUnidade();
+        MontaAgenda();
+    });
     Liga(cmbUnidade, &QComboBox::activated, &TfrmAgendaAtendimento::MontaAgenda);
     Liga(btnLocalizar, &QPushButton::clicked, &TfrmAgendaAtendimento::btnLocalizarClick);
     Liga(lsvAgenda, &QTreeWidget::itemDoubleClicked, &TfrmAgendaAtendimento::lsvAgendaDblClick);
@@ -148,7 +159,8 @@ TfrmAgendaAtendimento::TfrmAgendaAtendimento(QWidget* parent) : TfrmSimples(pare
     Liga(btnDesmarcar, &QPushButton::clicked, &TfrmAgendaAtendimento::btnDesmarcarClick);
     Liga(ReMarcar1, &QAction::triggered, &TfrmAgendaAtendimento::ReMarcar1Click);
     Liga(btnGerarVenda, &QPushButton::clicked, &TfrmAgendaAtendimento::btnGerarVendaClick);
-    Liga(&Seguranca::Aviso(), &Seguranca::AvisoPermissoes::alteradas, &TfrmAgendaAtendimento::AplicaPermissoes);
+    Liga(&Seguranca::Aviso(), &Seguranca::AvisoPermissoes::alteradas,
+         &TfrmAgendaAtendimento::AplicaPermissoes);
     resize(960, 560);
 }
 
@@ -174,37 +186,48 @@ void TfrmAgendaAtendimento::AplicaPermissoes() {
 }
 
 void TfrmAgendaAtendimento::MontaLoja() {
-    MontaComboSQL(qry, u"SELECT L.idLoja, L.nmLoja FROM vwLoja L INNER JOIN segUsuarioLoja S ON S.idLoja = L.idLoja "
-                       u"WHERE S.idPessoa = :u ORDER BY L.nmLoja"_s,
-                  u"- TODAS A LOJAS -"_s, u"idLoja"_s, u"nmLoja"_s, cmbLoja, 0, {{u"u"_s, Local->idUsuario}});
+    MontaComboSQL(qry,
+                  u"SELECT L.idLoja, L.nmLoja FROM vwLoja L INNER JOIN segUsuarioLoja S ON "
+                  u"S.idLoja = L.idLoja "
+                  u"WHERE S.idPessoa = :u ORDER BY L.nmLoja"_s,
+                  u"- TODAS A LOJAS -"_s, u"idLoja"_s, u"nmLoja"_s, cmbLoja, 0,
+                  {{u"u"_s, Local->idUsuario}});
 }
 
 void TfrmAgendaAtendimento::MontaUnidade() {
-    MontaComboSQL(qry, u"SELECT idUnidade, nmUnidade FROM tbgUnidade WHERE idLoja = :l ORDER BY nmUnidade"_s,
-                  u"- TODAS AS UNIDADES -"_s, u"idUnidade"_s, u"nmUnidade"_s, cmbUnidade, 0,
-                  {{u"l"_s, TGeral::ChaveComboBox(cmbLoja)}});
+    MontaComboSQL(
+            qry,
+            u"SELECT idUnidade, nmUnidade FROM tbgUnidade WHERE idLoja = :l ORDER BY nmUnidade"_s,
+            u"- TODAS AS UNIDADES -"_s, u"idUnidade"_s, u"nmUnidade"_s, cmbUnidade, 0,
+            {{u"l"_s, TGeral::ChaveComboBox(cmbLoja)}});
 }
 
 void TfrmAgendaAtendimento::MontaRegional() {
-    MontaComboSQL(qry, u"SELECT idRegional, nmRegional FROM dbCorporativo.tbgRegional ORDER BY nmRegional"_s,
-                  u"- TODAS AS REGIONAIS -"_s, u"idRegional"_s, u"nmRegional"_s, cbbRegional);
+    MontaComboSQL(
+            qry,
+            u"SELECT idRegional, nmRegional FROM dbCorporativo.tbgRegional ORDER BY nmRegional"_s,
+            u"- TODAS AS REGIONAIS -"_s, u"idRegional"_s, u"nmRegional"_s, cbbRegional);
 }
 
 void TfrmAgendaAtendimento::MontaAgenda() {
     // The competence is read once, as a month, and bound: its text never
     // reaches the statement.
-    const QDate mes = QDate::fromString(u"01/"_s + ui::maskText(medtCompetencia).trimmed(), u"dd/MM/yyyy"_s);
+    const QDate mes =
+            QDate::fromString(u"01/"_s + ui::maskText(medtCompetencia).trimmed(), u"dd/MM/yyyy"_s);
     QList<int> lojas;
     for (int i = 1; i < cmbLoja->count(); ++i) lojas << cmbLoja->itemData(i).toInt();
     if (TGeral::ChaveComboBox(cmbLoja) > 0) lojas = {TGeral::ChaveComboBox(cmbLoja)};
-    QString sql =
-        u"SELECT A.idAgendaAtendimento, A.dtAgendamento, L.idLoja, L.nmLoja, U.idUnidade, U.nmUnidade, A.flCancelado, "
-        u"A.dsObservacao, A.vlMeta, COALESCE((SELECT SUM(V.vlTotaProdutos - V.vlDesconto) FROM vwDetalhamentoVenda V "
-        u"WHERE V.idUnidade = A.idUnidade AND V.dtVenda >= :ini AND V.dtVenda < :fim), 0) AS vlResultado "
-        u"FROM tbgAgendaAtendimento A INNER JOIN tbgLoja L ON L.idLoja = A.idLoja "
-        u"INNER JOIN tbgUnidade U ON U.idUnidade = A.idUnidade "
-        u"LEFT JOIN dbCorporativo.tbgFilial F ON F.idFilial = U.idFilial "
-        u"WHERE A.cdCompetencia = :comp AND A.idLoja IN "_s + db::Dialect::inList(lojas);
+    QString sql = u"SELECT A.idAgendaAtendimento, A.dtAgendamento, L.idLoja, L.nmLoja, "
+                  u"U.idUnidade, U.nmUnidade, A.flCancelado, "
+                  u"A.dsObservacao, A.vlMeta, COALESCE((SELECT SUM(V.vlTotaProdutos - "
+                  u"V.vlDesconto) FROM vwDetalhamentoVenda V "
+                  u"WHERE V.idUnidade = A.idUnidade AND V.dtVenda >= :ini AND V.dtVenda < :fim), "
+                  u"0) AS vlResultado "
+                  u"FROM tbgAgendaAtendimento A INNER JOIN tbgLoja L ON L.idLoja = A.idLoja "
+                  u"INNER JOIN tbgUnidade U ON U.idUnidade = A.idUnidade "
+                  u"LEFT JOIN dbCorporativo.tbgFilial F ON F.idFilial = U.idFilial "
+                  u"WHERE A.cdCompetencia = :comp AND A.idLoja IN "_s +
+                  db::Dialect::inList(lojas);
     if (TGeral::ChaveComboBox(cmbUnidade) > 0) sql += u" AND A.idUnidade = :unidade"_s;
     if (TGeral::ChaveComboBox(cbbRegional) > 0) sql += u" AND F.idRegional = :regional"_s;
     qryAgenda->Close();
@@ -213,8 +236,10 @@ void TfrmAgendaAtendimento::MontaAgenda() {
     qryAgenda->ParamByName(u"comp"_s).Value = agenda::Competencia(mes);
     qryAgenda->ParamByName(u"ini"_s).Value = mes.startOfDay();
     qryAgenda->ParamByName(u"fim"_s).Value = mes.addMonths(1).startOfDay();
-    if (sql.contains(u":unidade"_s)) qryAgenda->ParamByName(u"unidade"_s).Value = TGeral::ChaveComboBox(cmbUnidade);
-    if (sql.contains(u":regional"_s)) qryAgenda->ParamByName(u"regional"_s).Value = TGeral::ChaveComboBox(cbbRegional);
+    if (sql.contains(u":unidade"_s))
+        qryAgenda->ParamByName(u"unidade"_s).Value = TGeral::ChaveComboBox(cmbUnidade);
+    if (sql.contains(u":regional"_s))
+        qryAgenda->ParamByName(u"regional"_s).Value = TGeral::ChaveComboBox(cbbRegional);
     Local->AbreConexao(*qryAgenda);
 
     const QDate hoje = Local->DataServidor().date();
@@ -222,8 +247,10 @@ void TfrmAgendaAtendimento::MontaAgenda() {
     for (qryAgenda->First(); !qryAgenda->Eof(); qryAgenda->Next()) {
         const auto campo = [this](const QString& c) { return qryAgenda->FieldByName(c); };
         const QDateTime data = campo(u"dtAgendamento"_s).AsDateTime();
-        const agenda::Status s = agenda::StatusDia(campo(u"flCancelado"_s).AsBoolean(), data.date(), hoje);
-        if (chkSomenteAtivos->isChecked() && s != agenda::Agendado && s != agenda::EmAndamento) continue;
+        const agenda::Status s =
+                agenda::StatusDia(campo(u"flCancelado"_s).AsBoolean(), data.date(), hoje);
+        if (chkSomenteAtivos->isChecked() && s != agenda::Agendado && s != agenda::EmAndamento)
+            continue;
         auto* item = new QTreeWidgetItem(lsvAgenda);
         item->setData(0, Qt::UserRole, campo(idAgendaAtendimento).AsInteger());
         item->setData(0, Qt::UserRole + 1, int(s));
@@ -240,7 +267,8 @@ void TfrmAgendaAtendimento::MontaAgenda() {
 }
 
 void TfrmAgendaAtendimento::btnLocalizarClick() {
-    if (!QDate::fromString(u"01/"_s + ui::maskText(medtCompetencia).trimmed(), u"dd/MM/yyyy"_s).isValid()) {
+    if (!QDate::fromString(u"01/"_s + ui::maskText(medtCompetencia).trimmed(), u"dd/MM/yyyy"_s)
+                 .isValid()) {
         RecusaCampo(u"A Competência Informada é Inválida!"_s, medtCompetencia, true);
         return;
     }
@@ -267,7 +295,8 @@ void TfrmAgendaAtendimento::lsvAgendaDblClick() {
     idAgenda = qryAgenda->FieldByName(idAgendaAtendimento).AsInteger();
     idLoja = qryAgenda->FieldByName(u"idLoja"_s).AsInteger();
     idUnidade = qryAgenda->FieldByName(u"idUnidade"_s).AsInteger();
-    edtData->setText(qryAgenda->FieldByName(u"dtAgendamento"_s).AsDateTime().toString(u"dd/MM/yyyy"_s));
+    edtData->setText(
+            qryAgenda->FieldByName(u"dtAgendamento"_s).AsDateTime().toString(u"dd/MM/yyyy"_s));
     edtLoja->setText(qryAgenda->FieldByName(u"nmLoja"_s).AsString().trimmed());
     edtUnidade->setText(qryAgenda->FieldByName(u"nmUnidade"_s).AsString().trimmed());
     PGC->setCurrentWidget(tbsMarcacoes);
@@ -278,51 +307,75 @@ void TfrmAgendaAtendimento::MontaAgendamentos() {
     qryAgendamentos->Close();
     qryAgendamentos->Parameters.Clear();
     qryAgendamentos->SQL.setText(
-        u"SELECT A.idAgendamento, A.dtRegistro, A.idVenda, P.idPessoa, V.cdVenda, G.idUnidade, A.cdContratoZorvi, A.nmFavorecido, "
-        u"CASE WHEN E.idLogradouro IS NULL THEN NULL ELSE E.nmLogradouro || ', ' || COALESCE(A.nnEndereco, P.nnEndereco, '') || "
-        u"' - ' || E.nmBairro || ', ' || E.nmCidade || ' - ' || E.sgEstado END AS Endereco, "
-        u"COALESCE(U.nmUsuario, :semOtica) AS nmRepresentanteOtica, COALESCE(F.nmFuncionario, :semZorvi) AS nmRepresentanteZorvi, "
-        u"COALESCE(formatarCPF(A.cdCPF), P.cdCPFCNPJ) AS CPF, COALESCE(A.nmPessoa, P.nmPessoa) AS nmPessoa, "
-        u"COALESCE(A.cdRG, P.cdRG) AS cdRG, COALESCE(A.cdCPF, P.cdCPFCNPJ) AS cdCPF, "
-        u"COALESCE(A.dtNascimento, P.dtNascimento) AS dtNascimento, COALESCE(A.flMasculino, P.flMasculino) AS flMasculino, "
-        u"COALESCE(A.dsApelido, P.dsApelido) AS dsApelido, COALESCE(A.cdTelefoneC1, P.cdTelefoneC1) AS cdTelefoneC1, "
-        u"COALESCE(A.cdTelefoneC2, P.cdTelefoneC2) AS cdTelefoneC2, COALESCE(A.cdTelefoneFixo, P.cdTelefoneFixo) AS cdTelefoneFixo, "
-        u"COALESCE(A.dsEmail, P.dsEmail) AS dsEmail, COALESCE(A.idLogradouro, P.idLogradouro) AS idLogradouro, "
-        u"COALESCE(A.nnEndereco, P.nnEndereco) AS nnEndereco, COALESCE(A.dsComplemento, P.dsComplemento) AS dsComplemento "
-        u"FROM comAgendamento A INNER JOIN tbgAgendaAtendimento G ON G.idAgendaAtendimento = A.idAgenda "
-        u"LEFT JOIN vwUsuario U ON U.idUsuario = A.idUsuario LEFT JOIN tbgVenda V ON V.idVenda = A.idVenda "
-        u"LEFT JOIN vwPessoa P ON P.idPessoa = V.idPessoa LEFT JOIN vwEndereco E ON E.idLogradouro = A.idLogradouro "
-        u"LEFT JOIN dbFolha.folFuncionario F ON F.idFuncionario = A.idRepresentanteZorvi "
-        u"WHERE A.idAgenda = :a ORDER BY A.dtRegistro, A.idAgendamento"_s);
+            u"SELECT A.idAgendamento, A.dtRegistro, A.idVenda, P.idPessoa, V.cdVenda, G.idUnidade, "
+            u"A.cdContratoZorvi, A.nmFavorecido, "
+            u"CASE WHEN E.idLogradouro IS NULL THEN NULL ELSE E.nmLogradouro || ', ' || "
+            u"COALESCE(A.nnEndereco, P.nnEndereco, '') || "
+            u"' - ' || E.nmBairro || ', ' || E.nmCidade || ' - ' || E.sgEstado END AS Endereco, "
+            u"COALESCE(U.nmUsuario, :semOtica) AS nmRepresentanteOtica, COALESCE(F.nmFuncionario, "
+            u":semZorvi) AS nmRepresentanteZorvi, "
+            u"COALESCE(formatarCPF(A.cdCPF), P.cdCPFCNPJ) AS CPF, COALESCE(A.nmPessoa, P.nmPessoa) "
+            u"AS nmPessoa, "
+            u"COALESCE(A.cdRG, P.cdRG) AS cdRG, COALESCE(A.cdCPF, P.cdCPFCNPJ) AS cdCPF, "
+            u"COALESCE(A.dtNascimento, P.dtNascimento) AS dtNascimento, COALESCE(A.flMasculino, "
+            u"P.flMasculino) AS flMasculino, "
+            u"COALESCE(A.dsApelido, P.dsApelido) AS dsApelido, COALESCE(A.cdTelefoneC1, "
+            u"P.cdTelefoneC1) AS cdTelefoneC1, "
+            u"COALESCE(A.cdTelefoneC2, P.cdTelefoneC2) AS cdTelefoneC2, COALESCE(A.cdTelefoneFixo, "
+            u"P.cdTelefoneFixo) AS cdTelefoneFixo, "
+            u"COALESCE(A.dsEmail, P.dsEmail) AS dsEmail, COALESCE(A.idLogradouro, P.idLogradouro) "
+            u"AS idLogradouro, "
+            u"COALESCE(A.nnEndereco, P.nnEndereco) AS nnEndereco, COALESCE(A.dsComplemento, "
+            u"P.dsComplemento) AS dsComplemento "
+            u"FROM comAgendamento A INNER JOIN tbgAgendaAtendimento G ON G.idAgendaAtendimento = "
+            u"A.idAgenda "
+            u"LEFT JOIN vwUsuario U ON U.idUsuario = A.idUsuario LEFT JOIN tbgVenda V ON V.idVenda "
+            u"= A.idVenda "
+            u"LEFT JOIN vwPessoa P ON P.idPessoa = V.idPessoa LEFT JOIN vwEndereco E ON "
+            u"E.idLogradouro = A.idLogradouro "
+            u"LEFT JOIN dbFolha.folFuncionario F ON F.idFuncionario = A.idRepresentanteZorvi "
+            u"WHERE A.idAgenda = :a ORDER BY A.dtRegistro, A.idAgendamento"_s);
     qryAgendamentos->ParamByName(u"a"_s).Value = idAgenda;
     qryAgendamentos->ParamByName(u"semOtica"_s).Value = u"REPRESENTANTE ÓTICA NÃO DEFINIDO"_s;
     qryAgendamentos->ParamByName(u"semZorvi"_s).Value = u"REPRESENTANTE ZORVI NÃO DEFINIDO"_s;
     Local->AbreConexao(*qryAgendamentos);
     lsvAgendamentos->clear();
     for (qryAgendamentos->First(); !qryAgendamentos->Eof(); qryAgendamentos->Next()) {
-        const auto texto = [this](const char* c) { return qryAgendamentos->FieldByName(QLatin1String(c)).AsString().trimmed(); };
+        const auto texto = [this](const char* c) {
+            return qryAgendamentos->FieldByName(QLatin1String(c)).AsString().trimmed();
+        };
         auto* item = new QTreeWidgetItem(lsvAgendamentos);
         item->setData(0, Qt::UserRole, qryAgendamentos->FieldByName(idAgendamento).AsInteger());
-        const QStringList colunas{Formata(qryAgendamentos->FieldByName(u"dtRegistro"_s).AsDateTime()),
-                                  texto("cdVenda"), texto("cdContratoZorvi"), texto("nmPessoa"),
-                                  texto("cdTelefoneC1") + u" | "_s + texto("cdTelefoneC2") + u" | "_s + texto("cdTelefoneFixo"),
-                                  texto("nmFavorecido"), texto("Endereco"), texto("CPF"), texto("nmRepresentanteZorvi"),
-                                  texto("nmRepresentanteOtica")};
+        const QStringList colunas{
+                Formata(qryAgendamentos->FieldByName(u"dtRegistro"_s).AsDateTime()),
+                texto("cdVenda"),
+                texto("cdContratoZorvi"),
+                texto("nmPessoa"),
+                texto("cdTelefoneC1") + u" | "_s + texto("cdTelefoneC2") + u" | "_s +
+                        texto("cdTelefoneFixo"),
+                texto("nmFavorecido"),
+                texto("Endereco"),
+                texto("CPF"),
+                texto("nmRepresentanteZorvi"),
+                texto("nmRepresentanteOtica")};
         for (int c = 0; c < colunas.size(); ++c) {
             item->setText(c, colunas[c]);
-            item->setForeground(c, colunas[1].isEmpty() ? QColor(Qt::black) : QColor(Qt::darkGreen));
+            item->setForeground(c,
+                                colunas[1].isEmpty() ? QColor(Qt::black) : QColor(Qt::darkGreen));
         }
     }
 }
 
 void TfrmAgendaAtendimento::ExecutaDia(const QString& procedimento,
-                                       const std::function<void(TfrmAgendarAtendimento*)>& prepara, int dia) {
+                                       const std::function<void(TfrmAgendarAtendimento*)>& prepara,
+                                       int dia) {
     TfrmAgendarAtendimento f(this);
     prepara(&f);
     if (Local->ShowModal(f) == mrOk) {
         db::StoredProc sp(DM->ADOConnection1, procedimento);
         sp.ParamByName(u"@idAgendaAtendimento"_s).Value = dia > 0 ? QVariant(dia) : QVariant();
-        if (dia == 0) sp.ParamByName(u"@idAgendaAtendimento"_s).Direction = db::ParamDirection::InputOutput;
+        if (dia == 0)
+            sp.ParamByName(u"@idAgendaAtendimento"_s).Direction = db::ParamDirection::InputOutput;
         sp.ParamByName(u"@dtAgendamento"_s).Value = f.Data().startOfDay();
         sp.ParamByName(u"@idLoja"_s).Value = f.Loja();
         sp.ParamByName(u"@idUnidade"_s).Value = f.Unidade();
@@ -342,12 +395,15 @@ void TfrmAgendaAtendimento::ExecutaDia(const QString& procedimento,
 void TfrmAgendaAtendimento::btnIncluirClick() {
     // Said before the day's dialog offers an empty unit list.
     if (!TfrmAgendarAtendimento::HaPostoNasLojas(Local->idUsuario)) {
-        cadastros::OfereceCadastro(u"Nenhuma das suas lojas tem posto de atendimento cadastrado: um dia da agenda é de um posto "
+        cadastros::OfereceCadastro(u"Nenhuma das suas lojas tem posto de atendimento cadastrado: "
+                                   u"um dia da agenda é de um posto "
                                    "(unidade) de uma loja."_s,
-                                   TfrmAgendarAtendimento::CadastroPostos, cadastros::Abertura::Janela);
+                                   TfrmAgendarAtendimento::CadastroPostos,
+                                   cadastros::Abertura::Janela);
         return;
     }
-    ExecutaDia(u"SPItbgAgendaAtendimento2"_s, [](TfrmAgendarAtendimento*) {}, 0);
+    ExecutaDia(
+            u"SPItbgAgendaAtendimento2"_s, [](TfrmAgendarAtendimento*) {}, 0);
 }
 
 void TfrmAgendaAtendimento::btnAlterarClick() {
@@ -360,15 +416,21 @@ void TfrmAgendaAtendimento::btnAlterarClick() {
         return;
     }
     const int dia = qryAgenda->FieldByName(idAgendaAtendimento).AsInteger();
-    ExecutaDia(u"SPUtbgAgendaAtendimento2"_s, [this](TfrmAgendarAtendimento* f) {
-        f->idLoja = qryAgenda->FieldByName(u"idLoja"_s).AsInteger();
-        f->idUnidade = qryAgenda->FieldByName(u"idUnidade"_s).AsInteger();
-        f->dtInicio->setText(qryAgenda->FieldByName(u"dtAgendamento"_s).AsDateTime().toString(u"dd/MM/yyyy"_s));
-        f->edtMeta->setValor(qryAgenda->FieldByName(u"vlMeta"_s).AsCurrency().toDouble());
-        f->edtObservacao->setPlainText(qryAgenda->FieldByName(u"dsObservacao"_s).AsString().trimmed());
-        f->cmbLoja->setEnabled(false);
-        f->cmbUnidade->setEnabled(false);
-    }, dia);
+    ExecutaDia(
+            u"SPUtbgAgendaAtendimento2"_s,
+            [this](TfrmAgendarAtendimento* f) {
+                f->idLoja = qryAgenda->FieldByName(u"idLoja"_s).AsInteger();
+                f->idUnidade = qryAgenda->FieldByName(u"idUnidade"_s).AsInteger();
+                f->dtInicio->setText(qryAgenda->FieldByName(u"dtAgendamento"_s)
+                                             .AsDateTime()
+                                             .toString(u"dd/MM/yyyy"_s));
+                f->edtMeta->setValor(qryAgenda->FieldByName(u"vlMeta"_s).AsCurrency().toDouble());
+                f->edtObservacao->setPlainText(
+                        qryAgenda->FieldByName(u"dsObservacao"_s).AsString().trimmed());
+                f->cmbLoja->setEnabled(false);
+                f->cmbUnidade->setEnabled(false);
+            },
+            dia);
 }
 
 void TfrmAgendaAtendimento::btnCancelarClick() {
@@ -376,16 +438,18 @@ void TfrmAgendaAtendimento::btnCancelarClick() {
         Local->MSG_OK(u"Selecione a agenda que Deseja Cancelar!"_s);
         return;
     }
-    const agenda::Status s = agenda::StatusDia(qryAgenda->FieldByName(u"flCancelado"_s).AsBoolean(),
-                                               qryAgenda->FieldByName(u"dtAgendamento"_s).AsDateTime().date(),
-                                               Local->DataServidor().date());
+    const agenda::Status s =
+            agenda::StatusDia(qryAgenda->FieldByName(u"flCancelado"_s).AsBoolean(),
+                              qryAgenda->FieldByName(u"dtAgendamento"_s).AsDateTime().date(),
+                              Local->DataServidor().date());
     if (!agenda::PermiteCancelar(s)) {
         Local->MSG_OK(u"Não é possível cancelar o agendamento selecionado!"_s);
         return;
     }
     if (Local->MSG_SIM_NAO(u"Deseja cancelar o agendamento selecionado ?"_s) != mrYes) return;
     db::StoredProc sp(DM->ADOConnection1, u"SPUtbgAgendaAtendimento_Cancelado"_s);
-    sp.ParamByName(u"@idAgendaAtendimento"_s).Value = qryAgenda->FieldByName(idAgendaAtendimento).AsInteger();
+    sp.ParamByName(u"@idAgendaAtendimento"_s).Value =
+            qryAgenda->FieldByName(idAgendaAtendimento).AsInteger();
     sp.ParamByName(u"@flCancelado"_s).Value = true;
     sp.ExecProc();
     MontaAgenda();
@@ -400,17 +464,22 @@ void TfrmAgendaAtendimento::btnRemoverClick() {
     // A day with bookings is not removed: the user is told whose they are.
     qry->Close();
     qry->Parameters.Clear();
-    qry->SQL.setText(u"SELECT COALESCE(nmPessoa, '') AS nmPessoa FROM comAgendamento WHERE idAgenda = :a ORDER BY dtRegistro, idAgendamento"_s);
+    qry->SQL.setText(
+            u"SELECT COALESCE(nmPessoa, '') AS nmPessoa FROM comAgendamento WHERE idAgenda = :a ORDER BY dtRegistro, idAgendamento"_s);
     qry->ParamByName(u"a"_s).Value = dia;
     Local->AbreConexao(*qry);
     QStringList nomes;
-    for (qry->First(); !qry->Eof(); qry->Next()) nomes << qry->FieldByName(u"nmPessoa"_s).AsString().trimmed();
+    for (qry->First(); !qry->Eof(); qry->Next())
+        nomes << qry->FieldByName(u"nmPessoa"_s).AsString().trimmed();
     qry->Close();
     if (!nomes.isEmpty()) {
-        Local->MSG_OK(u"A data selecionada possui agendamentos e não pode ser removida:\r\r"_s + nomes.join(u"\r"_s), true);
+        Local->MSG_OK(u"A data selecionada possui agendamentos e não pode ser removida:\r\r"_s +
+                              nomes.join(u"\r"_s),
+                      true);
         return;
     }
-    if (Local->MSG_SIM_NAO(u"Tem certeza que deseja remover o registro selecionado ?"_s) != mrYes) return;
+    if (Local->MSG_SIM_NAO(u"Tem certeza que deseja remover o registro selecionado ?"_s) != mrYes)
+        return;
     db::StoredProc sp(DM->ADOConnection1, u"SPDtbgAgendaAtendimento"_s);
     sp.ParamByName(u"@idAgendaAtendimento"_s).Value = dia;
     sp.ExecProc();
@@ -431,10 +500,12 @@ void TfrmAgendaAtendimento::AbreAgendamento(int id, const QString& local) {
 void TfrmAgendaAtendimento::btnMarcarClick() {
     // The day's state and the clock are asked now: a screen left open since
     // yesterday books nothing on a day that is over or was cancelled since.
-    const QVariant cancelado = Local->Volte(u"SELECT flCancelado FROM tbgAgendaAtendimento WHERE idAgendaAtendimento = :a"_s,
-                                            u"flCancelado"_s, {{u"a"_s, idAgenda}});
+    const QVariant cancelado = Local->Volte(
+            u"SELECT flCancelado FROM tbgAgendaAtendimento WHERE idAgendaAtendimento = :a"_s,
+            u"flCancelado"_s, {{u"a"_s, idAgenda}});
     const QDate dia = QDate::fromString(edtData->text(), u"dd/MM/yyyy"_s);
-    if (idAgenda == 0 || cancelado.isNull() || !agenda::PermiteMarcar(cancelado.toInt() != 0, dia, Local->DataServidor())) {
+    if (idAgenda == 0 || cancelado.isNull() ||
+        !agenda::PermiteMarcar(cancelado.toInt() != 0, dia, Local->DataServidor())) {
         Local->MSG_OK(u"Não é possível marcar nesta data!"_s);
         return;
     }
@@ -462,12 +533,16 @@ void TfrmAgendaAtendimento::btnDesmarcarClick() {
         Local->MSG_OK(u"Registro selecionado Já foi Gerado Venda!"_s, true);
         return;
     }
-    if (Local->MSG_SIM_NAO(u"Tem certeza que deseja remover o registro selecionado?"_s) != mrYes) return;
+    if (Local->MSG_SIM_NAO(u"Tem certeza que deseja remover o registro selecionado?"_s) != mrYes)
+        return;
     db::StoredProc sp(DM->ADOConnection1, u"SPDcomAgendamento"_s);
-    sp.ParamByName(u"@idAgendamento"_s).Value = qryAgendamentos->FieldByName(idAgendamento).AsInteger();
+    sp.ParamByName(u"@idAgendamento"_s).Value =
+            qryAgendamentos->FieldByName(idAgendamento).AsInteger();
     sp.ExecProc();
-    if (sp.Sucesso()) MontaAgendamentos();
-    else Local->MSG_OK(u"Não foi possível remover o agendamento selecionado!"_s);
+    if (sp.Sucesso())
+        MontaAgendamentos();
+    else
+        Local->MSG_OK(u"Não foi possível remover o agendamento selecionado!"_s);
 }
 
 void TfrmAgendaAtendimento::ReMarcar1Click() {
@@ -483,7 +558,8 @@ void TfrmAgendaAtendimento::ReMarcar1Click() {
     f.idUnidade = qryAgendamentos->FieldByName(u"idUnidade"_s).AsInteger();
     if (Local->ShowModal(f) != mrOk) return;
     db::StoredProc sp(DM->ADOConnection1, u"SPUcomAgendamento_idAgenda"_s);
-    sp.ParamByName(u"@idAgendamento"_s).Value = qryAgendamentos->FieldByName(idAgendamento).AsInteger();
+    sp.ParamByName(u"@idAgendamento"_s).Value =
+            qryAgendamentos->FieldByName(idAgendamento).AsInteger();
     sp.ParamByName(u"@idAgenda"_s).Value = f.idAgenda();
     sp.ExecProc();
     MontaAgendamentos();
@@ -499,10 +575,12 @@ void TfrmAgendaAtendimento::btnGerarVendaClick() {
         return;
     }
     // A cancelled day turns no booking into a sale.
-    const QVariant cancelado = Local->Volte(u"SELECT flCancelado FROM tbgAgendaAtendimento WHERE idAgendaAtendimento = :a"_s,
-                                            u"flCancelado"_s, {{u"a"_s, idAgenda}});
+    const QVariant cancelado = Local->Volte(
+            u"SELECT flCancelado FROM tbgAgendaAtendimento WHERE idAgendaAtendimento = :a"_s,
+            u"flCancelado"_s, {{u"a"_s, idAgenda}});
     if (cancelado.toInt() != 0) {
-        Local->MSG_OK(u"A data do agendamento foi cancelada: não é possível gerar a venda!"_s, true);
+        Local->MSG_OK(u"A data do agendamento foi cancelada: não é possível gerar a venda!"_s,
+                      true);
         return;
     }
     try {

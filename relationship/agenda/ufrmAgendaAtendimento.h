@@ -77,8 +77,8 @@ private:
     // The selected day / booking located in its query; false when none is selected.
     bool LocalizaDia();
     bool LocalizaAgendamento();
-    void ExecutaDia(const QString& procedimento, const std::function<void(TfrmAgendarAtendimento*)>& dialogo,
-                    int dia);
+    void ExecutaDia(const QString& procedimento,
+                    const std::function<void(TfrmAgendarAtendimento*)>& dialogo, int dia);
     void AbreAgendamento(int idAgendamento, const QString& local);
     db::Query* qry;
 };

@@ -55,34 +55,46 @@ TfrmAgendarAtendimento::TfrmAgendarAtendimento(QWidget* parent) : TfrmSimples(pa
 
 void TfrmAgendarAtendimento::FormShow() {
     TfrmSimples::FormShow();
-    if (ui::maskText(dtInicio).left(2).trimmed().isEmpty()) dtInicio->setText(Local->dtServidor.toString(u"dd/MM/yyyy"_s));
+    if (ui::maskText(dtInicio).left(2).trimmed().isEmpty())
+        dtInicio->setText(Local->dtServidor.toString(u"dd/MM/yyyy"_s));
     MontaLoja();
     MontaUnidade();
 }
 
 void TfrmAgendarAtendimento::MontaLoja() {
-    MontaComboSQL(qry, u"SELECT L.idLoja, L.nmLoja FROM vwLoja L INNER JOIN segUsuarioLoja S ON S.idLoja = L.idLoja "
-                       u"WHERE S.idPessoa = :u ORDER BY L.nmLoja"_s,
-                  QString(), u"idLoja"_s, u"nmLoja"_s, cmbLoja, idLoja, {{u"u"_s, Local->idUsuario}});
+    MontaComboSQL(qry,
+                  u"SELECT L.idLoja, L.nmLoja FROM vwLoja L INNER JOIN segUsuarioLoja S ON "
+                  u"S.idLoja = L.idLoja "
+                  u"WHERE S.idPessoa = :u ORDER BY L.nmLoja"_s,
+                  QString(), u"idLoja"_s, u"nmLoja"_s, cmbLoja, idLoja,
+                  {{u"u"_s, Local->idUsuario}});
 }
 
 void TfrmAgendarAtendimento::MontaUnidade() {
-    MontaComboSQL(qry, u"SELECT idUnidade, nmUnidade FROM tbgUnidade WHERE idLoja = :l ORDER BY nmUnidade"_s,
-                  u"- SELECIONE A UNIDADE -"_s, u"idUnidade"_s, u"nmUnidade"_s, cmbUnidade,
-                  TGeral::ChaveComboBox(cmbLoja) == idLoja ? idUnidade : 0, {{u"l"_s, TGeral::ChaveComboBox(cmbLoja)}});
+    MontaComboSQL(
+            qry,
+            u"SELECT idUnidade, nmUnidade FROM tbgUnidade WHERE idLoja = :l ORDER BY nmUnidade"_s,
+            u"- SELECIONE A UNIDADE -"_s, u"idUnidade"_s, u"nmUnidade"_s, cmbUnidade,
+            TGeral::ChaveComboBox(cmbLoja) == idLoja ? idUnidade : 0,
+            {{u"l"_s, TGeral::ChaveComboBox(cmbLoja)}});
 }
 
-QDate TfrmAgendarAtendimento::Data() const { return QDate::fromString(ui::maskText(dtInicio).trimmed(), u"dd/MM/yyyy"_s); }
+QDate TfrmAgendarAtendimento::Data() const {
+    return QDate::fromString(ui::maskText(dtInicio).trimmed(), u"dd/MM/yyyy"_s);
+}
 Currency TfrmAgendarAtendimento::Meta() const { return Currency::fromDouble(edtMeta->Valor()); }
-QString TfrmAgendarAtendimento::Observacao() const { return edtObservacao->toPlainText().trimmed(); }
+QString TfrmAgendarAtendimento::Observacao() const {
+    return edtObservacao->toPlainText().trimmed();
+}
 int TfrmAgendarAtendimento::Loja() const { return TGeral::ChaveComboBox(cmbLoja); }
 int TfrmAgendarAtendimento::Unidade() const { return TGeral::ChaveComboBox(cmbUnidade); }
 
 bool TfrmAgendarAtendimento::HaPostoNasLojas(int idUsuario) {
-    return !Local->Volte(u"SELECT U.idUnidade FROM tbgUnidade U JOIN segUsuarioLoja S ON S.idLoja = U.idLoja "
+    return !Local->Volte(u"SELECT U.idUnidade FROM tbgUnidade U JOIN segUsuarioLoja S ON S.idLoja "
+                         u"= U.idLoja "
                          "WHERE S.idPessoa = :u LIMIT 1"_s,
                          u"idUnidade"_s, {{u"u"_s, idUsuario}})
-                .isNull();
+                    .isNull();
 }
 
 void TfrmAgendarAtendimento::btnGravarClick() {
@@ -91,9 +103,11 @@ void TfrmAgendarAtendimento::btnGravarClick() {
         // message says where they are registered, and one registered over
         // this dialog is offered at once, with the date and goal as typed.
         if (cmbUnidade->count() <= 1) {
-            const QString falta = u"Selecione ao menos uma unidade!\n\nA loja %1 não tem posto de atendimento cadastrado."_s.arg(
-                cmbLoja->currentText().trimmed());
-            if (cadastros::OfereceCadastro(falta, CadastroPostos, cadastros::Abertura::Modal)) MontaUnidade();
+            const QString falta =
+                    u"Selecione ao menos uma unidade!\n\nA loja %1 não tem posto de atendimento cadastrado."_s
+                            .arg(cmbLoja->currentText().trimmed());
+            if (cadastros::OfereceCadastro(falta, CadastroPostos, cadastros::Abertura::Modal))
+                MontaUnidade();
             cmbUnidade->setFocus();
             return;
         }

@@ -12,7 +12,8 @@
 
 using namespace Qt::StringLiterals;
 
-TfrmAlterarAtendimentoCliente::TfrmAlterarAtendimentoCliente(QWidget* parent) : TfrmSimples(parent) {
+TfrmAlterarAtendimentoCliente::TfrmAlterarAtendimentoCliente(QWidget* parent)
+    : TfrmSimples(parent) {
     setObjectName(u"frmAlterarAtendimentoCliente"_s);
     setWindowTitle(u"Alterar Novo Atendimento"_s);
     cbbNovoHorario = NovoCombo(this, "cbbNovoHorario", u"Novo Horário"_s);
@@ -35,8 +36,9 @@ TfrmAlterarAtendimentoCliente::TfrmAlterarAtendimentoCliente(QWidget* parent) : 
 void TfrmAlterarAtendimentoCliente::FormShow() {
     TfrmSimples::FormShow();
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(u"SELECT idAgendaAtendimento, dtAgendamento FROM tbgAgendaAtendimento "
-                  u"WHERE idUnidade = :u AND flCancelado = 0 AND dtAgendamento >= :hoje ORDER BY dtAgendamento"_s);
+    q.SQL.setText(
+            u"SELECT idAgendaAtendimento, dtAgendamento FROM tbgAgendaAtendimento "
+            u"WHERE idUnidade = :u AND flCancelado = 0 AND dtAgendamento >= :hoje ORDER BY dtAgendamento"_s);
     q.ParamByName(u"u"_s).Value = idUnidade;
     q.ParamByName(u"hoje"_s).Value = Local->DataServidor().date().startOfDay();
     Local->AbreConexao(q);
@@ -44,12 +46,15 @@ void TfrmAlterarAtendimentoCliente::FormShow() {
     cbbNovoHorario->addItem(u"--ESCOLHA O NOVO HORÁRIO"_s, 0);
     // Each day by its own date: the days of one month are told apart.
     for (q.First(); !q.Eof(); q.Next())
-        cbbNovoHorario->addItem(q.FieldByName(u"dtAgendamento"_s).AsDateTime().toString(u"dd/MM/yyyy"_s),
-                                q.FieldByName(u"idAgendaAtendimento"_s).AsInteger());
+        cbbNovoHorario->addItem(
+                q.FieldByName(u"dtAgendamento"_s).AsDateTime().toString(u"dd/MM/yyyy"_s),
+                q.FieldByName(u"idAgendaAtendimento"_s).AsInteger());
     cbbNovoHorario->setCurrentIndex(0);
 }
 
-int TfrmAlterarAtendimentoCliente::idAgenda() const { return TGeral::ChaveComboBox(cbbNovoHorario); }
+int TfrmAlterarAtendimentoCliente::idAgenda() const {
+    return TGeral::ChaveComboBox(cbbNovoHorario);
+}
 
 void TfrmAlterarAtendimentoCliente::btnAlterarClick() {
     if (idAgenda() == 0) {

@@ -29,12 +29,12 @@ const QString MascaraCEP = u"!99999-999;0;_"_s;
 constexpr int IdadeMinimaAgendamento = 15;
 
 // The date typed in a dd/mm/yyyy box; invalid when nothing or no date was typed.
-QDate DataDigitada(const QLineEdit* e) { return QDate::fromString(ui::maskText(e).trimmed(), u"dd/MM/yyyy"_s); }
+QDate DataDigitada(const QLineEdit* e) {
+    return QDate::fromString(ui::maskText(e).trimmed(), u"dd/MM/yyyy"_s);
+}
 bool DataPreenchida(const QLineEdit* e) { return !ui::maskText(e).left(2).trimmed().isEmpty(); }
 
-void Trava(QWidget* w, bool travado) {
-    w->setEnabled(!travado);
-}
+void Trava(QWidget* w, bool travado) { w->setEnabled(!travado); }
 
 } // namespace
 
@@ -115,7 +115,8 @@ TfrmCadAgendamento::TfrmCadAgendamento(QWidget* parent) : TfrmSimples(parent) {
     l->addWidget(endereco);
     l->addLayout(botoes);
 
-    Liga(bedtVendedorZorvi, &TButtonedEdit::RightButtonClick, &TfrmCadAgendamento::bedtVendedorZorviRightButtonClick);
+    Liga(bedtVendedorZorvi, &TButtonedEdit::RightButtonClick,
+         &TfrmCadAgendamento::bedtVendedorZorviRightButtonClick);
     Liga(medtCEP, &QLineEdit::textChanged, &TfrmCadAgendamento::medtCEPChange);
     Liga(medtCEP, &QLineEdit::returnPressed, [this] { spbCEP->click(); });
     Liga(spbCEP, &QToolButton::clicked, &TfrmCadAgendamento::spbCEPClick);
@@ -139,23 +140,28 @@ QString TfrmCadAgendamento::CEP() const { return TGeral::RetornaNumeros(ui::mask
 void TfrmCadAgendamento::CarregaAgendamento() {
     qry->Close();
     qry->Parameters.Clear();
-    qry->SQL.setText(u"SELECT A.*, F.nmFuncionario, L.nmLoja, U.nmUnidade FROM comAgendamento A "
-                     u"INNER JOIN tbgAgendaAtendimento R ON R.idAgendaAtendimento = A.idAgenda "
-                     u"INNER JOIN tbgLoja L ON L.idLoja = R.idLoja "
-                     u"INNER JOIN tbgUnidade U ON U.idUnidade = R.idUnidade "
-                     u"LEFT JOIN dbFolha.folFuncionario F ON F.idFuncionario = A.idRepresentanteZorvi "
-                     u"WHERE A.idAgendamento = :id"_s);
+    qry->SQL.setText(
+            u"SELECT A.*, F.nmFuncionario, L.nmLoja, U.nmUnidade FROM comAgendamento A "
+            u"INNER JOIN tbgAgendaAtendimento R ON R.idAgendaAtendimento = A.idAgenda "
+            u"INNER JOIN tbgLoja L ON L.idLoja = R.idLoja "
+            u"INNER JOIN tbgUnidade U ON U.idUnidade = R.idUnidade "
+            u"LEFT JOIN dbFolha.folFuncionario F ON F.idFuncionario = A.idRepresentanteZorvi "
+            u"WHERE A.idAgendamento = :id"_s);
     qry->ParamByName(u"id"_s).Value = idAgendamento;
     Local->AbreConexao(*qry);
     if (qry->IsEmpty()) return;
-    const auto campo = [this](const char* nome) { return qry->FieldByName(QLatin1String(nome)).AsString().trimmed(); };
+    const auto campo = [this](const char* nome) {
+        return qry->FieldByName(QLatin1String(nome)).AsString().trimmed();
+    };
     edtLocal->setText(campo("nmLoja") + u" | "_s + campo("nmUnidade"));
     idFuncionario = qry->FieldByName(u"idRepresentanteZorvi"_s).AsInteger();
     bedtVendedorZorvi->setText(campo("nmFuncionario"));
     edtNome->setText(campo("nmPessoa"));
     edtCPF->setText(campo("cdCPF"));
     edtRG->setText(campo("cdRG"));
-    const QDate nasc = qry->FieldByName(u"dtNascimento"_s).IsNull() ? QDate() : qry->FieldByName(u"dtNascimento"_s).AsDateTime().date();
+    const QDate nasc = qry->FieldByName(u"dtNascimento"_s).IsNull()
+                               ? QDate()
+                               : qry->FieldByName(u"dtNascimento"_s).AsDateTime().date();
     EdtDtNascimento->setText(nasc.isValid() ? nasc.toString(u"dd/MM/yyyy"_s) : QString());
     cmbGenero->setCurrentIndex(qry->FieldByName(u"flMasculino"_s).AsBoolean() ? 0 : 1);
     edtApelido->setText(campo("dsApelido"));
@@ -198,22 +204,27 @@ void TfrmCadAgendamento::TravaEndereco(bool bairro, bool logradouro) {
 }
 
 void TfrmCadAgendamento::MontaBairro(int idBairro) {
-    MontaComboSQL(qry, u"SELECT B.idBairro, B.nmBairro FROM tbgBairro B INNER JOIN tbgCidade C ON C.idCidade = B.idCidade "
-                       u"WHERE B.idCidade = :c ORDER BY C.nmCidade, B.nmBairro"_s,
-                  u"- BAIRROS -"_s, u"idBairro"_s, u"nmBairro"_s, cmbBairro, idBairro, {{u"c"_s, Endereco.idCidade}});
+    MontaComboSQL(qry,
+                  u"SELECT B.idBairro, B.nmBairro FROM tbgBairro B INNER JOIN tbgCidade C ON "
+                  u"C.idCidade = B.idCidade "
+                  u"WHERE B.idCidade = :c ORDER BY C.nmCidade, B.nmBairro"_s,
+                  u"- BAIRROS -"_s, u"idBairro"_s, u"nmBairro"_s, cmbBairro, idBairro,
+                  {{u"c"_s, Endereco.idCidade}});
 }
 
 void TfrmCadAgendamento::MontaLogradouro(int idLogradouro) {
     // A street the registry supplied is the only one offered.
-    const QString sql = u"SELECT L.idLogradouro, L.nmLogradouro FROM tbgLogradouro L WHERE L.idBairro = :b "_s +
-                        (idLogradouro > 0 ? u"AND L.idLogradouro = :l "_s : QString()) +
-                        u"ORDER BY L.nmLogradouro, L.idLogradouro"_s;
+    const QString sql =
+            u"SELECT L.idLogradouro, L.nmLogradouro FROM tbgLogradouro L WHERE L.idBairro = :b "_s +
+            (idLogradouro > 0 ? u"AND L.idLogradouro = :l "_s : QString()) +
+            u"ORDER BY L.nmLogradouro, L.idLogradouro"_s;
     const int bairro = TGeral::ChaveComboBox(cmbBairro);
     if (idLogradouro > 0)
-        MontaComboSQL(qry, sql, u"- LOGRADOURO -"_s, u"idLogradouro"_s, u"nmLogradouro"_s, cmbLogradouro, idLogradouro,
-                      {{u"b"_s, bairro}, {u"l"_s, idLogradouro}});
+        MontaComboSQL(qry, sql, u"- LOGRADOURO -"_s, u"idLogradouro"_s, u"nmLogradouro"_s,
+                      cmbLogradouro, idLogradouro, {{u"b"_s, bairro}, {u"l"_s, idLogradouro}});
     else
-        MontaComboSQL(qry, sql, u"- LOGRADOURO -"_s, u"idLogradouro"_s, u"nmLogradouro"_s, cmbLogradouro, 0, {{u"b"_s, bairro}});
+        MontaComboSQL(qry, sql, u"- LOGRADOURO -"_s, u"idLogradouro"_s, u"nmLogradouro"_s,
+                      cmbLogradouro, 0, {{u"b"_s, bairro}});
 }
 
 void TfrmCadAgendamento::cmbBairroChange() { MontaLogradouro(0); }
@@ -260,7 +271,8 @@ void TfrmCadAgendamento::spbLogradouroClick() {
     f.idBairro = TGeral::ChaveComboBox(cmbBairro);
     f.Secundaria = true;
     if (Local->ShowModal(f) != mrOk || !f.QRY->Active() || f.QRY->IsEmpty()) return;
-    Endereco = EnderecoDoLogradouro(*DM->ADOConnection1, f.QRY->FieldByName(u"idLogradouro"_s).AsInteger());
+    Endereco = EnderecoDoLogradouro(*DM->ADOConnection1,
+                                    f.QRY->FieldByName(u"idLogradouro"_s).AsInteger());
     PreencheEndereco(Endereco);
 }
 
@@ -319,7 +331,9 @@ bool TfrmCadAgendamento::Valida() {
 void TfrmCadAgendamento::Grava() {
     const bool nova = idAgendamento < 1;
     db::StoredProc sp(DM->ADOConnection1, nova ? u"SPIcomAgendamento2"_s : u"SPUcomAgendamento"_s);
-    const auto texto = [&sp](const QString& p, const QString& v) { sp.ParamByName(p).Value = TGeral::RetornaNulo(v); };
+    const auto texto = [&sp](const QString& p, const QString& v) {
+        sp.ParamByName(p).Value = TGeral::RetornaNulo(v);
+    };
     if (nova) {
         sp.ParamByName(u"@idAgendamento"_s).Direction = db::ParamDirection::InputOutput;
         sp.ParamByName(u"@idAgenda"_s).Value = idAgenda;
@@ -332,7 +346,8 @@ void TfrmCadAgendamento::Grava() {
     texto(u"@cdRG"_s, edtRG->text());
     texto(u"@cdCPF"_s, TGeral::RetornaNumeros(ui::maskText(edtCPF)));
     const QDate nasc = DataDigitada(EdtDtNascimento);
-    sp.ParamByName(u"@dtNascimento"_s).Value = nasc.isValid() ? QVariant(nasc.startOfDay()) : QVariant();
+    sp.ParamByName(u"@dtNascimento"_s).Value =
+            nasc.isValid() ? QVariant(nasc.startOfDay()) : QVariant();
     sp.ParamByName(u"@flMasculino"_s).Value = cmbGenero->currentIndex() == 0;
     texto(u"@dsApelido"_s, edtApelido->text());
     texto(u"@cdTelefoneC1"_s, TGeral::RetornaNumeros(ui::maskText(medtTel1)));
@@ -340,11 +355,13 @@ void TfrmCadAgendamento::Grava() {
     texto(u"@cdTelefoneFixo"_s, TGeral::RetornaNumeros(ui::maskText(medtTelFixo)));
     texto(u"@dsEmail"_s, EdtDsEmail->text());
     texto(u"@nmFavorecido"_s, edtFavorecido->text());
-    sp.ParamByName(u"@idLogradouro"_s).Value = TGeral::RetornaNulo(TGeral::ChaveComboBox(cmbLogradouro));
+    sp.ParamByName(u"@idLogradouro"_s).Value =
+            TGeral::RetornaNulo(TGeral::ChaveComboBox(cmbLogradouro));
     texto(u"@nnEndereco"_s, edtNumero->text());
     texto(u"@dsComplemento"_s, edtComplemento->text());
     sp.ParamByName(u"@idRepresentanteZorvi"_s).Value = TGeral::RetornaNulo(idFuncionario);
-    sp.ParamByName(u"@cdContratoZorvi"_s).Value = TGeral::RetornaNulo(edtContratoZorvi->text().toInt());
+    sp.ParamByName(u"@cdContratoZorvi"_s).Value =
+            TGeral::RetornaNulo(edtContratoZorvi->text().toInt());
     sp.ExecProc();
     if (!sp.Sucesso()) {
         Local->MSG_OK(nova ? u"Erro ao Inserir"_s : u"Erro ao Atualizar"_s, true);

@@ -27,7 +27,8 @@ TfrmConfirmaDadosCliente::TfrmConfirmaDadosCliente(QWidget* parent) : TfrmSimple
     MaiusculasAoDigitar(edtNome);
     edtCPF = NovoEditMascara(this, "edtCPF", u"CPF"_s, u"!999.999.999-99;0;_"_s);
     edtRG = NovoEdit(this, "edtRG", u"RG"_s, 20);
-    EdtDtNascimento = NovoEditMascara(this, "EdtDtNascimento", u"Nascimento"_s, u"!99/99/9999;1;_"_s);
+    EdtDtNascimento =
+            NovoEditMascara(this, "EdtDtNascimento", u"Nascimento"_s, u"!99/99/9999;1;_"_s);
     edtApelido = NovoEdit(this, "edtApelido", u"Apelido"_s, 30);
     medtTel1 = NovoEditMascara(this, "medtTel1", u"Celular 1"_s, MascaraCelular);
     medtTel2 = NovoEditMascara(this, "medtTel2", u"Celular 2"_s, MascaraCelular);
@@ -63,7 +64,8 @@ void TfrmConfirmaDadosCliente::Preenche(const TDados& d) {
     edtNome->setText(d.nmPessoa);
     edtCPF->setText(d.cdCPF);
     edtRG->setText(d.cdRG);
-    EdtDtNascimento->setText(d.dtNascimento.isValid() ? d.dtNascimento.toString(u"dd/MM/yyyy"_s) : QString());
+    EdtDtNascimento->setText(d.dtNascimento.isValid() ? d.dtNascimento.toString(u"dd/MM/yyyy"_s)
+                                                      : QString());
     edtApelido->setText(d.dsApelido);
     medtTel1->setText(d.cdTelefoneC1);
     medtTel2->setText(d.cdTelefoneC2);
@@ -72,8 +74,14 @@ void TfrmConfirmaDadosCliente::Preenche(const TDados& d) {
 }
 
 TfrmConfirmaDadosCliente::TDados TfrmConfirmaDadosCliente::Dados() const {
-    return {edtNome->text().trimmed(), DigitosConfirmados(edtCPF),   edtRG->text().trimmed(),       edtApelido->text().trimmed(),
-            DigitosConfirmados(medtTel1),         DigitosConfirmados(medtTel2), DigitosConfirmados(medtTelFixo),          EdtDsEmail->text().trimmed(),
+    return {edtNome->text().trimmed(),
+            DigitosConfirmados(edtCPF),
+            edtRG->text().trimmed(),
+            edtApelido->text().trimmed(),
+            DigitosConfirmados(medtTel1),
+            DigitosConfirmados(medtTel2),
+            DigitosConfirmados(medtTelFixo),
+            EdtDsEmail->text().trimmed(),
             QDate::fromString(ui::maskText(EdtDtNascimento).trimmed(), u"dd/MM/yyyy"_s)};
 }
 

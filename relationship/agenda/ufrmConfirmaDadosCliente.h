@@ -14,7 +14,8 @@ public:
     explicit TfrmConfirmaDadosCliente(QWidget* parent = nullptr);
 
     struct TDados {
-        QString nmPessoa, cdCPF, cdRG, dsApelido, cdTelefoneC1, cdTelefoneC2, cdTelefoneFixo, dsEmail;
+        QString nmPessoa, cdCPF, cdRG, dsApelido, cdTelefoneC1, cdTelefoneC2, cdTelefoneFixo,
+                dsEmail;
         QDate dtNascimento; // invalid when unknown
     };
     void Preenche(const TDados& d);

@@ -28,24 +28,34 @@ QString TfrmImpAgendamentos::SqlRelatorio(const Filtro& f) {
         return u"COALESCE(%1(COALESCE(AG.%2, P.%2)) || ' | ', '')"_s.arg(funcao, coluna);
     };
     QString sql =
-        u"SELECT A.idAgendaAtendimento, COALESCE(P.nmPessoa, AG.nmPessoa) AS nmPessoa, AG.dtRegistro, L.idLoja, L.cdLoja, "
-        u"L.nmLoja, U.idUnidade, COALESCE(U.nmUnidade, '-Não Definida-') AS nmUnidade, "
-        u"E.nmLogradouro || ', ' || AG.nnEndereco || ' - ' || E.nmBairro || ', ' || E.nmCidade || ' - ' || E.sgEstado || "
-        u"', ' || E.cdCEP AS Endereco, "
-        u"COALESCE(US.nmUsuario, 'REPRESENTANTE ÓTICA NÃO DEFINIDO') AS nmRepresentanteOtica, "
-        u"COALESCE(F.nmFuncionario, 'REPRESENTANTE ZORVI NÃO DEFINIDO') AS nmRepresentanteZorvi, "
-        u"COALESCE("_s + DM->ADOConnection1->dialect().castText(u"V.cdVenda"_s) + u", 'N/C') AS Venda, "_s +
-        telefone(u"formatarTelefoneFixo"_s, u"cdTelefoneFixo"_s) + u" || "_s + telefone(u"formatarCelular"_s, u"cdTelefoneC1"_s) +
-        u" || "_s + telefone(u"formatarCelular"_s, u"cdTelefoneC2"_s) +
-        u" AS cdTelefones "
-        u"FROM tbgAgendaAtendimento A INNER JOIN comAgendamento AG ON AG.idAgenda = A.idAgendaAtendimento "
-        u"INNER JOIN vwLoja L ON L.idLoja = A.idLoja LEFT JOIN tbgUnidade U ON U.idUnidade = A.idUnidade "
-        u"LEFT JOIN dbCorporativo.tbgFilial FI ON FI.idFilial = U.idFilial LEFT JOIN vwEndereco E ON E.idLogradouro = AG.idLogradouro "
-        u"LEFT JOIN tbgVenda V ON V.idVenda = AG.idVenda LEFT JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
-        u"LEFT JOIN vwUsuario US ON US.idUsuario = AG.idUsuario "
-        u"LEFT JOIN dbFolha.folFuncionario F ON F.idFuncionario = AG.idRepresentanteZorvi WHERE "_s +
-        TPeriodo::Condicao(u"A.dtAgendamento"_s) + u" AND A.idLoja IN "_s + db::Dialect::inList(f.Lojas) +
-        TFiltroRelatorio::CondicaoIn(u"A.idUnidade"_s, f.Unidades);
+            u"SELECT A.idAgendaAtendimento, COALESCE(P.nmPessoa, AG.nmPessoa) AS nmPessoa, "
+            u"AG.dtRegistro, L.idLoja, L.cdLoja, "
+            u"L.nmLoja, U.idUnidade, COALESCE(U.nmUnidade, '-Não Definida-') AS nmUnidade, "
+            u"E.nmLogradouro || ', ' || AG.nnEndereco || ' - ' || E.nmBairro || ', ' || E.nmCidade "
+            u"|| ' - ' || E.sgEstado || "
+            u"', ' || E.cdCEP AS Endereco, "
+            u"COALESCE(US.nmUsuario, 'REPRESENTANTE ÓTICA NÃO DEFINIDO') AS nmRepresentanteOtica, "
+            u"COALESCE(F.nmFuncionario, 'REPRESENTANTE ZORVI NÃO DEFINIDO') AS "
+            u"nmRepresentanteZorvi, "
+            u"COALESCE("_s +
+            DM->ADOConnection1->dialect().castText(u"V.cdVenda"_s) + u", 'N/C') AS Venda, "_s +
+            telefone(u"formatarTelefoneFixo"_s, u"cdTelefoneFixo"_s) + u" || "_s +
+            telefone(u"formatarCelular"_s, u"cdTelefoneC1"_s) + u" || "_s +
+            telefone(u"formatarCelular"_s, u"cdTelefoneC2"_s) +
+            u" AS cdTelefones "
+            u"FROM tbgAgendaAtendimento A INNER JOIN comAgendamento AG ON AG.idAgenda = "
+            u"A.idAgendaAtendimento "
+            u"INNER JOIN vwLoja L ON L.idLoja = A.idLoja LEFT JOIN tbgUnidade U ON U.idUnidade = "
+            u"A.idUnidade "
+            u"LEFT JOIN dbCorporativo.tbgFilial FI ON FI.idFilial = U.idFilial LEFT JOIN "
+            u"vwEndereco E ON E.idLogradouro = AG.idLogradouro "
+            u"LEFT JOIN tbgVenda V ON V.idVenda = AG.idVenda LEFT JOIN vwPessoa P ON P.idPessoa = "
+            u"V.idPessoa "
+            u"LEFT JOIN vwUsuario US ON US.idUsuario = AG.idUsuario "
+            u"LEFT JOIN dbFolha.folFuncionario F ON F.idFuncionario = AG.idRepresentanteZorvi WHERE "_s +
+            TPeriodo::Condicao(u"A.dtAgendamento"_s) + u" AND A.idLoja IN "_s +
+            db::Dialect::inList(f.Lojas) +
+            TFiltroRelatorio::CondicaoIn(u"A.idUnidade"_s, f.Unidades);
     if (f.idRegional > 0) sql += u" AND FI.idRegional = :regional"_s;
     if (f.idFuncionario > 0) sql += u" AND AG.idRepresentanteZorvi = :funcionario"_s;
     if (f.idUsuario > 0) sql += u" AND AG.idUsuario = :usuario"_s;
@@ -53,15 +63,15 @@ QString TfrmImpAgendamentos::SqlRelatorio(const Filtro& f) {
 }
 
 const report::Columns TfrmImpAgendamentos::Colunas{
-    {u"nmLoja"_s, u"LOJA"_s, ColumnKind::Text},
-    {u"nmUnidade"_s, u"UNIDADE"_s, ColumnKind::Text},
-    {u"dtRegistro"_s, u"DATA"_s, ColumnKind::Date},
-    {u"Venda"_s, u"CÓD. VENDA"_s, ColumnKind::Text},
-    {u"nmPessoa"_s, u"CLIENTE"_s, ColumnKind::Text},
-    {u"cdTelefones"_s, u"TELEFONES"_s, ColumnKind::Text},
-    {u"Endereco"_s, u"ENDEREÇO"_s, ColumnKind::Text},
-    {u"nmRepresentanteOtica"_s, u"REPRESENTANTE ÓTICA"_s, ColumnKind::Text},
-    {u"nmRepresentanteZorvi"_s, u"REPRESENTANTE ZORVI"_s, ColumnKind::Text}};
+        {u"nmLoja"_s, u"LOJA"_s, ColumnKind::Text},
+        {u"nmUnidade"_s, u"UNIDADE"_s, ColumnKind::Text},
+        {u"dtRegistro"_s, u"DATA"_s, ColumnKind::Date},
+        {u"Venda"_s, u"CÓD. VENDA"_s, ColumnKind::Text},
+        {u"nmPessoa"_s, u"CLIENTE"_s, ColumnKind::Text},
+        {u"cdTelefones"_s, u"TELEFONES"_s, ColumnKind::Text},
+        {u"Endereco"_s, u"ENDEREÇO"_s, ColumnKind::Text},
+        {u"nmRepresentanteOtica"_s, u"REPRESENTANTE ÓTICA"_s, ColumnKind::Text},
+        {u"nmRepresentanteZorvi"_s, u"REPRESENTANTE ZORVI"_s, ColumnKind::Text}};
 
 TfrmImpAgendamentos::TfrmImpAgendamentos(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(u"frmImpAgendamentos"_s);
@@ -76,12 +86,14 @@ TfrmImpAgendamentos::TfrmImpAgendamentos(QWidget* parent) : TfrmSimples(parent) 
     clbUnidades->Consulta = [this](db::Query& q) {
         QList<int> lojas = ChavesCombo(cmbLoja);
         if (TGeral::ChaveComboBox(cmbLoja) > 0) lojas = {TGeral::ChaveComboBox(cmbLoja)};
-        QString sql = u"SELECT U.idUnidade AS id, UPPER(U.nmUnidade) AS nome FROM tbgUnidade U "
-                      u"LEFT JOIN dbCorporativo.tbgFilial F ON F.idFilial = U.idFilial WHERE U.idLoja IN "_s +
-                      db::Dialect::inList(lojas);
+        QString sql =
+                u"SELECT U.idUnidade AS id, UPPER(U.nmUnidade) AS nome FROM tbgUnidade U "
+                u"LEFT JOIN dbCorporativo.tbgFilial F ON F.idFilial = U.idFilial WHERE U.idLoja IN "_s +
+                db::Dialect::inList(lojas);
         if (TGeral::ChaveComboBox(cmbRegiao) > 0) sql += u" AND F.idRegional = :r"_s;
         q.SQL.setText(sql + u" ORDER BY UPPER(U.nmUnidade), U.idUnidade"_s);
-        if (TGeral::ChaveComboBox(cmbRegiao) > 0) q.ParamByName(u"r"_s).Value = TGeral::ChaveComboBox(cmbRegiao);
+        if (TGeral::ChaveComboBox(cmbRegiao) > 0)
+            q.ParamByName(u"r"_s).Value = TGeral::ChaveComboBox(cmbRegiao);
     };
     TDefinicaoPeriodo periodo;
     periodo.NomeInicio = u"medtInicio"_s;
@@ -128,19 +140,25 @@ void TfrmImpAgendamentos::FormShow() {
     TfrmSimples::FormShow();
     db::Query q(DM->ADOConnection1);
     Painel->Monta();
-    MontaComboSQL(&q, u"SELECT DISTINCT R.idRegional, R.nmRegional FROM tbgAgendaAtendimento A "
-                      u"INNER JOIN comAgendamento AG ON AG.idAgenda = A.idAgendaAtendimento "
-                      u"INNER JOIN tbgUnidade U ON U.idUnidade = A.idUnidade "
-                      u"INNER JOIN dbCorporativo.tbgFilial F ON F.idFilial = U.idFilial "
-                      u"INNER JOIN dbCorporativo.tbgRegional R ON R.idRegional = F.idRegional ORDER BY R.nmRegional"_s,
-                  u"- REGIONAIS -"_s, u"idRegional"_s, u"nmRegional"_s, cmbRegiao);
+    MontaComboSQL(
+            &q,
+            u"SELECT DISTINCT R.idRegional, R.nmRegional FROM tbgAgendaAtendimento A "
+            u"INNER JOIN comAgendamento AG ON AG.idAgenda = A.idAgendaAtendimento "
+            u"INNER JOIN tbgUnidade U ON U.idUnidade = A.idUnidade "
+            u"INNER JOIN dbCorporativo.tbgFilial F ON F.idFilial = U.idFilial "
+            u"INNER JOIN dbCorporativo.tbgRegional R ON R.idRegional = F.idRegional ORDER BY R.nmRegional"_s,
+            u"- REGIONAIS -"_s, u"idRegional"_s, u"nmRegional"_s, cmbRegiao);
     clbUnidades->Monta();
-    MontaComboSQL(&q, u"SELECT DISTINCT F.idFuncionario, F.nmFuncionario FROM comAgendamento AG "
-                      u"INNER JOIN dbFolha.folFuncionario F ON F.idFuncionario = AG.idRepresentanteZorvi ORDER BY F.nmFuncionario"_s,
-                  u"- FUNCIONÁRIOS -"_s, u"idFuncionario"_s, u"nmFuncionario"_s, cmbFuncionarioMarca);
-    MontaComboSQL(&q, u"SELECT DISTINCT U.idUsuario, U.NomeEUsuario, U.nmUsuario FROM comAgendamento AG "
-                      u"INNER JOIN vwUsuario U ON U.idUsuario = AG.idUsuario ORDER BY U.nmUsuario"_s,
-                  u"- USUÁRIOS -"_s, u"idUsuario"_s, u"NomeEUsuario"_s, cmbUsuarioCadastra);
+    MontaComboSQL(
+            &q,
+            u"SELECT DISTINCT F.idFuncionario, F.nmFuncionario FROM comAgendamento AG "
+            u"INNER JOIN dbFolha.folFuncionario F ON F.idFuncionario = AG.idRepresentanteZorvi ORDER BY F.nmFuncionario"_s,
+            u"- FUNCIONÁRIOS -"_s, u"idFuncionario"_s, u"nmFuncionario"_s, cmbFuncionarioMarca);
+    MontaComboSQL(
+            &q,
+            u"SELECT DISTINCT U.idUsuario, U.NomeEUsuario, U.nmUsuario FROM comAgendamento AG "
+            u"INNER JOIN vwUsuario U ON U.idUsuario = AG.idUsuario ORDER BY U.nmUsuario"_s,
+            u"- USUÁRIOS -"_s, u"idUsuario"_s, u"NomeEUsuario"_s, cmbUsuarioCadastra);
 }
 
 bool TfrmImpAgendamentos::MontaRelatorio() {
@@ -171,19 +189,22 @@ bool TfrmImpAgendamentos::MontaRelatorio() {
 
 void TfrmImpAgendamentos::btnGerarResumoClick() {
     if (!MontaRelatorio()) return;
-    TFiltroRelatorio::Visualiza(frxReport, u"Agendamentos.fr3"_s,
-                                {{u"PERIODO"_s, Lido.Periodo.Texto()}, {u"LOJAVISUALIZA"_s, cmbLoja->currentText()}});
+    TFiltroRelatorio::Visualiza(
+            frxReport, u"Agendamentos.fr3"_s,
+            {{u"PERIODO"_s, Lido.Periodo.Texto()}, {u"LOJAVISUALIZA"_s, cmbLoja->currentText()}});
 }
 
 void TfrmImpAgendamentos::GeraExcel() {
     Excel = excel::Workbook();
     TPlanilhaAgenda p;
     p.Titulo = u"Relatório de Agendamentos"_s;
-    p.FiltrosG = {u"PERÍODO: "_s + Lido.Periodo.Texto(), u"USUÁRIO: "_s + Local->nmLogin.toUpper() + u" - "_s + Local->Nome};
+    p.FiltrosG = {u"PERÍODO: "_s + Lido.Periodo.Texto(),
+                  u"USUÁRIO: "_s + Local->nmLogin.toUpper() + u" - "_s + Local->Nome};
     p.Centradas = {3, 6, 7, 8, 9};
     p.Larguras = {23, 33, 45, 45, 45, 15, 15, 15};
     p.AutoAjuste = true;
-    EscrevePlanilhaAgenda(Excel.addSheet(u"AGENDAMENTOS"_s), p, Colunas, report::QueryDataSource(*qry));
+    EscrevePlanilhaAgenda(Excel.addSheet(u"AGENDAMENTOS"_s), p, Colunas,
+                          report::QueryDataSource(*qry));
 }
 
 void TfrmImpAgendamentos::BitBtn1Click() {

@@ -60,13 +60,15 @@ void TfrmSelecionaPessoa::Pesquisar() {
     qryDados->Close();
     qryDados->Parameters.Clear();
     qryDados->SQL.setText(
-        u"SELECT P.idPessoa, formatarCPF(P.cdCPF) AS CPF, "
-        u"E.nmLogradouro || ', ' || COALESCE(P.nnEndereco, '') || ' - ' || E.nmBairro || ', ' || E.nmCidade || ' - ' || "
-        u"E.sgEstado || ', ' || COALESCE(E.cdCEP, '') AS Endereco, "
-        u"P.nmPessoa, P.cdRG, P.cdCPF, P.dtNascimento, P.flMasculino, P.dsApelido, P.cdTelefoneC1, P.cdTelefoneC2, "
-        u"P.cdTelefoneFixo, P.dsEmail, E.idLogradouro "
-        u"FROM vwPessoaFisica P LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
-        u"WHERE P.cdCPF = :cpf ORDER BY P.nmPessoa, P.idPessoa"_s);
+            u"SELECT P.idPessoa, formatarCPF(P.cdCPF) AS CPF, "
+            u"E.nmLogradouro || ', ' || COALESCE(P.nnEndereco, '') || ' - ' || E.nmBairro || ', ' "
+            u"|| E.nmCidade || ' - ' || "
+            u"E.sgEstado || ', ' || COALESCE(E.cdCEP, '') AS Endereco, "
+            u"P.nmPessoa, P.cdRG, P.cdCPF, P.dtNascimento, P.flMasculino, P.dsApelido, "
+            u"P.cdTelefoneC1, P.cdTelefoneC2, "
+            u"P.cdTelefoneFixo, P.dsEmail, E.idLogradouro "
+            u"FROM vwPessoaFisica P LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
+            u"WHERE P.cdCPF = :cpf ORDER BY P.nmPessoa, P.idPessoa"_s);
     qryDados->ParamByName(u"cpf"_s).Value = CPF();
     Local->AbreConexao(*qryDados);
     m_cpfPesquisado = CPF();
@@ -77,15 +79,18 @@ void TfrmSelecionaPessoa::Pesquisar() {
 }
 
 int TfrmSelecionaPessoa::idPessoa() const {
-    return qryDados->Active() && !qryDados->IsEmpty() ? qryDados->FieldByName(u"idPessoa"_s).AsInteger() : 0;
+    return qryDados->Active() && !qryDados->IsEmpty()
+                   ? qryDados->FieldByName(u"idPessoa"_s).AsInteger()
+                   : 0;
 }
 
 void TfrmSelecionaPessoa::Button2Click() {
     if (!Local->VerificaCPF_CNPJ(CPF(), true)) return;
     if (!qryDados->Active()) return;
     if (CPF() != m_cpfPesquisado) Pesquisar();
-    const QString pergunta = qryDados->IsEmpty() ? u"ATENÇÃO!\r\rGostaria de utilizar o CPF informado ?"_s
-                                                 : u"ATENÇÃO!\r\rGostaria de utilizar o registro selecionado ?"_s;
+    const QString pergunta =
+            qryDados->IsEmpty() ? u"ATENÇÃO!\r\rGostaria de utilizar o CPF informado ?"_s
+                                : u"ATENÇÃO!\r\rGostaria de utilizar o registro selecionado ?"_s;
     if (Local->MSG_SIM_NAO(pergunta) == mrYes) setModalResult(mrOk);
 }
 
@@ -94,4 +99,6 @@ void TfrmSelecionaPessoa::Busca(int, const QString& texto) {
     Pesquisar();
 }
 
-int TfrmSelecionaPessoa::Encontrados() const { return qryDados->Active() ? qryDados->RecordCount() : 0; }
+int TfrmSelecionaPessoa::Encontrados() const {
+    return qryDados->Active() ? qryDados->RecordCount() : 0;
+}

@@ -27,7 +27,9 @@ namespace {
 constexpr int StatusAcordoFeito = 2;
 constexpr int StatusCancelada = 3;
 
-QString moedaCobranca(const Currency& v) { return u"R$ "_s + regional::formatGrouped(v.toDouble(), 2); }
+QString moedaCobranca(const Currency& v) {
+    return u"R$ "_s + regional::formatGrouped(v.toDouble(), 2);
+}
 
 int linhaSelecionada(const QTreeWidget* l) {
     const QTreeWidgetItem* it = l->currentItem();
@@ -37,9 +39,10 @@ int linhaSelecionada(const QTreeWidget* l) {
 
 TAbaCobranca::TAbaCobranca(TfrmSimples* form, QWidget* parent) : QWidget(parent), m_form(form) {
     setObjectName(u"abaCobranca"_s);
-    lsvAcordos = NovaLista(this, "lsvAcordos",
-                           {u"Dt. Acordo"_s, u"Qt. Parcelas"_s, u"Valor Anterior"_s, u"Valor Novo"_s, u"Valor Pago"_s,
-                            u"Funcionário Negocia"_s, u"Funcionário Cadastra"_s});
+    lsvAcordos =
+            NovaLista(this, "lsvAcordos",
+                      {u"Dt. Acordo"_s, u"Qt. Parcelas"_s, u"Valor Anterior"_s, u"Valor Novo"_s,
+                       u"Valor Pago"_s, u"Funcionário Negocia"_s, u"Funcionário Cadastra"_s});
     btnNovoAcordo = NovoBotaoAcao(this, "btnNovoAcordo", u"Novo Acordo"_s);
     lsvCobranca = NovaLista(this, "lsvCobranca", {u"Data"_s, u"Funcionário"_s, u"Observação"_s});
     lsvCobranca->header()->resizeSection(1, 220);
@@ -77,8 +80,10 @@ void TAbaCobranca::MontaAcordos() {
     db::Query q(DM->ADOConnection1);
     q.SQL.setText(u"SELECT A.idAcordo, A.dtAcordo, A.vlOriginal, "
                   "A.vlOriginal + COALESCE(A.vlMulta, 0) - COALESCE(A.vlDesconto, 0) AS vlNovo, "
-                  "(SELECT COUNT(*) FROM finFaturaAcordo FA WHERE FA.idAcordo = A.idAcordo) AS qtParcelas, "
-                  "(SELECT COALESCE(SUM(F.vlPago), 0) FROM finFaturaAcordo FA JOIN tbgFatura F ON F.idFatura = FA.idFatura "
+                  "(SELECT COUNT(*) FROM finFaturaAcordo FA WHERE FA.idAcordo = A.idAcordo) AS "
+                  "qtParcelas, "
+                  "(SELECT COALESCE(SUM(F.vlPago), 0) FROM finFaturaAcordo FA JOIN tbgFatura F ON "
+                  "F.idFatura = FA.idFatura "
                   "WHERE FA.idAcordo = A.idAcordo AND F.dtPago IS NOT NULL) AS vlPago, "
                   "N.NomeEUsuario AS nmNegociador, G.NomeEUsuario AS nmCadastra "
                   "FROM finAcordo A "
@@ -91,29 +96,34 @@ void TAbaCobranca::MontaAcordos() {
     lsvAcordos->clear();
     for (q.First(); !q.Eof(); q.Next()) {
         const QString negociador = q.FieldByName(u"nmNegociador"_s).AsString().trimmed();
-        auto* it = new QTreeWidgetItem(lsvAcordos, {q.FieldByName(u"dtAcordo"_s).AsDateTime().toString(u"dd/MM/yyyy hh:mm"_s),
-                                                    q.FieldByName(u"qtParcelas"_s).AsString(),
-                                                    moedaCobranca(q.FieldByName(u"vlOriginal"_s).AsCurrency()),
-                                                    moedaCobranca(q.FieldByName(u"vlNovo"_s).AsCurrency()),
-                                                    moedaCobranca(q.FieldByName(u"vlPago"_s).AsCurrency()),
-                                                    negociador.isEmpty() ? u"N/D"_s : negociador,
-                                                    q.FieldByName(u"nmCadastra"_s).AsString().trimmed()});
+        auto* it = new QTreeWidgetItem(
+                lsvAcordos,
+                {q.FieldByName(u"dtAcordo"_s).AsDateTime().toString(u"dd/MM/yyyy hh:mm"_s),
+                 q.FieldByName(u"qtParcelas"_s).AsString(),
+                 moedaCobranca(q.FieldByName(u"vlOriginal"_s).AsCurrency()),
+                 moedaCobranca(q.FieldByName(u"vlNovo"_s).AsCurrency()),
+                 moedaCobranca(q.FieldByName(u"vlPago"_s).AsCurrency()),
+                 negociador.isEmpty() ? u"N/D"_s : negociador,
+                 q.FieldByName(u"nmCadastra"_s).AsString().trimmed()});
         it->setData(0, Qt::UserRole, q.FieldByName(u"idAcordo"_s).AsInteger());
     }
 }
 
 void TAbaCobranca::MontaCobranca() {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(u"SELECT O.idObservacaoCobranca, O.dtObservacao, O.dsObservacao, U.NomeEUsuario "
-                  "FROM comObservacoesCobranca O JOIN vwUsuario U ON U.idUsuario = O.idFuncionario "
-                  "WHERE O.idVenda = :venda ORDER BY O.dtObservacao DESC, O.idObservacaoCobranca DESC"_s);
+    q.SQL.setText(
+            u"SELECT O.idObservacaoCobranca, O.dtObservacao, O.dsObservacao, U.NomeEUsuario "
+            "FROM comObservacoesCobranca O JOIN vwUsuario U ON U.idUsuario = O.idFuncionario "
+            "WHERE O.idVenda = :venda ORDER BY O.dtObservacao DESC, O.idObservacaoCobranca DESC"_s);
     q.ParamByName(u"venda"_s).Value = idVenda();
     Local->AbreConexao(q);
     lsvCobranca->clear();
     for (q.First(); !q.Eof(); q.Next()) {
-        auto* it = new QTreeWidgetItem(lsvCobranca, {q.FieldByName(u"dtObservacao"_s).AsDateTime().toString(u"dd/MM/yyyy"_s),
-                                                     q.FieldByName(u"NomeEUsuario"_s).AsString().trimmed(),
-                                                     q.FieldByName(u"dsObservacao"_s).AsString().trimmed()});
+        auto* it = new QTreeWidgetItem(
+                lsvCobranca,
+                {q.FieldByName(u"dtObservacao"_s).AsDateTime().toString(u"dd/MM/yyyy"_s),
+                 q.FieldByName(u"NomeEUsuario"_s).AsString().trimmed(),
+                 q.FieldByName(u"dsObservacao"_s).AsString().trimmed()});
         it->setData(0, Qt::UserRole, q.FieldByName(u"idObservacaoCobranca"_s).AsInteger());
     }
 }
@@ -122,8 +132,11 @@ void TAbaCobranca::NovoRegistro() {
     TfrmObservacaoCobranca f;
     if (Local->ShowModal(f) != mrOk) return;
     const std::optional<QDateTime> lembrete =
-        f.LembreteMarcado() ? std::optional<QDateTime>(QDateTime(f.dedtLembrete->date(), QTime(0, 0))) : std::nullopt;
-    if (!posvenda::GravaObservacao(*DM->ADOConnection1, idVenda(), Local->idUsuario, f.edtObservacao->toPlainText(), lembrete,
+            f.LembreteMarcado()
+                    ? std::optional<QDateTime>(QDateTime(f.dedtLembrete->date(), QTime(0, 0)))
+                    : std::nullopt;
+    if (!posvenda::GravaObservacao(*DM->ADOConnection1, idVenda(), Local->idUsuario,
+                                   f.edtObservacao->toPlainText(), lembrete,
                                    QDateTime(f.dedtObservacao->date(), QTime(0, 0)))) {
         Local->MSG_OK(u"Não foi possível adicionar a observação!"_s, true);
         return;
@@ -139,9 +152,11 @@ void TAbaCobranca::ExcluiRegistro() {
         lsvCobranca->setFocus();
         return;
     }
-    if (Local->MSG_SIM_NAO(u"Tem certeza que deseja excluir o registro selecionado ?"_s) != mrYes) return;
+    if (Local->MSG_SIM_NAO(u"Tem certeza que deseja excluir o registro selecionado ?"_s) != mrYes)
+        return;
     const int chave = lsvCobranca->topLevelItem(linha)->data(0, Qt::UserRole).toInt();
-    if (!posvenda::ExcluiObservacao(*DM->ADOConnection1, chave)) Local->MSG_OK(u"Não foi possível excluir o registro!"_s, true);
+    if (!posvenda::ExcluiObservacao(*DM->ADOConnection1, chave))
+        Local->MSG_OK(u"Não foi possível excluir o registro!"_s, true);
     MontaCobranca();
 }
 
@@ -182,5 +197,6 @@ void TAbaCobranca::NovoAcordo() {
     acordo->setProperty("flCadVenda", true);
     acordo->setProperty("flVenda", true);
     acordo->setProperty("idVenda", idVenda());
-    if (Local->ShowModal(*dialogo) == mrOk && acordo->property("flAcordoEfetuado").toBool()) marcaAcordo();
+    if (Local->ShowModal(*dialogo) == mrOk && acordo->property("flAcordoEfetuado").toBool())
+        marcaAcordo();
 }

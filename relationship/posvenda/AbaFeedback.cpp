@@ -53,7 +53,8 @@ void TAbaFeedback::Mostra() {
 
 void TAbaFeedback::MontaListaFeedback() {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(u"SELECT F.idFeedback, F.dtRegistro, F.dsObservacao, T.dsTipoFeedback, T.flNegativo, U.NomeEUsuario "
+    q.SQL.setText(u"SELECT F.idFeedback, F.dtRegistro, F.dsObservacao, T.dsTipoFeedback, "
+                  u"T.flNegativo, U.NomeEUsuario "
                   "FROM comFeedback F "
                   "JOIN comTipoFeedback T ON T.idTipoFeedback = F.idTipoFeedback "
                   "JOIN vwUsuario U ON U.idUsuario = F.idUsuario "
@@ -63,11 +64,12 @@ void TAbaFeedback::MontaListaFeedback() {
     qDeleteAll(grpElogios->takeChildren());
     qDeleteAll(grpReclamacoes->takeChildren());
     for (q.First(); !q.Eof(); q.Next()) {
-        auto* it = new QTreeWidgetItem(q.FieldByName(u"flNegativo"_s).AsBoolean() ? grpReclamacoes : grpElogios,
-                                       {q.FieldByName(u"dtRegistro"_s).AsDateTime().toString(u"dd/MM/yyyy"_s),
-                                        q.FieldByName(u"dsTipoFeedback"_s).AsString().trimmed(),
-                                        q.FieldByName(u"dsObservacao"_s).AsString().trimmed(),
-                                        q.FieldByName(u"NomeEUsuario"_s).AsString().trimmed()});
+        auto* it = new QTreeWidgetItem(
+                q.FieldByName(u"flNegativo"_s).AsBoolean() ? grpReclamacoes : grpElogios,
+                {q.FieldByName(u"dtRegistro"_s).AsDateTime().toString(u"dd/MM/yyyy"_s),
+                 q.FieldByName(u"dsTipoFeedback"_s).AsString().trimmed(),
+                 q.FieldByName(u"dsObservacao"_s).AsString().trimmed(),
+                 q.FieldByName(u"NomeEUsuario"_s).AsString().trimmed()});
         it->setData(0, Qt::UserRole, q.FieldByName(u"idFeedback"_s).AsInteger());
     }
     lsvFeedback->expandAll();
@@ -76,7 +78,8 @@ void TAbaFeedback::MontaListaFeedback() {
 void TAbaFeedback::NovoRegistro() {
     TfrmFeedbackVenda f;
     if (Local->ShowModal(f) != mrOk) return;
-    if (!posvenda::GravaFeedback(*DM->ADOConnection1, idVenda(), f.idTipoFeedback(), f.Observacao(), false, Local->idUsuario)) {
+    if (!posvenda::GravaFeedback(*DM->ADOConnection1, idVenda(), f.idTipoFeedback(), f.Observacao(),
+                                 false, Local->idUsuario)) {
         Local->MSG_OK(u"Não foi possível adicionar a observação!"_s, true);
         return;
     }
@@ -96,7 +99,8 @@ void TAbaFeedback::ExcluiRegistro() {
         Local->MSG_OK(u"Sem permissão para Excluir nesta janela!"_s);
         return;
     }
-    if (Local->MSG_SIM_NAO(u"Tem certeza que deseja excluir o registro selecionado ?"_s) != mrYes) return;
+    if (Local->MSG_SIM_NAO(u"Tem certeza que deseja excluir o registro selecionado ?"_s) != mrYes)
+        return;
     if (!posvenda::ExcluiFeedback(*DM->ADOConnection1, it->data(0, Qt::UserRole).toInt()))
         Local->MSG_OK(u"Não foi possível excluir o registro!"_s, true);
     MontaListaFeedback();

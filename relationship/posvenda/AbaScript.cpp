@@ -32,21 +32,26 @@ namespace {
 enum PassoScript { PassoApresentacao = 0, PassoPerguntas = 1, PassoDespedida = 2 };
 
 const QString TextoApresentacao = u"- Olá, me chamo [nmUsuario], falo em nome das Óticas Zorvi."_s;
-const QString TextoRelacionamento = u"- É [tratamento] [nmCliente] que está falando ?\n- Tudo bem com [tratamento] ?"_s;
+const QString TextoRelacionamento =
+        u"- É [tratamento] [nmCliente] que está falando ?\n- Tudo bem com [tratamento] ?"_s;
 const QString TextoDesenvolvimento =
-    u"- Que bom!\n"
-    "- O motivo da minha ligação, é referente aos óculos que [tratamento] adquiriu no dia [dtVenda].\n"
-    "- Gostaríamos que [tratamento] avaliasse, o nosso atendimento e produtos, para que possamos melhorar\n"
-    "cada vez mais, gostaria de fazer algumas perguntas para [tratamento], prometo ser breve. Pode ser?"_s;
+        u"- Que bom!\n"
+        "- O motivo da minha ligação, é referente aos óculos que [tratamento] adquiriu no dia "
+        "[dtVenda].\n"
+        "- Gostaríamos que [tratamento] avaliasse, o nosso atendimento e produtos, para que "
+        "possamos melhorar\n"
+        "cada vez mais, gostaria de fazer algumas perguntas para [tratamento], prometo ser breve. Pode ser?"_s;
 const QString TextoDespedida =
-    u"- Óticas Zorvi se colocam a sua disposição para o que for necessário, agradecemos seu tempo e atenção, tenha um bom dia."_s;
+        u"- Óticas Zorvi se colocam a sua disposição para o que for necessário, agradecemos seu tempo e atenção, tenha um bom dia."_s;
 const QString SemNota = u"CLIQUE NA NOTA"_s;
 const QString TextoAvaliacaoFinal = u"Registro via atendimento Pós-Venda"_s;
 const QString TextoInsatisfacao =
-    u"Atendimento finalizado com insatisfação do cliente.\n\n"
-    "O e-mail de insatisfação para a loja é enviado quando a avaliação final da venda for gravada: "
-    "escolha o feedback em \"QUAL A AVALIAÇÃO FINAL DA VENDA ?\" e clique em \"Gravar\"."_s;
-const QStringList NiveisSatisfacao = {u"Muito Insatisfeito"_s, u"Insatisfeito      "_s, u"Satisfeito        "_s, u"Muito Satisfeito  "_s};
+        u"Atendimento finalizado com insatisfação do cliente.\n\n"
+        "O e-mail de insatisfação para a loja é enviado quando a avaliação final da venda for "
+        "gravada: "
+        "escolha o feedback em \"QUAL A AVALIAÇÃO FINAL DA VENDA ?\" e clique em \"Gravar\"."_s;
+const QStringList NiveisSatisfacao = {u"Muito Insatisfeito"_s, u"Insatisfeito      "_s,
+                                      u"Satisfeito        "_s, u"Muito Satisfeito  "_s};
 const char* const CoresNota[11] = {"#BD0927", "#C41824", "#E54522", "#EA6224", "#F19E1D", "#FAC425",
                                    "#EAD815", "#EAD61B", "#C0D137", "#A8CD31", "#65A653"};
 const QColor CorTitulo(0x61, 0x61, 0x61);
@@ -121,8 +126,11 @@ TAbaScript::TAbaScript(TfrmSimples* form, QWidget* parent) : QWidget(parent), m_
     resposta->addWidget(btnNao);
     // The customer's panel and the script's texts keep their own height and
     // scroll together on a short screen, instead of squeezing each other.
-    for (const auto& [memo, linhas] : {std::pair{memApresentacao, 1}, std::pair{memRelacionamento, 2}, std::pair{memDesenvolvimento, 4}})
-        memo->setMinimumHeight(memo->fontMetrics().lineSpacing() * (linhas + 1) + 2 * memo->frameWidth() + 4);
+    for (const auto& [memo, linhas] :
+         {std::pair{memApresentacao, 1}, std::pair{memRelacionamento, 2},
+          std::pair{memDesenvolvimento, 4}})
+        memo->setMinimumHeight(memo->fontMetrics().lineSpacing() * (linhas + 1) +
+                               2 * memo->frameWidth() + 4);
     sbxApresentacao = new QScrollArea(tbsApresentacao);
     sbxApresentacao->setObjectName(u"sbxApresentacao"_s);
     sbxApresentacao->setWidgetResizable(true);
@@ -130,9 +138,13 @@ TAbaScript::TAbaScript(TfrmSimples* form, QWidget* parent) : QWidget(parent), m_
     pnlApresentacao = new QWidget;
     pnlApresentacao->setObjectName(u"pnlApresentacao"_s);
     auto* apresentacao = new QVBoxLayout(pnlApresentacao);
-    apresentacao->addWidget(comTitulo(pnlApresentacao, u"1 - Passo: Apresentação"_s, memApresentacao));
-    apresentacao->addWidget(comTitulo(pnlApresentacao, u"2 - Passo: Crie um relacionamento e empatia"_s, memRelacionamento));
-    apresentacao->addWidget(comTitulo(pnlApresentacao, u"2.1 - Passo: Desenvolvimento do Diálogo"_s, memDesenvolvimento), 1);
+    apresentacao->addWidget(
+            comTitulo(pnlApresentacao, u"1 - Passo: Apresentação"_s, memApresentacao));
+    apresentacao->addWidget(comTitulo(
+            pnlApresentacao, u"2 - Passo: Crie um relacionamento e empatia"_s, memRelacionamento));
+    apresentacao->addWidget(comTitulo(pnlApresentacao, u"2.1 - Passo: Desenvolvimento do Diálogo"_s,
+                                      memDesenvolvimento),
+                            1);
     apresentacao->addWidget(gbResposta, 0, Qt::AlignRight);
     sbxApresentacao->setWidget(pnlApresentacao);
     auto* pagina = new QVBoxLayout(tbsApresentacao);
@@ -151,7 +163,9 @@ TAbaScript::TAbaScript(TfrmSimples* form, QWidget* parent) : QWidget(parent), m_
     pnlNPS = new QFrame(questionario);
     pnlNPS->setObjectName(u"pnlNPS"_s);
     pnlNPS->setFocusPolicy(Qt::StrongFocus);
-    auto* tituloNPS = new QLabel(u"NPS - QUAL A CHANCE DE VOCÊ RECOMENDAR AS ÓTICAS ZORVI A UM AMIGO OU FAMILIAR?"_s, pnlNPS);
+    auto* tituloNPS = new QLabel(
+            u"NPS - QUAL A CHANCE DE VOCÊ RECOMENDAR AS ÓTICAS ZORVI A UM AMIGO OU FAMILIAR?"_s,
+            pnlNPS);
     QFont negrito = tituloNPS->font();
     negrito.setBold(true);
     tituloNPS->setFont(negrito);
@@ -181,7 +195,9 @@ TAbaScript::TAbaScript(TfrmSimples* form, QWidget* parent) : QWidget(parent), m_
     nota->addStretch();
     nps->addLayout(nota);
     nps->addLayout(notas);
-    nps->addWidget(new QLabel(u"Em poucas palavras, descreva o que motivou sua nota sobre a indicação: (Opcional)"_s, pnlNPS));
+    nps->addWidget(new QLabel(
+            u"Em poucas palavras, descreva o que motivou sua nota sobre a indicação: (Opcional)"_s,
+            pnlNPS));
     nps->addWidget(edtNPS);
 
     pnlAvaliacao = new QGroupBox(u"QUAL A AVALIAÇÃO FINAL DA VENDA ?"_s, questionario);
@@ -205,7 +221,8 @@ TAbaScript::TAbaScript(TfrmSimples* form, QWidget* parent) : QWidget(parent), m_
     // ------------------------------------------------------------ DESPEDIDA
     auto* despedida = textoLeitura(tbsDespedida, "memDespedida");
     despedida->setPlainText(TextoDespedida);
-    (new QVBoxLayout(tbsDespedida))->addWidget(comTitulo(tbsDespedida, u"4 - Passo: Despedida"_s, despedida));
+    (new QVBoxLayout(tbsDespedida))
+            ->addWidget(comTitulo(tbsDespedida, u"4 - Passo: Despedida"_s, despedida));
 
     // ------------------------------------------------------------ steps and buttons
     auto passo = [this](const char* nome, const QString& texto) {
@@ -242,7 +259,8 @@ TAbaScript::TAbaScript(TfrmSimples* form, QWidget* parent) : QWidget(parent), m_
     l->addLayout(barra);
 
     new GuardaPaginas(pgcScript, [this](int) { return flHabilitaNavegacao; });
-    connect(pgcScript, &QTabWidget::currentChanged, this, [this](int indice) { mudaPasso(indice); });
+    connect(pgcScript, &QTabWidget::currentChanged, this,
+            [this](int indice) { mudaPasso(indice); });
     auto liga = [this](QPushButton* b, void (TAbaScript::*metodo)()) {
         m_form->Liga(b, &QPushButton::clicked, [this, metodo] { (this->*metodo)(); });
     };
@@ -252,8 +270,12 @@ TAbaScript::TAbaScript(TfrmSimples* form, QWidget* parent) : QWidget(parent), m_
     liga(btnCancelar, &TAbaScript::btnCancelarClick);
     liga(btnGravar, &TAbaScript::btnGravarClick);
     liga(btnEnviaEmail, &TAbaScript::EnviaEmail);
-    connect(btnProxima, &QPushButton::clicked, this, [this] { pgcScript->setCurrentIndex(qMin(pgcScript->currentIndex() + 1, int(PassoDespedida))); });
-    connect(btnAnterior, &QPushButton::clicked, this, [this] { pgcScript->setCurrentIndex(qMax(pgcScript->currentIndex() - 1, int(PassoApresentacao))); });
+    connect(btnProxima, &QPushButton::clicked, this, [this] {
+        pgcScript->setCurrentIndex(qMin(pgcScript->currentIndex() + 1, int(PassoDespedida)));
+    });
+    connect(btnAnterior, &QPushButton::clicked, this, [this] {
+        pgcScript->setCurrentIndex(qMax(pgcScript->currentIndex() - 1, int(PassoApresentacao)));
+    });
     LimpaPerguntas();
     AtualizaPasso();
 }
@@ -287,7 +309,8 @@ void TAbaScript::AtualizaPasso() {
     int i = 0;
     for (QLabel* p : {pnlPasso1, pnlPasso2, pnlPasso3}) {
         const bool corrente = i == atual;
-        p->setStyleSheet(corrente ? u"background-color: teal; color: white; font-weight: bold;"_s : u"background-color: white;"_s);
+        p->setStyleSheet(corrente ? u"background-color: teal; color: white; font-weight: bold;"_s
+                                  : u"background-color: white;"_s);
         p->setFixedWidth(corrente ? 98 : larguras[i]);
         ++i;
     }
@@ -308,14 +331,16 @@ void TAbaScript::MontaScript() {
     QString apresentacao = TextoApresentacao;
     apresentacao.replace(u"[abvTratamento]"_s, abreviado).replace(u"[nmUsuario]"_s, usuario);
     QString relacionamento = TextoRelacionamento;
-    relacionamento.replace(u"[abvTratamento]"_s, abreviado).replace(u"[tratamento]"_s, tratamento).replace(u"[nmUsuario]"_s, usuario);
+    relacionamento.replace(u"[abvTratamento]"_s, abreviado)
+            .replace(u"[tratamento]"_s, tratamento)
+            .replace(u"[nmUsuario]"_s, usuario);
     relacionamento = substituiPrimeiro(relacionamento, u"[nmCliente]"_s, cliente);
     QString desenvolvimento = TextoDesenvolvimento;
     desenvolvimento.replace(u"[abvTratamento]"_s, abreviado)
-        .replace(u"[tratamento]"_s, tratamento)
-        .replace(u"[nmUsuario]"_s, usuario)
-        .replace(u"[dtVenda]"_s, data)
-        .replace(u"[nmCliente]"_s, cliente);
+            .replace(u"[tratamento]"_s, tratamento)
+            .replace(u"[nmUsuario]"_s, usuario)
+            .replace(u"[dtVenda]"_s, data)
+            .replace(u"[nmCliente]"_s, cliente);
     memApresentacao->setPlainText(apresentacao);
     memRelacionamento->setPlainText(relacionamento);
     memDesenvolvimento->setPlainText(desenvolvimento);
@@ -339,7 +364,8 @@ void TAbaScript::MontaScript() {
     btnProxima->setEnabled(flRespondendo || flHabilitaNavegacao);
 }
 
-TPergunta* TAbaScript::criaPergunta(int idScript, int idScriptPergunta, int nnOrdem, const QString& dsPergunta, bool nps) {
+TPergunta* TAbaScript::criaPergunta(int idScript, int idScriptPergunta, int nnOrdem,
+                                    const QString& dsPergunta, bool nps) {
     auto* p = new TPergunta;
     p->idScript = idScript;
     p->idScriptPergunta = idScriptPergunta;
@@ -349,7 +375,9 @@ TPergunta* TAbaScript::criaPergunta(int idScript, int idScriptPergunta, int nnOr
     painel->setObjectName(u"pnlPergunta"_s + QString::number(idScriptPergunta));
     painel->setFrameShape(QFrame::StyledPanel);
     p->pnlPergunta = painel;
-    p->lblPergunta = new QLabel(QString::number(nnOrdem).rightJustified(2, u'0') + u" - "_s + dsPergunta.toUpper(), painel);
+    p->lblPergunta = new QLabel(QString::number(nnOrdem).rightJustified(2, u'0') + u" - "_s +
+                                        dsPergunta.toUpper(),
+                                painel);
     p->lblPergunta->setObjectName(u"lblPergunta"_s);
     p->lblPergunta->setWordWrap(true);
     p->lblPergunta->setContentsMargins(8, 0, 8, 0);
@@ -403,15 +431,18 @@ void TAbaScript::MontaQuestionario() {
                   "WHERE S.flDesativado = 0 ORDER BY P.nnOrdem, P.idScriptPergunta"_s);
     Local->AbreConexao(q);
     for (q.First(); !q.Eof(); q.Next())
-        criaPergunta(q.FieldByName(u"idScript"_s).AsInteger(), q.FieldByName(u"idScriptPergunta"_s).AsInteger(),
-                     q.FieldByName(u"nnOrdem"_s).AsInteger(), q.FieldByName(u"dsPergunta"_s).AsString().trimmed(),
+        criaPergunta(q.FieldByName(u"idScript"_s).AsInteger(),
+                     q.FieldByName(u"idScriptPergunta"_s).AsInteger(),
+                     q.FieldByName(u"nnOrdem"_s).AsInteger(),
+                     q.FieldByName(u"dsPergunta"_s).AsString().trimmed(),
                      q.FieldByName(u"flNPS"_s).AsBoolean());
     OrdenaTabulacao();
 }
 
 void TAbaScript::MontaRespostas() {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(u"SELECT S.idScript, P.idScriptPergunta, P.nnOrdem, P.dsPergunta, P.flNPS, R.nnSatisfacao, R.dsObservacao, "
+    q.SQL.setText(u"SELECT S.idScript, P.idScriptPergunta, P.nnOrdem, P.dsPergunta, P.flNPS, "
+                  u"R.nnSatisfacao, R.dsObservacao, "
                   "PV.nnNPS, PV.dsObservacoes AS dsNPS "
                   "FROM comPosVenda PV "
                   "LEFT JOIN comPosVendaResposta R ON R.idPosVenda = PV.idPosVenda "
@@ -421,9 +452,12 @@ void TAbaScript::MontaRespostas() {
     q.ParamByName(u"venda"_s).Value = m_venda.idVenda;
     Local->AbreConexao(q);
     for (q.First(); !q.Eof(); q.Next()) {
-        if (q.FieldByName(u"idScriptPergunta"_s).IsNull()) continue; // a record without answers (a refusal)
-        TPergunta* p = criaPergunta(q.FieldByName(u"idScript"_s).AsInteger(), q.FieldByName(u"idScriptPergunta"_s).AsInteger(),
-                                    q.FieldByName(u"nnOrdem"_s).AsInteger(), q.FieldByName(u"dsPergunta"_s).AsString().trimmed(),
+        if (q.FieldByName(u"idScriptPergunta"_s).IsNull())
+            continue; // a record without answers (a refusal)
+        TPergunta* p = criaPergunta(q.FieldByName(u"idScript"_s).AsInteger(),
+                                    q.FieldByName(u"idScriptPergunta"_s).AsInteger(),
+                                    q.FieldByName(u"nnOrdem"_s).AsInteger(),
+                                    q.FieldByName(u"dsPergunta"_s).AsString().trimmed(),
                                     q.FieldByName(u"flNPS"_s).AsBoolean());
         const int satisfacao = q.FieldByName(u"nnSatisfacao"_s).AsInteger();
         p->dsObservacao = q.FieldByName(u"dsObservacao"_s).AsString().trimmed();
@@ -434,7 +468,8 @@ void TAbaScript::MontaRespostas() {
     }
     if (q.RecordCount() > 0) {
         q.First();
-        if (!q.FieldByName(u"nnNPS"_s).IsNull()) SelecionaNota(q.FieldByName(u"nnNPS"_s).AsInteger());
+        if (!q.FieldByName(u"nnNPS"_s).IsNull())
+            SelecionaNota(q.FieldByName(u"nnNPS"_s).AsInteger());
         edtNPS->setPlainText(q.FieldByName(u"dsNPS"_s).AsString().trimmed());
     }
     edtNPS->setEnabled(false);
@@ -455,8 +490,9 @@ void TAbaScript::pintaNotas(int escolhida) {
         const bool semBorda = escolhida < 0 || i == escolhida;
         const QString texto = semBorda ? u"white"_s : u"black"_s;
         const QString borda = semBorda ? u"none"_s : u"1px solid black"_s;
-        pnlNota[i]->setStyleSheet(u"QPushButton { background-color: %1; color: %2; border: %3; font-weight: bold; }"_s.arg(
-            QLatin1String(CoresNota[i]), texto, borda));
+        pnlNota[i]->setStyleSheet(
+                u"QPushButton { background-color: %1; color: %2; border: %3; font-weight: bold; }"_s
+                        .arg(QLatin1String(CoresNota[i]), texto, borda));
     }
 }
 
@@ -525,7 +561,8 @@ bool TAbaScript::GravaPosVenda(int status, std::optional<int> nota, const QStrin
 bool TAbaScript::FinalizaAtendimento() {
     QList<posvenda::RespostaAtendimento> respostas;
     for (const TPergunta* p : std::as_const(AvaliacaoResposta))
-        respostas.append({p->idScriptPergunta, p->rgSatisfacao->ItemIndex(), p->edtObservacao->toPlainText()});
+        respostas.append({p->idScriptPergunta, p->rgSatisfacao->ItemIndex(),
+                          p->edtObservacao->toPlainText()});
     return GravaPosVenda(posvenda::StatusConcluida, Nota, edtNPS->toPlainText(), respostas);
 }
 
@@ -551,9 +588,10 @@ void TAbaScript::btnFinalizarClick() {
         return;
     }
     if (Local->MSG_SIM_NAO(u"Tem certeza que deseja finalizar o atendimento ?"_s) != mrYes) return;
-    const bool insatisfeito = std::any_of(perguntas.cbegin(), perguntas.cend(), [](const TPergunta* p) {
-        return p->rgSatisfacao->ItemIndex() < posvenda::Satisfeito;
-    });
+    const bool insatisfeito =
+            std::any_of(perguntas.cbegin(), perguntas.cend(), [](const TPergunta* p) {
+                return p->rgSatisfacao->ItemIndex() < posvenda::Satisfeito;
+            });
     const int venda = m_venda.idVenda;
     if (!FinalizaAtendimento()) {
         // The call stays open with its answers, to be finished again or cancelled.
@@ -598,7 +636,8 @@ void TAbaScript::btnGravarClick() {
         cmbTipoFeedback->setFocus();
         return;
     }
-    if (!posvenda::GravaFeedback(*DM->ADOConnection1, m_venda.idVenda, tipo, TextoAvaliacaoFinal, true, Local->idUsuario)) {
+    if (!posvenda::GravaFeedback(*DM->ADOConnection1, m_venda.idVenda, tipo, TextoAvaliacaoFinal,
+                                 true, Local->idUsuario)) {
         Local->MSG_OK(u"Não foi possível adicionar a observação!"_s, true);
         return;
     }
@@ -617,7 +656,8 @@ void TAbaScript::EnviaEmail() {
     dados.Aplicacao = Local->nmSistema + u" - Versão "_s + Local->Versao;
     dados.Copyright = Local->Copyright;
     const posvenda::EnvioPosVenda envio =
-        posvenda::EnviaEmailPosVenda(*DM->ADOConnection1, dados, posvenda::ContaEmailPosVenda(), TGeralArquivos::OpcoesRede());
+            posvenda::EnviaEmailPosVenda(*DM->ADOConnection1, dados, posvenda::ContaEmailPosVenda(),
+                                         TGeralArquivos::OpcoesRede());
     using R = posvenda::EnvioPosVenda::Resultado;
     switch (envio.resultado) {
     case R::NadaAEnviar: break;

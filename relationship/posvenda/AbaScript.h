@@ -25,14 +25,14 @@ namespace posvenda {
 // What the "Script" tab needs of the sale chosen in the list.
 struct VendaAtendimento {
     int idVenda = 0;
-    int idPosVenda = 0;            // its post-sale record, 0 when none
+    int idPosVenda = 0;              // its post-sale record, 0 when none
     bool flPermiteResponder = false; // its status still takes a call
-    int idTipoFeedback = 0;        // the final evaluation's type, 0 when none
-    int qtInsatisfacao = 0;        // dissatisfied answers of its call
+    int idTipoFeedback = 0;          // the final evaluation's type, 0 when none
+    int qtInsatisfacao = 0;          // dissatisfied answers of its call
     QDateTime dtVenda;
     QString nmPessoa;
     bool flMasculino = false;
-    QString nmRazaoSocial;         // the sale store's
+    QString nmRazaoSocial; // the sale store's
 };
 
 // Satisfaction levels, by the index of the chosen item.
@@ -145,7 +145,8 @@ public:
     void btnGravarClick();
 
 private:
-    TPergunta* criaPergunta(int idScript, int idScriptPergunta, int nnOrdem, const QString& dsPergunta, bool nps);
+    TPergunta* criaPergunta(int idScript, int idScriptPergunta, int nnOrdem,
+                            const QString& dsPergunta, bool nps);
     void mudaPasso(int passo);
     // Tab walks the questionnaire from top to bottom.
     void OrdenaTabulacao();

@@ -6,7 +6,9 @@ using namespace Qt::StringLiterals;
 namespace posvenda {
 
 namespace {
-QVariant comentarioOuNulo(const QString& t) { return t.trimmed().isEmpty() ? QVariant() : QVariant(t.trimmed()); }
+QVariant comentarioOuNulo(const QString& t) {
+    return t.trimmed().isEmpty() ? QVariant() : QVariant(t.trimmed());
+}
 QVariant notaOuNula(const std::optional<int>& n) { return n ? QVariant(*n) : QVariant(); }
 } // namespace
 

@@ -6,7 +6,9 @@
 #include <QString>
 #include <optional>
 
-namespace db { class Connection; }
+namespace db {
+class Connection;
+}
 
 namespace posvenda {
 

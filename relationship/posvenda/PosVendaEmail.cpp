@@ -26,11 +26,11 @@ const QString TextoEvento = u"Email de feedback enviado com sucesso!"_s;
 constexpr int TamanhoNomePdf = 100;
 
 const QStringList LinhasCorpo = {
-    u" Prezados(as), segue em anexo documento em PDF para análise, referente ao relato de     <br/> "_s,
-    u" insatisfação do(a) cliente da loja.                                                    <br/> "_s,
-    u" Solicito que o gestor entre em contato com o(a) reclamante, para compreender melhor    <br/> "_s,
-    u" a sua insatisfação e assim saná-la. Gerando desta forma, a eficácia na nossa prestação <br/> "_s,
-    u" de serviços e a satisfação plena dos nossos clientes.                                  <br/> "_s,
+        u" Prezados(as), segue em anexo documento em PDF para análise, referente ao relato de     <br/> "_s,
+        u" insatisfação do(a) cliente da loja.                                                    <br/> "_s,
+        u" Solicito que o gestor entre em contato com o(a) reclamante, para compreender melhor    <br/> "_s,
+        u" a sua insatisfação e assim saná-la. Gerando desta forma, a eficácia na nossa prestação <br/> "_s,
+        u" de serviços e a satisfação plena dos nossos clientes.                                  <br/> "_s,
 };
 
 // Whether the failure happened before anything was handed to the server:
@@ -49,9 +49,12 @@ bool falhaAntesDoEnvio(const ivelo::Exception& e) {
 void MontaRelatorioPosVenda(db::Query& q, int idVenda) {
     q.Close();
     q.Parameters.Clear();
-    q.SQL.setText(u"SELECT S.idScript, P.idScriptPergunta, P.nnOrdem, P.dsPergunta, P.flNPS, R.nnSatisfacao, R.dsObservacao, "
-                  "PV.nnNPS, PV.dsObservacoes AS dsNPS, V.dtVenda, V.cdVenda, L.nmLoja, UN.nmUnidade, PE.nmPessoa, "
-                  "CASE WHEN TF.flNegativo = 1 THEN 'NEGATIVO' ELSE 'POSITIVO' END AS nmTipo, TF.dsTipoFeedback, FB.dsObservacao AS dsFeedback "
+    q.SQL.setText(u"SELECT S.idScript, P.idScriptPergunta, P.nnOrdem, P.dsPergunta, P.flNPS, "
+                  u"R.nnSatisfacao, R.dsObservacao, "
+                  "PV.nnNPS, PV.dsObservacoes AS dsNPS, V.dtVenda, V.cdVenda, L.nmLoja, "
+                  "UN.nmUnidade, PE.nmPessoa, "
+                  "CASE WHEN TF.flNegativo = 1 THEN 'NEGATIVO' ELSE 'POSITIVO' END AS nmTipo, "
+                  "TF.dsTipoFeedback, FB.dsObservacao AS dsFeedback "
                   "FROM comScriptAtendimento S "
                   "JOIN comScriptPergunta P ON P.idScript = S.idScript "
                   "JOIN comPosVendaResposta R ON R.idScriptPergunta = P.idScriptPergunta "
@@ -81,9 +84,11 @@ QStringList MontaListaEmail(db::Connection& conn, int idVenda) {
         }
     };
     junta(u"SELECT dsEmail FROM comScriptEmail ORDER BY idScriptEmail"_s, false);
-    junta(u"SELECT L.dsEmail FROM vwLoja L JOIN tbgVenda V ON V.idLoja = L.idLoja WHERE V.idVenda = :venda"_s, true);
+    junta(u"SELECT L.dsEmail FROM vwLoja L JOIN tbgVenda V ON V.idLoja = L.idLoja WHERE V.idVenda = :venda"_s,
+          true);
     junta(u"SELECT P.dsEmail FROM tbgPessoa P JOIN vwLoja L ON L.idResponsavel = P.idPessoa "
-          "JOIN tbgVenda V ON V.idLoja = L.idLoja WHERE V.idVenda = :venda"_s, true);
+          "JOIN tbgVenda V ON V.idLoja = L.idLoja WHERE V.idVenda = :venda"_s,
+          true);
     return lista;
 }
 
@@ -91,20 +96,25 @@ QString NomeArquivoPosVenda(const QString& cdVenda, const QString& nmPessoa) {
     // Bounded as every name the program writes or sends; a customer's name may
     // be long, and a separator, a control or a direction mark in it is no
     // part of a file name.
-    const QString corpo = TGeralArquivos::NomeArquivoLimpo(cdVenda + u" - "_s + nmPessoa, TamanhoNomePdf - 4, u"-"_s);
+    const QString corpo = TGeralArquivos::NomeArquivoLimpo(cdVenda + u" - "_s + nmPessoa,
+                                                           TamanhoNomePdf - 4, u"-"_s);
     return (corpo == u"-"_s ? u"AtendimentoPosVenda"_s : corpo) + u".pdf"_s;
 }
 
 net::SmtpAccount ContaEmailPosVenda() {
-    return TGeralArquivos::ContaSMTP(BuildSettings::PostSaleMailServer, BuildSettings::PostSaleMailUser, BuildSettings::PostSaleMailPassword);
+    return TGeralArquivos::ContaSMTP(BuildSettings::PostSaleMailServer,
+                                     BuildSettings::PostSaleMailUser,
+                                     BuildSettings::PostSaleMailPassword);
 }
 
 QString AssuntoPosVenda(const QString& nmRazaoSocial) {
-    return (u"Atendimento Pós Venda - "_s + QLocale(QLocale::Portuguese, QLocale::Brazil).toUpper(nmRazaoSocial.trimmed())).trimmed();
+    return (u"Atendimento Pós Venda - "_s +
+            QLocale(QLocale::Portuguese, QLocale::Brazil).toUpper(nmRazaoSocial.trimmed()))
+            .trimmed();
 }
 
-EnvioPosVenda EnviaEmailPosVenda(db::Connection& conn, const EmailPosVenda& dados, const net::SmtpAccount& conta,
-                                 const net::Options& opcoes) {
+EnvioPosVenda EnviaEmailPosVenda(db::Connection& conn, const EmailPosVenda& dados,
+                                 const net::SmtpAccount& conta, const net::Options& opcoes) {
     using R = EnvioPosVenda::Resultado;
     EnvioPosVenda envio;
     db::Query relatorio(&conn);
@@ -118,13 +128,17 @@ EnvioPosVenda EnviaEmailPosVenda(db::Connection& conn, const EmailPosVenda& dado
 
     // A private folder of the user's: the customer's data does not stay behind.
     QTemporaryDir pasta(QDir::tempPath() + u"/ivelo-posvenda-XXXXXX"_s);
-    if (!pasta.isValid()) throw ivelo::Exception(u"Não foi possível criar a pasta temporária do relatório."_s);
-    const QString nome = NomeArquivoPosVenda(relatorio.FieldByName(u"cdVenda"_s).AsString(), relatorio.FieldByName(u"nmPessoa"_s).AsString());
+    if (!pasta.isValid())
+        throw ivelo::Exception(u"Não foi possível criar a pasta temporária do relatório."_s);
+    const QString nome = NomeArquivoPosVenda(relatorio.FieldByName(u"cdVenda"_s).AsString(),
+                                             relatorio.FieldByName(u"nmPessoa"_s).AsString());
     const QString arquivo = TGeralArquivos::CaminhoSeguro(pasta.path(), nome);
     relacionamento::IniciaModelos();
     report::Report rep;
     TFiltroRelatorio::Carrega(rep, LayoutPosVenda,
-                              {{u"Aplicacao"_s, dados.Aplicacao}, {u"Copyright"_s, dados.Copyright}, {u"Usuario"_s, dados.nmUsuario}});
+                              {{u"Aplicacao"_s, dados.Aplicacao},
+                               {u"Copyright"_s, dados.Copyright},
+                               {u"Usuario"_s, dados.nmUsuario}});
     rep.setDataset(u"Relatorio"_s, relatorio);
     rep.exportPdf(arquivo);
 
@@ -151,7 +165,8 @@ EnvioPosVenda EnviaEmailPosVenda(db::Connection& conn, const EmailPosVenda& dado
     }
     envio.resultado = R::Enviado;
     try {
-        recebiveis::RegistraEventoVenda(conn, dados.idVenda, dados.idUsuario, TipoEventoEmailFeedback, TextoEvento);
+        recebiveis::RegistraEventoVenda(conn, dados.idVenda, dados.idUsuario,
+                                        TipoEventoEmailFeedback, TextoEvento);
     } catch (const ivelo::Exception& e) {
         envio.erroEvento = e.Message();
     }

@@ -10,7 +10,10 @@
 #include <QString>
 #include <QStringList>
 
-namespace db { class Connection; class Query; }
+namespace db {
+class Connection;
+class Query;
+} // namespace db
 
 namespace posvenda {
 
@@ -45,7 +48,7 @@ struct EmailPosVenda {
 
 struct EnvioPosVenda {
     enum class Resultado {
-        NadaAEnviar, // no dissatisfied answer: nothing rendered nor sent
+        NadaAEnviar,  // no dissatisfied answer: nothing rendered nor sent
         FalhaConexao, // connection, TLS or login refused: nothing sent
         FalhaEnvio,   // a recipient or the message refused: nothing counts as sent
         Enviado,
@@ -59,7 +62,7 @@ struct EnvioPosVenda {
 // The subject and the sender's display name.
 QString AssuntoPosVenda(const QString& nmRazaoSocial);
 
-EnvioPosVenda EnviaEmailPosVenda(db::Connection& conn, const EmailPosVenda& dados, const net::SmtpAccount& conta,
-                                 const net::Options& opcoes);
+EnvioPosVenda EnviaEmailPosVenda(db::Connection& conn, const EmailPosVenda& dados,
+                                 const net::SmtpAccount& conta, const net::Options& opcoes);
 
 } // namespace posvenda

@@ -5,7 +5,9 @@
 #include <QList>
 #include <optional>
 
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 namespace posvenda {
 

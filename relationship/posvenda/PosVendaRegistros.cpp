@@ -9,7 +9,9 @@ using namespace Qt::StringLiterals;
 namespace posvenda {
 
 namespace {
-QVariant textoOuNulo(const QString& t) { return t.trimmed().isEmpty() ? QVariant() : QVariant(t.trimmed()); }
+QVariant textoOuNulo(const QString& t) {
+    return t.trimmed().isEmpty() ? QVariant() : QVariant(t.trimmed());
+}
 
 // Each procedure runs in its own transaction; 1 is success.
 bool executa(db::StoredProc& sp) {
@@ -18,7 +20,8 @@ bool executa(db::StoredProc& sp) {
 }
 } // namespace
 
-bool GravaFeedback(db::Connection& conn, int idVenda, int idTipoFeedback, const QString& texto, bool flScriptFeedback, int idUsuario) {
+bool GravaFeedback(db::Connection& conn, int idVenda, int idTipoFeedback, const QString& texto,
+                   bool flScriptFeedback, int idUsuario) {
     db::StoredProc sp(&conn, u"SPIcomFeedback"_s);
     sp.ParamByName(u"@idFeedback"_s).Direction = db::ParamDirection::InputOutput;
     sp.ParamByName(u"@idVenda"_s).Value = idVenda;
@@ -37,11 +40,13 @@ bool ExcluiFeedback(db::Connection& conn, int idFeedback) {
 
 QList<TipoFeedback> LeTiposFeedback(db::Connection& conn) {
     db::Query q(&conn);
-    q.SQL.setText(u"SELECT idTipoFeedback, dsTipoFeedback, flNegativo FROM comTipoFeedback ORDER BY dsTipoFeedback"_s);
+    q.SQL.setText(
+            u"SELECT idTipoFeedback, dsTipoFeedback, flNegativo FROM comTipoFeedback ORDER BY dsTipoFeedback"_s);
     q.Open();
     QList<TipoFeedback> tipos;
     for (q.First(); !q.Eof(); q.Next())
-        tipos.append(TipoFeedback{q.FieldByName(u"idTipoFeedback"_s).AsInteger(), q.FieldByName(u"dsTipoFeedback"_s).AsString().trimmed(),
+        tipos.append(TipoFeedback{q.FieldByName(u"idTipoFeedback"_s).AsInteger(),
+                                  q.FieldByName(u"dsTipoFeedback"_s).AsString().trimmed(),
                                   q.FieldByName(u"flNegativo"_s).AsBoolean()});
     return tipos;
 }
@@ -57,8 +62,8 @@ void PreencheTiposFeedback(QComboBox* cmb, const QList<TipoFeedback>& tipos, int
     cmb->setCurrentIndex(0);
 }
 
-bool GravaObservacao(db::Connection& conn, int idVenda, int idUsuario, const QString& texto, const std::optional<QDateTime>& lembrete,
-                     const QDateTime& data) {
+bool GravaObservacao(db::Connection& conn, int idVenda, int idUsuario, const QString& texto,
+                     const std::optional<QDateTime>& lembrete, const QDateTime& data) {
     db::StoredProc sp(&conn, u"SPIcomObservacoesCobranca"_s);
     sp.ParamByName(u"@idObservacaoCobranca"_s).Direction = db::ParamDirection::InputOutput;
     sp.ParamByName(u"@dtObservacao"_s).Value = data;

@@ -8,11 +8,14 @@
 #include <optional>
 
 class QComboBox;
-namespace db { class Connection; }
+namespace db {
+class Connection;
+}
 
 namespace posvenda {
 
-bool GravaFeedback(db::Connection& conn, int idVenda, int idTipoFeedback, const QString& texto, bool flScriptFeedback, int idUsuario);
+bool GravaFeedback(db::Connection& conn, int idVenda, int idTipoFeedback, const QString& texto,
+                   bool flScriptFeedback, int idUsuario);
 bool ExcluiFeedback(db::Connection& conn, int idFeedback);
 
 struct TipoFeedback {
@@ -29,8 +32,8 @@ enum FiltroTipoFeedback { TiposTodos = 0, TiposPositivos = 1, TiposNegativos = 2
 void PreencheTiposFeedback(QComboBox* cmb, const QList<TipoFeedback>& tipos, int filtro);
 
 // A note of `idUsuario` dated `data`, with a reminder on `lembrete` when given.
-bool GravaObservacao(db::Connection& conn, int idVenda, int idUsuario, const QString& texto, const std::optional<QDateTime>& lembrete,
-                     const QDateTime& data);
+bool GravaObservacao(db::Connection& conn, int idVenda, int idUsuario, const QString& texto,
+                     const std::optional<QDateTime>& lembrete, const QDateTime& data);
 bool ExcluiObservacao(db::Connection& conn, int idObservacaoCobranca);
 
 } // namespace posvenda

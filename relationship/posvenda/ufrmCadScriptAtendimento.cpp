@@ -25,13 +25,15 @@ constexpr int OperacaoScript = 100000119;
 
 // The evaluation type of a question in SQL, worded as TipoAvaliacao words it.
 QString sqlTipoAvaliacao(const QString& alias) {
-    return u"CASE WHEN "_s + alias + u".flNPS = 1 THEN '"_s + TfrmCadScriptAtendimento::TipoAvaliacao(true) + u"' ELSE '"_s +
+    return u"CASE WHEN "_s + alias + u".flNPS = 1 THEN '"_s +
+           TfrmCadScriptAtendimento::TipoAvaliacao(true) + u"' ELSE '"_s +
            TfrmCadScriptAtendimento::TipoAvaliacao(false) + u"' END"_s;
 }
 
 // Scripts having a question (a question they ask now) for which `condicao` holds.
 QString scriptComPergunta(const QString& condicao) {
-    return u"EXISTS (SELECT 1 FROM vwScriptPergunta SP WHERE SP.idScript = S.idScript AND "_s + condicao + u")"_s;
+    return u"EXISTS (SELECT 1 FROM vwScriptPergunta SP WHERE SP.idScript = S.idScript AND "_s +
+           condicao + u")"_s;
 }
 
 void parametrosPergunta(db::StoredProc& sp, int idScript, const TAbaLinhas::Linha& l) {
@@ -43,9 +45,12 @@ void parametrosPergunta(db::StoredProc& sp, int idScript, const TAbaLinhas::Linh
 }
 } // namespace
 
-QString TfrmCadScriptAtendimento::TipoAvaliacao(bool nps) { return nps ? u"NPS"_s : u"SATISFAÇÃO"_s; }
+QString TfrmCadScriptAtendimento::TipoAvaliacao(bool nps) {
+    return nps ? u"NPS"_s : u"SATISFAÇÃO"_s;
+}
 
-TfrmCadScriptAtendimento::TfrmCadScriptAtendimento(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) {
+TfrmCadScriptAtendimento::TfrmCadScriptAtendimento(QWidget* parent)
+    : TfrmCad_SPMestreDetalhe(parent) {
     setObjectName(u"frmCadScriptAtendimento"_s);
     setWindowTitle(u"Cadastro de Script"_s);
     SPI.setProcedureName(u"SPIcomScriptAtendimento"_s);
@@ -78,9 +83,12 @@ TfrmCadScriptAtendimento::TfrmCadScriptAtendimento(QWidget* parent) : TfrmCad_SP
     TAbaLinhas::Config c;
     c.nomeLista = u"lsvPerguntas"_s;
     c.colunas = {{PerguntaOrdem, u"Ordem"_s, 60,
-                  [](const QVariant& v) { return QStringLiteral("%1").arg(v.toInt(), 3, 10, QLatin1Char('0')); }},
+                  [](const QVariant& v) {
+                      return QStringLiteral("%1").arg(v.toInt(), 3, 10, QLatin1Char('0'));
+                  }},
                  {PerguntaTexto, u"Pergunta"_s, 420, {}},
-                 {PerguntaNPS, u"Tipo da Avaliação"_s, 120, [](const QVariant& v) { return TipoAvaliacao(v.toBool()); }}};
+                 {PerguntaNPS, u"Tipo da Avaliação"_s, 120,
+                  [](const QVariant& v) { return TipoAvaliacao(v.toBool()); }}};
     c.colunaChave = PerguntaChave;
     c.consulta = u"SELECT idScriptPergunta, nnOrdem, dsPergunta, flNPS FROM vwScriptPergunta "
                  "WHERE idScript = :idDono ORDER BY nnOrdem, idScriptPergunta"_s;
@@ -89,7 +97,8 @@ TfrmCadScriptAtendimento::TfrmCadScriptAtendimento(QWidget* parent) : TfrmCad_SP
         if (pergunta.isEmpty()) return Recusa(u"Descreva a pergunta"_s, edtPergunta);
         // A new question is numbered after the lines listed; one brought back
         // from the list keeps its number.
-        if (!l.contains(PerguntaOrdem)) l.set(PerguntaOrdem, static_cast<int>(abaPerguntas->Linhas().size()) + 1);
+        if (!l.contains(PerguntaOrdem))
+            l.set(PerguntaOrdem, static_cast<int>(abaPerguntas->Linhas().size()) + 1);
         l.set(PerguntaTexto, pergunta);
         l.set(PerguntaNPS, chkNPS->isChecked());
         return true;
@@ -169,7 +178,9 @@ void TfrmCadScriptAtendimento::Foco() {
 }
 
 bool TfrmCadScriptAtendimento::ValidaGravacao() {
-    if (edtTitulo->text().trimmed().isEmpty()) return Recusa(u"Preencha o campo 'Título'!"_s, edtTitulo, true);
-    if (abaPerguntas->Linhas().isEmpty()) return Recusa(u"Adicione perguntas ao script!"_s, lsvPerguntas, true);
+    if (edtTitulo->text().trimmed().isEmpty())
+        return Recusa(u"Preencha o campo 'Título'!"_s, edtTitulo, true);
+    if (abaPerguntas->Linhas().isEmpty())
+        return Recusa(u"Adicione perguntas ao script!"_s, lsvPerguntas, true);
     return true;
 }

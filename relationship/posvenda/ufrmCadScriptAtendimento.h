@@ -15,12 +15,12 @@ class TfrmCadScriptAtendimento : public TfrmCad_SPMestreDetalhe {
 public:
     explicit TfrmCadScriptAtendimento(QWidget* parent = nullptr);
 
-    QLineEdit* edtTitulo;          // "Identificador do Script:"
-    QCheckBox* chkDesativado;      // "Questionário desativado"
-    TAbaLinhas* abaPerguntas;      // the questions, written with the script
-    QLineEdit* edtPergunta;        // "Pergunta (500):"
-    QCheckBox* chkNPS;             // "Questão NPS"
-    QTreeWidget* lsvPerguntas;     // "Ordem", "Pergunta", "Tipo da Avaliação"
+    QLineEdit* edtTitulo;      // "Identificador do Script:"
+    QCheckBox* chkDesativado;  // "Questionário desativado"
+    TAbaLinhas* abaPerguntas;  // the questions, written with the script
+    QLineEdit* edtPergunta;    // "Pergunta (500):"
+    QCheckBox* chkNPS;         // "Questão NPS"
+    QTreeWidget* lsvPerguntas; // "Ordem", "Pergunta", "Tipo da Avaliação"
 
     void MontaQry(bool PreencherCampos) override;
     void SetVisible() override;

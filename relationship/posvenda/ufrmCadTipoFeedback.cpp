@@ -32,7 +32,8 @@ TfrmCadTipoFeedback::TfrmCadTipoFeedback(QWidget* parent) : TfrmCad_SP(parent) {
     setTagAltera(OperacaoTipoFeedback);
     setTagExclui(OperacaoTipoFeedback);
     Localiza.Adiciona(u"Descrição"_s, u"T.dsTipoFeedback"_s);
-    Localiza.Adiciona(u"Tipo"_s, u"CASE WHEN T.flNegativo = 1 THEN 'Negativo' ELSE 'Positivo' END"_s);
+    Localiza.Adiciona(u"Tipo"_s,
+                      u"CASE WHEN T.flNegativo = 1 THEN 'Negativo' ELSE 'Positivo' END"_s);
 
     auto* raiz = new QVBoxLayout(tbsDados);
     auto* g = new QGridLayout;
@@ -55,7 +56,8 @@ void TfrmCadTipoFeedback::MontaQry(bool PreencherCampos) {
     MontaLista(u"SELECT T.idTipoFeedback, T.dsTipoFeedback, T.flNegativo, "
                "CASE WHEN T.flNegativo = 1 THEN 'Negativo' ELSE 'Positivo' END AS Tipo "
                "FROM comTipoFeedback T"_s,
-               u"T.idTipoFeedback"_s, u"Tipo DESC, T.dsTipoFeedback, T.idTipoFeedback"_s, PreencherCampos);
+               u"T.idTipoFeedback"_s, u"Tipo DESC, T.dsTipoFeedback, T.idTipoFeedback"_s,
+               PreencherCampos);
 }
 
 void TfrmCadTipoFeedback::SetVisible() {
@@ -90,6 +92,7 @@ void TfrmCadTipoFeedback::Foco() {
 }
 
 bool TfrmCadTipoFeedback::ValidaGravacao() {
-    if (edtDescricao->text().trimmed().isEmpty()) return Recusa(u"Informe a descrição!"_s, edtDescricao, true);
+    if (edtDescricao->text().trimmed().isEmpty())
+        return Recusa(u"Informe a descrição!"_s, edtDescricao, true);
     return true;
 }

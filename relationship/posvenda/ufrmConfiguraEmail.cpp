@@ -32,7 +32,8 @@ bool PermiteEmail(const QString& acao) {
 TfrmConfiguraEmail::TfrmConfiguraEmail(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(u"frmConfiguraEmail"_s);
     setWindowTitle(u"Configuração do envio do feedback"_s);
-    edtIdentificacao = NovoEdit(this, "edtIdentificacao", u"Identificação"_s, TamanhoIdentificacaoEmail);
+    edtIdentificacao =
+            NovoEdit(this, "edtIdentificacao", u"Identificação"_s, TamanhoIdentificacaoEmail);
     edtEmail = NovoEdit(this, "edtEmail", u"Email"_s, TamanhoEnderecoEmail);
     btnAdicionar = NovoBotaoAcao(this, "btnAdicionar", u"Adicionar"_s);
     lsvEmails = NovaLista(this, "lsvEmails", {u"Identificação"_s, u"Email"_s});
@@ -60,7 +61,8 @@ void TfrmConfiguraEmail::FormShow() {
 }
 
 bool TfrmConfiguraEmail::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lsvEmails && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+    if (watched == lsvEmails && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
         Evento([this] { Remover(); });
         return true;
     }
@@ -69,12 +71,14 @@ bool TfrmConfiguraEmail::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmConfiguraEmail::MontaQry() {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(u"SELECT idScriptEmail, dsIdentificacao, dsEmail FROM comScriptEmail ORDER BY idScriptEmail"_s);
+    q.SQL.setText(
+            u"SELECT idScriptEmail, dsIdentificacao, dsEmail FROM comScriptEmail ORDER BY idScriptEmail"_s);
     Local->AbreConexao(q);
     lsvEmails->clear();
     for (q.First(); !q.Eof(); q.Next()) {
-        auto* it = new QTreeWidgetItem(lsvEmails, {q.FieldByName(u"dsIdentificacao"_s).AsString().trimmed(),
-                                                   q.FieldByName(u"dsEmail"_s).AsString()});
+        auto* it = new QTreeWidgetItem(lsvEmails,
+                                       {q.FieldByName(u"dsIdentificacao"_s).AsString().trimmed(),
+                                        q.FieldByName(u"dsEmail"_s).AsString()});
         it->setData(0, Qt::UserRole, q.FieldByName(u"idScriptEmail"_s).AsInteger());
     }
 }
@@ -126,7 +130,8 @@ void TfrmConfiguraEmail::Remover() {
         return;
     }
     if (!PermiteEmail(u"Excluir"_s)) return;
-    if (Local->MSG_SIM_NAO(u"Tem certeza que deseja remover o email selecionado ?"_s) != mrYes) return;
+    if (Local->MSG_SIM_NAO(u"Tem certeza que deseja remover o email selecionado ?"_s) != mrYes)
+        return;
     if (!RemoveEmail()) {
         Local->MSG_OK(u"Erro ao remover!"_s, true);
         return;

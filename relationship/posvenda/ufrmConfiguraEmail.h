@@ -16,7 +16,7 @@ public:
     QLineEdit* edtIdentificacao; // "Identificação:"
     QLineEdit* edtEmail;         // "Email:"
     QPushButton* btnAdicionar;
-    QTreeWidget* lsvEmails;      // "Identificação", "Email"
+    QTreeWidget* lsvEmails; // "Identificação", "Email"
 
     void MontaQry();
     bool AdicionaEmail();

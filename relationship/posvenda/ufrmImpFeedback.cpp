@@ -21,7 +21,8 @@ using report::ColumnKind;
 
 // The feedback of the period on the sales of the filter's stores and units.
 QString sqlFeedback(const TfrmImpFeedback::Filtro& f) {
-    QString sql = u"SELECT F.idFeedback, F.dtRegistro, F.dsObservacao, T.dsTipoFeedback, V.idVenda, V.cdVenda, V.dtVenda, "
+    QString sql = u"SELECT F.idFeedback, F.dtRegistro, F.dsObservacao, T.dsTipoFeedback, "
+                  u"V.idVenda, V.cdVenda, V.dtVenda, "
                   "P.nmPessoa, U.NomeEUsuario, L.idLoja, L.nmLoja, UN.idUnidade, UN.nmUnidade, "
                   "CASE WHEN T.flNegativo = 1 THEN 'RECLAMAÇÃO' ELSE 'ELOGIO' END AS Tipo "
                   "FROM comFeedback F "
@@ -32,26 +33,30 @@ QString sqlFeedback(const TfrmImpFeedback::Filtro& f) {
                   "JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
                   "LEFT JOIN tbgUnidade UN ON UN.idUnidade = V.idUnidade "
                   "WHERE "_s +
-                  TPeriodo::Condicao(u"F.dtRegistro"_s) + u" AND V.idLoja IN "_s + db::Dialect::inList(f.Lojas) +
+                  TPeriodo::Condicao(u"F.dtRegistro"_s) + u" AND V.idLoja IN "_s +
+                  db::Dialect::inList(f.Lojas) +
                   TFiltroRelatorio::CondicaoUnidades(u"V.idUnidade"_s, f.Unidades);
-    if (f.Tipo == TfrmImpFeedback::Positivo) sql += u" AND T.flNegativo = 0"_s;
-    else if (f.Tipo == TfrmImpFeedback::Negativo) sql += u" AND T.flNegativo = 1"_s;
-    return sql + u" ORDER BY L.nmLoja, COALESCE(UN.nmUnidade, ''), V.idVenda, Tipo, F.dtRegistro DESC"_s;
+    if (f.Tipo == TfrmImpFeedback::Positivo)
+        sql += u" AND T.flNegativo = 0"_s;
+    else if (f.Tipo == TfrmImpFeedback::Negativo)
+        sql += u" AND T.flNegativo = 1"_s;
+    return sql +
+           u" ORDER BY L.nmLoja, COALESCE(UN.nmUnidade, ''), V.idVenda, Tipo, F.dtRegistro DESC"_s;
 }
 
 } // namespace
 
 const report::Columns TfrmImpFeedback::Colunas{
-    {u"nmLoja"_s, u"Loja"_s, ColumnKind::Text},
-    {u"nmUnidade"_s, u"Unidade"_s, ColumnKind::Text},
-    {u"dtRegistro"_s, u"Data"_s, ColumnKind::DateTime},
-    {u"Tipo"_s, u"Tipo"_s, ColumnKind::Text},
-    {u"cdVenda"_s, u"Venda"_s, ColumnKind::Integer},
-    {u"dtVenda"_s, u"Dt. Venda"_s, ColumnKind::Date},
-    {u"nmPessoa"_s, u"Cliente"_s, ColumnKind::Text},
-    {u"dsTipoFeedback"_s, u"Feedback"_s, ColumnKind::Text},
-    {u"dsObservacao"_s, u"Observação"_s, ColumnKind::Text},
-    {u"NomeEUsuario"_s, u"Usuário"_s, ColumnKind::Text}};
+        {u"nmLoja"_s, u"Loja"_s, ColumnKind::Text},
+        {u"nmUnidade"_s, u"Unidade"_s, ColumnKind::Text},
+        {u"dtRegistro"_s, u"Data"_s, ColumnKind::DateTime},
+        {u"Tipo"_s, u"Tipo"_s, ColumnKind::Text},
+        {u"cdVenda"_s, u"Venda"_s, ColumnKind::Integer},
+        {u"dtVenda"_s, u"Dt. Venda"_s, ColumnKind::Date},
+        {u"nmPessoa"_s, u"Cliente"_s, ColumnKind::Text},
+        {u"dsTipoFeedback"_s, u"Feedback"_s, ColumnKind::Text},
+        {u"dsObservacao"_s, u"Observação"_s, ColumnKind::Text},
+        {u"NomeEUsuario"_s, u"Usuário"_s, ColumnKind::Text}};
 
 TfrmImpFeedback::TfrmImpFeedback(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(u"frmImpFeedback"_s);
@@ -119,7 +124,8 @@ bool TfrmImpFeedback::Prepara() {
     const std::optional<TPeriodo> periodo = Painel->LePeriodo();
     if (!periodo) return false;
     const TSelecaoFiltro unidades = Painel->SelecaoUnidades();
-    const Filtro filtro{*periodo, Painel->LojasDoRelatorio(), unidades.Ids, cmbTipoFeedback->currentIndex()};
+    const Filtro filtro{*periodo, Painel->LojasDoRelatorio(), unidades.Ids,
+                        cmbTipoFeedback->currentIndex()};
     MontaRelatorioFeedback(filtro);
     if (qryRelatorio->RecordCount() == 0) {
         Local->MSG_OK(u"Nenhum lançamento localizado!"_s);

@@ -22,7 +22,8 @@ const QString TextoPesquisa = u":texto"_s;
 // The condition of one option over the typed text, bound as :texto (the
 // value to bind comes back in `valor`). Codes are numbers: a text that is no
 // number finds nothing.
-QString condicaoLocalizaVenda(int opcao, const QString& digitado, const db::Dialect& d, QVariant& valor) {
+QString condicaoLocalizaVenda(int opcao, const QString& digitado, const db::Dialect& d,
+                              QVariant& valor) {
     const QString texto = db::Dialect::searchText(digitado);
     auto numero = [&](const QString& coluna) {
         bool ok = false;
@@ -36,7 +37,8 @@ QString condicaoLocalizaVenda(int opcao, const QString& digitado, const db::Dial
     case TfrmLocalizaVenda::CodigoVenda: return numero(u"V.cdVenda"_s);
     case TfrmLocalizaVenda::Nome: return d.contains(u"P.nmPessoa"_s, TextoPesquisa);
     case TfrmLocalizaVenda::CpfCnpj: return u"P.cdCPFCNPJ = "_s + TextoPesquisa;
-    case TfrmLocalizaVenda::CodigoCliente: return d.startsWith(d.castText(u"P.cdPessoa"_s), TextoPesquisa);
+    case TfrmLocalizaVenda::CodigoCliente:
+        return d.startsWith(d.castText(u"P.cdPessoa"_s), TextoPesquisa);
     case TfrmLocalizaVenda::CodigoLoja: return numero(u"L.cdLoja"_s);
     default: return u"1 = 0"_s;
     }
@@ -53,7 +55,8 @@ TfrmLocalizaVenda::TfrmLocalizaVenda(QWidget* parent) : TfrmSimples(parent) {
     rgLocalizarPor = NovoCampo<RadioGroup>(this, "rgLocalizarPor", u"Localizar por"_s);
     rgLocalizarPor->setTitle(u"Localizar por:"_s);
     rgLocalizarPor->setColumns(5);
-    rgLocalizarPor->setItems({u"Código Venda"_s, u"Nome"_s, u"CPF/CNPJ"_s, u"Cód. Cliente"_s, u"Cód. Loja"_s});
+    rgLocalizarPor->setItems(
+            {u"Código Venda"_s, u"Nome"_s, u"CPF/CNPJ"_s, u"Cód. Cliente"_s, u"Cód. Loja"_s});
     rgLocalizarPor->setItemIndex(CodigoVenda);
     edtPesquisa = NovoEdit(this, "edtPesquisa", u"Informação a ser pesquisada"_s);
     // Enter searches here instead of moving on.
@@ -100,13 +103,14 @@ bool TfrmLocalizaVenda::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmLocalizaVenda::Montaqry() {
     QVariant valor;
-    const QString condicao =
-        condicaoLocalizaVenda(rgLocalizarPor->ItemIndex(), edtPesquisa->text(), DM->ADOConnection1->dialect(), valor);
+    const QString condicao = condicaoLocalizaVenda(rgLocalizarPor->ItemIndex(), edtPesquisa->text(),
+                                                   DM->ADOConnection1->dialect(), valor);
     qry->Close();
     qry->Parameters.Clear();
     // Only the sales of the stores the user is linked to.
     qry->SQL.setText(u"SELECT V.idVenda, V.cdVenda, P.nmPessoa, L.nmLoja, "
-                     "CASE WHEN V.flPessoaFisica = 1 THEN formatarCPF(P.cdCPFCNPJ) ELSE formatarCNPJ(P.cdCPFCNPJ) END AS cdDocumento "
+                     "CASE WHEN V.flPessoaFisica = 1 THEN formatarCPF(P.cdCPFCNPJ) ELSE "
+                     "formatarCNPJ(P.cdCPFCNPJ) END AS cdDocumento "
                      "FROM tbgVenda V "
                      "JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
                      "JOIN tbgLoja L ON L.idLoja = V.idLoja "
@@ -118,10 +122,11 @@ void TfrmLocalizaVenda::Montaqry() {
     Local->AbreConexao(*qry);
     lsvVendas->clear();
     for (qry->First(); !qry->Eof(); qry->Next()) {
-        auto* it = new QTreeWidgetItem(lsvVendas, {qry->FieldByName(u"cdVenda"_s).AsString().trimmed(),
-                                                   qry->FieldByName(u"nmPessoa"_s).AsString().trimmed(),
-                                                   qry->FieldByName(u"nmLoja"_s).AsString().trimmed(),
-                                                   qry->FieldByName(u"cdDocumento"_s).AsString().trimmed()});
+        auto* it = new QTreeWidgetItem(lsvVendas,
+                                       {qry->FieldByName(u"cdVenda"_s).AsString().trimmed(),
+                                        qry->FieldByName(u"nmPessoa"_s).AsString().trimmed(),
+                                        qry->FieldByName(u"nmLoja"_s).AsString().trimmed(),
+                                        qry->FieldByName(u"cdDocumento"_s).AsString().trimmed()});
         it->setData(0, Qt::UserRole, qry->FieldByName(u"idVenda"_s).AsInteger());
     }
 }

@@ -6,7 +6,9 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class RadioGroup;
-namespace db { class Query; }
+namespace db {
+class Query;
+}
 
 // Finds a sale of the user's stores by its code, the customer's name, CPF
 // or CNPJ, the beginning of the customer's code, or the store's code. On OK
@@ -22,7 +24,7 @@ public:
     RadioGroup* rgLocalizarPor; // "Localizar por:"
     QLineEdit* edtPesquisa;     // "Informação a ser pesquisada:"
     QPushButton* btnLocaliza;
-    QTreeWidget* lsvVendas;     // "Venda", "Cliente", "Loja", "CPF/CNPJ"
+    QTreeWidget* lsvVendas; // "Venda", "Cliente", "Loja", "CPF/CNPJ"
     db::Query* qry;
 
     // The chosen sale.

@@ -51,10 +51,14 @@ void TfrmRejeicaoAtendimento::FormShow() {
 
 void TfrmRejeicaoAtendimento::MontaStatus() {
     db::Query q(DM->ADOConnection1);
-    MontaComboSQL(&q, u"SELECT idStatusPosVenda, nmStatusPosVenda FROM comStatusPosVenda WHERE flRejeicao = 1 ORDER BY nmStatusPosVenda"_s,
-                  QString(), u"idStatusPosVenda"_s, u"nmStatusPosVenda"_s, cmbStatus);
+    MontaComboSQL(
+            &q,
+            u"SELECT idStatusPosVenda, nmStatusPosVenda FROM comStatusPosVenda WHERE flRejeicao = 1 ORDER BY nmStatusPosVenda"_s,
+            QString(), u"idStatusPosVenda"_s, u"nmStatusPosVenda"_s, cmbStatus);
 }
 
 int TfrmRejeicaoAtendimento::idStatus() const { return TGeral::ChaveComboBox(cmbStatus); }
 
-QString TfrmRejeicaoAtendimento::Observacao() const { return edtObservacao->toPlainText().trimmed(); }
+QString TfrmRejeicaoAtendimento::Observacao() const {
+    return edtObservacao->toPlainText().trimmed();
+}

@@ -39,7 +39,8 @@ const QString MascaraCPFCliente = u"!999.999.999-99;0;_"_s;
 
 // The status pictures by nnImagem: pending, refused, finished.
 QIcon iconeStatus(int imagem) {
-    static const QColor cores[] = {QColor(0xF1, 0x9E, 0x1D), QColor(0xBD, 0x09, 0x27), QColor(0x65, 0xA6, 0x53)};
+    static const QColor cores[] = {QColor(0xF1, 0x9E, 0x1D), QColor(0xBD, 0x09, 0x27),
+                                   QColor(0x65, 0xA6, 0x53)};
     QPixmap p(10, 10);
     p.fill(Qt::transparent);
     QPainter pintor(&p);
@@ -50,8 +51,10 @@ QIcon iconeStatus(int imagem) {
     return QIcon(p);
 }
 
-QLineEdit* campoCliente(QWidget* pai, const char* nome, const QString& dica, const QString& mascara = {}) {
-    QLineEdit* e = mascara.isEmpty() ? NovoEdit(pai, nome, dica) : NovoEditMascara(pai, nome, dica, mascara);
+QLineEdit* campoCliente(QWidget* pai, const char* nome, const QString& dica,
+                        const QString& mascara = {}) {
+    QLineEdit* e = mascara.isEmpty() ? NovoEdit(pai, nome, dica)
+                                     : NovoEditMascara(pai, nome, dica, mascara);
     e->setReadOnly(true);
     return e;
 }
@@ -96,7 +99,8 @@ TfrmRelacionamentoCliente::TfrmRelacionamentoCliente(QWidget* parent) : TfrmSimp
     chkAtendimento = NovaCaixa(tbsLista, "chkAtendimento", u"Somente Atendimento"_s);
     iedtVenda = NovoCampo<TIntegerEdt>(tbsLista, "iedtVenda", u"Cód. Venda"_s);
     iedtVenda->setProperty("EnterAsTab", false);
-    btnProcuraVenda = NovoBotao(tbsLista, "btnProcuraVenda", u"Clique Aqui Para Buscar Por outros Formas a Venda"_s, u"..."_s);
+    btnProcuraVenda = NovoBotao(tbsLista, "btnProcuraVenda",
+                                u"Clique Aqui Para Buscar Por outros Formas a Venda"_s, u"..."_s);
     cmbStatus = NovoCombo(tbsLista, "cmbStatus", u"Status pós venda"_s);
     chkInsatisfacao = NovaCaixa(tbsLista, "chkInsatisfacao", u"Vendas com insatisfação"_s);
     cmbFeedback = NovoCombo(tbsLista, "cmbFeedback", u"Feedback"_s);
@@ -172,12 +176,14 @@ TfrmRelacionamentoCliente::TfrmRelacionamentoCliente(QWidget* parent) : TfrmSimp
 
     // ------------------------------------------------------------ Faturas and Histórico
     lsvFaturas = NovaLista(tbsFaturas, "lsvFaturas",
-                           {u"Referência"_s, u"Vencimento"_s, u"Vl. Fatura"_s, u"Forma de Pagamento"_s, u"Nosso Número"_s, u"Banco"_s,
-                            u"Pagamento"_s, u"Vl. Pago"_s, u"Usuário"_s, u"Loja da Baixa"_s});
+                           {u"Referência"_s, u"Vencimento"_s, u"Vl. Fatura"_s,
+                            u"Forma de Pagamento"_s, u"Nosso Número"_s, u"Banco"_s, u"Pagamento"_s,
+                            u"Vl. Pago"_s, u"Usuário"_s, u"Loja da Baixa"_s});
     auto* faturas = new QVBoxLayout(tbsFaturas);
     faturas->addWidget(new QLabel(u"Faturas da Venda:"_s, tbsFaturas));
     faturas->addWidget(lsvFaturas, 1);
-    lsvHistorico = NovaLista(tbsHistorico, "lsvHistorico", {u"Data"_s, u"Tipo"_s, u"Resumo"_s, u"Nome do Usuário"_s});
+    lsvHistorico = NovaLista(tbsHistorico, "lsvHistorico",
+                             {u"Data"_s, u"Tipo"_s, u"Resumo"_s, u"Nome do Usuário"_s});
     lsvHistorico->header()->resizeSection(0, 110);
     lsvHistorico->header()->resizeSection(1, 160);
     lsvHistorico->header()->resizeSection(2, 380);
@@ -197,10 +203,14 @@ TfrmRelacionamentoCliente::TfrmRelacionamentoCliente(QWidget* parent) : TfrmSimp
     tbsCobranca->idVenda = [this] { return ChaveID; };
     tbsCobranca->idStatusVenda = [this] {
         if (m_negociadas.contains(ChaveID)) return 2;
-        return qryVendas->Active() && qryVendas->RecordCount() > 0 ? qryVendas->FieldByName(u"idStatus"_s).AsInteger() : 0;
+        return qryVendas->Active() && qryVendas->RecordCount() > 0
+                       ? qryVendas->FieldByName(u"idStatus"_s).AsInteger()
+                       : 0;
     };
     tbsCobranca->faturasAbertas = [this] {
-        return qryVendas->Active() && qryVendas->RecordCount() > 0 ? qryVendas->FieldByName(u"qtAbertas"_s).AsInteger() : 0;
+        return qryVendas->Active() && qryVendas->RecordCount() > 0
+                       ? qryVendas->FieldByName(u"qtAbertas"_s).AsInteger()
+                       : 0;
     };
     tbsCobranca->marcaAcordo = [this] { m_negociadas.insert(ChaveID); };
 
@@ -234,7 +244,8 @@ TfrmRelacionamentoCliente::TfrmRelacionamentoCliente(QWidget* parent) : TfrmSimp
 
 void TfrmRelacionamentoCliente::FormShow() {
     TfrmSimples::FormShow();
-    const TPeriodo mes = TCampoPeriodo::Padrao(TPadraoPeriodo::MesCorrente, Local->dtServidor.date());
+    const TPeriodo mes =
+            TCampoPeriodo::Padrao(TPadraoPeriodo::MesCorrente, Local->dtServidor.date());
     edtInicio->setText(mes.Inicio.toString(u"dd/MM/yyyy"_s));
     edtFinal->setText(mes.Fim.toString(u"dd/MM/yyyy"_s));
     MontaLojasUsuario();
@@ -246,22 +257,28 @@ void TfrmRelacionamentoCliente::FormShow() {
 void TfrmRelacionamentoCliente::MontaLojasUsuario() {
     db::Query q(DM->ADOConnection1);
     MontaComboSQL(&q,
-                  u"SELECT L.idLoja, L.nmLoja FROM vwLoja L JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja "
+                  u"SELECT L.idLoja, L.nmLoja FROM vwLoja L JOIN segUsuarioLoja UL ON UL.idLoja = "
+                  u"L.idLoja "
                   "WHERE UL.idPessoa = :usuario ORDER BY L.nmLoja"_s,
-                  u"- TODAS AS LOJAS -"_s, u"idLoja"_s, u"nmLoja"_s, cmbLoja, Local->idLoja, {{u"usuario"_s, Local->idUsuario}});
+                  u"- TODAS AS LOJAS -"_s, u"idLoja"_s, u"nmLoja"_s, cmbLoja, Local->idLoja,
+                  {{u"usuario"_s, Local->idUsuario}});
 }
 
 void TfrmRelacionamentoCliente::MontaUnidadesLoja() {
     db::Query q(DM->ADOConnection1);
-    MontaComboSQL(&q, u"SELECT idUnidade, nmUnidade FROM tbgUnidade WHERE idLoja = :loja ORDER BY nmUnidade"_s,
-                  u"- TODAS AS UNIDADES -"_s, u"idUnidade"_s, u"nmUnidade"_s, cmbUnidade, 0,
-                  {{u"loja"_s, TGeral::ChaveComboBox(cmbLoja)}});
+    MontaComboSQL(
+            &q,
+            u"SELECT idUnidade, nmUnidade FROM tbgUnidade WHERE idLoja = :loja ORDER BY nmUnidade"_s,
+            u"- TODAS AS UNIDADES -"_s, u"idUnidade"_s, u"nmUnidade"_s, cmbUnidade, 0,
+            {{u"loja"_s, TGeral::ChaveComboBox(cmbLoja)}});
 }
 
 void TfrmRelacionamentoCliente::MontaStatusPosVenda() {
     db::Query q(DM->ADOConnection1);
-    MontaComboSQL(&q, u"SELECT idStatusPosVenda, nmStatusPosVenda FROM comStatusPosVenda ORDER BY nmStatusPosVenda"_s,
-                  u"- EXIBIR TODOS -"_s, u"idStatusPosVenda"_s, u"nmStatusPosVenda"_s, cmbStatus);
+    MontaComboSQL(
+            &q,
+            u"SELECT idStatusPosVenda, nmStatusPosVenda FROM comStatusPosVenda ORDER BY nmStatusPosVenda"_s,
+            u"- EXIBIR TODOS -"_s, u"idStatusPosVenda"_s, u"nmStatusPosVenda"_s, cmbStatus);
     cmbStatus->addItem(u"Atendidas (SEM FEEDBACK)"_s, posvenda::StatusAtendidaSemFeedback);
 }
 
@@ -301,13 +318,16 @@ void TfrmRelacionamentoCliente::MontaGradeVendas() {
         const int imagem = qryVendas->fieldIndex(u"nnImagem"_s);
         if (coluna != imagem || imagem < 0) return {};
         if (papel == Qt::DisplayRole) return QString();
-        if (papel == Qt::DecorationRole) return iconeStatus(qryVendas->value(linha, imagem).toInt());
+        if (papel == Qt::DecorationRole)
+            return iconeStatus(qryVendas->value(linha, imagem).toInt());
         return {};
     };
 }
 
 void TfrmRelacionamentoCliente::selecionaVenda() {
-    ChaveID = qryVendas->Active() && qryVendas->RecordCount() > 0 ? qryVendas->FieldByName(u"idVenda"_s).AsInteger() : 0;
+    ChaveID = qryVendas->Active() && qryVendas->RecordCount() > 0
+                      ? qryVendas->FieldByName(u"idVenda"_s).AsInteger()
+                      : 0;
 }
 
 bool TfrmRelacionamentoCliente::PGCChanging() {
@@ -320,10 +340,14 @@ void TfrmRelacionamentoCliente::aoMudarAba(int indice) {
     if (aba == tbsScript) {
         MontaDadosCliente();
         tbsScript->MontaScript();
-    } else if (aba == tbsFeedback) tbsFeedback->Mostra();
-    else if (aba == tbsCobranca) tbsCobranca->Mostra();
-    else if (aba == tbsFaturas) MontaFaturasVenda();
-    else if (aba == tbsHistorico) MontaHistoricoVenda();
+    } else if (aba == tbsFeedback)
+        tbsFeedback->Mostra();
+    else if (aba == tbsCobranca)
+        tbsCobranca->Mostra();
+    else if (aba == tbsFaturas)
+        MontaFaturasVenda();
+    else if (aba == tbsHistorico)
+        MontaHistoricoVenda();
 }
 
 void TfrmRelacionamentoCliente::Button1Click() {
@@ -359,11 +383,14 @@ posvenda::VendaAtendimento TfrmRelacionamentoCliente::vendaAtendimento() const {
 void TfrmRelacionamentoCliente::MontaDadosCliente() {
     if (!qryVendas->Active() || qryVendas->RecordCount() == 0) return;
     edtCodigo->setText(qryVendas->FieldByName(u"cdVenda"_s).AsString());
-    edtDataVenda->setText(textoData(qryVendas->FieldByName(u"dtVenda"_s).Value(), u"dd/MM/yyyy hh:mm"_s));
-    edtSexo->setText(qryVendas->FieldByName(u"flMasculino"_s).AsBoolean() ? u"MASCULINO"_s : u"FEMININO"_s);
+    edtDataVenda->setText(
+            textoData(qryVendas->FieldByName(u"dtVenda"_s).Value(), u"dd/MM/yyyy hh:mm"_s));
+    edtSexo->setText(qryVendas->FieldByName(u"flMasculino"_s).AsBoolean() ? u"MASCULINO"_s
+                                                                          : u"FEMININO"_s);
     edtNome->setText(qryVendas->FieldByName(u"nmPessoa"_s).AsString().trimmed());
     edtCPF->setText(qryVendas->FieldByName(u"cdCPF"_s).AsString());
-    edtFavorecido->setText(qryVendas->FieldByName(u"nmFavorecido"_s).AsString().trimmed().toUpper());
+    edtFavorecido->setText(
+            qryVendas->FieldByName(u"nmFavorecido"_s).AsString().trimmed().toUpper());
     edtCelular1->setText(qryVendas->FieldByName(u"cdTelefoneC1"_s).AsString());
     edtEmail->setText(qryVendas->FieldByName(u"dsEmail"_s).AsString().trimmed());
     edtTelefoneFixo->setText(qryVendas->FieldByName(u"cdTelefoneFixo"_s).AsString());
@@ -372,7 +399,8 @@ void TfrmRelacionamentoCliente::MontaDadosCliente() {
 
 void TfrmRelacionamentoCliente::MontaFaturasVenda() {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(u"SELECT F.idFatura, F.cdReferencia, F.dtVencimento, F.vlFatura, F.vlPago, F.dtPago, FP.dsFormaPagamento, "
+    q.SQL.setText(u"SELECT F.idFatura, F.cdReferencia, F.dtVencimento, F.vlFatura, F.vlPago, "
+                  u"F.dtPago, FP.dsFormaPagamento, "
                   "B.nnNossoNumero, BC.nmBanco, U.NomeEUsuario, LB.nmLoja "
                   "FROM vwFatura F "
                   "JOIN tbgVenda V ON V.idVenda = F.idVenda "
@@ -396,12 +424,17 @@ void TfrmRelacionamentoCliente::MontaFaturasVenda() {
         it->setData(0, Qt::UserRole, q.FieldByName(u"idFatura"_s).AsInteger());
         it->setText(0, q.FieldByName(u"cdReferencia"_s).AsString().trimmed());
         it->setText(1, vencimento.toString(u"dd/MM/yyyy"_s));
-        it->setText(2, regional::formatGrouped(q.FieldByName(u"vlFatura"_s).AsCurrency().toDouble(), 2));
-        it->setText(3, dispensada ? u"DISPENSADA"_s : q.FieldByName(u"dsFormaPagamento"_s).AsString().trimmed());
+        it->setText(2, regional::formatGrouped(q.FieldByName(u"vlFatura"_s).AsCurrency().toDouble(),
+                                               2));
+        it->setText(3, dispensada ? u"DISPENSADA"_s
+                                  : q.FieldByName(u"dsFormaPagamento"_s).AsString().trimmed());
         it->setText(4, q.FieldByName(u"nnNossoNumero"_s).AsString().trimmed());
         it->setText(5, q.FieldByName(u"nmBanco"_s).AsString().trimmed());
-        it->setText(6, paga ? q.FieldByName(u"dtPago"_s).AsDateTime().toString(u"dd/MM/yyyy"_s) : QString());
-        it->setText(7, temValorPago ? regional::formatGrouped(q.FieldByName(u"vlPago"_s).AsCurrency().toDouble(), 2) : QString());
+        it->setText(6, paga ? q.FieldByName(u"dtPago"_s).AsDateTime().toString(u"dd/MM/yyyy"_s)
+                            : QString());
+        it->setText(7, temValorPago ? regional::formatGrouped(
+                                              q.FieldByName(u"vlPago"_s).AsCurrency().toDouble(), 2)
+                                    : QString());
         it->setText(8, q.FieldByName(u"NomeEUsuario"_s).AsString().trimmed());
         it->setText(9, q.FieldByName(u"nmLoja"_s).AsString().trimmed());
         QColor cor;
@@ -427,10 +460,12 @@ void TfrmRelacionamentoCliente::MontaHistoricoVenda() {
     Local->AbreConexao(q);
     lsvHistorico->clear();
     for (q.First(); !q.Eof(); q.Next()) {
-        auto* it = new QTreeWidgetItem(lsvHistorico, {q.FieldByName(u"dtEvento"_s).AsDateTime().toString(u"dd/MM/yyyy hh:mm"_s),
-                                                      q.FieldByName(u"nmTipoEvento"_s).AsString().trimmed(),
-                                                      q.FieldByName(u"dsEvento"_s).AsString().trimmed(),
-                                                      q.FieldByName(u"nmUsuario"_s).AsString().trimmed()});
+        auto* it = new QTreeWidgetItem(
+                lsvHistorico,
+                {q.FieldByName(u"dtEvento"_s).AsDateTime().toString(u"dd/MM/yyyy hh:mm"_s),
+                 q.FieldByName(u"nmTipoEvento"_s).AsString().trimmed(),
+                 q.FieldByName(u"dsEvento"_s).AsString().trimmed(),
+                 q.FieldByName(u"nmUsuario"_s).AsString().trimmed()});
         it->setData(0, Qt::UserRole, q.FieldByName(u"idEventoVenda"_s).AsInteger());
     }
 }

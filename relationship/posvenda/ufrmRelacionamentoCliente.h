@@ -17,8 +17,12 @@ class TAbaCobranca;
 class TAbaScript;
 class TAbaFeedback;
 class TIntegerEdt;
-namespace db { class Query; }
-namespace posvenda { struct VendaAtendimento; }
+namespace db {
+class Query;
+}
+namespace posvenda {
+struct VendaAtendimento;
+}
 
 // The post-sale call centre: the sales to call, filtered by store, unit,
 // code, post-sale status, dissatisfaction, feedback and date; the customer's

@@ -10,9 +10,11 @@ namespace {
 // Tables start below the heading and one empty row.
 constexpr int PrimeiraLinha = 7;
 
-const QStringList TitulosPlano{u"Plano de Pagamento"_s, u"Qt. Vendas"_s, u"Valor"_s, u"Percentual"_s};
-const QStringList TitulosForma{u"Forma de Pagamento"_s, u"Vendas Ativas"_s, u"Valor Ativo"_s, u"Ativo(%)"_s,
-                               u"Vendas Inativas"_s, u"Valor Inativo"_s, u"Inativo(%)"_s};
+const QStringList TitulosPlano{u"Plano de Pagamento"_s, u"Qt. Vendas"_s, u"Valor"_s,
+                               u"Percentual"_s};
+const QStringList TitulosForma{u"Forma de Pagamento"_s, u"Vendas Ativas"_s,   u"Valor Ativo"_s,
+                               u"Ativo(%)"_s,           u"Vendas Inativas"_s, u"Valor Inativo"_s,
+                               u"Inativo(%)"_s};
 
 // One dataset read by field name, whatever case the engine gave its columns.
 class Leitor {
@@ -21,12 +23,16 @@ public:
     int linhas() const { return m_ds.rowCount(); }
     report::Value valor(int linha, const QString& campo) const {
         const int c = m_ds.columnIndex(campo);
-        if (c < 0) throw ivelo::Exception(u"O campo %1 não existe nos dados do mapa de vendas."_s.arg(campo));
+        if (c < 0)
+            throw ivelo::Exception(
+                    u"O campo %1 não existe nos dados do mapa de vendas."_s.arg(campo));
         return m_ds.value(linha, c);
     }
     QString texto(int linha, const QString& campo) const { return valor(linha, campo).toText(); }
     qint64 inteiro(int linha, const QString& campo) const { return valor(linha, campo).toInt(); }
-    Currency dinheiro(int linha, const QString& campo) const { return valor(linha, campo).toMoney().roundedToCents(); }
+    Currency dinheiro(int linha, const QString& campo) const {
+        return valor(linha, campo).toMoney().roundedToCents();
+    }
     // A count: a number the sheet can add up.
     QVariant contagem(int linha, const QString& campo) const { return inteiro(linha, campo); }
     // A percentage of the dataset (45,30 for 45,30%) as the fraction a
@@ -65,19 +71,26 @@ public:
     // Headings written as heading cells, then the row repainted white with
     // black letters.
     void cabecalho(int linha, const QStringList& titulos) {
-        for (int c = 0; c < titulos.size(); ++c) Local->AddCabecalhoExcel(linha, c + 1, titulos[c], p);
+        for (int c = 0; c < titulos.size(); ++c)
+            Local->AddCabecalhoExcel(linha, c + 1, titulos[c], p);
         for (int c = 1; c <= colunas; ++c) {
             excel::Style& s = p.style(linha, c);
             s.fill = QColor(Qt::white);
             s.fontColor = QColor(Qt::black);
         }
     }
-    void texto(int linha, int coluna, const QVariant& valor) { Local->AddConteudoExcel(linha, coluna, valor, false, p); }
-    void numero(int linha, int coluna, const QVariant& valor) { Local->AddConteudoExcel(linha, coluna, valor, false, p); }
+    void texto(int linha, int coluna, const QVariant& valor) {
+        Local->AddConteudoExcel(linha, coluna, valor, false, p);
+    }
+    void numero(int linha, int coluna, const QVariant& valor) {
+        Local->AddConteudoExcel(linha, coluna, valor, false, p);
+    }
     void percentual(int linha, int coluna, const QVariant& fracao) {
         Local->AddConteudoExcel(linha, coluna, fracao, TGeralExcel::FormatoPercentual, p);
     }
-    void dinheiro(int linha, int coluna, const Currency& valor) { Local->AddConteudoExcel(linha, coluna, valor.toDouble(), true, p); }
+    void dinheiro(int linha, int coluna, const Currency& valor) {
+        Local->AddConteudoExcel(linha, coluna, valor.toDouble(), true, p);
+    }
     // A totals line: the cells through the heading routine, the table's
     // columns on the system colour.
     void total(int linha, int coluna, const QString& valor) {
@@ -88,7 +101,8 @@ public:
 
 void cabecalhoFolha(excel::Worksheet& p, int colunas, const QString& titulo, const TTextosMapa& t) {
     TFiltroRelatorio::CabecalhoPlanilha(p, colunas, titulo,
-                                        {u"Tipo: "_s + t.Modelo, u"Loja: "_s + t.Lojas, u"Unidades: "_s + t.Unidades,
+                                        {u"Tipo: "_s + t.Modelo, u"Loja: "_s + t.Lojas,
+                                         u"Unidades: "_s + t.Unidades,
                                          u"Perído: "_s + t.Periodo.Texto()});
 }
 
@@ -100,7 +114,9 @@ void linhaPlano(Folha& f, int linha, const Leitor& d, int r) {
     f.percentual(linha, 4, FracaoPlano(d.dinheiro(r, u"vlPlano"_s), d.dinheiro(r, u"Total"_s)));
 }
 
-QString totalGeral(qint64 canceladas, qint64 ativas) { return u"TOTAL GERAL: "_s + QString::number(canceladas + ativas); }
+QString totalGeral(qint64 canceladas, qint64 ativas) {
+    return u"TOTAL GERAL: "_s + QString::number(canceladas + ativas);
+}
 
 void analitico(excel::Worksheet& p, const Leitor& d, const TTextosMapa& t) {
     Folha f(p, 4);
@@ -181,7 +197,8 @@ void resumoForma(excel::Worksheet& p, const Leitor& d, const TTextosMapa& t) {
 
 namespace {
 Currency percentualPlano(const Currency& plano, const Currency& total) {
-    return total.raw() == 0 ? Currency() : Currency::fromInt(100).mulDiv(plano.raw(), total.raw(), 2);
+    return total.raw() == 0 ? Currency()
+                            : Currency::fromInt(100).mulDiv(plano.raw(), total.raw(), 2);
 }
 } // namespace
 
@@ -190,10 +207,13 @@ double Fracao(const Currency& percentual) {
     return Currency::fromRaw(percentual.raw() / 100).toDouble();
 }
 
-double FracaoPlano(const Currency& plano, const Currency& total) { return Fracao(percentualPlano(plano, total)); }
+double FracaoPlano(const Currency& plano, const Currency& total) {
+    return Fracao(percentualPlano(plano, total));
+}
 
-excel::Workbook Planilha(const report::DataSource& relatorio, const report::DataSource& resumo, const report::DataSource& geral,
-                         const report::DataSource& resumoPagamento, const TTextosMapa& textos) {
+excel::Workbook Planilha(const report::DataSource& relatorio, const report::DataSource& resumo,
+                         const report::DataSource& geral, const report::DataSource& resumoPagamento,
+                         const TTextosMapa& textos) {
     excel::Workbook livro;
     excel::Worksheet& analiticoPlano = livro.addSheet(u"Analítico"_s);
     excel::Worksheet& analiticoPagamento = livro.addSheet(u"Analítico - Forma Pagamento"_s);

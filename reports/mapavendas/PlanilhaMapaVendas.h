@@ -29,7 +29,8 @@ double FracaoPlano(const Currency& plano, const Currency& total);
 
 // The four datasets as the queries give them ("Relatorio", "Resumo",
 // "Geral", "ResumoPagamento"); "Relatorio" holds at least one row.
-excel::Workbook Planilha(const report::DataSource& relatorio, const report::DataSource& resumo, const report::DataSource& geral,
-                         const report::DataSource& resumoPagamento, const TTextosMapa& textos);
+excel::Workbook Planilha(const report::DataSource& relatorio, const report::DataSource& resumo,
+                         const report::DataSource& geral, const report::DataSource& resumoPagamento,
+                         const TTextosMapa& textos);
 
 } // namespace mapavendas

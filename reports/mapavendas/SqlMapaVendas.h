@@ -22,11 +22,11 @@ enum class Modelo { Loja = 0, Vendedor = 1, VendedorDomiciliar = 2 };
 // The selection, read once from the form.
 struct TFiltroMapa {
     TPeriodo Periodo;
-    QList<int> Regioes;    // ticked regions; none: no region condition
-    QList<int> Lojas;      // the stores covered (ticked, or every listed one); none: no row
-    QList<int> Unidades;   // ticked units, 0 for "no unit"; none: no unit condition
-    QList<int> Convenios;  // ticked partner plans
-    QList<int> Pessoas;    // ticked users: the seller (home seller in model 2); a duplicata's seller
+    QList<int> Regioes;   // ticked regions; none: no region condition
+    QList<int> Lojas;     // the stores covered (ticked, or every listed one); none: no row
+    QList<int> Unidades;  // ticked units, 0 for "no unit"; none: no unit condition
+    QList<int> Convenios; // ticked partner plans
+    QList<int> Pessoas;   // ticked users: the seller (home seller in model 2); a duplicata's seller
     bool NaoFaturadas = true; // "Exibir Vendas Não Faturadas"
     Modelo modelo = Modelo::Loja;
 };

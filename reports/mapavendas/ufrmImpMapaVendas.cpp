@@ -21,7 +21,8 @@ namespace mapavendas {
 namespace {
 
 void marcaTodos(QTreeWidget* lsv, bool marcado) {
-    for (int i = 0; i < lsv->topLevelItemCount(); ++i) lsv->topLevelItem(i)->setCheckState(0, marcado ? Qt::Checked : Qt::Unchecked);
+    for (int i = 0; i < lsv->topLevelItemCount(); ++i)
+        lsv->topLevelItem(i)->setCheckState(0, marcado ? Qt::Checked : Qt::Unchecked);
 }
 
 QGroupBox* caixa(QWidget* parent, const QString& titulo, std::initializer_list<QWidget*> widgets) {
@@ -44,42 +45,45 @@ using mapavendas::marcaTodos;
 using report::ColumnKind;
 
 const report::Columns TfrmImpMapaVendas::ColunasRelatorio{
-    {u"NOME"_s, u"Nome"_s, ColumnKind::Text},
-    {u"qtParcela"_s, u"Plano de Pagamento"_s, ColumnKind::Text},
-    {u"qtVendas"_s, u"Qt. Vendas"_s, ColumnKind::Integer},
-    {u"vlPlano"_s, u"Valor"_s, ColumnKind::Money},
-    {u"Total"_s, u"Total"_s, ColumnKind::Money},
-    {u"TotalVendaCancelada"_s, u"Total Canceladas"_s, ColumnKind::Integer},
-    {u"TotalVenda"_s, u"Total Ativas"_s, ColumnKind::Integer}};
+        {u"NOME"_s, u"Nome"_s, ColumnKind::Text},
+        {u"qtParcela"_s, u"Plano de Pagamento"_s, ColumnKind::Text},
+        {u"qtVendas"_s, u"Qt. Vendas"_s, ColumnKind::Integer},
+        {u"vlPlano"_s, u"Valor"_s, ColumnKind::Money},
+        {u"Total"_s, u"Total"_s, ColumnKind::Money},
+        {u"TotalVendaCancelada"_s, u"Total Canceladas"_s, ColumnKind::Integer},
+        {u"TotalVenda"_s, u"Total Ativas"_s, ColumnKind::Integer}};
 
 const report::Columns TfrmImpMapaVendas::ColunasGeral{
-    {u"qtParcela"_s, u"Plano de Pagamento"_s, ColumnKind::Text},
-    {u"qtVendas"_s, u"Qt. Vendas"_s, ColumnKind::Integer},
-    {u"vlPlano"_s, u"Valor"_s, ColumnKind::Money},
-    {u"Total"_s, u"Total"_s, ColumnKind::Money},
-    {u"TotalCancelado"_s, u"Total Canceladas"_s, ColumnKind::Integer},
-    {u"TotalVenda"_s, u"Total Ativas"_s, ColumnKind::Integer}};
+        {u"qtParcela"_s, u"Plano de Pagamento"_s, ColumnKind::Text},
+        {u"qtVendas"_s, u"Qt. Vendas"_s, ColumnKind::Integer},
+        {u"vlPlano"_s, u"Valor"_s, ColumnKind::Money},
+        {u"Total"_s, u"Total"_s, ColumnKind::Money},
+        {u"TotalCancelado"_s, u"Total Canceladas"_s, ColumnKind::Integer},
+        {u"TotalVenda"_s, u"Total Ativas"_s, ColumnKind::Integer}};
 
 const report::Columns TfrmImpMapaVendas::ColunasResumoPagamento{
-    {u"nmTipoForma"_s, u"Forma de Pagamento"_s, ColumnKind::Text},
-    {u"QtdVendaAtiva"_s, u"Vendas Ativas"_s, ColumnKind::Integer},
-    {u"vlFormaAtivo"_s, u"Valor Ativo"_s, ColumnKind::Money},
-    {u"prAtivo"_s, u"Ativo(%)"_s, ColumnKind::Money},
-    {u"QtdVendaCancelada"_s, u"Vendas Inativas"_s, ColumnKind::Integer},
-    {u"vlFormaCancelado"_s, u"Valor Inativo"_s, ColumnKind::Money},
-    {u"prInativo"_s, u"Inativo(%)"_s, ColumnKind::Money}};
+        {u"nmTipoForma"_s, u"Forma de Pagamento"_s, ColumnKind::Text},
+        {u"QtdVendaAtiva"_s, u"Vendas Ativas"_s, ColumnKind::Integer},
+        {u"vlFormaAtivo"_s, u"Valor Ativo"_s, ColumnKind::Money},
+        {u"prAtivo"_s, u"Ativo(%)"_s, ColumnKind::Money},
+        {u"QtdVendaCancelada"_s, u"Vendas Inativas"_s, ColumnKind::Integer},
+        {u"vlFormaCancelado"_s, u"Valor Inativo"_s, ColumnKind::Money},
+        {u"prInativo"_s, u"Inativo(%)"_s, ColumnKind::Money}};
 
 const report::Columns TfrmImpMapaVendas::ColunasResumo =
-    report::Columns{{u"NOME"_s, u"Nome"_s, ColumnKind::Text}} + TfrmImpMapaVendas::ColunasResumoPagamento;
+        report::Columns{{u"NOME"_s, u"Nome"_s, ColumnKind::Text}} +
+        TfrmImpMapaVendas::ColunasResumoPagamento;
 
 TfrmImpMapaVendas::TfrmImpMapaVendas(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(u"frmImpMapaVendas"_s);
     relatorios::IniciaModelos();
     setWindowTitle(u"Mapa de Vendas"_s);
-    for (db::Query* q : {&qryRelatorio, &qryResumo, &qryGeral, &qryResumoPagamento}) q->setConnection(DM->ADOConnection1);
+    for (db::Query* q : {&qryRelatorio, &qryResumo, &qryGeral, &qryResumoPagamento})
+        q->setConnection(DM->ADOConnection1);
 
     Filtro = new TFiltroRelatorio(TFonteLojas::Visiveis, this);
-    TDefinicaoPeriodo periodo = TDefinicaoPeriodo::VendasDoDia(u"dtpIni"_s, u"dtpFim"_s, TControlePeriodo::Seletor);
+    TDefinicaoPeriodo periodo =
+            TDefinicaoPeriodo::VendasDoDia(u"dtpIni"_s, u"dtpFim"_s, TControlePeriodo::Seletor);
     periodo.Padrao = TPadraoPeriodo::InicioMesAteHoje; // the map of the month so far
     TCampoPeriodo* datas = Filtro->CriaPeriodo(this, periodo);
     dtpIni = datas->dtpInicio;
@@ -140,8 +144,10 @@ TfrmImpMapaVendas::TfrmImpMapaVendas(QWidget* parent) : TfrmSimples(parent) {
     l->addLayout(esquerda, 1);
     l->addLayout(direita, 1);
 
-    Liga(chkVendedor, &QCheckBox::clicked, [this](bool marcado) { marcaTodos(lsvUsuarios, marcado); });
-    Liga(chkConvenios, &QCheckBox::clicked, [this](bool marcado) { marcaTodos(lsvConvenio, marcado); });
+    Liga(chkVendedor, &QCheckBox::clicked,
+         [this](bool marcado) { marcaTodos(lsvUsuarios, marcado); });
+    Liga(chkConvenios, &QCheckBox::clicked,
+         [this](bool marcado) { marcaTodos(lsvConvenio, marcado); });
     Liga(btnGerarResumo, &QPushButton::clicked, &TfrmImpMapaVendas::btnGerarResumoClick);
     Liga(btnExcel, &QPushButton::clicked, &TfrmImpMapaVendas::btnExcelClick);
     setFixedSize(900, 640);
@@ -185,23 +191,28 @@ bool TfrmImpMapaVendas::Prepara() {
 }
 
 void TfrmImpMapaVendas::MontaRelatorio() {
-    mapavendas::Prepara(qryRelatorio, mapavendas::SqlRelatorio(DM->ADOConnection1->dialect(), Selecao), Selecao, Local->idUsuario);
+    mapavendas::Prepara(qryRelatorio,
+                        mapavendas::SqlRelatorio(DM->ADOConnection1->dialect(), Selecao), Selecao,
+                        Local->idUsuario);
     Local->AbreConexao(qryRelatorio);
 }
 
 void TfrmImpMapaVendas::MontaResumo() {
-    mapavendas::Prepara(qryResumo, mapavendas::SqlResumo(DM->ADOConnection1->dialect(), Selecao), Selecao, Local->idUsuario);
+    mapavendas::Prepara(qryResumo, mapavendas::SqlResumo(DM->ADOConnection1->dialect(), Selecao),
+                        Selecao, Local->idUsuario);
     Local->AbreConexao(qryResumo);
 }
 
 void TfrmImpMapaVendas::MontaGeral() {
-    mapavendas::Prepara(qryGeral, mapavendas::SqlGeral(DM->ADOConnection1->dialect(), Selecao), Selecao, Local->idUsuario);
+    mapavendas::Prepara(qryGeral, mapavendas::SqlGeral(DM->ADOConnection1->dialect(), Selecao),
+                        Selecao, Local->idUsuario);
     Local->AbreConexao(qryGeral);
 }
 
 void TfrmImpMapaVendas::MontaResumoPagamento() {
-    mapavendas::Prepara(qryResumoPagamento, mapavendas::SqlResumoPagamento(DM->ADOConnection1->dialect(), Selecao), Selecao,
-                        Local->idUsuario);
+    mapavendas::Prepara(qryResumoPagamento,
+                        mapavendas::SqlResumoPagamento(DM->ADOConnection1->dialect(), Selecao),
+                        Selecao, Local->idUsuario);
     Local->AbreConexao(qryResumoPagamento);
 }
 
@@ -214,7 +225,8 @@ void TfrmImpMapaVendas::MontaPaginas() {
     Paginas = std::make_shared<report::TableDataSource>(campos);
     // The rows of a key follow each other; its page shows the totals its last row carries.
     for (int r = 0; r < relatorio.rowCount(); ++r) {
-        if (r + 1 < relatorio.rowCount() && relatorio.value(r + 1, id) == relatorio.value(r, id)) continue;
+        if (r + 1 < relatorio.rowCount() && relatorio.value(r + 1, id) == relatorio.value(r, id))
+            continue;
         std::vector<report::Value> linha;
         for (int c : colunas) linha.push_back(relatorio.value(r, c));
         Paginas->appendRow(std::move(linha));
@@ -241,7 +253,8 @@ void TfrmImpMapaVendas::btnGerarResumoClick() {
 
 void TfrmImpMapaVendas::btnExcelClick() {
     if (!Prepara()) return;
-    Excel = mapavendas::Planilha(report::QueryDataSource(qryRelatorio), report::QueryDataSource(qryResumo),
-                                 report::QueryDataSource(qryGeral), report::QueryDataSource(qryResumoPagamento), Textos);
+    Excel = mapavendas::Planilha(
+            report::QueryDataSource(qryRelatorio), report::QueryDataSource(qryResumo),
+            report::QueryDataSource(qryGeral), report::QueryDataSource(qryResumoPagamento), Textos);
     Local->MostraExcel(Excel, u"MapaDeVendas"_s);
 }

@@ -42,7 +42,8 @@ public:
 
     db::Query qryRelatorio, qryResumo, qryGeral, qryResumoPagamento;
     // What the preview's CSV and workbook exports write of each dataset.
-    static const report::Columns ColunasRelatorio, ColunasResumo, ColunasGeral, ColunasResumoPagamento;
+    static const report::Columns ColunasRelatorio, ColunasResumo, ColunasGeral,
+            ColunasResumoPagamento;
     // "Paginas": one row per row key of "Relatorio" (its last row), the pages
     // of the printed map.
     std::shared_ptr<report::TableDataSource> Paginas;

@@ -31,7 +31,9 @@ std::optional<QDate> Competencia(const QString& texto) {
 
 QString TextoCompetencia(const QDate& dia) { return dia.toString(u"MM/yyyy"_s); }
 
-Currency Proposta(Currency standart, double percentual) { return (standart + standart.percent(percentual)).roundedToCents(); }
+Currency Proposta(Currency standart, double percentual) {
+    return (standart + standart.percent(percentual)).roundedToCents();
+}
 
 TAtingimento Atingimento(Currency realizado, Currency meta) {
     if (meta <= Currency() || realizado >= meta) return {Currency(), Cem};
@@ -83,18 +85,21 @@ QList<TLinhaMeta> LinhasDashboard(db::Query& q, const TFiltroDashboard& filtro) 
     // The month's active sales (financial status 1 or 2) per store, beside the goals.
     q.Close();
     q.Parameters.Clear();
-    q.SQL.setText(u"SELECT L.idLoja, R.nmRegiao, L.nmLoja, ML.vlMetaStandart, ML.vlMetaPremium, ML.vlMetaMaster, "
-                  "COALESCE(S.vlRealizado, 0) AS vlRealizado "
-                  "FROM comMetaCompetenciaLoja ML "
-                  "JOIN comMetaCompetencia MC ON MC.idCompetencia = ML.idCompetencia "
-                  "JOIN vwLojaVisibilidade L ON L.idLoja = ML.idLoja AND L.idPessoa = :usuario "
-                  "LEFT JOIN tbgRegiao R ON R.idRegiao = L.idRegiao "
-                  "LEFT JOIN (SELECT D.idLoja, SUM(D.vlFinal) AS vlRealizado FROM vwDetalhamentoVenda D "
-                  "           WHERE D.idStatus IN (1, 2) AND D.dtVenda >= :inicio AND D.dtVenda < :fim "
-                  "           GROUP BY D.idLoja) S ON S.idLoja = ML.idLoja "
-                  "WHERE MC.cdCompetencia = :competencia"_s +
-                  TFiltroRelatorio::CondicaoIn(u"L.idRegiao"_s, filtro.regioes) +
-                  TFiltroRelatorio::CondicaoIn(u"L.idLoja"_s, filtro.lojas) + u" ORDER BY R.nmRegiao, L.nmLoja"_s);
+    q.SQL.setText(
+            u"SELECT L.idLoja, R.nmRegiao, L.nmLoja, ML.vlMetaStandart, ML.vlMetaPremium, "
+            u"ML.vlMetaMaster, "
+            "COALESCE(S.vlRealizado, 0) AS vlRealizado "
+            "FROM comMetaCompetenciaLoja ML "
+            "JOIN comMetaCompetencia MC ON MC.idCompetencia = ML.idCompetencia "
+            "JOIN vwLojaVisibilidade L ON L.idLoja = ML.idLoja AND L.idPessoa = :usuario "
+            "LEFT JOIN tbgRegiao R ON R.idRegiao = L.idRegiao "
+            "LEFT JOIN (SELECT D.idLoja, SUM(D.vlFinal) AS vlRealizado FROM vwDetalhamentoVenda D "
+            "           WHERE D.idStatus IN (1, 2) AND D.dtVenda >= :inicio AND D.dtVenda < :fim "
+            "           GROUP BY D.idLoja) S ON S.idLoja = ML.idLoja "
+            "WHERE MC.cdCompetencia = :competencia"_s +
+            TFiltroRelatorio::CondicaoIn(u"L.idRegiao"_s, filtro.regioes) +
+            TFiltroRelatorio::CondicaoIn(u"L.idLoja"_s, filtro.lojas) +
+            u" ORDER BY R.nmRegiao, L.nmLoja"_s);
     q.ParamByName(u"usuario"_s).Value = filtro.idUsuario;
     q.ParamByName(u"inicio"_s).Value = QDateTime(filtro.inicio, QTime(0, 0));
     q.ParamByName(u"fim"_s).Value = QDateTime(filtro.inicio.addMonths(1), QTime(0, 0));
@@ -117,10 +122,13 @@ QList<TLinhaMeta> LinhasDashboard(db::Query& q, const TFiltroDashboard& filtro) 
 
 QString TextoMoeda(Currency valor) {
     const Currency centavos = valor.roundedToCents();
-    const QString numero = regional::formatGrouped((centavos < Currency() ? -centavos : centavos).toDouble(), 2);
+    const QString numero =
+            regional::formatGrouped((centavos < Currency() ? -centavos : centavos).toDouble(), 2);
     return (centavos < Currency() ? u"-R$ "_s : u"R$ "_s) + numero;
 }
 
-QString TextoPercentual(Currency valor) { return regional::formatGrouped(valor.roundedToCents().toDouble(), 2); }
+QString TextoPercentual(Currency valor) {
+    return regional::formatGrouped(valor.roundedToCents().toDouble(), 2);
+}
 
 } // namespace metas

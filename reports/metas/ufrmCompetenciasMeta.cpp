@@ -28,7 +28,8 @@ constexpr int ChaveItemMeta = Qt::UserRole;
 const QString ErroGerarCompetencia = u"Erro Ao gerar Nova Competência"_s;
 const QString CompetenciaJaGerada = u"Já existe uma Meta Gerada pra Competência Informada!"_s;
 
-QTreeWidget* listaMetas(QWidget* pai, const char* nome, const QList<QPair<QString, int>>& colunas, const QString& dica) {
+QTreeWidget* listaMetas(QWidget* pai, const char* nome, const QList<QPair<QString, int>>& colunas,
+                        const QString& dica) {
     auto* l = new QTreeWidget(pai);
     l->setObjectName(QLatin1String(nome));
     l->setRootIsDecorated(false);
@@ -49,11 +50,14 @@ QTreeWidgetItem* itemMetaSelecionado(const QTreeWidget* l) {
 }
 
 // Goal amounts in the store list: two decimals, no thousands points.
-QString valorMetaLoja(Currency v) { return regional::formatFixed(v.roundedToCents().toDouble(), 2); }
+QString valorMetaLoja(Currency v) {
+    return regional::formatFixed(v.roundedToCents().toDouble(), 2);
+}
 } // namespace
 
 TfrmCompetenciasMeta::TfrmCompetenciasMeta(QWidget* parent)
-    : TfrmSimples(parent), SPICompetencia(DM->ADOConnection1, u"prGeraCompetenciaMetaFilial"_s),
+    : TfrmSimples(parent),
+      SPICompetencia(DM->ADOConnection1, u"prGeraCompetenciaMetaFilial"_s),
       SPU(DM->ADOConnection1, u"SPUcomMetaCompetenciaLoja_metas"_s) {
     setObjectName(u"frmCompetenciasMeta"_s);
     setWindowTitle(u"Competências - Metas"_s);
@@ -69,8 +73,12 @@ TfrmCompetenciasMeta::TfrmCompetenciasMeta(QWidget* parent)
     lblTitulo->setFont(f);
     lblTitulo->setAlignment(Qt::AlignCenter);
 
-    lvLojas = listaMetas(this, "lvLojas", {{u"Competência"_s, 100}, {u"Standart(%)"_s, 100}, {u"Premium(%)"_s, 100}, {u"Master(%)"_s, 100}},
-                    u"Duplo CLique na competência para ver as metas"_s);
+    lvLojas = listaMetas(this, "lvLojas",
+                         {{u"Competência"_s, 100},
+                          {u"Standart(%)"_s, 100},
+                          {u"Premium(%)"_s, 100},
+                          {u"Master(%)"_s, 100}},
+                         u"Duplo CLique na competência para ver as metas"_s);
 
     pnlNovo = new QWidget(this);
     pnlNovo->setObjectName(u"pnlNovo"_s);
@@ -89,8 +97,12 @@ TfrmCompetenciasMeta::TfrmCompetenciasMeta(QWidget* parent)
 
     pnlDados = new QWidget(this);
     pnlDados->setObjectName(u"pnlDados"_s);
-    lvDados = listaMetas(pnlDados, "lvDados", {{u"Loja"_s, 150}, {u"Meta Standart"_s, 90}, {u"Meta Premium"_s, 90}, {u"Meta Master"_s, 90}},
-                    u"Duplo clique para alterar o valor da Meta"_s);
+    lvDados = listaMetas(pnlDados, "lvDados",
+                         {{u"Loja"_s, 150},
+                          {u"Meta Standart"_s, 90},
+                          {u"Meta Premium"_s, 90},
+                          {u"Meta Master"_s, 90}},
+                         u"Duplo clique para alterar o valor da Meta"_s);
     btnVoltar = new QPushButton(u"Voltar"_s, pnlDados);
     btnVoltar->setObjectName(u"btnVoltar"_s);
     btnVoltar->setAutoDefault(false);
@@ -138,7 +150,8 @@ bool TfrmCompetenciasMeta::eventFilter(QObject* watched, QEvent* event) {
 void TfrmCompetenciasMeta::MontaCompetencias() {
     db::Query& q = *qryCompetencias;
     q.Close();
-    q.SQL.setText(u"SELECT idCompetencia, cdCompetencia, prMetaStandart, prMetaPremium, prMetaMaster FROM comMetaCompetencia"_s);
+    q.SQL.setText(
+            u"SELECT idCompetencia, cdCompetencia, prMetaStandart, prMetaPremium, prMetaMaster FROM comMetaCompetencia"_s);
     Local->AbreConexao(q);
     struct Linha {
         QDate mes;
@@ -159,7 +172,8 @@ void TfrmCompetenciasMeta::MontaCompetencias() {
         linhas << Linha{metas::Competencia(cd).value_or(QDate()), it};
     }
     // Newest month first: the text "mm/yyyy" does not sort by time.
-    std::stable_sort(linhas.begin(), linhas.end(), [](const Linha& a, const Linha& b) { return a.mes > b.mes; });
+    std::stable_sort(linhas.begin(), linhas.end(),
+                     [](const Linha& a, const Linha& b) { return a.mes > b.mes; });
     lvLojas->clear();
     for (const Linha& l : linhas) lvLojas->addTopLevelItem(l.item);
 }
@@ -185,8 +199,10 @@ void TfrmCompetenciasMeta::btnGerarClick() {
         SPICompetencia.ExecProc();
     } catch (const db::DbError& e) {
         // Another workstation may have generated the month since the list was read.
-        if (e.kind() == db::ErrorKind::Constraint) Local->MSG_OK(CompetenciaJaGerada);
-        else Local->MSG_OK(ErroGerarCompetencia);
+        if (e.kind() == db::ErrorKind::Constraint)
+            Local->MSG_OK(CompetenciaJaGerada);
+        else
+            Local->MSG_OK(ErroGerarCompetencia);
         return;
     }
     if (SPICompetencia.Chave() <= 0) {
@@ -221,10 +237,11 @@ void TfrmCompetenciasMeta::MontaMetas() {
     db::Query& q = *qryMetas;
     q.Close();
     q.Parameters.Clear();
-    q.SQL.setText(u"SELECT ML.idRegistro, L.nmLoja, ML.vlMetaStandart, ML.vlMetaPremium, ML.vlMetaMaster "
-                  "FROM comMetaCompetenciaLoja ML "
-                  "JOIN vwLojaVisibilidade L ON L.idLoja = ML.idLoja AND L.idPessoa = :usuario "
-                  "WHERE ML.idCompetencia = :competencia ORDER BY L.nmLoja"_s);
+    q.SQL.setText(
+            u"SELECT ML.idRegistro, L.nmLoja, ML.vlMetaStandart, ML.vlMetaPremium, ML.vlMetaMaster "
+            "FROM comMetaCompetenciaLoja ML "
+            "JOIN vwLojaVisibilidade L ON L.idLoja = ML.idLoja AND L.idPessoa = :usuario "
+            "WHERE ML.idCompetencia = :competencia ORDER BY L.nmLoja"_s);
     q.ParamByName(u"usuario"_s).Value = Local->idUsuario;
     q.ParamByName(u"competencia"_s).Value = m_idCompetencia;
     Local->AbreConexao(q);
@@ -233,8 +250,9 @@ void TfrmCompetenciasMeta::MontaMetas() {
         const Currency standart = q.FieldByName(u"vlMetaStandart"_s).AsCurrency();
         const Currency premium = q.FieldByName(u"vlMetaPremium"_s).AsCurrency();
         const Currency master = q.FieldByName(u"vlMetaMaster"_s).AsCurrency();
-        auto* it = new QTreeWidgetItem(lvDados, {q.FieldByName(u"nmLoja"_s).AsString().trimmed(), valorMetaLoja(standart),
-                                                 valorMetaLoja(premium), valorMetaLoja(master)});
+        auto* it = new QTreeWidgetItem(lvDados, {q.FieldByName(u"nmLoja"_s).AsString().trimmed(),
+                                                 valorMetaLoja(standart), valorMetaLoja(premium),
+                                                 valorMetaLoja(master)});
         it->setData(0, ChaveItemMeta, q.FieldByName(u"idRegistro"_s).AsInteger());
         it->setData(1, ChaveItemMeta, standart.roundedToCents().toDouble());
         it->setData(2, ChaveItemMeta, premium.roundedToCents().toDouble());
@@ -266,9 +284,12 @@ void TfrmCompetenciasMeta::lvDadosDblClick() {
     if (Local->ShowModal(*dialogo) != mrOk) return;
     SPU.Parameters.Clear();
     SPU.ParamByName(u"@idRegistro"_s).Value = it->data(0, ChaveItemMeta).toInt();
-    SPU.ParamByName(u"@vlMetaStandart"_s).Value = Currency::fromDouble(dialogo->edtStandart->Valor()).roundedToCents().toVariant();
-    SPU.ParamByName(u"@vlMetaPremium"_s).Value = Currency::fromDouble(dialogo->edtPremium->Valor()).roundedToCents().toVariant();
-    SPU.ParamByName(u"@vlMetaMaster"_s).Value = Currency::fromDouble(dialogo->edtMaster->Valor()).roundedToCents().toVariant();
+    SPU.ParamByName(u"@vlMetaStandart"_s).Value =
+            Currency::fromDouble(dialogo->edtStandart->Valor()).roundedToCents().toVariant();
+    SPU.ParamByName(u"@vlMetaPremium"_s).Value =
+            Currency::fromDouble(dialogo->edtPremium->Valor()).roundedToCents().toVariant();
+    SPU.ParamByName(u"@vlMetaMaster"_s).Value =
+            Currency::fromDouble(dialogo->edtMaster->Valor()).roundedToCents().toVariant();
     SPU.ExecProc();
     SPU.ExigeChave(u"Tentativa de Alterar falhou!"_s);
     MontaMetas();

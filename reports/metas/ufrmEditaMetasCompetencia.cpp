@@ -17,7 +17,9 @@ TFloatEdt* campoMeta(QWidget* pai, const char* nome) {
     return e;
 }
 
-Currency valorCampoMeta(const TFloatEdt* e) { return Currency::fromDouble(e->Valor()).roundedToCents(); }
+Currency valorCampoMeta(const TFloatEdt* e) {
+    return Currency::fromDouble(e->Valor()).roundedToCents();
+}
 } // namespace
 
 TfrmEditaMetasCompetencia::TfrmEditaMetasCompetencia(QWidget* parent) : TfrmSimples(parent) {
@@ -58,7 +60,9 @@ void TfrmEditaMetasCompetencia::edtStandartExit() {
     edtMaster->setValor(metas::Proposta(standart, prMaster).toDouble());
 }
 
-void TfrmEditaMetasCompetencia::edtPremiumExit() { edtMaster->setValor(metas::Proposta(valorCampoMeta(edtStandart), prMaster).toDouble()); }
+void TfrmEditaMetasCompetencia::edtPremiumExit() {
+    edtMaster->setValor(metas::Proposta(valorCampoMeta(edtStandart), prMaster).toDouble());
+}
 
 void TfrmEditaMetasCompetencia::btnSalvarClick() {
     for (TFloatEdt* e : {edtStandart, edtPremium, edtMaster}) {

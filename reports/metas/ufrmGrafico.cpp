@@ -80,7 +80,8 @@ void TfrmGrafico::Adiciona(int serie, const QString& rotulo, double valor) {
         menor = std::min(menor, b->at(0));
     }
     for (QAbstractAxis* eixo : Series[serie]->attachedAxes())
-        if (auto* y = qobject_cast<QValueAxis*>(eixo)) y->setRange(menor * 1.15, maior > 0 ? maior * 1.15 : 1);
+        if (auto* y = qobject_cast<QValueAxis*>(eixo))
+            y->setRange(menor * 1.15, maior > 0 ? maior * 1.15 : 1);
 }
 
 QList<QPair<QString, double>> TfrmGrafico::Barras(int serie) const {

@@ -45,8 +45,9 @@ TfrmdashBoardMeta::TfrmdashBoardMeta(QWidget* parent) : TfrmSimples(parent) {
     Filtro->Regioes->Consulta = [](db::Query& q) {
         q.Close();
         q.Parameters.Clear();
-        q.SQL.setText(u"SELECT DISTINCT R.idRegiao AS id, R.nmRegiao AS nome FROM vwLojaVisibilidade L "
-                      "JOIN tbgRegiao R ON R.idRegiao = L.idRegiao WHERE L.idPessoa = :usuario ORDER BY R.nmRegiao"_s);
+        q.SQL.setText(
+                u"SELECT DISTINCT R.idRegiao AS id, R.nmRegiao AS nome FROM vwLojaVisibilidade L "
+                "JOIN tbgRegiao R ON R.idRegiao = L.idRegiao WHERE L.idPessoa = :usuario ORDER BY R.nmRegiao"_s);
         q.ParamByName(u"usuario"_s).Value = Local->idUsuario;
     };
     Filtro->CriaLojas(this, u"LOJAS"_s);
@@ -69,10 +70,11 @@ TfrmdashBoardMeta::TfrmdashBoardMeta(QWidget* parent) : TfrmSimples(parent) {
     lvLojas->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvLojas->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvLojas->setToolTip(u"Duplo CLique na Loja para Visualizar Gráfico"_s);
-    const QList<QPair<QString, int>> colunas = {
-        {u"Região"_s, 80},         {u"Loja"_s, 150},         {u"Realizado"_s, 100},   {u"Saldo"_s, 100},
-        {u"Meta Standart"_s, 90},  {u"Meta Premium"_s, 90},  {u"Meta Master"_s, 90},  {u"Standart (%)"_s, 80},
-        {u"Premium (%)"_s, 80},    {u"Master (%)"_s, 80}};
+    const QList<QPair<QString, int>> colunas = {{u"Região"_s, 80},        {u"Loja"_s, 150},
+                                                {u"Realizado"_s, 100},    {u"Saldo"_s, 100},
+                                                {u"Meta Standart"_s, 90}, {u"Meta Premium"_s, 90},
+                                                {u"Meta Master"_s, 90},   {u"Standart (%)"_s, 80},
+                                                {u"Premium (%)"_s, 80},   {u"Master (%)"_s, 80}};
     QStringList titulos;
     for (const auto& c : colunas) titulos << c.first;
     lvLojas->setHeaderLabels(titulos);
@@ -125,7 +127,8 @@ void TfrmdashBoardMeta::MontaLista() {
         return;
     }
     m_competencia = texto;
-    Linhas = metas::LinhasDashboard(*qryMetas, {Local->idUsuario, texto, *inicio, idRegiao, idLoja});
+    Linhas =
+            metas::LinhasDashboard(*qryMetas, {Local->idUsuario, texto, *inicio, idRegiao, idLoja});
     Total = metas::Totais(Linhas);
     lvLojas->clear();
     for (const metas::TLinhaMeta& linha : std::as_const(Linhas)) adicionaLinha(linha, false);
@@ -135,11 +138,13 @@ void TfrmdashBoardMeta::MontaLista() {
 QTreeWidgetItem* TfrmdashBoardMeta::adicionaLinha(const metas::TLinhaMeta& l, bool totais) {
     using metas::TextoMoeda;
     using metas::TextoPercentual;
-    auto* it = new QTreeWidgetItem(lvLojas, {l.nmRegiao, l.nmLoja, TextoMoeda(l.vlRealizado), TextoMoeda(l.vlSaldo),
-                                             TextoMoeda(l.vlMetaStandart), TextoMoeda(l.vlMetaPremium), TextoMoeda(l.vlMetaMaster),
-                                             TextoPercentual(l.standart.aAtingir), TextoPercentual(l.premium.aAtingir),
-                                             TextoPercentual(l.master.aAtingir)});
-    for (int c = cRealizado; c < QtdColunas; ++c) it->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    auto* it = new QTreeWidgetItem(
+            lvLojas, {l.nmRegiao, l.nmLoja, TextoMoeda(l.vlRealizado), TextoMoeda(l.vlSaldo),
+                      TextoMoeda(l.vlMetaStandart), TextoMoeda(l.vlMetaPremium),
+                      TextoMoeda(l.vlMetaMaster), TextoPercentual(l.standart.aAtingir),
+                      TextoPercentual(l.premium.aAtingir), TextoPercentual(l.master.aAtingir)});
+    for (int c = cRealizado; c < QtdColunas; ++c)
+        it->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     if (totais) {
         for (int c = 0; c < QtdColunas; ++c) pintaCelulaDashboard(it, c, metas::EstiloTotais());
         return it;
@@ -173,8 +178,10 @@ void TfrmdashBoardMeta::lvLojasDblClick() {
     }
     const auto grafico = std::make_unique<TfrmGrafico>(this);
     grafico->Limpa();
-    grafico->pnlTitulo->setText(m_competencia + u"  |  "_s + nome + u" | Realizado: "_s + metas::TextoMoeda(linha->vlRealizado));
-    const Currency atingidos[] = {linha->standart.atingido, linha->premium.atingido, linha->master.atingido};
+    grafico->pnlTitulo->setText(m_competencia + u"  |  "_s + nome + u" | Realizado: "_s +
+                                metas::TextoMoeda(linha->vlRealizado));
+    const Currency atingidos[] = {linha->standart.atingido, linha->premium.atingido,
+                                  linha->master.atingido};
     const Currency valores[] = {linha->vlMetaStandart, linha->vlMetaPremium, linha->vlMetaMaster};
     const QString rotulosValores[] = {u"Standart (R$)"_s, u"Premium (R$)"_s, u"Master (R$)"_s};
     for (int i = 0; i < 3; ++i) {

@@ -37,7 +37,19 @@ public:
     void lvLojasDblClick();
 
     // The list's columns.
-    enum Coluna { cRegiao, cLoja, cRealizado, cSaldo, cStandart, cPremium, cMaster, cPrStandart, cPrPremium, cPrMaster, QtdColunas };
+    enum Coluna {
+        cRegiao,
+        cLoja,
+        cRealizado,
+        cSaldo,
+        cStandart,
+        cPremium,
+        cMaster,
+        cPrStandart,
+        cPrPremium,
+        cPrMaster,
+        QtdColunas
+    };
 
 protected:
     void FormShow() override;

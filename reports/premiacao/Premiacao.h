@@ -48,7 +48,7 @@ struct Linha {
     Currency VlPagoComissao; // the base the award is taken on (0 for a cancelled sale)
     Currency VlPago;
     Currency prComissao;
-    int idStatus = 1; // 1 active sale, 0 cancelled
+    int idStatus = 1;    // 1 active sale, 0 cancelled
     Currency vlComissao; // product award
     Currency vlTaxa;     // fee percentage
     Currency Valor;      // award on the payment
@@ -87,6 +87,7 @@ QList<Linha> Calcula(db::Connection& conn, const Filtro& f);
 // The rows as the report's datasets read them: all of them, or only the
 // sales of one status sorted for their pages.
 std::shared_ptr<report::TableDataSource> Tabela(const QList<Linha>& linhas, bool porFuncionario);
-std::shared_ptr<report::TableDataSource> TabelaStatus(const QList<Linha>& linhas, bool porFuncionario, int idStatus);
+std::shared_ptr<report::TableDataSource> TabelaStatus(const QList<Linha>& linhas,
+                                                      bool porFuncionario, int idStatus);
 
 } // namespace premiacao

@@ -52,8 +52,12 @@ QLineEdit* comissaoEditData(QWidget* pai, const char* nome, const QString& dica)
     return e;
 }
 
-QString comissaoTextoDia(const QVariant& v) { return v.isNull() ? QString() : v.toDateTime().date().toString(u"dd/MM/yyyy"_s); }
-QString comissaoTextoPercentual(const QVariant& v) { return regional::formatGrouped(Currency::fromVariant(v).toDouble(), 2); }
+QString comissaoTextoDia(const QVariant& v) {
+    return v.isNull() ? QString() : v.toDateTime().date().toString(u"dd/MM/yyyy"_s);
+}
+QString comissaoTextoPercentual(const QVariant& v) {
+    return regional::formatGrouped(Currency::fromVariant(v).toDouble(), 2);
+}
 
 // A detail page: its heading, the page of lines, and the hint on removing.
 QWidget* comissaoPagina(const QString& titulo, TAbaLinhas* aba) {
@@ -125,8 +129,10 @@ TAbaLinhas* TfrmCadComissao::CriaAbaPremiacoes() {
                  {u"nmTipoForma"_s, u"Tipo Pagamento"_s, 150, {}},
                  {ComissaoPercentual, u"Comissão(%)"_s, 140, comissaoTextoPercentual}};
     c.colunaChave = ComissaoIdModalidade;
-    c.consulta = u"SELECT M.idPagamentoPremiacao, M.idFormaPagamento, FP.dsFormaPagamento, T.nmTipoForma, M.prComissao "
-                 "FROM finComissaoModalidade M JOIN finFormaPagamento FP ON FP.idFormaPagamento = M.idFormaPagamento "
+    c.consulta = u"SELECT M.idPagamentoPremiacao, M.idFormaPagamento, FP.dsFormaPagamento, "
+                 u"T.nmTipoForma, M.prComissao "
+                 "FROM finComissaoModalidade M JOIN finFormaPagamento FP ON FP.idFormaPagamento = "
+                 "M.idFormaPagamento "
                  "LEFT JOIN finTipoFormaPagamento T ON T.idTipoForma = FP.idTipoForma "
                  "WHERE M.idComissao = :idDono ORDER BY FP.dsFormaPagamento"_s;
     // Any percentage, none included: a form may be listed to pay nothing.
@@ -149,7 +155,8 @@ TAbaLinhas* TfrmCadComissao::CriaAbaPremiacoes() {
         sp.ParamByName(u"@idPagamentoPremiacao"_s).Value = l.value(ComissaoIdModalidade);
     };
     c.perguntaExcluiLinha = [](const TAbaLinhas::Linha& l) {
-        return u"Deseja Realmente Remover o Item "_s + l.value(u"dsFormaPagamento"_s).toString().trimmed() + u" ?"_s;
+        return u"Deseja Realmente Remover o Item "_s +
+               l.value(u"dsFormaPagamento"_s).toString().trimmed() + u" ?"_s;
     };
     c.semSelecao = ComissaoRemover;
     c.semSelecaoErro = true;
@@ -181,27 +188,33 @@ TAbaLinhas* TfrmCadComissao::CriaAbaProdutos() {
     c.colunas = {{u"dsProduto"_s, u"Produto"_s, 200, {}},
                  {u"cdReferencia"_s, u"Referência"_s, 100, {}},
                  {ComissaoPercentual, u"Premiação"_s, 100, comissaoTextoPercentual},
-                 {ComissaoFlValor, u"Tipo"_s, 100, [](const QVariant& v) { return v.toInt() == 1 ? u"Valor"_s : u"Porcentagem"_s; }},
+                 {ComissaoFlValor, u"Tipo"_s, 100,
+                  [](const QVariant& v) { return v.toInt() == 1 ? u"Valor"_s : u"Porcentagem"_s; }},
                  {ComissaoInicio, u"Inicio"_s, 80, comissaoTextoDia},
                  {ComissaoFinal, u"Fim"_s, 80, comissaoTextoDia}};
     c.colunaChave = ComissaoIdProdutoLinha;
-    c.consulta = u"SELECT CP.idComissaoProduto, CP.idProduto, P.dsProduto, P.cdReferencia, CP.prComissao, CP.flValor, "
-                 "CP.dtInicio, CP.dtFinal FROM finComissaoProduto CP JOIN tbgProduto P ON P.idProduto = CP.idProduto "
+    c.consulta = u"SELECT CP.idComissaoProduto, CP.idProduto, P.dsProduto, P.cdReferencia, "
+                 u"CP.prComissao, CP.flValor, "
+                 "CP.dtInicio, CP.dtFinal FROM finComissaoProduto CP JOIN tbgProduto P ON "
+                 "P.idProduto = CP.idProduto "
                  "WHERE CP.idComissao = :idDono ORDER BY P.dsProduto"_s;
     // A product row lies inside the table's period as the first page shows it.
     c.leCampos = [this](TAbaLinhas::Linha& l) {
         if (idProduto <= 0) return Recusa(u"Informe o Produto"_s, edtProduto, true);
-        if (!(edtComissaoProduto->Valor() > 0)) return Recusa(u"Informe o valor da premiação"_s, edtComissaoProduto, true);
+        if (!(edtComissaoProduto->Valor() > 0))
+            return Recusa(u"Informe o valor da premiação"_s, edtComissaoProduto, true);
         const std::optional<QDate> inicio = comissaoData(edtInicioProduto);
         if (!inicio) return Recusa(u"Informe A data Inicial"_s, edtInicioProduto, true);
         const std::optional<QDate> inicioTabela = comissaoData(edtInicio);
         if (inicioTabela && *inicio < *inicioTabela)
-            return Recusa(u"A data Inicial é menor que a data Inicial da Premiação da Função"_s, edtInicioProduto, true);
+            return Recusa(u"A data Inicial é menor que a data Inicial da Premiação da Função"_s,
+                          edtInicioProduto, true);
         const std::optional<QDate> fim = comissaoData(edtFinalProduto);
         if (!fim) return Recusa(u"Informe A data Final"_s, edtFinalProduto, true);
         const std::optional<QDate> fimTabela = comissaoData(edtFinal);
         if (fimTabela && *fim > *fimTabela)
-            return Recusa(u"A data Final é maior que a data Final da Premiação da Função"_s, edtFinalProduto, true);
+            return Recusa(u"A data Final é maior que a data Final da Premiação da Função"_s,
+                          edtFinalProduto, true);
         l.set(ComissaoIdProduto, idProduto);
         l.set(ComissaoPercentual, Currency::fromDouble(edtComissaoProduto->Valor()).toVariant());
         l.set(ComissaoFlValor, rgTipo->ItemIndex() == 1 ? 1 : 0);
@@ -227,7 +240,8 @@ TAbaLinhas* TfrmCadComissao::CriaAbaProdutos() {
         sp.ParamByName(u"@idComissaoProduto"_s).Value = l.value(ComissaoIdProdutoLinha);
     };
     c.perguntaExcluiLinha = [](const TAbaLinhas::Linha& l) {
-        return u"Deseja Realmente Remover o Item "_s + l.value(u"dsProduto"_s).toString().trimmed() + u" ?"_s;
+        return u"Deseja Realmente Remover o Item "_s +
+               l.value(u"dsProduto"_s).toString().trimmed() + u" ?"_s;
     };
     c.semSelecao = ComissaoRemover;
     c.semSelecaoErro = true;
@@ -280,23 +294,26 @@ void TfrmCadComissao::MontaQry(bool PreencherCampos) {
                "FROM finComissao C JOIN tbgFuncao F ON F.idFuncao = C.idFuncao"_s,
                u"C.idComissao"_s, u"F.nmFuncao, C.dtInicio"_s, PreencherCampos,
                soAtivos ? u"C.dtInicio <= :hoje AND C.dtFinal >= :hoje"_s : QString());
-    if (soAtivos) QRY->ParamByName(u"hoje"_s).Value = QDateTime(Local->DataServidor().date(), QTime(0, 0));
+    if (soAtivos)
+        QRY->ParamByName(u"hoje"_s).Value = QDateTime(Local->DataServidor().date(), QTime(0, 0));
 }
 
 void TfrmCadComissao::RetornaDados() {
     db::Query q(DM->ADOConnection1);
-    MontaComboSQL(&q, u"SELECT idFuncao, nmFuncao FROM tbgFuncao ORDER BY nmFuncao"_s, u"--ESCOLHA UMA FUNÇÃO"_s, u"idFuncao"_s,
-                  u"nmFuncao"_s, cbbFuncao);
+    MontaComboSQL(&q, u"SELECT idFuncao, nmFuncao FROM tbgFuncao ORDER BY nmFuncao"_s,
+                  u"--ESCOLHA UMA FUNÇÃO"_s, u"idFuncao"_s, u"nmFuncao"_s, cbbFuncao);
 }
 
 void TfrmCadComissao::MontaFormas() {
     db::Query q(DM->ADOConnection1);
     MontaComboSQL(&q,
-                  u"SELECT FP.idFormaPagamento, FP.dsFormaPagamento FROM finFormaPagamento FP WHERE FP.flDesativada = 0 "
-                  "AND NOT EXISTS (SELECT 1 FROM finComissaoModalidade M WHERE M.idFormaPagamento = FP.idFormaPagamento "
+                  u"SELECT FP.idFormaPagamento, FP.dsFormaPagamento FROM finFormaPagamento FP "
+                  u"WHERE FP.flDesativada = 0 "
+                  "AND NOT EXISTS (SELECT 1 FROM finComissaoModalidade M WHERE M.idFormaPagamento "
+                  "= FP.idFormaPagamento "
                   "AND M.idComissao = :c) ORDER BY FP.dsFormaPagamento"_s,
-                  u"--ESCOLHA UMA FORMA DE PAGAMENTO"_s, u"idFormaPagamento"_s, u"dsFormaPagamento"_s, cbbForma, 0,
-                  Binds{{u"c"_s, TabelaMostrada()}});
+                  u"--ESCOLHA UMA FORMA DE PAGAMENTO"_s, u"idFormaPagamento"_s,
+                  u"dsFormaPagamento"_s, cbbForma, 0, Binds{{u"c"_s, TabelaMostrada()}});
 }
 
 int TfrmCadComissao::TabelaMostrada() const { return TemRegistros() ? ChaveID : 0; }
@@ -321,15 +338,19 @@ void TfrmCadComissao::SetVisible() {
 void TfrmCadComissao::SetInsert() {
     SPI.ParamByName(u"@idComissao"_s).Direction = db::ParamDirection::Output;
     SPI.ParamByName(u"@idFuncao"_s).Value = TGeral::ChaveComboBox(cbbFuncao);
-    SPI.ParamByName(u"@dtInicio"_s).Value = QDateTime(comissaoData(edtInicio).value_or(QDate()), QTime(0, 0));
-    SPI.ParamByName(u"@dtFinal"_s).Value = QDateTime(comissaoData(edtFinal).value_or(QDate()), QTime(0, 0));
+    SPI.ParamByName(u"@dtInicio"_s).Value =
+            QDateTime(comissaoData(edtInicio).value_or(QDate()), QTime(0, 0));
+    SPI.ParamByName(u"@dtFinal"_s).Value =
+            QDateTime(comissaoData(edtFinal).value_or(QDate()), QTime(0, 0));
 }
 
 void TfrmCadComissao::SetUpdate() {
     SPU.ParamByName(u"@idComissao"_s).Value = ChaveID;
     SPU.ParamByName(u"@idFuncao"_s).Value = TGeral::ChaveComboBox(cbbFuncao);
-    SPU.ParamByName(u"@dtInicio"_s).Value = QDateTime(comissaoData(edtInicio).value_or(QDate()), QTime(0, 0));
-    SPU.ParamByName(u"@dtFinal"_s).Value = QDateTime(comissaoData(edtFinal).value_or(QDate()), QTime(0, 0));
+    SPU.ParamByName(u"@dtInicio"_s).Value =
+            QDateTime(comissaoData(edtInicio).value_or(QDate()), QTime(0, 0));
+    SPU.ParamByName(u"@dtFinal"_s).Value =
+            QDateTime(comissaoData(edtFinal).value_or(QDate()), QTime(0, 0));
 }
 
 void TfrmCadComissao::SetDelete() { SPD.ParamByName(u"@idComissao"_s).Value = ChaveID; }
@@ -363,7 +384,8 @@ void TfrmCadComissao::tbtIncluiClick() {
 bool TfrmCadComissao::ValidaGravacao() {
     if (!comissaoData(edtInicio)) return Recusa(u"Informe A data Inicial"_s, edtInicio, true);
     if (!comissaoData(edtFinal)) return Recusa(u"Informe A data Final"_s, edtFinal, true);
-    if (TGeral::ChaveComboBox(cbbFuncao) == 0) return Recusa(u"Informe A Função"_s, cbbFuncao, true);
+    if (TGeral::ChaveComboBox(cbbFuncao) == 0)
+        return Recusa(u"Informe A Função"_s, cbbFuncao, true);
     return true;
 }
 
@@ -373,9 +395,11 @@ void TfrmCadComissao::btnProdutoClick() {
     f.flFilterQry = true;
     f.CampoChave = u"idProduto"_s;
     f.CampoString = u"nmProduto"_s;
-    f.qryDados->SQL.setText(u"SELECT P.idProduto, P.dsProduto || ' - ' || COALESCE(P.cdReferencia, '') AS nmProduto FROM tbgProduto P "
-                            "WHERE P.idStatus = 1 AND NOT EXISTS (SELECT 1 FROM finComissaoProduto CP "
-                            "WHERE CP.idProduto = P.idProduto AND CP.idComissao = :c) ORDER BY P.dsProduto"_s);
+    f.qryDados->SQL.setText(
+            u"SELECT P.idProduto, P.dsProduto || ' - ' || COALESCE(P.cdReferencia, '') AS "
+            u"nmProduto FROM tbgProduto P "
+            "WHERE P.idStatus = 1 AND NOT EXISTS (SELECT 1 FROM finComissaoProduto CP "
+            "WHERE CP.idProduto = P.idProduto AND CP.idComissao = :c) ORDER BY P.dsProduto"_s);
     f.qryDados->ParamByName(u"c"_s).Value = TabelaMostrada();
     Local->MontaListBox(f.CampoChave, f.CampoString, f.lsbLista, f.qryDados, false);
     if (Local->ShowModal(f) != mrOk) return;

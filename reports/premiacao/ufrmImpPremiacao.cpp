@@ -83,7 +83,8 @@ void TfrmImpPremiacao::FormShow() {
     TfrmSimples::FormShow();
     db::Query q(DM->ADOConnection1);
     MontaComboSQL(&q,
-                  u"SELECT F.idFuncao, F.nmFuncao FROM tbgFuncao F WHERE EXISTS (SELECT 1 FROM finComissao C "
+                  u"SELECT F.idFuncao, F.nmFuncao FROM tbgFuncao F WHERE EXISTS (SELECT 1 FROM "
+                  u"finComissao C "
                   "WHERE C.idFuncao = F.idFuncao) ORDER BY F.nmFuncao"_s,
                   u"--ESCOLHA UMA FUNÇÃO"_s, u"idFuncao"_s, u"nmFuncao"_s, cbbFuncao);
     cbbFuncaoChange();
@@ -91,11 +92,12 @@ void TfrmImpPremiacao::FormShow() {
 }
 
 void TfrmImpPremiacao::cbbFuncaoChange() {
-    MontaComboSQL(qryDados,
-                  u"SELECT U.idUsuario, U.NomeEUsuario, F.flComissaoLoja FROM vwUsuario U "
-                  "JOIN tbgFuncao F ON F.idFuncao = U.idFuncao WHERE U.idFuncao = :f ORDER BY U.nmLogin"_s,
-                  u"--ESCOLHA UM FUNCIONÁRIO"_s, u"idUsuario"_s, u"NomeEUsuario"_s, cbbFuncionario, 0,
-                  Binds{{u"f"_s, TGeral::ChaveComboBox(cbbFuncao)}});
+    MontaComboSQL(
+            qryDados,
+            u"SELECT U.idUsuario, U.NomeEUsuario, F.flComissaoLoja FROM vwUsuario U "
+            "JOIN tbgFuncao F ON F.idFuncao = U.idFuncao WHERE U.idFuncao = :f ORDER BY U.nmLogin"_s,
+            u"--ESCOLHA UM FUNCIONÁRIO"_s, u"idUsuario"_s, u"NomeEUsuario"_s, cbbFuncionario, 0,
+            Binds{{u"f"_s, TGeral::ChaveComboBox(cbbFuncao)}});
 }
 
 bool TfrmImpPremiacao::Prepara() {
@@ -111,9 +113,9 @@ bool TfrmImpPremiacao::Prepara() {
     Filtro.idFuncionario = TGeral::ChaveComboBox(cbbFuncionario);
     // The mode is the function's own, whether an employee is chosen or not
     // and whether the function has holders or not.
-    Filtro.porLoja = Local->Volte(u"SELECT flComissaoLoja FROM tbgFuncao WHERE idFuncao = :f"_s, u"flComissaoLoja"_s,
-                                  Binds{{u"f"_s, funcao}}, 0)
-                         .toInt() == 1;
+    Filtro.porLoja = Local->Volte(u"SELECT flComissaoLoja FROM tbgFuncao WHERE idFuncao = :f"_s,
+                                  u"flComissaoLoja"_s, Binds{{u"f"_s, funcao}}, 0)
+                             .toInt() == 1;
     Filtro.inicio = periodo->Inicio;
     Filtro.fim = periodo->Fim;
     Linhas = premiacao::Calcula(*DM->ADOConnection1, Filtro);
@@ -132,10 +134,11 @@ bool TfrmImpPremiacao::Prepara() {
 
 void TfrmImpPremiacao::BitBtn1Click() {
     if (!Prepara()) return;
-    TFiltroRelatorio::Carrega(frxReport, u"Premiacao.fr3"_s,
-                              {{u"Competencia"_s, u"Período: "_s + edtInicio->text() + u"  a  "_s + edtFinal->text()},
-                               {u"Funcao"_s, u"Função: "_s + cbbFuncao->currentText()},
-                               {u"Funcionario"_s, u"Funcionário: "_s + cbbFuncionario->currentText()}});
+    TFiltroRelatorio::Carrega(
+            frxReport, u"Premiacao.fr3"_s,
+            {{u"Competencia"_s, u"Período: "_s + edtInicio->text() + u"  a  "_s + edtFinal->text()},
+             {u"Funcao"_s, u"Função: "_s + cbbFuncao->currentText()},
+             {u"Funcionario"_s, u"Funcionário: "_s + cbbFuncionario->currentText()}});
     const bool porFuncionario = Filtro.idFuncionario > 0;
     frxReport.setPageVisible(PremiacaoPaginaFuncionario, porFuncionario);
     frxReport.setPageVisible(PremiacaoPaginaCanceladas, porFuncionario);

@@ -83,7 +83,8 @@ void TfrmMontaListBox::edtLocalizaChange() {
         preencheFiltrada(texto);
         return;
     }
-    const QList<QListWidgetItem*> iguais = lsbLista->findItems(texto, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    const QList<QListWidgetItem*> iguais =
+            lsbLista->findItems(texto, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (texto.isEmpty() || iguais.isEmpty()) return;
     lsbLista->setCurrentItem(iguais.first());
     lsbLista->setFocus();

@@ -27,46 +27,56 @@ struct FiltrosAcordo {
 // discount is a share of the debt before the agreement; a debt recorded as
 // 0 has no share to give (NULL), instead of failing the whole report.
 QString sqlAcordos(const FiltrosAcordo& f) {
-    return u"SELECT A.idAcordo, COALESCE(LV.nmLoja, LD.nmLoja) AS nmLoja, COALESCE(PV.nmPessoa, PD.nmPessoa) AS nmPessoa, "
+    return u"SELECT A.idAcordo, COALESCE(LV.nmLoja, LD.nmLoja) AS nmLoja, COALESCE(PV.nmPessoa, "
+           u"PD.nmPessoa) AS nmPessoa, "
            "CASE WHEN A.idVenda IS NOT NULL THEN 'Venda' ELSE 'Duplicata' END AS Tipo, "
            "CASE WHEN A.idVenda IS NOT NULL THEN V.dtVenda ELSE D.dtEmissao END AS dt, "
            "CASE WHEN A.idVenda IS NOT NULL THEN V.cdVenda ELSE D.cdDuplicata END AS cd, "
            "A.dtAcordo, A.vlOriginal, COALESCE(A.vlDesconto, 0) AS vlDesconto, "
-           "CASE WHEN A.vlDesconto IS NULL THEN 0 ELSE A.vlDesconto * 100.0 / NULLIF(A.vlOriginal, 0) END AS PercentualDesconto, "
+           "CASE WHEN A.vlDesconto IS NULL THEN 0 ELSE A.vlDesconto * 100.0 / NULLIF(A.vlOriginal, "
+           "0) END AS PercentualDesconto, "
            "SUM(F.vlPago) AS vlRecuperado, U.nmUsuario, S.nmStatusAdimplencia "
            "FROM finAcordo A "
            "JOIN vwUsuario U ON U.idUsuario = A.idFuncionario "
-           "JOIN tbgStatusAdimplencia S ON S.idStatusAdimplencia = A.idStatusAdimplencia AND S.flRecuperacaoAcordoPremia = 1 "
+           "JOIN tbgStatusAdimplencia S ON S.idStatusAdimplencia = A.idStatusAdimplencia AND "
+           "S.flRecuperacaoAcordoPremia = 1 "
            "JOIN finFaturaAcordo FA ON FA.idAcordo = A.idAcordo "
            "JOIN vwFatura F ON F.idFatura = FA.idFatura "
-           "LEFT JOIN tbgVenda V ON V.idVenda = A.idVenda LEFT JOIN tbgLoja LV ON LV.idLoja = V.idLoja "
+           "LEFT JOIN tbgVenda V ON V.idVenda = A.idVenda LEFT JOIN tbgLoja LV ON LV.idLoja = "
+           "V.idLoja "
            "LEFT JOIN tbgPessoa PV ON PV.idPessoa = V.idPessoa "
-           "LEFT JOIN finDuplicata D ON D.idDuplicata = A.idDuplicata LEFT JOIN tbgLoja LD ON LD.idLoja = D.idLoja "
+           "LEFT JOIN finDuplicata D ON D.idDuplicata = A.idDuplicata LEFT JOIN tbgLoja LD ON "
+           "LD.idLoja = D.idLoja "
            "LEFT JOIN tbgPessoa PD ON PD.idPessoa = D.idPessoa "
            "WHERE A.idStatusAcordo IN (1, 2) AND "_s +
-           TPeriodo::Condicao(u"F.dtPago"_s) + TFiltroRelatorio::CondicaoIn(u"A.idStatusAdimplencia"_s, f.status) + f.lojas +
+           TPeriodo::Condicao(u"F.dtPago"_s) +
+           TFiltroRelatorio::CondicaoIn(u"A.idStatusAdimplencia"_s, f.status) + f.lojas +
            TFiltroRelatorio::CondicaoIn(u"A.idFuncionario"_s, f.funcionarios) +
-           u" GROUP BY A.idAcordo, LV.nmLoja, LD.nmLoja, PV.nmPessoa, PD.nmPessoa, A.idVenda, V.dtVenda, D.dtEmissao, V.cdVenda, "
-           "D.cdDuplicata, A.dtAcordo, A.vlOriginal, A.vlDesconto, U.nmUsuario, S.nmStatusAdimplencia "
+           u" GROUP BY A.idAcordo, LV.nmLoja, LD.nmLoja, PV.nmPessoa, PD.nmPessoa, A.idVenda, "
+           u"V.dtVenda, D.dtEmissao, V.cdVenda, "
+           "D.cdDuplicata, A.dtAcordo, A.vlOriginal, A.vlDesconto, U.nmUsuario, "
+           "S.nmStatusAdimplencia "
            "ORDER BY nmLoja, A.dtAcordo, A.idAcordo"_s;
 }
 
 // The workbook's columns; the discount is written as text with two decimals.
 const report::Columns ColunasAcordos{
-    {u"nmLoja"_s, u"Loja"_s},
-    {u"nmPessoa"_s, u"Cliente "_s},
-    {u"Tipo"_s, u"Tipo"_s},
-    {u"dt"_s, u"dt. Compra"_s, report::ColumnKind::Date},
-    {u"cd"_s, u"Cód. Compra"_s},
-    {u"dtAcordo"_s, u"dt. Acordo"_s, report::ColumnKind::Date},
-    {u"vlOriginal"_s, u"vl. Original"_s, report::ColumnKind::Money},
-    {u"PercentualDesconto"_s, u"Desconto(%)"_s},
-    {u"vlRecuperado"_s, u"vl. Recuperado"_s, report::ColumnKind::Money},
-    {u"nmUsuario"_s, u"Executante"_s},
-    {u"nmStatusAdimplencia"_s, u"Status Adimplência"_s},
+        {u"nmLoja"_s, u"Loja"_s},
+        {u"nmPessoa"_s, u"Cliente "_s},
+        {u"Tipo"_s, u"Tipo"_s},
+        {u"dt"_s, u"dt. Compra"_s, report::ColumnKind::Date},
+        {u"cd"_s, u"Cód. Compra"_s},
+        {u"dtAcordo"_s, u"dt. Acordo"_s, report::ColumnKind::Date},
+        {u"vlOriginal"_s, u"vl. Original"_s, report::ColumnKind::Money},
+        {u"PercentualDesconto"_s, u"Desconto(%)"_s},
+        {u"vlRecuperado"_s, u"vl. Recuperado"_s, report::ColumnKind::Money},
+        {u"nmUsuario"_s, u"Executante"_s},
+        {u"nmStatusAdimplencia"_s, u"Status Adimplência"_s},
 };
 
-report::Value acordoData(const db::Field& f) { return f.IsNull() ? report::Value() : report::Value(f.AsDate()); }
+report::Value acordoData(const db::Field& f) {
+    return f.IsNull() ? report::Value() : report::Value(f.AsDate());
+}
 
 // The percentage as text, two decimals with a comma; empty when there is none.
 QString acordoPercentual(const db::Field& f) {
@@ -76,7 +86,8 @@ QString acordoPercentual(const db::Field& f) {
 
 } // namespace
 
-TfrmimpPremiacaoRecuperacaoAcordo::TfrmimpPremiacaoRecuperacaoAcordo(QWidget* parent) : TfrmSimples(parent) {
+TfrmimpPremiacaoRecuperacaoAcordo::TfrmimpPremiacaoRecuperacaoAcordo(QWidget* parent)
+    : TfrmSimples(parent) {
     setObjectName(u"frmimpPremiacaoRecuperacaoAcordo"_s);
     setWindowTitle(u"Premiação - Recuperação Acordo"_s);
     Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
@@ -92,12 +103,15 @@ TfrmimpPremiacaoRecuperacaoAcordo::TfrmimpPremiacaoRecuperacaoAcordo(QWidget* pa
     dtpIni = datas->dtpInicio;
     dtpFim = datas->dtpFim;
     clbLojas = Filtro->CriaLojas(this, u"LOJAS"_s);
-    clbVendedor = Filtro->CriaLista(this, u"EXECUTANTE"_s, u"Vendedor"_s,
-                                    u"SELECT idUsuario AS id, NomeEUsuario AS nome FROM vwUsuario ORDER BY nmLogin"_s);
+    clbVendedor = Filtro->CriaLista(
+            this, u"EXECUTANTE"_s, u"Vendedor"_s,
+            u"SELECT idUsuario AS id, NomeEUsuario AS nome FROM vwUsuario ORDER BY nmLogin"_s);
     clbVendedor->chkTodos->setText(u"Marcar todos"_s);
-    clbStatuAcordo = Filtro->CriaLista(this, u"STATUS ADIMPLÊNCIA"_s, u"StatuAcordo"_s,
-                                       u"SELECT idStatusAdimplencia AS id, nmStatusAdimplencia AS nome FROM tbgStatusAdimplencia "
-                                       "WHERE flRecuperacaoAcordoPremia = 1 ORDER BY nmStatusAdimplencia"_s);
+    clbStatuAcordo =
+            Filtro->CriaLista(this, u"STATUS ADIMPLÊNCIA"_s, u"StatuAcordo"_s,
+                              u"SELECT idStatusAdimplencia AS id, nmStatusAdimplencia AS nome FROM "
+                              u"tbgStatusAdimplencia "
+                              "WHERE flRecuperacaoAcordoPremia = 1 ORDER BY nmStatusAdimplencia"_s);
     clbStatuAcordo->chkTodos->hide();
     btnVisualizar = NovoBotaoAcao(this, "btnVisualizar", u"Visualizar"_s);
     qryRelatorio = new db::Query(DM->ADOConnection1, this);
@@ -116,7 +130,8 @@ TfrmimpPremiacaoRecuperacaoAcordo::TfrmimpPremiacaoRecuperacaoAcordo(QWidget* pa
     listas->addWidget(clbStatuAcordo, 1, 0, 1, 2);
     l->addLayout(listas, 1);
     l->addWidget(btnVisualizar, 0, Qt::AlignRight);
-    Liga(btnVisualizar, &QPushButton::clicked, &TfrmimpPremiacaoRecuperacaoAcordo::btnVisualizarClick);
+    Liga(btnVisualizar, &QPushButton::clicked,
+         &TfrmimpPremiacaoRecuperacaoAcordo::btnVisualizarClick);
     resize(680, 560);
 }
 
@@ -135,7 +150,8 @@ bool TfrmimpPremiacaoRecuperacaoAcordo::Prepara() {
     idStatus = status.IdLista();
     idVendedor = vendedores.IdLista();
     idLoja = lojas.IdLista();
-    const FiltrosAcordo f{status.Ids, vendedores.Ids, Filtro->CondicaoLojas(u"COALESCE(V.idLoja, D.idLoja)"_s)};
+    const FiltrosAcordo f{status.Ids, vendedores.Ids,
+                          Filtro->CondicaoLojas(u"COALESCE(V.idLoja, D.idLoja)"_s)};
     qryRelatorio->Close();
     qryRelatorio->Parameters.Clear();
     qryRelatorio->SQL.setText(sqlAcordos(f));
@@ -152,16 +168,23 @@ void TfrmimpPremiacaoRecuperacaoAcordo::MontaExcel() {
     report::TableDataSource dados(report::fieldsOf(ColunasAcordos));
     db::Query& q = *qryRelatorio;
     for (q.First(); !q.Eof(); q.Next()) {
-        const auto texto = [&q](const char* campo) { return q.FieldByName(QString::fromLatin1(campo)).AsString().trimmed(); };
-        const auto dinheiro = [&q](const char* campo) { return q.FieldByName(QString::fromLatin1(campo)).AsCurrency(); };
-        dados.appendRow({texto("nmLoja"), texto("nmPessoa"), texto("Tipo"), acordoData(q.FieldByName(u"dt"_s)), texto("cd"),
+        const auto texto = [&q](const char* campo) {
+            return q.FieldByName(QString::fromLatin1(campo)).AsString().trimmed();
+        };
+        const auto dinheiro = [&q](const char* campo) {
+            return q.FieldByName(QString::fromLatin1(campo)).AsCurrency();
+        };
+        dados.appendRow({texto("nmLoja"), texto("nmPessoa"), texto("Tipo"),
+                         acordoData(q.FieldByName(u"dt"_s)), texto("cd"),
                          acordoData(q.FieldByName(u"dtAcordo"_s)), dinheiro("vlOriginal"),
-                         acordoPercentual(q.FieldByName(u"PercentualDesconto"_s)), dinheiro("vlRecuperado"), texto("nmUsuario"),
+                         acordoPercentual(q.FieldByName(u"PercentualDesconto"_s)),
+                         dinheiro("vlRecuperado"), texto("nmUsuario"),
                          texto("nmStatusAdimplencia")});
     }
     Excel = excel::Workbook();
     excel::Worksheet& planilha = Excel.addSheet();
-    TFiltroRelatorio::CabecalhoPlanilha(planilha, static_cast<int>(ColunasAcordos.size()), u"PREMIAÇÃO ACORDOS"_s,
+    TFiltroRelatorio::CabecalhoPlanilha(planilha, static_cast<int>(ColunasAcordos.size()),
+                                        u"PREMIAÇÃO ACORDOS"_s,
                                         {u"Período De "_s + Periodo.Texto()});
     TFiltroRelatorio::LinhasPlanilha(planilha, 5, ColunasAcordos, dados);
     planilha.autoFitColumns();

@@ -22,12 +22,16 @@ const QString pIdFornecedor = u"@idFornecedor"_s;
 const QString pCodigo = u"@cdProdutoFornecedor"_s;
 const QString pEAN = u"@cEAN"_s;
 
-QVariant textoOuNulo(const QString& t) { return t.trimmed().isEmpty() ? QVariant() : QVariant(t.trimmed()); }
+QVariant textoOuNulo(const QString& t) {
+    return t.trimmed().isEmpty() ? QVariant() : QVariant(t.trimmed());
+}
 QVariant valorOuNulo(Currency v) { return v.raw() == 0 ? QVariant() : v.toVariant(); }
 QVariant chaveOuNula(qint64 v) { return v > 0 ? QVariant(v) : QVariant(); }
 
 // "R$ 1.234,56"
-QString moeda(Currency v) { return u"R$ "_s + ValorUnitario::fromCurrency(v.roundedToCents()).formatado(); }
+QString moeda(Currency v) {
+    return u"R$ "_s + ValorUnitario::fromCurrency(v.roundedToCents()).formatado();
+}
 
 // Runs `acao` in a transaction of its own, kept only when it succeeds. A
 // refusal (a procedure's or ours) ends it with nothing written and its text
@@ -50,10 +54,13 @@ int fornecedor(db::Connection& conn, const NFeXml& nota) {
     const ParteNFeXml& e = nota.emitente;
     db::Params p;
     p.ParamByName(u"c"_s).Value = e.CNPJ.trimmed();
-    const QVariant id = conn.scalar(u"SELECT MIN(idPessoaJuridica) FROM vwFornecedor WHERE cdCNPJ = :c"_s, p);
+    const QVariant id =
+            conn.scalar(u"SELECT MIN(idPessoaJuridica) FROM vwFornecedor WHERE cdCNPJ = :c"_s, p);
     if (!id.isNull() && id.toInt() > 0) return id.toInt();
     db::StoredProc sp(&conn, u"SPIestFornecedorLogradouro"_s);
-    auto texto = [&sp](const QString& nome, const QString& v) { sp.ParamByName(nome).Value = textoOuNulo(v); };
+    auto texto = [&sp](const QString& nome, const QString& v) {
+        sp.ParamByName(nome).Value = textoOuNulo(v);
+    };
     texto(u"@nmPessoa"_s, e.xFant);
     texto(u"@nmRazaoSocial"_s, e.xNome);
     texto(u"@cdCNPJ"_s, e.CNPJ);
@@ -72,7 +79,8 @@ int fornecedor(db::Connection& conn, const NFeXml& nota) {
     sp.ExecProc();
     const int idPessoa = sp.ParamByName(u"@idPessoa"_s).Value.toInt();
     if (sp.Chave() == 0 || idPessoa <= 0)
-        throw db::Recusa(u"Não foi possível cadastrar o fornecedor da nota (%1, CNPJ %2)."_s.arg(e.xNome, e.CNPJ));
+        throw db::Recusa(u"Não foi possível cadastrar o fornecedor da nota (%1, CNPJ %2)."_s.arg(
+                e.xNome, e.CNPJ));
     return idPessoa;
 }
 
@@ -90,20 +98,24 @@ struct LinhaCatalogo {
 QList<LinhaCatalogo> catalogo(db::Connection& conn, const NotaRegistrada& r) {
     db::Query q(&conn);
     if (r.validado) {
-        q.SQL.setText(u"SELECT MP.idMovimentoProduto, P.idProduto, P.dsProduto, P.cdProduto, P.cdReferencia, C.cdCFOP, "
-                      "PF.cdProdutoFornecedor, PF.cEAN, MP.qtProduto, MP.vlProduto "
-                      "FROM estMovimento M "
-                      "JOIN estMovimentoProduto MP ON MP.idMovimento = M.idMovimento "
-                      "JOIN tbgProduto P ON P.idProduto = MP.idProduto "
-                      "JOIN tbgProdutoFornecedor PF ON PF.idProduto = P.idProduto "
-                      "LEFT JOIN fisCFOP C ON C.idCFOP = M.idCFOP "
-                      "WHERE M.idNota = :n ORDER BY MP.idMovimentoProduto, PF.idProdutoFornecedor"_s);
+        q.SQL.setText(
+                u"SELECT MP.idMovimentoProduto, P.idProduto, P.dsProduto, P.cdProduto, "
+                u"P.cdReferencia, C.cdCFOP, "
+                "PF.cdProdutoFornecedor, PF.cEAN, MP.qtProduto, MP.vlProduto "
+                "FROM estMovimento M "
+                "JOIN estMovimentoProduto MP ON MP.idMovimento = M.idMovimento "
+                "JOIN tbgProduto P ON P.idProduto = MP.idProduto "
+                "JOIN tbgProdutoFornecedor PF ON PF.idProduto = P.idProduto "
+                "LEFT JOIN fisCFOP C ON C.idCFOP = M.idCFOP "
+                "WHERE M.idNota = :n ORDER BY MP.idMovimentoProduto, PF.idProdutoFornecedor"_s);
         q.ParamByName(u"n"_s).Value = r.idNota;
     } else {
-        q.SQL.setText(u"SELECT 0 AS idMovimentoProduto, P.idProduto, P.dsProduto, P.cdProduto, P.cdReferencia, '' AS cdCFOP, "
-                      "PF.cdProdutoFornecedor, PF.cEAN, 0 AS qtProduto, 0 AS vlProduto "
-                      "FROM tbgProdutoFornecedor PF JOIN tbgProduto P ON P.idProduto = PF.idProduto "
-                      "WHERE PF.idFornecedor = :f ORDER BY PF.idProdutoFornecedor"_s);
+        q.SQL.setText(
+                u"SELECT 0 AS idMovimentoProduto, P.idProduto, P.dsProduto, P.cdProduto, "
+                u"P.cdReferencia, '' AS cdCFOP, "
+                "PF.cdProdutoFornecedor, PF.cEAN, 0 AS qtProduto, 0 AS vlProduto "
+                "FROM tbgProdutoFornecedor PF JOIN tbgProduto P ON P.idProduto = PF.idProduto "
+                "WHERE PF.idFornecedor = :f ORDER BY PF.idProdutoFornecedor"_s);
         q.ParamByName(u"f"_s).Value = r.idFornecedor;
     }
     q.Open();
@@ -142,15 +154,14 @@ Resultado recusa(const QString& mensagem) { return {false, mensagem, 0}; }
 
 } // namespace
 
-QString Linha::nome() const {
-    return u"linha %1 (%2 - %3)"_s.arg(nItem).arg(cProd, xProd);
-}
+QString Linha::nome() const { return u"linha %1 (%2 - %3)"_s.arg(nItem).arg(cProd, xProd); }
 
 // ------------------------------------------------------------------ reading
 
 Leitura Verifica(const QByteArray& xml) {
-    const VerificacaoNFe v = VerificaNFe(xml, BuildSettings::value(ChaveRepositorioConfianca).trimmed(),
-                                         BuildSettings::value(ChaveRepositorioAutorizadores).trimmed());
+    const VerificacaoNFe v =
+            VerificaNFe(xml, BuildSettings::value(ChaveRepositorioConfianca).trimmed(),
+                        BuildSettings::value(ChaveRepositorioAutorizadores).trimmed());
     Leitura l;
     l.valida = v.valida;
     l.ilegivel = v.ilegivel;
@@ -184,7 +195,8 @@ int LojaDestino(db::Connection& conn, const NFeXml& nota) {
     return conn.scalar(u"SELECT MIN(idLoja) FROM vwLoja WHERE cdCNPJ = :c"_s, p).toInt();
 }
 
-Resultado Registra(db::Connection& conn, const Agente& a, const NotaVerificada& n, int idLoja, bool personalizada) {
+Resultado Registra(db::Connection& conn, const Agente& a, const NotaVerificada& n, int idLoja,
+                   bool personalizada) {
     const NFeXml& nota = n.nota;
     Resultado r = emTransacao(conn, [&] {
         const int idFornecedor = fornecedor(conn, nota);
@@ -206,7 +218,8 @@ Resultado Registra(db::Connection& conn, const Agente& a, const NotaVerificada& 
         sp.ParamByName(u"@vlTotalNota"_s).Value = valorOuNulo(nota.vNF);
         sp.ParamByName(u"@flCadeiaVerificada"_s).Value = n.cadeiaVerificada;
         // Without a trust store nobody checked who signed: the note keeps who took that on.
-        sp.ParamByName(u"@idUsuarioCadeia"_s).Value = n.cadeiaVerificada ? QVariant() : QVariant(a.idUsuario);
+        sp.ParamByName(u"@idUsuarioCadeia"_s).Value =
+                n.cadeiaVerificada ? QVariant() : QVariant(a.idUsuario);
         try {
             sp.ExecProc();
         } catch (const db::DbError& e) {
@@ -217,7 +230,7 @@ Resultado Registra(db::Connection& conn, const Agente& a, const NotaVerificada& 
         const int idNota = static_cast<int>(sp.ExigeChave(u"Não foi possível registrar a nota."_s));
         InsereHistorico(conn, a, idNota, HistoricoImportacao,
                         u"Importação '"_s + (personalizada ? u"Personalizada"_s : u"Normal"_s) +
-                            u"' do arquivo XML realizada com sucesso!"_s);
+                                u"' do arquivo XML realizada com sucesso!"_s);
         return Resultado{true, {}, idNota};
     });
     return r;
@@ -234,7 +247,8 @@ Resultado Exclui(db::Connection& conn, const Agente& a, int idNota) {
     });
 }
 
-void InsereHistorico(db::Connection& conn, const Agente& a, int idNota, int idTipoHistorico, const QString& dsHistorico) {
+void InsereHistorico(db::Connection& conn, const Agente& a, int idNota, int idTipoHistorico,
+                     const QString& dsHistorico) {
     if (idNota == 0) return;
     db::StoredProc sp(&conn, u"SPIfisHistoricoNotaFiscal"_s);
     sp.ParamByName(pIdNota).Value = idNota;
@@ -268,7 +282,9 @@ QList<Linha> Linhas(db::Connection& conn, const NFeXml& nota, const NotaRegistra
             if (c.cdProdutoFornecedor != it.cProd) continue;
             if (c.qtdPorCodigo > 1 && c.cEAN != it.cEAN.trimmed()) continue;
             if (r.validado) {
-                if (usadas.contains(c.idMovimentoProduto) || (usada != 0 && usada != c.idMovimentoProduto)) continue;
+                if (usadas.contains(c.idMovimentoProduto) ||
+                    (usada != 0 && usada != c.idMovimentoProduto))
+                    continue;
                 usada = c.idMovimentoProduto;
             }
             l.idProduto = c.idProduto;
@@ -288,7 +304,8 @@ QList<Linha> Linhas(db::Connection& conn, const NFeXml& nota, const NotaRegistra
     return linhas;
 }
 
-bool Associa(db::Connection& conn, int idFornecedor, int idProduto, const QString& codigo, const QString& cEAN) {
+bool Associa(db::Connection& conn, int idFornecedor, int idProduto, const QString& codigo,
+             const QString& cEAN) {
     db::StoredProc sp(&conn, u"SPItbgProdutoFornecedorXML2"_s);
     sp.ParamByName(pIdProduto).Value = idProduto;
     sp.ParamByName(pCodigo).Value = codigo.trimmed();
@@ -298,7 +315,8 @@ bool Associa(db::Connection& conn, int idFornecedor, int idProduto, const QStrin
     return sp.Sucesso();
 }
 
-bool RemoveAssociacao(db::Connection& conn, int idFornecedor, int idProduto, const QString& codigo, const QString& cEAN) {
+bool RemoveAssociacao(db::Connection& conn, int idFornecedor, int idProduto, const QString& codigo,
+                      const QString& cEAN) {
     db::StoredProc sp(&conn, u"SPDtbgProdutoFornecedorXML"_s);
     sp.ParamByName(pIdProduto).Value = idProduto;
     sp.ParamByName(pCodigo).Value = codigo.trimmed();
@@ -318,14 +336,18 @@ Currency Total(const QList<Linha>& linhas) {
 
 QString RecusaConfirmacao(const NFeXml& nota, const QList<Linha>& linhas) {
     for (const Linha& l : linhas) {
-        if (l.cdCFOP.trimmed().isEmpty()) return u"Informe o CFOP!"_s + u"\n\n"_s + u"Sem CFOP: "_s + l.nome() + u'.';
-        if (!l.associada()) return u"Existem produtos não associados!"_s + u"\n\n"_s + u"Sem produto: "_s + l.nome() + u'.';
+        if (l.cdCFOP.trimmed().isEmpty())
+            return u"Informe o CFOP!"_s + u"\n\n"_s + u"Sem CFOP: "_s + l.nome() + u'.';
+        if (!l.associada())
+            return u"Existem produtos não associados!"_s + u"\n\n"_s + u"Sem produto: "_s +
+                   l.nome() + u'.';
     }
     // Both sides in cents: each line's total to the cent, as the note adds its items up.
     const Currency total = Total(linhas);
     if (total != nota.vProd.roundedToCents())
         return u"O valor total dos produtos não bate com o total presente na nota!"_s + u"\n\n"_s +
-               u"Total das linhas: %1; total dos produtos da nota: %2."_s.arg(moeda(total), moeda(nota.vProd));
+               u"Total das linhas: %1; total dos produtos da nota: %2."_s.arg(moeda(total),
+                                                                              moeda(nota.vProd));
     // Stock counts whole units: a fractional quantity is named before anything is written.
     for (const Linha& l : linhas)
         if (const QString recusa = RecusaQuantidade(l); !recusa.isEmpty()) return recusa;
@@ -334,11 +356,11 @@ QString RecusaConfirmacao(const NFeXml& nota, const QList<Linha>& linhas) {
 
 QString RecusaQuantidade(const Linha& l) {
     if (!inteira(l.quantidade))
-        return u"A quantidade do produto \"%1\" (%2) não é inteira: o estoque só aceita unidades inteiras."_s.arg(
-            l.xProd, ValorUnitario::fromCurrency(l.quantidade).formatado(0));
+        return u"A quantidade do produto \"%1\" (%2) não é inteira: o estoque só aceita unidades inteiras."_s
+                .arg(l.xProd, ValorUnitario::fromCurrency(l.quantidade).formatado(0));
     if (l.quantidade.raw() / Currency::Scale > movimentos::QuantidadeMaximaLinha)
-        return u"A quantidade do produto \"%1\" (%2) não cabe no estoque."_s.arg(l.xProd,
-                                                                              ValorUnitario::fromCurrency(l.quantidade).formatado(0));
+        return u"A quantidade do produto \"%1\" (%2) não cabe no estoque."_s.arg(
+                l.xProd, ValorUnitario::fromCurrency(l.quantidade).formatado(0));
     return {};
 }
 
@@ -363,15 +385,18 @@ void GravaTributacao(db::Connection& conn, int idNota, const Tributacao& t) {
     sp.ExigeChave(u"A tributação do produto %1 não pôde ser gravada."_s.arg(t.idProduto));
 }
 
-Resultado Confirma(db::Connection& conn, const Agente& a, const NFeXml& nota, const NotaRegistrada& r, const QList<Linha>& linhas) {
-    if (const QString motivo = RecusaConfirmacao(nota, linhas); !motivo.isEmpty()) return recusa(motivo);
+Resultado Confirma(db::Connection& conn, const Agente& a, const NFeXml& nota,
+                   const NotaRegistrada& r, const QList<Linha>& linhas) {
+    if (const QString motivo = RecusaConfirmacao(nota, linhas); !motivo.isEmpty())
+        return recusa(motivo);
     return emTransacao(conn, [&] {
         // The previous confirmation's movement goes first, taking back what its lines added.
         movimentos::DesfazNota(conn, a.idUsuario, r.idNota);
 
         // The movement takes the CFOP the lines carry, the one the user applied to them.
         db::Params p;
-        p.ParamByName(u"c"_s).Value = linhas.isEmpty() ? QString() : linhas.first().cdCFOP.trimmed();
+        p.ParamByName(u"c"_s).Value =
+                linhas.isEmpty() ? QString() : linhas.first().cdCFOP.trimmed();
         movimentos::Movimento m;
         m.idNota = r.idNota;
         m.idLoja = r.idLoja;
@@ -380,13 +405,14 @@ Resultado Confirma(db::Connection& conn, const Agente& a, const NFeXml& nota, co
         m.idTipo = r.personalizada ? movimentos::TipoEntradaNota : movimentos::TipoImportacaoNota;
         m.valor = nota.vNF;
         for (const Linha& l : linhas)
-            m.linhas << movimentos::Linha{l.idProduto, l.quantidade.raw() / Currency::Scale, l.valorUnitario,
-                                          l.dsProduto + u" ("_s + l.nome() + u')'};
+            m.linhas << movimentos::Linha{l.idProduto, l.quantidade.raw() / Currency::Scale,
+                                          l.valorUnitario, l.dsProduto + u" ("_s + l.nome() + u')'};
         movimentos::Grava(conn, a.idUsuario, m);
 
         db::Params n;
         n.ParamByName(u"n"_s).Value = r.idNota;
-        if (conn.scalar(u"SELECT COUNT(*) FROM tbgTributacaoProduto WHERE idNota = :n"_s, n).toInt() == 0) {
+        if (conn.scalar(u"SELECT COUNT(*) FROM tbgTributacaoProduto WHERE idNota = :n"_s, n)
+                    .toInt() == 0) {
             for (const Linha& l : linhas) {
                 const ItemNFeXml* it = item(nota, l.nItem);
                 if (!it) continue;
@@ -411,7 +437,9 @@ Resultado Confirma(db::Connection& conn, const Agente& a, const NFeXml& nota, co
         InsereHistorico(conn, a, r.idNota, HistoricoValidacao, u"Produtos Validados!"_s);
         if (r.personalizada) {
             QList<movimentos::Entrada> entradas;
-            for (const Linha& l : linhas) entradas << movimentos::Entrada{l.idProduto, l.quantidade.raw() / Currency::Scale, l.dsProduto};
+            for (const Linha& l : linhas)
+                entradas << movimentos::Entrada{l.idProduto, l.quantidade.raw() / Currency::Scale,
+                                                l.dsProduto};
             movimentos::EntradaPelaNota(conn, a.idUsuario, r.idNota, r.idLoja, entradas);
         }
         return Resultado{true, {}, r.idNota};
@@ -426,25 +454,31 @@ Resultado AutorizaEnvio(db::Connection& conn, const Agente& a, int idNota) {
         p.ParamByName(u"n"_s).Value = idNota;
         p.ParamByName(u"u"_s).Value = a.idUsuario;
         // A note changed meanwhile on another workstation is left as it is.
-        if (conn.ExecSQL(u"UPDATE fisNotaFiscal SET idUsuarioAutoriza = :u "
-                         "WHERE idNota = :n AND idUsuarioAutoriza IS NULL AND idUsuarioVerifica IS NULL "
-                         "AND EXISTS (SELECT 1 FROM estMovimento M WHERE M.idNota = fisNotaFiscal.idNota)"_s,
-                         p) != 1)
-            return recusa(u"O envio desta nota não pôde ser autorizado: ela foi alterada em outra estação."_s);
+        if (conn.ExecSQL(
+                    u"UPDATE fisNotaFiscal SET idUsuarioAutoriza = :u "
+                    "WHERE idNota = :n AND idUsuarioAutoriza IS NULL AND idUsuarioVerifica IS NULL "
+                    "AND EXISTS (SELECT 1 FROM estMovimento M WHERE M.idNota = fisNotaFiscal.idNota)"_s,
+                    p) != 1)
+            return recusa(
+                    u"O envio desta nota não pôde ser autorizado: ela foi alterada em outra estação."_s);
         InsereHistorico(conn, a, idNota, HistoricoValidacao, u"Envio autorizado!"_s);
         return Resultado{true, {}, idNota};
     });
 }
 
-Resultado DesautorizaEnvio(db::Connection& conn, const Agente& a, int idNota, const QString& motivo) {
+Resultado DesautorizaEnvio(db::Connection& conn, const Agente& a, int idNota,
+                           const QString& motivo) {
     return emTransacao(conn, [&] {
         db::Params p;
         p.ParamByName(u"n"_s).Value = idNota;
-        if (conn.ExecSQL(u"UPDATE fisNotaFiscal SET idUsuarioAutoriza = NULL "
-                         "WHERE idNota = :n AND idUsuarioAutoriza IS NOT NULL AND idUsuarioVerifica IS NULL"_s,
-                         p) != 1)
-            return recusa(u"O envio desta nota não pôde ser desautorizado: ela foi alterada em outra estação."_s);
-        InsereHistorico(conn, a, idNota, HistoricoValidacao, u"Envio desautorizado | Motivo: "_s + motivo + u'.');
+        if (conn.ExecSQL(
+                    u"UPDATE fisNotaFiscal SET idUsuarioAutoriza = NULL "
+                    "WHERE idNota = :n AND idUsuarioAutoriza IS NOT NULL AND idUsuarioVerifica IS NULL"_s,
+                    p) != 1)
+            return recusa(
+                    u"O envio desta nota não pôde ser desautorizado: ela foi alterada em outra estação."_s);
+        InsereHistorico(conn, a, idNota, HistoricoValidacao,
+                        u"Envio desautorizado | Motivo: "_s + motivo + u'.');
         return Resultado{true, {}, idNota};
     });
 }
@@ -455,7 +489,8 @@ namespace {
 QString recebimentoIndisponivel(db::Connection& conn, const Agente& a, int idNota) {
     db::Query q(&conn);
     q.SQL.setText(u"SELECT N.idUsuarioVerifica, U.nmUsuario, "
-                  "(SELECT COUNT(*) FROM segUsuarioLoja UL WHERE UL.idLoja = N.idLoja AND UL.idPessoa = :u) AS qtLoja "
+                  "(SELECT COUNT(*) FROM segUsuarioLoja UL WHERE UL.idLoja = N.idLoja AND "
+                  "UL.idPessoa = :u) AS qtLoja "
                   "FROM fisNotaFiscal N LEFT JOIN vwUsuario U ON U.idUsuario = N.idUsuarioVerifica "
                   "WHERE N.idNota = :n"_s);
     q.ParamByName(u"u"_s).Value = a.idUsuario;
@@ -463,15 +498,16 @@ QString recebimentoIndisponivel(db::Connection& conn, const Agente& a, int idNot
     q.Open();
     if (q.IsEmpty()) return u"Esta nota não existe mais!"_s;
     if (!q.FieldByName(u"idUsuarioVerifica"_s).IsNull())
-        return u"Este recebimento já foi confirmado por "_s + q.FieldByName(u"nmUsuario"_s).AsString().trimmed() + u'!';
+        return u"Este recebimento já foi confirmado por "_s +
+               q.FieldByName(u"nmUsuario"_s).AsString().trimmed() + u'!';
     if (q.FieldByName(u"qtLoja"_s).AsInteger() == 0) return u"Esta nota não é de uma loja sua!"_s;
     return u"O envio desta nota não está mais liberado para a loja!"_s;
 }
 
 } // namespace
 
-Resultado ConfirmaRecebimento(db::Connection& conn, const Agente& a, int idNota, qint64 idMovimento, int idLoja,
-                              const QList<Recebido>& linhas) {
+Resultado ConfirmaRecebimento(db::Connection& conn, const Agente& a, int idNota, qint64 idMovimento,
+                              int idLoja, const QList<Recebido>& linhas) {
     Resultado r = emTransacao(conn, [&] {
         // The note is taken for this user in the same statement that checks it
         // is still waiting, released, and of one of the user's shops: a second
@@ -479,13 +515,16 @@ Resultado ConfirmaRecebimento(db::Connection& conn, const Agente& a, int idNota,
         db::Params p;
         p.ParamByName(u"u"_s).Value = a.idUsuario;
         p.ParamByName(u"n"_s).Value = idNota;
-        if (conn.ExecSQL(u"UPDATE fisNotaFiscal SET idUsuarioVerifica = :u "
-                         "WHERE idNota = :n AND idUsuarioVerifica IS NULL AND idUsuarioAutoriza IS NOT NULL "
-                         "AND idLoja IN (SELECT UL.idLoja FROM segUsuarioLoja UL WHERE UL.idPessoa = :u)"_s,
-                         p) != 1)
+        if (conn.ExecSQL(
+                    u"UPDATE fisNotaFiscal SET idUsuarioVerifica = :u "
+                    "WHERE idNota = :n AND idUsuarioVerifica IS NULL AND idUsuarioAutoriza IS NOT "
+                    "NULL "
+                    "AND idLoja IN (SELECT UL.idLoja FROM segUsuarioLoja UL WHERE UL.idPessoa = :u)"_s,
+                    p) != 1)
             return Resultado{};
         QList<movimentos::Entrada> entradas;
-        for (const Recebido& l : linhas) entradas << movimentos::Entrada{l.idProduto, l.quantidade, l.descricao};
+        for (const Recebido& l : linhas)
+            entradas << movimentos::Entrada{l.idProduto, l.quantidade, l.descricao};
         movimentos::ConfirmaEntradaNota(conn, a.idUsuario, idMovimento, idNota, idLoja, entradas);
         InsereHistorico(conn, a, idNota, HistoricoRecebimento, u"Recebimento Confirmado!"_s);
         return Resultado{true, {}, idNota};
@@ -495,15 +534,18 @@ Resultado ConfirmaRecebimento(db::Connection& conn, const Agente& a, int idNota,
     return r;
 }
 
-Resultado RejeitaRecebimento(db::Connection& conn, const Agente& a, int idNota, const QString& motivo) {
+Resultado RejeitaRecebimento(db::Connection& conn, const Agente& a, int idNota,
+                             const QString& motivo) {
     Resultado r = emTransacao(conn, [&] {
         db::Params p;
         p.ParamByName(u"u"_s).Value = a.idUsuario;
         p.ParamByName(u"n"_s).Value = idNota;
-        if (conn.ExecSQL(u"UPDATE fisNotaFiscal SET idUsuarioAutoriza = NULL "
-                         "WHERE idNota = :n AND idUsuarioVerifica IS NULL AND idUsuarioAutoriza IS NOT NULL "
-                         "AND idLoja IN (SELECT UL.idLoja FROM segUsuarioLoja UL WHERE UL.idPessoa = :u)"_s,
-                         p) != 1)
+        if (conn.ExecSQL(
+                    u"UPDATE fisNotaFiscal SET idUsuarioAutoriza = NULL "
+                    "WHERE idNota = :n AND idUsuarioVerifica IS NULL AND idUsuarioAutoriza IS NOT "
+                    "NULL "
+                    "AND idLoja IN (SELECT UL.idLoja FROM segUsuarioLoja UL WHERE UL.idPessoa = :u)"_s,
+                    p) != 1)
             return Resultado{};
         InsereHistorico(conn, a, idNota, HistoricoRejeicao, u"Motivo da Rejeição: "_s + motivo);
         return Resultado{true, {}, idNota};

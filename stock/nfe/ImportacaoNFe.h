@@ -52,14 +52,14 @@ struct Resultado {
 struct NotaVerificada {
     NFeXml nota;
     QByteArray xml;
-    bool cadeiaVerificada = false;     // the signer's chain was checked (a trust store is set)
-    bool protocoloVerificado = false;  // the authoriser's signature of the protocol was checked
+    bool cadeiaVerificada = false;    // the signer's chain was checked (a trust store is set)
+    bool protocoloVerificado = false; // the authoriser's signature of the protocol was checked
 };
 
 struct Leitura {
     bool valida = false;
-    bool ilegivel = false;   // the file could not be read, or is no XML note at all
-    QString motivo;          // why it was refused
+    bool ilegivel = false; // the file could not be read, or is no XML note at all
+    QString motivo;        // why it was refused
     NotaVerificada nota;
 };
 
@@ -75,13 +75,15 @@ int LojaDestino(db::Connection& conn, const NFeXml& nota);
 // Registers the note for the shop with its supplier (registered from the
 // emitter when the CNPJ is new) and the import's history row. Outside calls
 // (the portal upload) are the caller's, before this.
-Resultado Registra(db::Connection& conn, const Agente& a, const NotaVerificada& n, int idLoja, bool personalizada);
+Resultado Registra(db::Connection& conn, const Agente& a, const NotaVerificada& n, int idLoja,
+                   bool personalizada);
 // Removes a note with its movement (giving the shop back what it added), tax
 // rows, history and file record.
 Resultado Exclui(db::Connection& conn, const Agente& a, int idNota);
 
 // One row of a note's history.
-void InsereHistorico(db::Connection& conn, const Agente& a, int idNota, int idTipoHistorico, const QString& dsHistorico);
+void InsereHistorico(db::Connection& conn, const Agente& a, int idNota, int idTipoHistorico,
+                     const QString& dsHistorico);
 
 // ------------------------------------------------------------------ matching
 
@@ -89,9 +91,9 @@ void InsereHistorico(db::Connection& conn, const Agente& a, int idNota, int idTi
 struct NotaRegistrada {
     int idNota = 0;
     int idLoja = 0;
-    int idFornecedor = 0;        // the supplier (vwFornecedor.idFornecedor)
-    bool validado = false;       // it has a movement (confirmed before)
-    bool personalizada = false;  // a custom import: lines may be edited, stock comes in at once
+    int idFornecedor = 0;       // the supplier (vwFornecedor.idFornecedor)
+    bool validado = false;      // it has a movement (confirmed before)
+    bool personalizada = false; // a custom import: lines may be edited, stock comes in at once
 };
 
 // One line of the association: a note item with its quantity and unit value
@@ -107,7 +109,9 @@ struct Linha {
 
     // quantity × unit value to the cent: the line total the note adds up.
     Currency total() const { return valorUnitario.totalLinha(quantidade); }
-    bool associada() const { return idProduto > 0 && !cdReferencia.trimmed().isEmpty() && !dsProduto.trimmed().isEmpty(); }
+    bool associada() const {
+        return idProduto > 0 && !cdReferencia.trimmed().isEmpty() && !dsProduto.trimmed().isEmpty();
+    }
     // "linha 2 (F-2 - LENTE B)": the line as a refusal names it.
     QString nome() const;
 };
@@ -120,8 +124,10 @@ QList<Linha> Linhas(db::Connection& conn, const NFeXml& nota, const NotaRegistra
 
 // Remembers (or forgets) the supplier's code and EAN for a product; false
 // when the database refused.
-bool Associa(db::Connection& conn, int idFornecedor, int idProduto, const QString& codigo, const QString& cEAN);
-bool RemoveAssociacao(db::Connection& conn, int idFornecedor, int idProduto, const QString& codigo, const QString& cEAN);
+bool Associa(db::Connection& conn, int idFornecedor, int idProduto, const QString& codigo,
+             const QString& cEAN);
+bool RemoveAssociacao(db::Connection& conn, int idFornecedor, int idProduto, const QString& codigo,
+                      const QString& cEAN);
 
 // ------------------------------------------------------------------ confirming
 
@@ -139,7 +145,8 @@ QString RecusaQuantidade(const Linha& l);
 // and replaced by one of its lines (type 2 for a custom import, else 14; the
 // value vNF; the CFOP the lines carry), the items' tax rows the first time,
 // the history "Produtos Validados!", and a custom import's stock.
-Resultado Confirma(db::Connection& conn, const Agente& a, const NFeXml& nota, const NotaRegistrada& r, const QList<Linha>& linhas);
+Resultado Confirma(db::Connection& conn, const Agente& a, const NFeXml& nota,
+                   const NotaRegistrada& r, const QList<Linha>& linhas);
 
 // A note item's tax row (what was paid and taxed for the product).
 struct Tributacao {
@@ -156,7 +163,8 @@ void GravaTributacao(db::Connection& conn, int idNota, const Tributacao& t);
 // The dispatch to the shop released (a confirmed note whose receipt is still
 // open) or withdrawn with the reason; refused with the reason otherwise.
 Resultado AutorizaEnvio(db::Connection& conn, const Agente& a, int idNota);
-Resultado DesautorizaEnvio(db::Connection& conn, const Agente& a, int idNota, const QString& motivo);
+Resultado DesautorizaEnvio(db::Connection& conn, const Agente& a, int idNota,
+                           const QString& motivo);
 
 // The shop's receipt of a released note: taken for the user (a note of one
 // of the user's shops, released and not yet received), its movement made a
@@ -168,10 +176,11 @@ struct Recebido {
     qint64 quantidade = 0;
     QString descricao;
 };
-Resultado ConfirmaRecebimento(db::Connection& conn, const Agente& a, int idNota, qint64 idMovimento, int idLoja,
-                              const QList<Recebido>& linhas);
+Resultado ConfirmaRecebimento(db::Connection& conn, const Agente& a, int idNota, qint64 idMovimento,
+                              int idLoja, const QList<Recebido>& linhas);
 // The shop turns the dispatch back: the note leaves its pending receipts
 // (its release withdrawn) with the reason in its history.
-Resultado RejeitaRecebimento(db::Connection& conn, const Agente& a, int idNota, const QString& motivo);
+Resultado RejeitaRecebimento(db::Connection& conn, const Agente& a, int idNota,
+                             const QString& motivo);
 
 } // namespace notafornecedor

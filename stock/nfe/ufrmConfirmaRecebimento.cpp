@@ -23,24 +23,30 @@ const int PapelNotaRecebimento = Qt::UserRole;
 // caller adds the condition of its list (with the names it binds).
 QString ConsultaRecebimentos(const QString& condicao) {
     return QStringLiteral(
-               "SELECT N.idNota, N.cdNota, F.nmRazaoSocial, U.nmUsuario, N.dtRegistro, SUM(MP.qtProduto) AS qtProduto "
-               "FROM fisNotaFiscal N "
-               "JOIN segUsuarioLoja UL ON UL.idLoja = N.idLoja AND UL.idPessoa = :usuario "
-               "JOIN estMovimento M ON M.idNota = N.idNota "
-               "JOIN estMovimentoProduto MP ON MP.idMovimento = M.idMovimento "
-               "LEFT JOIN vwFornecedor F ON F.idPessoaJuridica = N.idEmitente "
-               "LEFT JOIN vwUsuario U ON U.idUsuario = N.idUsuarioVerifica "
-               "WHERE N.idUsuarioAutoriza IS NOT NULL AND ") +
+                   "SELECT N.idNota, N.cdNota, F.nmRazaoSocial, U.nmUsuario, N.dtRegistro, "
+                   "SUM(MP.qtProduto) AS qtProduto "
+                   "FROM fisNotaFiscal N "
+                   "JOIN segUsuarioLoja UL ON UL.idLoja = N.idLoja AND UL.idPessoa = :usuario "
+                   "JOIN estMovimento M ON M.idNota = N.idNota "
+                   "JOIN estMovimentoProduto MP ON MP.idMovimento = M.idMovimento "
+                   "LEFT JOIN vwFornecedor F ON F.idPessoaJuridica = N.idEmitente "
+                   "LEFT JOIN vwUsuario U ON U.idUsuario = N.idUsuarioVerifica "
+                   "WHERE N.idUsuarioAutoriza IS NOT NULL AND ") +
            condicao +
-           QStringLiteral(" GROUP BY N.idNota, N.cdNota, F.nmRazaoSocial, U.nmUsuario, N.dtRegistro ");
+           QStringLiteral(
+                   " GROUP BY N.idNota, N.cdNota, F.nmRazaoSocial, U.nmUsuario, N.dtRegistro ");
 }
 
 QTreeWidgetItem* NovaLinhaRecebimento(QTreeWidget* lista, db::Query& q) {
     auto* i = new QTreeWidgetItem(lista);
-    i->setText(TfrmConfirmaRecebimento::colNota, q.FieldByName(QStringLiteral("cdNota")).AsString().trimmed());
-    i->setText(TfrmConfirmaRecebimento::colEmitente, q.FieldByName(QStringLiteral("nmRazaoSocial")).AsString().trimmed());
-    i->setText(TfrmConfirmaRecebimento::colQtd, QString::number(q.FieldByName(QStringLiteral("qtProduto")).AsLargeInt()));
-    i->setData(TfrmConfirmaRecebimento::colNota, PapelNotaRecebimento, q.FieldByName(QStringLiteral("idNota")).AsInteger());
+    i->setText(TfrmConfirmaRecebimento::colNota,
+               q.FieldByName(QStringLiteral("cdNota")).AsString().trimmed());
+    i->setText(TfrmConfirmaRecebimento::colEmitente,
+               q.FieldByName(QStringLiteral("nmRazaoSocial")).AsString().trimmed());
+    i->setText(TfrmConfirmaRecebimento::colQtd,
+               QString::number(q.FieldByName(QStringLiteral("qtProduto")).AsLargeInt()));
+    i->setData(TfrmConfirmaRecebimento::colNota, PapelNotaRecebimento,
+               q.FieldByName(QStringLiteral("idNota")).AsInteger());
     return i;
 }
 
@@ -53,8 +59,9 @@ TfrmConfirmaRecebimento::TfrmConfirmaRecebimento(QWidget* parent) : TfrmSimples(
     auto* layout = new QVBoxLayout(this);
 
     layout->addWidget(NovoTitulo(this, QStringLiteral("RECEBIMENTOS PENDENTES")));
-    lsvRecebimentosPendentes = NovaLista(this, "lsvRecebimentosPendentes",
-                                         {QStringLiteral("Nº da Nota"), QStringLiteral("Emitente"), QStringLiteral("QTD")});
+    lsvRecebimentosPendentes = NovaLista(
+            this, "lsvRecebimentosPendentes",
+            {QStringLiteral("Nº da Nota"), QStringLiteral("Emitente"), QStringLiteral("QTD")});
     Liga(lsvRecebimentosPendentes, &QTreeWidget::itemDoubleClicked, [this] { AbreRecebimento(); });
     layout->addWidget(lsvRecebimentosPendentes, 1);
 
@@ -63,20 +70,23 @@ TfrmConfirmaRecebimento::TfrmConfirmaRecebimento(QWidget* parent) : TfrmSimples(
     bedtBusca = NovoEdit(this, "bedtBusca", QStringLiteral("Buscar por Nota Fiscal ..."), 50);
     bedtBusca->setPlaceholderText(QStringLiteral("Buscar por Nota Fiscal ..."));
     bedtBusca->setProperty("EnterAsTab", false);
-    Liga(bedtBusca, &QLineEdit::returnPressed, [this] { MontaConfirmados(bedtBusca->text().trimmed()); });
+    Liga(bedtBusca, &QLineEdit::returnPressed,
+         [this] { MontaConfirmados(bedtBusca->text().trimmed()); });
     btnBuscar = NovoBotao(this, "btnBuscar", QStringLiteral("Buscar"), QStringLiteral("Buscar"));
-    Liga(btnBuscar, &QToolButton::clicked, [this] { MontaConfirmados(bedtBusca->text().trimmed()); });
-    btnReimprimir = NovoBotao(this, "btnReimprimir", QStringLiteral("Reimprimir"), QStringLiteral("Reimprimir"));
+    Liga(btnBuscar, &QToolButton::clicked,
+         [this] { MontaConfirmados(bedtBusca->text().trimmed()); });
+    btnReimprimir = NovoBotao(this, "btnReimprimir", QStringLiteral("Reimprimir"),
+                              QStringLiteral("Reimprimir"));
     Liga(btnReimprimir, &QToolButton::clicked, [this] { Reimprimir(); });
     busca->addWidget(bedtBusca, 1);
     busca->addWidget(btnBuscar);
     busca->addWidget(btnReimprimir);
     layout->addLayout(busca);
 
-    lsvRecebimentosConfirmados =
-        NovaLista(this, "lsvRecebimentosConfirmados",
-                  {QStringLiteral("Nº da Nota"), QStringLiteral("Emitente"), QStringLiteral("QTD"), QStringLiteral("Confirmação"),
-                   QStringLiteral("Usuário")});
+    lsvRecebimentosConfirmados = NovaLista(
+            this, "lsvRecebimentosConfirmados",
+            {QStringLiteral("Nº da Nota"), QStringLiteral("Emitente"), QStringLiteral("QTD"),
+             QStringLiteral("Confirmação"), QStringLiteral("Usuário")});
     lsvRecebimentosConfirmados->setContextMenuPolicy(Qt::CustomContextMenu);
     pmnConfirmados = new QMenu(this);
     pmnConfirmados->setObjectName(QStringLiteral("pmnConfirmados"));
@@ -84,7 +94,9 @@ TfrmConfirmaRecebimento::TfrmConfirmaRecebimento(QWidget* parent) : TfrmSimples(
     reimprimir->setObjectName(QStringLiteral("mniReimprimir"));
     Liga(reimprimir, &QAction::triggered, [this] { Reimprimir(); });
     connect(lsvRecebimentosConfirmados, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { pmnConfirmados->popup(lsvRecebimentosConfirmados->viewport()->mapToGlobal(p)); });
+            [this](const QPoint& p) {
+                pmnConfirmados->popup(lsvRecebimentosConfirmados->viewport()->mapToGlobal(p));
+            });
     layout->addWidget(lsvRecebimentosConfirmados, 1);
     resize(760, 560);
 
@@ -122,17 +134,22 @@ void TfrmConfirmaRecebimento::MontaConfirmados(const QString& digitado) {
     const QString texto = db::Dialect::searchText(digitado);
     QString condicao = QStringLiteral("N.idUsuarioVerifica IS NOT NULL");
     if (!texto.isEmpty())
-        condicao += QStringLiteral(" AND ") + DM->ADOConnection1->dialect().likeAsTyped(QStringLiteral("N.cdNota"), QStringLiteral(":texto"));
+        condicao += QStringLiteral(" AND ") +
+                    DM->ADOConnection1->dialect().likeAsTyped(QStringLiteral("N.cdNota"),
+                                                              QStringLiteral(":texto"));
     db::Query q(DM->ADOConnection1);
     // The latest confirmed notes when more match.
-    q.SQL.setText(ConsultaRecebimentos(condicao) + QStringLiteral("ORDER BY N.idNota DESC LIMIT %1").arg(MaximoConfirmados));
+    q.SQL.setText(ConsultaRecebimentos(condicao) +
+                  QStringLiteral("ORDER BY N.idNota DESC LIMIT %1").arg(MaximoConfirmados));
     q.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
     if (!texto.isEmpty()) q.ParamByName(QStringLiteral("texto")).Value = texto;
     Local->AbreConexao(q);
     lsvRecebimentosConfirmados->clear();
     for (q.First(); !q.Eof(); q.Next()) {
         QTreeWidgetItem* i = NovaLinhaRecebimento(lsvRecebimentosConfirmados, q);
-        i->setText(colConfirmacao, q.FieldByName(QStringLiteral("dtRegistro")).AsDateTime().toString(QStringLiteral("dd/MM/yyyy")));
+        i->setText(colConfirmacao, q.FieldByName(QStringLiteral("dtRegistro"))
+                                           .AsDateTime()
+                                           .toString(QStringLiteral("dd/MM/yyyy")));
         i->setText(colUsuario, q.FieldByName(QStringLiteral("nmUsuario")).AsString().trimmed());
     }
 }
@@ -142,7 +159,9 @@ void TfrmConfirmaRecebimento::Busca(int, const QString& texto) {
     btnBuscar->click();
 }
 
-int TfrmConfirmaRecebimento::Encontrados() const { return lsvRecebimentosConfirmados->topLevelItemCount(); }
+int TfrmConfirmaRecebimento::Encontrados() const {
+    return lsvRecebimentosConfirmados->topLevelItemCount();
+}
 
 void TfrmConfirmaRecebimento::AbreRecebimento() {
     QTreeWidgetItem* i = lsvRecebimentosPendentes->currentItem();

@@ -42,7 +42,9 @@ enum Papel {
     PapelVerifica,
 };
 
-QString moeda(const Currency& v) { return QStringLiteral("R$ ") + regional::formatGrouped(v.toDouble(), 2); }
+QString moeda(const Currency& v) {
+    return QStringLiteral("R$ ") + regional::formatGrouped(v.toDouble(), 2);
+}
 
 } // namespace
 
@@ -56,16 +58,21 @@ TfrmControleNFe::TfrmControleNFe(QWidget* parent) : TfrmSimples(parent) {
     auto botao = [this, barra](const char* nome, const QString& texto, auto acao) {
         QToolButton* b = NovoBotao(this, nome, texto, texto);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        connect(b, &QToolButton::clicked, this, [this, acao] { Evento([this, acao] { (this->*acao)(); }); });
+        connect(b, &QToolButton::clicked, this,
+                [this, acao] { Evento([this, acao] { (this->*acao)(); }); });
         barra->addWidget(b);
         return b;
     };
-    tbtImportar = botao("tbtImportar", QStringLiteral("Importar XML"), &TfrmControleNFe::ImportarXML);
+    tbtImportar =
+            botao("tbtImportar", QStringLiteral("Importar XML"), &TfrmControleNFe::ImportarXML);
     tbtDanfe = botao("tbtDanfe", QStringLiteral("&DANFE"), &TfrmControleNFe::Danfe);
     tbtProdutos = botao("tbtProdutos", QStringLiteral(" &Produtos "), &TfrmControleNFe::Produtos);
-    tbtAutorizar = botao("tbtAutorizar", QStringLiteral("Au&torizar"), &TfrmControleNFe::AutorizaEnvio);
-    tbtDesautorizar = botao("tbtDesautorizar", QStringLiteral("Desautorizar"), &TfrmControleNFe::AutorizaEnvio);
-    tbtHistorico = botao("tbtHistorico", QStringLiteral(" &Histórico"), &TfrmControleNFe::Historico);
+    tbtAutorizar =
+            botao("tbtAutorizar", QStringLiteral("Au&torizar"), &TfrmControleNFe::AutorizaEnvio);
+    tbtDesautorizar = botao("tbtDesautorizar", QStringLiteral("Desautorizar"),
+                            &TfrmControleNFe::AutorizaEnvio);
+    tbtHistorico =
+            botao("tbtHistorico", QStringLiteral(" &Histórico"), &TfrmControleNFe::Historico);
     tbtExcluir = botao("tbtExcluir", QStringLiteral("E&xcluir"), &TfrmControleNFe::Excluir);
     TGeral::setTag(tbtAutorizar, OpAutorizarEnvio);
     TGeral::setTag(tbtDesautorizar, OpAutorizarEnvio);
@@ -74,10 +81,12 @@ TfrmControleNFe::TfrmControleNFe(QWidget* parent) : TfrmSimples(parent) {
 
     auto* busca = new QHBoxLayout;
     edtBusca = NovoEdit(this, "edtBusca", QStringLiteral("Número da nota"));
-    btnBusca = NovoBotao(this, "btnBusca", QStringLiteral("Localizar"), QStringLiteral("Localizar"));
+    btnBusca =
+            NovoBotao(this, "btnBusca", QStringLiteral("Localizar"), QStringLiteral("Localizar"));
     Liga(btnBusca, &QToolButton::clicked, [this] { Busca(); });
     Liga(edtBusca, &QLineEdit::returnPressed, [this] { Busca(); });
-    chkConfirmadas = NovaCaixa(this, "chkConfirmadas", QStringLiteral("Exibir Importações já confirmadas"));
+    chkConfirmadas =
+            NovaCaixa(this, "chkConfirmadas", QStringLiteral("Exibir Importações já confirmadas"));
     Liga(chkConfirmadas, &QCheckBox::toggled, [this] { MontaNota(0); });
     busca->addWidget(new QLabel(QStringLiteral("Nota:"), this));
     busca->addWidget(edtBusca);
@@ -87,8 +96,9 @@ TfrmControleNFe::TfrmControleNFe(QWidget* parent) : TfrmSimples(parent) {
     layout->addLayout(busca);
 
     lsvNotas = NovaLista(this, "lsvNotas",
-                         {QString(), QStringLiteral("Cód. Nota"), QStringLiteral("Série"), QStringLiteral("CNPJ"),
-                          QStringLiteral("Fornecedor"), QStringLiteral("Emissão"), QStringLiteral("Loja"),
+                         {QString(), QStringLiteral("Cód. Nota"), QStringLiteral("Série"),
+                          QStringLiteral("CNPJ"), QStringLiteral("Fornecedor"),
+                          QStringLiteral("Emissão"), QStringLiteral("Loja"),
                           QStringLiteral("Validado"), QStringLiteral("Autoriza"), QString()});
     lsvNotas->setColumnWidth(colOculta, 1);
     lsvNotas->setColumnHidden(colHistorico, true);
@@ -99,7 +109,8 @@ TfrmControleNFe::TfrmControleNFe(QWidget* parent) : TfrmSimples(parent) {
     auto item = [this](const QString& texto, auto acao, int tag = 0) {
         QAction* a = pmnNotas->addAction(texto);
         if (tag) TGeral::setTag(a, tag);
-        connect(a, &QAction::triggered, this, [this, acao] { Evento([this, acao] { (this->*acao)(); }); });
+        connect(a, &QAction::triggered, this,
+                [this, acao] { Evento([this, acao] { (this->*acao)(); }); });
     };
     item(QStringLiteral("DANFE"), &TfrmControleNFe::Danfe);
     item(QStringLiteral("Produtos"), &TfrmControleNFe::Produtos);
@@ -119,7 +130,8 @@ void TfrmControleNFe::FormShow() {
 }
 
 void TfrmControleNFe::FormKeyDown(QKeyEvent* e) {
-    if (focusWidget() == lsvNotas && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Delete)) {
+    if (focusWidget() == lsvNotas &&
+        (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Delete)) {
         e->accept();
         const bool excluir = e->key() == Qt::Key_Delete;
         Evento([this, excluir] { excluir ? Excluir() : Produtos(); });
@@ -130,11 +142,14 @@ void TfrmControleNFe::FormKeyDown(QKeyEvent* e) {
 
 // ------------------------------------------------------------------ services
 
-notafornecedor::Agente TfrmControleNFe::Agente() { return {Local->idUsuario, Local->DataServidor()}; }
+notafornecedor::Agente TfrmControleNFe::Agente() {
+    return {Local->idUsuario, Local->DataServidor()};
+}
 
 QString TfrmControleNFe::CaminhoLocal(const QString& chNota) const {
     // The key names a file and an address: only a valid access key may.
-    if (!ValidarChaveNFe(chNota)) throw ivelo::Exception(QStringLiteral("Chave de acesso inválida: %1").arg(chNota));
+    if (!ValidarChaveNFe(chNota))
+        throw ivelo::Exception(QStringLiteral("Chave de acesso inválida: %1").arg(chNota));
     QDir().mkpath(Local->DiretorioTemp);
     return QDir(Local->DiretorioTemp).filePath(chNota + QStringLiteral(".xml"));
 }
@@ -142,10 +157,12 @@ QString TfrmControleNFe::CaminhoLocal(const QString& chNota) const {
 void TfrmControleNFe::CarregarXML() {
     QTreeWidgetItem* i = lsvNotas->currentItem();
     if (!i) throw ivelo::Exception(QStringLiteral("Nenhum registro selecionado!"));
-    const QString chave = Local->Volte(QStringLiteral("SELECT chNota FROM fisNotaFiscal WHERE idNota = :n"), QStringLiteral("chNota"),
-                                       {{QStringLiteral("n"), i->data(colOculta, PapelIdNota)}})
-                              .toString()
-                              .trimmed();
+    const QString chave =
+            Local->Volte(QStringLiteral("SELECT chNota FROM fisNotaFiscal WHERE idNota = :n"),
+                         QStringLiteral("chNota"),
+                         {{QStringLiteral("n"), i->data(colOculta, PapelIdNota)}})
+                    .toString()
+                    .trimmed();
     const QString caminho = CaminhoLocal(chave);
     const QFileInfo local(caminho);
     if (!local.exists() || local.size() == 0)
@@ -154,7 +171,8 @@ void TfrmControleNFe::CarregarXML() {
     // The copy comes back from the portal: it must still be the note that
     // was imported. Read and checked once; the screens use this value.
     notafornecedor::Leitura l = notafornecedor::LeArquivo(caminho);
-    if (l.valida && l.nota.nota.chave != chave) l = {false, false, QStringLiteral("O arquivo XML não é o da nota selecionada."), {}};
+    if (l.valida && l.nota.nota.chave != chave)
+        l = {false, false, QStringLiteral("O arquivo XML não é o da nota selecionada."), {}};
     if (!l.valida) {
         QFile::remove(caminho);
         throw ivelo::Exception(l.motivo);
@@ -164,31 +182,38 @@ void TfrmControleNFe::CarregarXML() {
 
 bool TfrmControleNFe::ConfirmaCadeiaNaoVerificada() {
     if (!Local->PossuiOperacao(OpImportarSemCadeia)) {
-        Local->MSG_OK(QStringLiteral("A cadeia de certificação da assinatura não foi verificada: nenhum repositório de certificados "
-                                     "confiáveis está configurado nesta instalação (NFeTrustStore). Só um usuário com permissão pode "
+        Local->MSG_OK(QStringLiteral("A cadeia de certificação da assinatura não foi verificada: "
+                                     "nenhum repositório de certificados "
+                                     "confiáveis está configurado nesta instalação "
+                                     "(NFeTrustStore). Só um usuário com permissão pode "
                                      "importar a nota assim."),
                       true);
         return false;
     }
-    return Local->MSG_SIM_NAO(QStringLiteral("A assinatura confere e o certificado é do emitente, mas a cadeia de certificação não foi "
-                                             "verificada (nenhum repositório de certificados confiáveis configurado).\r\r"
-                                             "Deseja importar a nota mesmo assim? A decisão fica registrada com a nota.")) == mrYes;
+    return Local->MSG_SIM_NAO(QStringLiteral(
+                   "A assinatura confere e o certificado é do emitente, mas a cadeia de "
+                   "certificação não foi "
+                   "verificada (nenhum repositório de certificados confiáveis configurado).\r\r"
+                   "Deseja importar a nota mesmo assim? A decisão fica registrada com a nota.")) ==
+           mrYes;
 }
 
 QStringList TfrmControleNFe::VerificaMovimentoNota(int idNota) {
     db::Query qry(DM->ADOConnection1);
     qry.SQL.setText(QStringLiteral(
-        "SELECT P.dsProduto FROM fisNotaFiscal N "
-        "JOIN estMovimento M ON M.idNota = N.idNota "
-        "JOIN estMovimentoProduto MP ON MP.idMovimento = M.idMovimento "
-        "JOIN tbgProduto P ON P.idProduto = MP.idProduto "
-        "LEFT JOIN estProdutoLoja PL ON PL.idProduto = MP.idProduto AND PL.idLoja = N.idLoja "
-        "WHERE N.idNota = :n AND N.idUsuarioVerifica IS NOT NULL AND MP.qtProduto > COALESCE(PL.qtAtual, 0) "
-        "ORDER BY MP.idMovimentoProduto"));
+            "SELECT P.dsProduto FROM fisNotaFiscal N "
+            "JOIN estMovimento M ON M.idNota = N.idNota "
+            "JOIN estMovimentoProduto MP ON MP.idMovimento = M.idMovimento "
+            "JOIN tbgProduto P ON P.idProduto = MP.idProduto "
+            "LEFT JOIN estProdutoLoja PL ON PL.idProduto = MP.idProduto AND PL.idLoja = N.idLoja "
+            "WHERE N.idNota = :n AND N.idUsuarioVerifica IS NOT NULL AND MP.qtProduto > "
+            "COALESCE(PL.qtAtual, 0) "
+            "ORDER BY MP.idMovimentoProduto"));
     qry.ParamByName(QStringLiteral("n")).Value = idNota;
     Local->AbreConexao(qry);
     QStringList linhas;
-    for (qry.First(); !qry.Eof(); qry.Next()) linhas << QStringLiteral("- ") + qry.FieldByName(QStringLiteral("dsProduto")).AsString();
+    for (qry.First(); !qry.Eof(); qry.Next())
+        linhas << QStringLiteral("- ") + qry.FieldByName(QStringLiteral("dsProduto")).AsString();
     return linhas;
 }
 
@@ -197,20 +222,27 @@ QStringList TfrmControleNFe::VerificaMovimentoNota(int idNota) {
 void TfrmControleNFe::MontaNota(int Nota) {
     db::Query qry(DM->ADOConnection1);
     QString sql = QStringLiteral(
-        "SELECT N.idNota, N.cdNota, N.cdSerie, formatarCNPJ(F.cdCNPJ) AS CNPJ, F.nmRazaoSocial, N.dtEmissao, L.nmLoja, N.idLoja, "
-        "F.idFornecedor, N.flPersonalizada, COALESCE(N.idUsuarioVerifica, 0) AS idUsuarioVerifica, "
-        "CASE WHEN EXISTS (SELECT 1 FROM estMovimento M WHERE M.idNota = N.idNota) THEN 1 ELSE 0 END AS flVerificado, "
-        "CASE WHEN N.idUsuarioAutoriza IS NULL THEN 0 ELSE 1 END AS flAutorizado, "
-        "COALESCE((SELECT H.idTipoHistorico FROM fisHistoricoNotaFiscal H WHERE H.idNota = N.idNota "
-        "          ORDER BY H.dtRegistro DESC, H.idHistorico DESC LIMIT 1), 6) AS idTipoHistorico "
-        "FROM fisNotaFiscal N "
-        "JOIN tbgLoja L ON L.idLoja = N.idLoja "
-        "LEFT JOIN vwFornecedor F ON F.idPessoaJuridica = N.idEmitente "
-        "WHERE N.flManual = 0 ");
+            "SELECT N.idNota, N.cdNota, N.cdSerie, formatarCNPJ(F.cdCNPJ) AS CNPJ, "
+            "F.nmRazaoSocial, N.dtEmissao, L.nmLoja, N.idLoja, "
+            "F.idFornecedor, N.flPersonalizada, COALESCE(N.idUsuarioVerifica, 0) AS "
+            "idUsuarioVerifica, "
+            "CASE WHEN EXISTS (SELECT 1 FROM estMovimento M WHERE M.idNota = N.idNota) THEN 1 ELSE "
+            "0 END AS flVerificado, "
+            "CASE WHEN N.idUsuarioAutoriza IS NULL THEN 0 ELSE 1 END AS flAutorizado, "
+            "COALESCE((SELECT H.idTipoHistorico FROM fisHistoricoNotaFiscal H WHERE H.idNota = "
+            "N.idNota "
+            "          ORDER BY H.dtRegistro DESC, H.idHistorico DESC LIMIT 1), 6) AS "
+            "idTipoHistorico "
+            "FROM fisNotaFiscal N "
+            "JOIN tbgLoja L ON L.idLoja = N.idLoja "
+            "LEFT JOIN vwFornecedor F ON F.idPessoaJuridica = N.idEmitente "
+            "WHERE N.flManual = 0 ");
     if (!chkConfirmadas->isChecked()) sql += QStringLiteral("AND N.idUsuarioVerifica IS NULL ");
     // Not yet authorised first (both engines put the empty ones first), newest first.
-    sql += QStringLiteral("ORDER BY CASE WHEN N.idUsuarioAutoriza IS NULL THEN 0 ELSE 1 END, N.idUsuarioAutoriza, "
-                          "CASE WHEN N.idUsuarioVerifica IS NULL THEN 0 ELSE 1 END, N.idUsuarioVerifica, N.dtRegistro DESC");
+    sql += QStringLiteral("ORDER BY CASE WHEN N.idUsuarioAutoriza IS NULL THEN 0 ELSE 1 END, "
+                          "N.idUsuarioAutoriza, "
+                          "CASE WHEN N.idUsuarioVerifica IS NULL THEN 0 ELSE 1 END, "
+                          "N.idUsuarioVerifica, N.dtRegistro DESC");
     qry.SQL.setText(sql);
     Local->AbreConexao(qry);
 
@@ -245,8 +277,10 @@ void TfrmControleNFe::MontaNota(int Nota) {
         if (id == Nota) escolhido = i;
     }
     if (escolhido) lsvNotas->setCurrentItem(escolhido);
-    if (lsvNotas->topLevelItemCount() == 0) edtBusca->setFocus();
-    else if (Nota < 1) lsvNotas->setFocus();
+    if (lsvNotas->topLevelItemCount() == 0)
+        edtBusca->setFocus();
+    else if (Nota < 1)
+        lsvNotas->setFocus();
 }
 
 void TfrmControleNFe::Busca() {
@@ -280,7 +314,8 @@ void TfrmControleNFe::ImportarXML() {
     // the signed element only. This value is what is shown, kept and written.
     const notafornecedor::Leitura leitura = notafornecedor::LeArquivo(*escolhido);
     if (leitura.ilegivel) {
-        Local->MSG_OK(QStringLiteral("Erro: Arquivo inválido!") + QStringLiteral("\n\n") + leitura.motivo);
+        Local->MSG_OK(QStringLiteral("Erro: Arquivo inválido!") + QStringLiteral("\n\n") +
+                      leitura.motivo);
         return;
     }
     if (!leitura.valida) {
@@ -309,17 +344,20 @@ void TfrmControleNFe::ImportarXML() {
 
     const int idLoja = notafornecedor::LojaDestino(*DM->ADOConnection1, Nota);
     if (idLoja == 0) {
-        Local->MSG_OK(QStringLiteral("Não existe 'loja' cadastrado para o CNPJ: ") + cnpjDestino + QStringLiteral(".") +
-                      QLatin1Char('\n') + QStringLiteral("Por favor cadastre a loja antes de realizar a importação!"));
+        Local->MSG_OK(QStringLiteral("Não existe 'loja' cadastrado para o CNPJ: ") + cnpjDestino +
+                      QStringLiteral(".") + QLatin1Char('\n') +
+                      QStringLiteral("Por favor cadastre a loja antes de realizar a importação!"));
         return;
     }
 
     // The checked bytes go to the portal first, under the key's name (the
     // name they are read back by), and outside any transaction; a note whose
     // records then fail leaves only that file, which the next import replaces.
-    Local->AnexarDadosAutenticado(verificada.xml, Nota.chave + QStringLiteral(".xml"), QStringLiteral("I"), PastaPortal);
+    Local->AnexarDadosAutenticado(verificada.xml, Nota.chave + QStringLiteral(".xml"),
+                                  QStringLiteral("I"), PastaPortal);
 
-    const notafornecedor::Resultado r = notafornecedor::Registra(*DM->ADOConnection1, Agente(), verificada, idLoja, tipo == 1);
+    const notafornecedor::Resultado r =
+            notafornecedor::Registra(*DM->ADOConnection1, Agente(), verificada, idLoja, tipo == 1);
     if (!r.ok) {
         Local->MSG_OK(r.mensagem);
         return;
@@ -367,7 +405,8 @@ void TfrmControleNFe::AutorizaEnvio() {
         return;
     }
     if (i->data(colOculta, PapelVerifica).toInt() != 0) {
-        Local->MSG_OK(QStringLiteral("A importação selecionda já foi enviada e conferida.") + QStringLiteral("\n\n") +
+        Local->MSG_OK(QStringLiteral("A importação selecionda já foi enviada e conferida.") +
+                      QStringLiteral("\n\n") +
                       QStringLiteral("Você não pode desautorizar esse envio!"));
         return;
     }
@@ -396,7 +435,8 @@ void TfrmControleNFe::Excluir() {
     QTreeWidgetItem* i = Selecionado();
     if (!i) return;
     if (Local->MSG_SIM_NAO(QStringLiteral("Deseja realmente excluir ?")) != mrYes) return;
-    const notafornecedor::Resultado r = notafornecedor::Exclui(*DM->ADOConnection1, Agente(), i->data(colOculta, PapelIdNota).toInt());
+    const notafornecedor::Resultado r = notafornecedor::Exclui(
+            *DM->ADOConnection1, Agente(), i->data(colOculta, PapelIdNota).toInt());
     if (!r.ok) Local->MSG_OK(r.mensagem);
     MontaNota(0);
 }

@@ -28,8 +28,8 @@ public:
     // The portal folder of the supplier notes' XML.
     static inline const QString PastaPortal = QStringLiteral("/ArquivosAnexados/Dexmora");
 
-    QString Arquivo;   // local copy of the selected note's XML (CarregarXML)
-    NFeXml Nota;       // the note last loaded, read and checked once
+    QString Arquivo; // local copy of the selected note's XML (CarregarXML)
+    NFeXml Nota;     // the note last loaded, read and checked once
 
     QToolButton* tbtImportar;
     QToolButton* tbtDanfe;
@@ -45,7 +45,18 @@ public:
     QMenu* pmnNotas;
 
     // Columns of lsvNotas.
-    enum Coluna { colOculta, colNota, colSerie, colCNPJ, colFornecedor, colEmissao, colLoja, colValidado, colAutoriza, colHistorico };
+    enum Coluna {
+        colOculta,
+        colNota,
+        colSerie,
+        colCNPJ,
+        colFornecedor,
+        colEmissao,
+        colLoja,
+        colValidado,
+        colAutoriza,
+        colHistorico
+    };
 
     void MontaNota(int Nota);
     void CarregarXML();

@@ -44,7 +44,8 @@ TfrmEditaProduto::TfrmEditaProduto(QWidget* parent) : TfrmSimples(parent) {
     layout->addLayout(botoes);
 }
 
-void TfrmEditaProduto::setProduto(const QString& descricao, int quantidade, const ::ValorUnitario& valorUnitario) {
+void TfrmEditaProduto::setProduto(const QString& descricao, int quantidade,
+                                  const ::ValorUnitario& valorUnitario) {
     lblProduto->setText(QStringLiteral("PRODUTO: ") + descricao);
     edtQuantidade->setValor(quantidade);
     edtValorUnitario->setValor(valorUnitario);
@@ -56,7 +57,8 @@ int TfrmEditaProduto::Quantidade() const { return edtQuantidade->Valor(); }
 ::ValorUnitario TfrmEditaProduto::ValorUnitario() const { return edtValorUnitario->Valor(); }
 
 void TfrmEditaProduto::Recalcula() {
-    edtTotal->setText(regional::formatGrouped(ValorUnitario().totalLinha(Currency::fromInt(Quantidade())).toDouble(), 2));
+    edtTotal->setText(regional::formatGrouped(
+            ValorUnitario().totalLinha(Currency::fromInt(Quantidade())).toDouble(), 2));
 }
 
 void TfrmEditaProduto::Confirmar() {

@@ -12,7 +12,8 @@ TfrmHistoricoNotaFiscal::TfrmHistoricoNotaFiscal(QWidget* parent) : TfrmSimples(
     setWindowTitle(QStringLiteral("Histórico"));
     auto* layout = new QVBoxLayout(this);
     lsvHistorico = NovaLista(this, "lsvHistorico",
-                             {QStringLiteral("Nota Fiscal"), QStringLiteral("Mensagem"), QStringLiteral("Data"), QStringLiteral("Usuário")});
+                             {QStringLiteral("Nota Fiscal"), QStringLiteral("Mensagem"),
+                              QStringLiteral("Data"), QStringLiteral("Usuário")});
     layout->addWidget(lsvHistorico);
     resize(720, 320);
 }
@@ -36,7 +37,9 @@ void TfrmHistoricoNotaFiscal::MontaHistorico() {
         auto* item = new QTreeWidgetItem(lsvHistorico);
         item->setText(0, qry.FieldByName(QStringLiteral("cdNota")).AsString());
         item->setText(1, qry.FieldByName(QStringLiteral("dsHistorico")).AsString());
-        item->setText(2, qry.FieldByName(QStringLiteral("dtRegistro")).AsDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+        item->setText(2, qry.FieldByName(QStringLiteral("dtRegistro"))
+                                 .AsDateTime()
+                                 .toString(QStringLiteral("dd/MM/yyyy HH:mm")));
         item->setText(3, qry.FieldByName(QStringLiteral("NomeEUsuario")).AsString());
     }
 }

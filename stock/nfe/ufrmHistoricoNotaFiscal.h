@@ -9,7 +9,7 @@ class TfrmHistoricoNotaFiscal : public TfrmSimples {
 public:
     explicit TfrmHistoricoNotaFiscal(QWidget* parent = nullptr);
 
-    int idNota = 0;   // set by the caller before showing
+    int idNota = 0; // set by the caller before showing
     QTreeWidget* lsvHistorico;
 
     void MontaHistorico();

@@ -28,7 +28,7 @@ QString numero(Currency v) { return regional::formatGrouped(v.toDouble(), 2); }
 // Quantities and unit values with the decimals the note gives them.
 QString decimal(Currency v) { return ValorUnitario::fromCurrency(v).formatado(0); }
 
-constexpr int ItemDaLinha = Qt::UserRole;   // the note item's number on column 0
+constexpr int ItemDaLinha = Qt::UserRole; // the note item's number on column 0
 
 } // namespace
 
@@ -47,7 +47,8 @@ TfrmImportaXMLNFe::TfrmImportaXMLNFe(QWidget* parent) : TfrmSimples(parent) {
     tbtExcluir = botao("tbtExcluir", QStringLiteral("&Excluir"), [this] { ExcluiLinha(); });
     tbtAlterar = botao("tbtAlterar", QStringLiteral("&Alterar"), [this] { AlteraLinha(); });
     tbtReverter = botao("tbtReverter", QStringLiteral("&Reverter"), [this] { MontaProdutos(); });
-    tbtCancelar = botao("tbtCancelar", QStringLiteral("C&ancelar"), [this] { setModalResult(mrCancel); });
+    tbtCancelar =
+            botao("tbtCancelar", QStringLiteral("C&ancelar"), [this] { setModalResult(mrCancel); });
     tbtConfirmar = botao("tbtConfirmar", QStringLiteral("&Confirmar"), [this] { Confirmar(); });
     barra->addStretch(1);
     layout->addLayout(barra);
@@ -56,7 +57,9 @@ TfrmImportaXMLNFe::TfrmImportaXMLNFe(QWidget* parent) : TfrmSimples(parent) {
     pgcTotais->setObjectName(QStringLiteral("pgcTotais"));
     auto* total = new QWidget(pgcTotais);
     auto* gt = new QGridLayout(total);
-    auto leitura = [](QWidget* pai, const char* nome, const QString& rotulo) { return NovoEditLeitura(pai, nome, rotulo); };
+    auto leitura = [](QWidget* pai, const char* nome, const QString& rotulo) {
+        return NovoEditLeitura(pai, nome, rotulo);
+    };
     edtBC = leitura(total, "edtBC", QStringLiteral("Base Cálc. ICMS"));
     edtICMS = leitura(total, "edtICMS", QStringLiteral("Valor do ICMS"));
     edtBCST = leitura(total, "edtBCST", QStringLiteral("Base Cálc. ICMS Subst."));
@@ -68,8 +71,11 @@ TfrmImportaXMLNFe::TfrmImportaXMLNFe(QWidget* parent) : TfrmSimples(parent) {
     edtDescontos = leitura(total, "edtDescontos", QStringLiteral("Descontos"));
     edtOutras = leitura(total, "edtOutras", QStringLiteral("Outras Despesas"));
     edtIPI = leitura(total, "edtIPI", QStringLiteral("Valor do IPI"));
-    const QList<QLineEdit*> totais{edtBC, edtICMS, edtBCST, edtST, edtProdutos, edtTotalNota, edtFrete, edtSeguro, edtDescontos, edtOutras, edtIPI};
-    for (int k = 0; k < totais.size(); ++k) Celula(gt, (k / 6) * 2, k % 6, totais[k]->toolTip(), totais[k]);
+    const QList<QLineEdit*> totais{edtBC,        edtICMS,      edtBCST,  edtST,
+                                   edtProdutos,  edtTotalNota, edtFrete, edtSeguro,
+                                   edtDescontos, edtOutras,    edtIPI};
+    for (int k = 0; k < totais.size(); ++k)
+        Celula(gt, (k / 6) * 2, k % 6, totais[k]->toolTip(), totais[k]);
     pgcTotais->addTab(total, QStringLiteral("Total"));
     auto* produto = new QWidget(pgcTotais);
     auto* gp = new QGridLayout(produto);
@@ -79,7 +85,8 @@ TfrmImportaXMLNFe::TfrmImportaXMLNFe(QWidget* parent) : TfrmSimples(parent) {
     edtItemCST = leitura(produto, "edtItemCST", QStringLiteral("CST"));
     edtItemIPI = leitura(produto, "edtItemIPI", QStringLiteral("Valor do IPI"));
     int k = 0;
-    for (QLineEdit* e : {edtItemBC, edtItemAliqICMS, edtItemICMS, edtItemCST, edtItemIPI}) Celula(gp, 0, k++, e->toolTip(), e);
+    for (QLineEdit* e : {edtItemBC, edtItemAliqICMS, edtItemICMS, edtItemCST, edtItemIPI})
+        Celula(gp, 0, k++, e->toolTip(), e);
     pgcTotais->addTab(produto, QStringLiteral("Produto"));
     layout->addWidget(pgcTotais);
 
@@ -95,13 +102,15 @@ TfrmImportaXMLNFe::TfrmImportaXMLNFe(QWidget* parent) : TfrmSimples(parent) {
     Celula(item, 0, 4, QStringLiteral("Valor Unitário"), edtValorUnitario);
     Celula(item, 0, 5, QStringLiteral("CFOP"), cmbCFOP);
     layout->addLayout(item);
-    connect(cmbCFOP, &QComboBox::activated, this, [this](int i) { Evento([this, i] { EscolheCFOP(i); }); });
+    connect(cmbCFOP, &QComboBox::activated, this,
+            [this](int i) { Evento([this, i] { EscolheCFOP(i); }); });
 
     auto* busca = new QHBoxLayout;
     cmbFiltro = NovoCombo(this, "cmbFiltro", QStringLiteral("Filtro:"));
     cmbFiltro->addItems({QStringLiteral("CÓDIGO"), QStringLiteral("REFERÊNCIA")});
     edtPesquisa = NovoEdit(this, "edtPesquisa", QStringLiteral("Informação a ser pesquisada:"));
-    btnLocalizar = NovoBotao(this, "btnLocalizar", QStringLiteral(" Localizar"), QStringLiteral(" Localizar"));
+    btnLocalizar = NovoBotao(this, "btnLocalizar", QStringLiteral(" Localizar"),
+                             QStringLiteral(" Localizar"));
     auto pesquisa = [this] { Evento([this] { PesquisaProduto(edtPesquisa->text()); }); };
     connect(btnLocalizar, &QToolButton::clicked, this, pesquisa);
     connect(edtPesquisa, &QLineEdit::returnPressed, this, pesquisa);
@@ -117,10 +126,11 @@ TfrmImportaXMLNFe::TfrmImportaXMLNFe(QWidget* parent) : TfrmSimples(parent) {
     layout->addLayout(busca);
 
     lsvProdutos = NovaLista(this, "lsvProdutos",
-                            {QStringLiteral("Cód. DANFE"), QStringLiteral("Descrição do DANFE"), QStringLiteral("QTD"),
-                             QStringLiteral("CFOP"), QStringLiteral("Código"), QStringLiteral("Referência"),
-                             QStringLiteral("Descrição no Sistema"), QStringLiteral("Vl. Unidade"), QStringLiteral("Vl. Total"),
-                             QStringLiteral("cEAN")});
+                            {QStringLiteral("Cód. DANFE"), QStringLiteral("Descrição do DANFE"),
+                             QStringLiteral("QTD"), QStringLiteral("CFOP"),
+                             QStringLiteral("Código"), QStringLiteral("Referência"),
+                             QStringLiteral("Descrição no Sistema"), QStringLiteral("Vl. Unidade"),
+                             QStringLiteral("Vl. Total"), QStringLiteral("cEAN")});
     lsvProdutos->setContextMenuPolicy(Qt::CustomContextMenu);
     Liga(lsvProdutos, &QTreeWidget::itemDoubleClicked, [this] { AssociaPorCadastro(); });
     connect(lsvProdutos, &QTreeWidget::currentItemChanged, this, [this] { MostraItem(); });
@@ -134,8 +144,9 @@ TfrmImportaXMLNFe::TfrmImportaXMLNFe(QWidget* parent) : TfrmSimples(parent) {
     mniAlterar = acao(QStringLiteral("Alterar"), [this] { AlteraLinha(); });
     mniLimpar = acao(QStringLiteral("Limpar"), [this] { LimpaAssociacao(); });
     mniExcluir = acao(QStringLiteral("Excluir"), [this] { ExcluiLinha(); });
-    connect(lsvProdutos, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { pmnProdutos->popup(lsvProdutos->viewport()->mapToGlobal(p)); });
+    connect(lsvProdutos, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        pmnProdutos->popup(lsvProdutos->viewport()->mapToGlobal(p));
+    });
     layout->addWidget(lsvProdutos, 1);
     resize(1100, 600);
 }
@@ -143,7 +154,8 @@ TfrmImportaXMLNFe::TfrmImportaXMLNFe(QWidget* parent) : TfrmSimples(parent) {
 void TfrmImportaXMLNFe::FormShow() {
     TfrmSimples::FormShow();
     // Editing lines belongs to custom imports; an authorised note is read-only.
-    for (QWidget* w : {static_cast<QWidget*>(tbtExcluir), static_cast<QWidget*>(tbtAlterar)}) w->setEnabled(flPersonalizada);
+    for (QWidget* w : {static_cast<QWidget*>(tbtExcluir), static_cast<QWidget*>(tbtAlterar)})
+        w->setEnabled(flPersonalizada);
     mniAlterar->setEnabled(flPersonalizada);
     mniExcluir->setEnabled(flPersonalizada);
     if (flAutorizado) {
@@ -172,7 +184,8 @@ void TfrmImportaXMLNFe::FormShow() {
 }
 
 void TfrmImportaXMLNFe::FormKeyDown(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Delete && focusWidget() == lsvProdutos && flPersonalizada && !flAutorizado) {
+    if (e->key() == Qt::Key_Delete && focusWidget() == lsvProdutos && flPersonalizada &&
+        !flAutorizado) {
         e->accept();
         Evento([this] { ExcluiLinha(); });
         return;
@@ -184,10 +197,12 @@ void TfrmImportaXMLNFe::FormKeyDown(QKeyEvent* e) {
 
 void TfrmImportaXMLNFe::MontaCFOP() {
     db::Query qry(DM->ADOConnection1);
-    qry.SQL.setText(QStringLiteral("SELECT idCFOP, cdCFOP FROM fisCFOP WHERE cdCFOP IN ('1102', '2101', '2102', '2124', '2401', "
+    qry.SQL.setText(QStringLiteral("SELECT idCFOP, cdCFOP FROM fisCFOP WHERE cdCFOP IN ('1102', "
+                                   "'2101', '2102', '2124', '2401', "
                                    "'2403', '2910') ORDER BY idCFOP"));
     Local->AbreConexao(qry);
-    Local->MontaComboBox(QString(), QStringLiteral("idCFOP"), QStringLiteral("cdCFOP"), cmbCFOP, &qry);
+    Local->MontaComboBox(QString(), QStringLiteral("idCFOP"), QStringLiteral("cdCFOP"), cmbCFOP,
+                         &qry);
     cmbCFOP->setCurrentIndex(0);
 }
 
@@ -199,7 +214,8 @@ void TfrmImportaXMLNFe::MontaProdutos() {
     Linhas = notafornecedor::Linhas(*DM->ADOConnection1, Nota, Registro());
     lsvProdutos->clear();
     MostraLinhas();
-    if (lsvProdutos->topLevelItemCount() > 0) lsvProdutos->setCurrentItem(lsvProdutos->topLevelItem(0));
+    if (lsvProdutos->topLevelItemCount() > 0)
+        lsvProdutos->setCurrentItem(lsvProdutos->topLevelItem(0));
     lsvProdutos->setFocus();
 }
 
@@ -228,7 +244,8 @@ void TfrmImportaXMLNFe::MostraLinhas() {
         i->setText(colVlT, numero(l.total()));
         i->setText(colcEAN, l.cEAN);
     }
-    if (atual >= 0 && atual < lsvProdutos->topLevelItemCount()) lsvProdutos->setCurrentItem(lsvProdutos->topLevelItem(atual));
+    if (atual >= 0 && atual < lsvProdutos->topLevelItemCount())
+        lsvProdutos->setCurrentItem(lsvProdutos->topLevelItem(atual));
     AtualizaTotal();
 }
 
@@ -252,12 +269,14 @@ void TfrmImportaXMLNFe::MostraItem() {
 
 Currency TfrmImportaXMLNFe::Total() const { return notafornecedor::Total(Linhas); }
 
-void TfrmImportaXMLNFe::AtualizaTotal() { lblTotal->setText(QStringLiteral("R$ ") + numero(Total())); }
+void TfrmImportaXMLNFe::AtualizaTotal() {
+    lblTotal->setText(QStringLiteral("R$ ") + numero(Total()));
+}
 
 // ------------------------------------------------------------------ association
 
-void TfrmImportaXMLNFe::PoeProduto(int linha, int idProduto, const QString& codigo, const QString& referencia,
-                                   const QString& descricao) {
+void TfrmImportaXMLNFe::PoeProduto(int linha, int idProduto, const QString& codigo,
+                                   const QString& referencia, const QString& descricao) {
     notafornecedor::Linha& l = Linhas[linha];
     // The line shows the product only once the association is stored: a line
     // that only looked associated would be confirmed without one.
@@ -282,8 +301,8 @@ int TfrmImportaXMLNFe::BuscaLinhaSemProduto() {
     return -1;
 }
 
-void TfrmImportaXMLNFe::LocalizaProduto(const QString& codProduto, const QString& cdReferencia, const QString& dsProduto,
-                                        int idProduto) {
+void TfrmImportaXMLNFe::LocalizaProduto(const QString& codProduto, const QString& cdReferencia,
+                                        const QString& dsProduto, int idProduto) {
     const int r = BuscaLinhaSemProduto();
     if (r < 0) {
         Local->MSG_OK(QStringLiteral("Nenhum produto marcado!"));
@@ -300,11 +319,14 @@ bool TfrmImportaXMLNFe::PesquisaProduto(const QString& texto) {
     }
     db::Query qry(DM->ADOConnection1);
     const bool porReferencia = cmbFiltro->currentIndex() == 1;
-    qry.SQL.setText(QStringLiteral("SELECT P.idProduto, P.dsProduto, P.cdProduto, P.cdReferencia, PF.cdProdutoFornecedor "
+    qry.SQL.setText(QStringLiteral("SELECT P.idProduto, P.dsProduto, P.cdProduto, P.cdReferencia, "
+                                   "PF.cdProdutoFornecedor "
                                    "FROM tbgProduto P "
-                                   "LEFT JOIN tbgProdutoFornecedor PF ON PF.idProduto = P.idProduto AND PF.idFornecedor = :f "
+                                   "LEFT JOIN tbgProdutoFornecedor PF ON PF.idProduto = "
+                                   "P.idProduto AND PF.idFornecedor = :f "
                                    "WHERE ") +
-                    (porReferencia ? DM->ADOConnection1->dialect().contains(QStringLiteral("P.cdReferencia"), QStringLiteral(":t"))
+                    (porReferencia ? DM->ADOConnection1->dialect().contains(
+                                             QStringLiteral("P.cdReferencia"), QStringLiteral(":t"))
                                    : QStringLiteral("P.cdProduto = :t")) +
                     QStringLiteral(" ORDER BY P.cdProduto"));
     qry.ParamByName(QStringLiteral("f")).Value = idFornecedor;
@@ -315,7 +337,9 @@ bool TfrmImportaXMLNFe::PesquisaProduto(const QString& texto) {
         edtPesquisa->setFocus();
         return false;
     }
-    auto f = [&qry](const char* n) { return qry.FieldByName(QLatin1String(n)).AsString().trimmed(); };
+    auto f = [&qry](const char* n) {
+        return qry.FieldByName(QLatin1String(n)).AsString().trimmed();
+    };
     int escolhido = 0;
     if (qry.RecordCount() == 1) {
         qry.First();
@@ -323,8 +347,8 @@ bool TfrmImportaXMLNFe::PesquisaProduto(const QString& texto) {
     } else {
         TfrmSelecaoBuscaProduto dlg(this);
         for (qry.First(); !qry.Eof(); qry.Next())
-            dlg.Adiciona(qry.FieldByName(QStringLiteral("idProduto")).AsInteger(), f("cdProduto"), f("cdReferencia"),
-                         f("cdProdutoFornecedor"), f("dsProduto"));
+            dlg.Adiciona(qry.FieldByName(QStringLiteral("idProduto")).AsInteger(), f("cdProduto"),
+                         f("cdReferencia"), f("cdProdutoFornecedor"), f("dsProduto"));
         if (Local->ShowModal(dlg) == mrOk) escolhido = dlg.idProduto;
     }
     if (escolhido > 0) {
@@ -367,7 +391,8 @@ void TfrmImportaXMLNFe::LimpaAssociacao() {
         return;
     }
     notafornecedor::Linha& l = Linhas[linha];
-    if (!notafornecedor::RemoveAssociacao(*DM->ADOConnection1, idFornecedor, l.idProduto, l.cProd, l.cEAN)) {
+    if (!notafornecedor::RemoveAssociacao(*DM->ADOConnection1, idFornecedor, l.idProduto, l.cProd,
+                                          l.cEAN)) {
         Local->MSG_OK(QStringLiteral("Erro ao remover associação!"));
         return;
     }
@@ -390,7 +415,8 @@ void TfrmImportaXMLNFe::AlteraLinha() {
         return;
     }
     TfrmEditaProduto dlg(this);
-    dlg.setProduto(l.xProd, static_cast<int>(l.quantidade.raw() / Currency::Scale), l.valorUnitario);
+    dlg.setProduto(l.xProd, static_cast<int>(l.quantidade.raw() / Currency::Scale),
+                   l.valorUnitario);
     if (Local->ShowModal(dlg) != mrOk) return;
     l.quantidade = Currency::fromInt(dlg.Quantidade());
     l.valorUnitario = dlg.ValorUnitario();
@@ -428,7 +454,8 @@ void TfrmImportaXMLNFe::Confirmar() {
     }
     notafornecedor::Resultado r;
     try {
-        r = notafornecedor::Confirma(*DM->ADOConnection1, {Local->idUsuario, Local->DataServidor()}, Nota, Registro(), Linhas);
+        r = notafornecedor::Confirma(*DM->ADOConnection1, {Local->idUsuario, Local->DataServidor()},
+                                     Nota, Registro(), Linhas);
     } catch (const std::exception& e) {
         r.mensagem = ivelo::exceptionMessage(e);
     }

@@ -37,19 +37,19 @@ public:
     // Columns of lsvProdutos: the caption (supplier code) is column 0, the
     // sub-items follow.
     static constexpr int colCaption = 0;
-    static constexpr int colDesc = 1, colQTD = 2, colCFOP = 3, colCod = 4, colRef = 5, colDescS = 6, colVlU = 7, colVlT = 8,
-                         colcEAN = 9;
+    static constexpr int colDesc = 1, colQTD = 2, colCFOP = 3, colCod = 4, colRef = 5, colDescS = 6,
+                         colVlU = 7, colVlT = 8, colcEAN = 9;
 
     // The lines as the screen shows them, in order.
     QList<notafornecedor::Linha> Linhas;
 
     QTabWidget* pgcTotais;
-    QLineEdit *edtBC, *edtICMS, *edtBCST, *edtST, *edtProdutos, *edtTotalNota, *edtFrete, *edtSeguro, *edtDescontos,
-        *edtOutras, *edtIPI;
+    QLineEdit *edtBC, *edtICMS, *edtBCST, *edtST, *edtProdutos, *edtTotalNota, *edtFrete,
+            *edtSeguro, *edtDescontos, *edtOutras, *edtIPI;
     QLineEdit *edtItemBC, *edtItemAliqICMS, *edtItemICMS, *edtItemCST, *edtItemIPI;
     QLineEdit *edtCodigoDanfe, *edtDescricaoDanfe, *edtQuantidade, *edtValorUnitario;
     QComboBox* cmbCFOP;
-    QComboBox* cmbFiltro;   // "CÓDIGO" / "REFERÊNCIA"
+    QComboBox* cmbFiltro; // "CÓDIGO" / "REFERÊNCIA"
     QLineEdit* edtPesquisa;
     QToolButton* btnLocalizar;
     QLabel* lblTotal;
@@ -60,7 +60,8 @@ public:
 
     void MontaCFOP();
     void MontaProdutos();
-    void LocalizaProduto(const QString& codProduto, const QString& cdReferencia, const QString& dsProduto, int idProduto);
+    void LocalizaProduto(const QString& codProduto, const QString& cdReferencia,
+                         const QString& dsProduto, int idProduto);
     bool PesquisaProduto(const QString& texto);
 
     // Actions.
@@ -86,5 +87,6 @@ private:
     // The tree drawn again from Linhas, the same row selected.
     void MostraLinhas();
     int LinhaAtual() const;
-    void PoeProduto(int linha, int idProduto, const QString& codigo, const QString& referencia, const QString& descricao);
+    void PoeProduto(int linha, int idProduto, const QString& codigo, const QString& referencia,
+                    const QString& descricao);
 };

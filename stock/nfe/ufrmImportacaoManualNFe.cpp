@@ -48,10 +48,12 @@ namespace manualnfe {
 constexpr int OpImportacaoProdutos = 100000015;
 
 const QString kFalhaArquivo = QStringLiteral("Não foi possível enviar o arquivo!");
-const QString kDescontoAcimaDoUnitario = QStringLiteral("O desconto por unidade não pode ser maior que o valor unitário!");
+const QString kDescontoAcimaDoUnitario =
+        QStringLiteral("O desconto por unidade não pode ser maior que o valor unitário!");
 
 // The CFOP codes a supplier note typed in by hand may carry.
-const QString kCFOPs = QStringLiteral("'1102', '2101', '2102', '2124', '2401', '2403', '2910', '2949'");
+const QString kCFOPs =
+        QStringLiteral("'1102', '2101', '2102', '2124', '2401', '2403', '2910', '2949'");
 
 // Where a party panel puts its fields.
 struct CamposParte {
@@ -65,18 +67,21 @@ struct CamposParte {
 // A party of the note (the recipient shop, the emitting supplier): its code,
 // typed or picked with the button, and its read-only name, CNPJ and state
 // registration. The fields are named after `sufixo` (edtCd<sufixo>, ...).
-QGroupBox* NovaParte(QWidget* pai, const QString& titulo, const char* sufixo, const QString& dicaCodigo, int tamanhoCodigo,
-                     const QString& dicaBotao, const QString& rotuloNome, const CamposParte& campos) {
+QGroupBox* NovaParte(QWidget* pai, const QString& titulo, const char* sufixo,
+                     const QString& dicaCodigo, int tamanhoCodigo, const QString& dicaBotao,
+                     const QString& rotuloNome, const CamposParte& campos) {
     auto* caixa = new QGroupBox(titulo, pai);
     auto* g = new QGridLayout(caixa);
     const auto nome = [sufixo](const char* prefixo) { return QByteArray(prefixo) + sufixo; };
-    QLineEdit* codigo = *campos.codigo = NovoEdit(caixa, nome("edtCd").constData(), dicaCodigo, tamanhoCodigo);
+    QLineEdit* codigo = *campos.codigo =
+            NovoEdit(caixa, nome("edtCd").constData(), dicaCodigo, tamanhoCodigo);
     SomenteDigitos(codigo);
     codigo->setProperty("EnterAsTab", false);
     *campos.botao = NovoBotao(caixa, nome("btn").constData(), dicaBotao, QStringLiteral("..."));
     *campos.nome = NovoEditLeitura(caixa, nome("edtNm").constData(), rotuloNome);
     *campos.cnpj = NovoEditLeitura(caixa, nome("edtCNPJ").constData(), QStringLiteral("CNPJ"), 18);
-    *campos.ie = NovoEditLeitura(caixa, nome("edtIE").constData(), QStringLiteral("Inscrição Estadual"), 14);
+    *campos.ie = NovoEditLeitura(caixa, nome("edtIE").constData(),
+                                 QStringLiteral("Inscrição Estadual"), 14);
     Celula(g, 0, 0, QStringLiteral("Código"), ComBotao(codigo, *campos.botao));
     Celula(g, 0, 1, rotuloNome, *campos.nome, 2);
     Celula(g, 2, 0, QStringLiteral("CNPJ"), *campos.cnpj);
@@ -91,7 +96,9 @@ Currency valor(const TFloatEdt* e) { return Currency::fromDouble(e->Valor()); }
 QString unitario(const ValorUnitario& v) { return v.formatado(); }
 
 // `base` x `percentual` / 100, to the cent (halves away from zero), in exact arithmetic.
-Currency percentual(Currency base, Currency percentualAliquota) { return base.percent(percentualAliquota); }
+Currency percentual(Currency base, Currency percentualAliquota) {
+    return base.percent(percentualAliquota);
+}
 
 QLineEdit* leitura(QWidget* pai, const char* nome, const QString& dica) {
     QLineEdit* e = NovoEditLeitura(pai, nome, dica);
@@ -102,7 +109,8 @@ QLineEdit* leitura(QWidget* pai, const char* nome, const QString& dica) {
 } // namespace manualnfe
 } // namespace
 
-TfrmImportacaoManualNFe::TfrmImportacaoManualNFe(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) {
+TfrmImportacaoManualNFe::TfrmImportacaoManualNFe(QWidget* parent)
+    : TfrmCad_SPMestreDetalhe(parent) {
     setObjectName(QStringLiteral("frmImportacaoManualNFe"));
     setWindowTitle(QStringLiteral("Importação Manual XML"));
     SPI.setProcedureName(QStringLiteral("SPIimportacaoManual"));
@@ -128,7 +136,8 @@ TfrmImportacaoManualNFe::TfrmImportacaoManualNFe(QWidget* parent) : TfrmCad_SPMe
     barra->addWidget(new QLabel(QStringLiteral("Filtrar Loja:"), PNL));
     cmbFiltroLoja = NovoCombo(PNL, "cmbFiltroLoja", QStringLiteral("Filtrar Loja"));
     barra->addWidget(cmbFiltroLoja);
-    chkImportacoesXML = NovaCaixa(PNL, "chkImportacoesXML", QStringLiteral("Importações de Arquivo (XML)"));
+    chkImportacoesXML =
+            NovaCaixa(PNL, "chkImportacoesXML", QStringLiteral("Importações de Arquivo (XML)"));
     barra->addWidget(chkImportacoesXML);
     auto refazLista = [this] {
         Evento([this] {
@@ -156,13 +165,16 @@ QWidget* TfrmImportacaoManualNFe::montaPrincipal() {
     lay->setContentsMargins(0, 0, 0, 0);
 
     auto* topo = new QHBoxLayout;
-    auto* dest = manualnfe::NovaParte(w, QStringLiteral("Destinatário"), "Loja", QStringLiteral("Código da Loja"), 6,
+    auto* dest = manualnfe::NovaParte(w, QStringLiteral("Destinatário"), "Loja",
+                                      QStringLiteral("Código da Loja"), 6,
                                       QStringLiteral("Pesquisar loja"), QStringLiteral("Loja"),
                                       {&edtCdLoja, &btnLoja, &edtNmLoja, &edtCNPJLoja, &edtIELoja});
     topo->addWidget(dest, 1);
-    auto* emitente = manualnfe::NovaParte(w, QStringLiteral("Emitente"), "Fornecedor", QStringLiteral("Código do Fornecedor"), 9,
-                                          QStringLiteral("Pesquisar fornecedor"), QStringLiteral("Fornecedor"),
-                                          {&edtCdFornecedor, &btnFornecedor, &edtNmFornecedor, &edtCNPJFornecedor, &edtIEFornecedor});
+    auto* emitente = manualnfe::NovaParte(
+            w, QStringLiteral("Emitente"), "Fornecedor", QStringLiteral("Código do Fornecedor"), 9,
+            QStringLiteral("Pesquisar fornecedor"), QStringLiteral("Fornecedor"),
+            {&edtCdFornecedor, &btnFornecedor, &edtNmFornecedor, &edtCNPJFornecedor,
+             &edtIEFornecedor});
     topo->addWidget(emitente, 1);
     lay->addLayout(topo);
 
@@ -173,15 +185,20 @@ QWidget* TfrmImportacaoManualNFe::montaPrincipal() {
     edtChaveNota = NovoEdit(dados, "edtChaveNota", QStringLiteral("Chave da Nota"), 44);
     SomenteChaveAcesso(edtChaveNota);
     dtpEmissao = NovoCampo<DateTimePicker>(dados, "dtpEmissao", QStringLiteral("Data da Emissão"));
-    dtpRegistro = NovoCampo<DateTimePicker>(dados, "dtpRegistro", QStringLiteral("Data da Registro"));
-    for (DateTimePicker* d : {dtpEmissao, dtpRegistro}) d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    dtpRegistro =
+            NovoCampo<DateTimePicker>(dados, "dtpRegistro", QStringLiteral("Data da Registro"));
+    for (DateTimePicker* d : {dtpEmissao, dtpRegistro})
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dtpRegistro->setReadOnly(true);
     cmbCFOP = NovoCombo(dados, "cmbCFOP", QStringLiteral("CFOP"));
     edtXML = NovoEditLeitura(dados, "edtXML", QStringLiteral("Informe o caminho do XML:"));
-    btnXML = NovoBotao(dados, "btnXML", QStringLiteral("Selecione o XML da NFE"), QStringLiteral("..."));
-    btnVerificarAnexo = NovoBotao(dados, "btnVerificarAnexo", QStringLiteral("Verificar se existe anexo"),
-                                  QStringLiteral("Verificar se existe anexo"));
-    btnRemoverAnexo = NovoBotao(dados, "btnRemoverAnexo", QStringLiteral("Remover anexo"), QStringLiteral("Remover anexo"));
+    btnXML = NovoBotao(dados, "btnXML", QStringLiteral("Selecione o XML da NFE"),
+                       QStringLiteral("..."));
+    btnVerificarAnexo =
+            NovoBotao(dados, "btnVerificarAnexo", QStringLiteral("Verificar se existe anexo"),
+                      QStringLiteral("Verificar se existe anexo"));
+    btnRemoverAnexo = NovoBotao(dados, "btnRemoverAnexo", QStringLiteral("Remover anexo"),
+                                QStringLiteral("Remover anexo"));
     Celula(gn, 0, 0, QStringLiteral("Número da Nota"), edtNumeroNota);
     Celula(gn, 0, 1, QStringLiteral("Série"), edtSerie);
     Celula(gn, 0, 2, QStringLiteral("Chave da Nota"), edtChaveNota, 2);
@@ -202,14 +219,17 @@ QWidget* TfrmImportacaoManualNFe::montaPrincipal() {
     auto* gi = new QGridLayout(imposto);
     edtBcICMS = manualnfe::leitura(imposto, "edtBcICMS", QStringLiteral("BC. ICMS"));
     edtVlICMS = manualnfe::leitura(imposto, "edtVlICMS", QStringLiteral("Vl. ICMS"));
-    edtTotalProdutos = manualnfe::leitura(imposto, "edtTotalProdutos", QStringLiteral("Total Produtos"));
+    edtTotalProdutos =
+            manualnfe::leitura(imposto, "edtTotalProdutos", QStringLiteral("Total Produtos"));
     edtTotalNota = manualnfe::leitura(imposto, "edtTotalNota", QStringLiteral("Total Nota"));
     edtTotalIPI = manualnfe::leitura(imposto, "edtTotalIPI", QStringLiteral("Vl. Total IPI"));
     edtDescProd = manualnfe::leitura(imposto, "edtDescProd", QStringLiteral("Desc. Prod"));
     edtFrete = NovoCampo<TFloatEdt>(imposto, "edtFrete", QStringLiteral("Vl. Frete"));
     edtSeguro = NovoCampo<TFloatEdt>(imposto, "edtSeguro", QStringLiteral("Vl. Seguro"));
-    edtOutrosCustos = NovoCampo<TFloatEdt>(imposto, "edtOutrosCustos", QStringLiteral("Outros Custos"));
-    edtDescSubtotal = NovoCampo<TFloatEdt>(imposto, "edtDescSubtotal", QStringLiteral("Desc. Subtotal"));
+    edtOutrosCustos =
+            NovoCampo<TFloatEdt>(imposto, "edtOutrosCustos", QStringLiteral("Outros Custos"));
+    edtDescSubtotal =
+            NovoCampo<TFloatEdt>(imposto, "edtDescSubtotal", QStringLiteral("Desc. Subtotal"));
     Celula(gi, 0, 0, QStringLiteral("BC. ICMS"), edtBcICMS);
     Celula(gi, 0, 1, QStringLiteral("Vl. ICMS"), edtVlICMS);
     Celula(gi, 0, 2, QStringLiteral("Vl. Total IPI"), edtTotalIPI);
@@ -224,7 +244,8 @@ QWidget* TfrmImportacaoManualNFe::montaPrincipal() {
 
     auto* obs = new QGroupBox(QStringLiteral("Informações Adicionais / Observações"), w);
     auto* lo = new QVBoxLayout(obs);
-    mmoObservacoes = NovoCampo<QPlainTextEdit>(obs, "mmoObservacoes", QStringLiteral("Informações Adicionais"));
+    mmoObservacoes = NovoCampo<QPlainTextEdit>(obs, "mmoObservacoes",
+                                               QStringLiteral("Informações Adicionais"));
     mmoObservacoes->setMaximumHeight(70);
     lo->addWidget(mmoObservacoes);
     lay->addWidget(obs);
@@ -256,7 +277,8 @@ QWidget* TfrmImportacaoManualNFe::montaProdutos() {
     edtCdProduto = NovoEdit(busca, "edtCdProduto", QStringLiteral("Código do Produto"), 20);
     SomenteDigitos(edtCdProduto);
     edtCdProduto->setProperty("EnterAsTab", false);
-    btnProduto = NovoBotao(busca, "btnProduto", QStringLiteral("Pesquisar produto"), QStringLiteral("..."));
+    btnProduto = NovoBotao(busca, "btnProduto", QStringLiteral("Pesquisar produto"),
+                           QStringLiteral("..."));
     edtDsProduto = NovoEditLeitura(busca, "edtDsProduto", QStringLiteral("Descrição"));
     edtReferencia = NovoEditLeitura(busca, "edtReferencia", QStringLiteral("Referência"));
     Celula(gb, 0, 0, QStringLiteral("Código do Produto"), ComBotao(edtCdProduto, btnProduto));
@@ -314,10 +336,13 @@ QWidget* TfrmImportacaoManualNFe::montaProdutos() {
     auto* titulo = new QLabel(QStringLiteral("PRODUTOS ADICIONADOS"), w);
     lay->addWidget(titulo);
     lsvProdutos = NovaLista(w, "lsvProdutos",
-                            {QStringLiteral("Descrição no Sistema"), QStringLiteral("Código"), QStringLiteral("Referência"),
-                             QStringLiteral("Qtde"), QStringLiteral("Vl. Unitário"), QStringLiteral("Vl. Desconto"),
-                             QStringLiteral("Vl. Total"), QStringLiteral("BC. ICMS"), QStringLiteral("Vl. ICMS"), QStringLiteral("Vl. IPI"),
-                             QStringLiteral("Aliq. ICMS"), QStringLiteral("Aliq. IPI"), QStringLiteral("Vl. Custo")});
+                            {QStringLiteral("Descrição no Sistema"), QStringLiteral("Código"),
+                             QStringLiteral("Referência"), QStringLiteral("Qtde"),
+                             QStringLiteral("Vl. Unitário"), QStringLiteral("Vl. Desconto"),
+                             QStringLiteral("Vl. Total"), QStringLiteral("BC. ICMS"),
+                             QStringLiteral("Vl. ICMS"), QStringLiteral("Vl. IPI"),
+                             QStringLiteral("Aliq. ICMS"), QStringLiteral("Aliq. IPI"),
+                             QStringLiteral("Vl. Custo")});
     lsvProdutos->header()->resizeSection(colDescricao, 220);
     lay->addWidget(lsvProdutos, 1);
 
@@ -360,7 +385,8 @@ bool TfrmImportacaoManualNFe::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edtDescSubtotal && event->type() == QEvent::FocusOut && !m_preenchendo &&
         (Op == TOperacao::i || Op == TOperacao::u)) {
         Evento([this] {
-            if (!ConfereDescontoSubtotal()) QTimer::singleShot(0, edtDescSubtotal, [this] { edtDescSubtotal->setFocus(); });
+            if (!ConfereDescontoSubtotal())
+                QTimer::singleShot(0, edtDescSubtotal, [this] { edtDescSubtotal->setFocus(); });
         });
     }
     return TfrmCad_SPMestreDetalhe::eventFilter(watched, event);
@@ -369,16 +395,20 @@ bool TfrmImportacaoManualNFe::eventFilter(QObject* watched, QEvent* event) {
 // ------------------------------------------------------------------ list
 
 void TfrmImportacaoManualNFe::MontaQry(bool PreencherCampos) {
-    const QString select = QStringLiteral(
-        "SELECT N.idNota, N.cdNota, N.cdSerie, N.chNota, N.dtRegistro, N.dtEmissao, L.idLoja, L.cdLoja, L.nmLoja, "
-        "F.idPessoaJuridica, F.cdFornecedor, F.nmRazaoSocial, M.idMovimento, M.vlMovimento, M.idCFOP, N.dsInfAdicionais, "
-        "N.vlFrete, N.vlSeguro, N.vlDesconto, N.vlOutrosCustos, N.vlTotalNota, A.nmArquivo, N.flManual "
-        "FROM fisNotaFiscal N "
-        "JOIN tbgLoja L ON L.idLoja = N.idLoja "
-        "JOIN estMovimento M ON M.idNota = N.idNota "
-        "LEFT JOIN vwFornecedor F ON F.idPessoaJuridica = N.idEmitente "
-        "LEFT JOIN fisArquivoNotaFiscal A ON A.idArquivoNotaFiscal = "
-        "(SELECT MAX(X.idArquivoNotaFiscal) FROM fisArquivoNotaFiscal X WHERE X.idNotaFiscal = N.idNota)");
+    const QString select =
+            QStringLiteral("SELECT N.idNota, N.cdNota, N.cdSerie, N.chNota, N.dtRegistro, "
+                           "N.dtEmissao, L.idLoja, L.cdLoja, L.nmLoja, "
+                           "F.idPessoaJuridica, F.cdFornecedor, F.nmRazaoSocial, M.idMovimento, "
+                           "M.vlMovimento, M.idCFOP, N.dsInfAdicionais, "
+                           "N.vlFrete, N.vlSeguro, N.vlDesconto, N.vlOutrosCustos, N.vlTotalNota, "
+                           "A.nmArquivo, N.flManual "
+                           "FROM fisNotaFiscal N "
+                           "JOIN tbgLoja L ON L.idLoja = N.idLoja "
+                           "JOIN estMovimento M ON M.idNota = N.idNota "
+                           "LEFT JOIN vwFornecedor F ON F.idPessoaJuridica = N.idEmitente "
+                           "LEFT JOIN fisArquivoNotaFiscal A ON A.idArquivoNotaFiscal = "
+                           "(SELECT MAX(X.idArquivoNotaFiscal) FROM fisArquivoNotaFiscal X WHERE "
+                           "X.idNotaFiscal = N.idNota)");
     // The record being written or refreshed is found whatever the filters say.
     const bool umRegistro = FiltraPelaChave(PreencherCampos);
     const int loja = TGeral::ChaveComboBox(cmbFiltroLoja);
@@ -396,31 +426,45 @@ void TfrmImportacaoManualNFe::MontaQry(bool PreencherCampos) {
 
 void TfrmImportacaoManualNFe::SetVisible() {
     dbg->clearColumns();
-    TGeral::AdicionaColuna(QStringLiteral("cdNota"), QStringLiteral("Código"), 80, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("chNota"), QStringLiteral("Chave"), 300, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("cdSerie"), QStringLiteral("Série"), 50, taCenter, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("vlMovimento"), QStringLiteral("Valor(R$)"), 90, taRightJustify, dbg, 1);
-    TGeral::AdicionaColuna(QStringLiteral("nmLoja"), QStringLiteral("Loja"), 160, taLeftJustify, dbg, 0);
-    TGeral::AdicionaColuna(QStringLiteral("nmRazaoSocial"), QStringLiteral("Fornecedor"), 220, taLeftJustify, dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("cdNota"), QStringLiteral("Código"), 80, taLeftJustify,
+                           dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("chNota"), QStringLiteral("Chave"), 300, taLeftJustify,
+                           dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("cdSerie"), QStringLiteral("Série"), 50, taCenter, dbg,
+                           0);
+    TGeral::AdicionaColuna(QStringLiteral("vlMovimento"), QStringLiteral("Valor(R$)"), 90,
+                           taRightJustify, dbg, 1);
+    TGeral::AdicionaColuna(QStringLiteral("nmLoja"), QStringLiteral("Loja"), 160, taLeftJustify,
+                           dbg, 0);
+    TGeral::AdicionaColuna(QStringLiteral("nmRazaoSocial"), QStringLiteral("Fornecedor"), 220,
+                           taLeftJustify, dbg, 0);
 }
 
 void TfrmImportacaoManualNFe::RetornaDados() {
     {
         const QSignalBlocker b(cmbFiltroLoja);
-        MontaComboSQL(qryAux, QStringLiteral("SELECT idLoja, nmLoja FROM tbgLoja ORDER BY nmLoja"), QStringLiteral("- LOJAS -"),
-                      QStringLiteral("idLoja"), QStringLiteral("nmLoja"), cmbFiltroLoja);
+        MontaComboSQL(qryAux, QStringLiteral("SELECT idLoja, nmLoja FROM tbgLoja ORDER BY nmLoja"),
+                      QStringLiteral("- LOJAS -"), QStringLiteral("idLoja"),
+                      QStringLiteral("nmLoja"), cmbFiltroLoja);
     }
-    MontaComboSQL(qryAux, QStringLiteral("SELECT idCFOP, cdCFOP FROM fisCFOP WHERE cdCFOP IN (") + manualnfe::kCFOPs + QStringLiteral(") ORDER BY idCFOP"),
-                  QStringLiteral("- CFOP -"), QStringLiteral("idCFOP"), QStringLiteral("cdCFOP"), cmbCFOP);
+    MontaComboSQL(qryAux,
+                  QStringLiteral("SELECT idCFOP, cdCFOP FROM fisCFOP WHERE cdCFOP IN (") +
+                          manualnfe::kCFOPs + QStringLiteral(") ORDER BY idCFOP"),
+                  QStringLiteral("- CFOP -"), QStringLiteral("idCFOP"), QStringLiteral("cdCFOP"),
+                  cmbCFOP);
 }
 
 void TfrmImportacaoManualNFe::cmbLocalizaPorChange() {
-    ui::setEditMask(EdtTextoLocaliza, cmbLocalizaPor->currentIndex() == 2 ? TfrmCadMovimento::MascaraData : QString());
+    ui::setEditMask(EdtTextoLocaliza, cmbLocalizaPor->currentIndex() == 2
+                                              ? TfrmCadMovimento::MascaraData
+                                              : QString());
     EdtTextoLocaliza->clear();
 }
 
 void TfrmImportacaoManualNFe::btnLocalizaClick() {
-    if (cmbLocalizaPor->currentIndex() == 2 && !TfrmCadMovimento::LePeriodo(EdtTextoLocaliza, DtDe, DtAte)) return;
+    if (cmbLocalizaPor->currentIndex() == 2 &&
+        !TfrmCadMovimento::LePeriodo(EdtTextoLocaliza, DtDe, DtAte))
+        return;
     TfrmCad_SPMestreDetalhe::btnLocalizaClick();
 }
 
@@ -470,13 +514,15 @@ void TfrmImportacaoManualNFe::CarregaProdutos() {
     if (ChaveID > 0 && idMovimento > 0) {
         db::Query q(DM->ADOConnection1);
         q.SQL.setText(QStringLiteral(
-            "SELECT MP.idProduto, P.dsProduto, P.cdProduto, P.cdReferencia, MP.qtProduto, MP.vlProduto, P.vlCustoNota, "
-            "T.aliqICMS, T.aliqIPI, T.vlICMS, T.vlIPI, T.vlBcICMS, T.vlDesconto "
-            "FROM estMovimentoProduto MP "
-            "JOIN tbgProduto P ON P.idProduto = MP.idProduto "
-            "LEFT JOIN tbgTributacaoProduto T ON T.idTributacaoProduto = (SELECT MAX(X.idTributacaoProduto) "
-            "  FROM tbgTributacaoProduto X WHERE X.idNota = :n AND X.idProduto = MP.idProduto) "
-            "WHERE MP.idMovimento = :m ORDER BY MP.idMovimentoProduto"));
+                "SELECT MP.idProduto, P.dsProduto, P.cdProduto, P.cdReferencia, MP.qtProduto, "
+                "MP.vlProduto, P.vlCustoNota, "
+                "T.aliqICMS, T.aliqIPI, T.vlICMS, T.vlIPI, T.vlBcICMS, T.vlDesconto "
+                "FROM estMovimentoProduto MP "
+                "JOIN tbgProduto P ON P.idProduto = MP.idProduto "
+                "LEFT JOIN tbgTributacaoProduto T ON T.idTributacaoProduto = (SELECT "
+                "MAX(X.idTributacaoProduto) "
+                "  FROM tbgTributacaoProduto X WHERE X.idNota = :n AND X.idProduto = MP.idProduto) "
+                "WHERE MP.idMovimento = :m ORDER BY MP.idMovimentoProduto"));
         q.ParamByName(QStringLiteral("n")).Value = ChaveID;
         q.ParamByName(QStringLiteral("m")).Value = idMovimento;
         Local->AbreConexao(q);
@@ -523,7 +569,8 @@ void TfrmImportacaoManualNFe::MontaListaProdutos() {
         i->setText(colAliqICMS, manualnfe::taxa(p.AliqICMS));
         i->setText(colAliqIPI, manualnfe::taxa(p.AliqIPI));
         i->setText(colVlCusto, manualnfe::unitario(p.vlCusto));
-        for (int c = colQtde; c <= colVlCusto; ++c) i->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        for (int c = colQtde; c <= colVlCusto; ++c)
+            i->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }
 }
 
@@ -575,7 +622,8 @@ void TfrmImportacaoManualNFe::tbtCancelaClick() {
     m_arquivoEscolhido.clear();
     m_chaveEscolhida.clear();
     const QScopedValueRollback<bool> p(m_preenchendo, true);
-    if (TemRegistros()) SetFields();
+    if (TemRegistros())
+        SetFields();
     else {
         ProdutosImportacao.clear();
         MontaListaProdutos();
@@ -593,17 +641,25 @@ void TfrmImportacaoManualNFe::ParametrosNota(db::StoredProc& sp) {
     sp.ParamByName(QStringLiteral("@vlMovimento")).Value = TGeral::RetornaNulo(t.TotalProdutos);
     sp.ParamByName(QStringLiteral("@idFornecedorPJ")).Value = TGeral::RetornaNulo(idFornecedorPJ);
     sp.ParamByName(QStringLiteral("@idLoja")).Value = TGeral::RetornaNulo(idLoja);
-    sp.ParamByName(QStringLiteral("@idCFOP")).Value = TGeral::RetornaNulo(TGeral::ChaveComboBox(cmbCFOP));
-    sp.ParamByName(QStringLiteral("@dtEmissao")).Value = dtpEmissao->date().toString(QStringLiteral("yyyy-MM-dd"));
-    sp.ParamByName(QStringLiteral("@dtRegistro")).Value = dtpRegistro->date().toString(QStringLiteral("yyyy-MM-dd"));
+    sp.ParamByName(QStringLiteral("@idCFOP")).Value =
+            TGeral::RetornaNulo(TGeral::ChaveComboBox(cmbCFOP));
+    sp.ParamByName(QStringLiteral("@dtEmissao")).Value =
+            dtpEmissao->date().toString(QStringLiteral("yyyy-MM-dd"));
+    sp.ParamByName(QStringLiteral("@dtRegistro")).Value =
+            dtpRegistro->date().toString(QStringLiteral("yyyy-MM-dd"));
     sp.ParamByName(QStringLiteral("@cdNota")).Value = TGeral::RetornaNulo(edtNumeroNota->text());
     sp.ParamByName(QStringLiteral("@cdSerie")).Value = TGeral::RetornaNulo(edtSerie->text());
     sp.ParamByName(QStringLiteral("@chNota")).Value = TGeral::RetornaNulo(edtChaveNota->text());
-    sp.ParamByName(QStringLiteral("@dsInfAdicionais")).Value = TGeral::RetornaNulo(mmoObservacoes->toPlainText().left(300));
-    sp.ParamByName(QStringLiteral("@vlFrete")).Value = TGeral::RetornaNulo(manualnfe::valor(edtFrete));
-    sp.ParamByName(QStringLiteral("@vlSeguro")).Value = TGeral::RetornaNulo(manualnfe::valor(edtSeguro));
-    sp.ParamByName(QStringLiteral("@vlDesconto")).Value = TGeral::RetornaNulo(manualnfe::valor(edtDescSubtotal));
-    sp.ParamByName(QStringLiteral("@vlOutrosCustos")).Value = TGeral::RetornaNulo(manualnfe::valor(edtOutrosCustos));
+    sp.ParamByName(QStringLiteral("@dsInfAdicionais")).Value =
+            TGeral::RetornaNulo(mmoObservacoes->toPlainText().left(300));
+    sp.ParamByName(QStringLiteral("@vlFrete")).Value =
+            TGeral::RetornaNulo(manualnfe::valor(edtFrete));
+    sp.ParamByName(QStringLiteral("@vlSeguro")).Value =
+            TGeral::RetornaNulo(manualnfe::valor(edtSeguro));
+    sp.ParamByName(QStringLiteral("@vlDesconto")).Value =
+            TGeral::RetornaNulo(manualnfe::valor(edtDescSubtotal));
+    sp.ParamByName(QStringLiteral("@vlOutrosCustos")).Value =
+            TGeral::RetornaNulo(manualnfe::valor(edtOutrosCustos));
     sp.ParamByName(QStringLiteral("@vlTotalNota")).Value = TGeral::RetornaNulo(t.TotalNota);
 }
 
@@ -611,7 +667,8 @@ void TfrmImportacaoManualNFe::SetInsert() {
     SPI.Parameters.Clear();
     SPI.ParamByName(QStringLiteral("@idNota")).Value = QVariant();
     SPI.ParamByName(QStringLiteral("@idMovimento")).Value = QVariant();
-    SPI.ParamByName(QStringLiteral("@dsMovimento")).Value = QStringLiteral("Importação manual de NFE!");
+    SPI.ParamByName(QStringLiteral("@dsMovimento")).Value =
+            QStringLiteral("Importação manual de NFE!");
     SPI.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
     ParametrosNota(SPI);
 }
@@ -633,32 +690,47 @@ void TfrmImportacaoManualNFe::SetKey() {
 
 bool TfrmImportacaoManualNFe::ValidaGravacao() {
     const QString chave = edtChaveNota->text().trimmed();
-    if (edtNumeroNota->text().trimmed().isEmpty()) return Recusa(QStringLiteral("Informe o número da nota!"), edtNumeroNota);
+    if (edtNumeroNota->text().trimmed().isEmpty())
+        return Recusa(QStringLiteral("Informe o número da nota!"), edtNumeroNota);
     if (chave.isEmpty()) return Recusa(QStringLiteral("Informe a chave da nota!"), edtChaveNota);
     if (Op == TOperacao::i &&
-        Local->Volte(QStringLiteral("SELECT COUNT(*) AS qt FROM fisNotaFiscal WHERE chNota = :c"), QStringLiteral("qt"),
-                     {{QStringLiteral("c"), chave}}, 0)
-                .toInt() > 0)
+        Local->Volte(QStringLiteral("SELECT COUNT(*) AS qt FROM fisNotaFiscal WHERE chNota = :c"),
+                     QStringLiteral("qt"), {{QStringLiteral("c"), chave}}, 0)
+                        .toInt() > 0)
         return Recusa(QStringLiteral("A nota informada já foi cadastrada!"), edtChaveNota);
-    if (!ValidarChaveNFe(chave)) return Recusa(QStringLiteral("Informe uma chave válida!"), edtChaveNota);
-    if (edtSerie->text().trimmed().isEmpty()) return Recusa(QStringLiteral("Informe a série sa nota!"), edtSerie);
-    if (edtXML->text().trimmed().isEmpty()) return Recusa(QStringLiteral("Anexe o arquivo XML da nota!"), btnXML);
+    if (!ValidarChaveNFe(chave))
+        return Recusa(QStringLiteral("Informe uma chave válida!"), edtChaveNota);
+    if (edtSerie->text().trimmed().isEmpty())
+        return Recusa(QStringLiteral("Informe a série sa nota!"), edtSerie);
+    if (edtXML->text().trimmed().isEmpty())
+        return Recusa(QStringLiteral("Anexe o arquivo XML da nota!"), btnXML);
     if (edtXML->text().trimmed().left(44) != chave)
-        return Recusa(QStringLiteral("Existe uma divergência entre o arquivo XML e a chave informada!"), edtChaveNota);
-    if (cmbCFOP->currentIndex() <= 0) return Recusa(QStringLiteral("Informe CFOP da nota!"), cmbCFOP);
-    if (idFornecedorPJ == 0) return Recusa(QStringLiteral("Informe os dados do emitente!"), edtCdFornecedor);
-    if (idLoja == 0) return Recusa(QStringLiteral("Informe os dados da loja destinatária!"), edtCdLoja);
+        return Recusa(
+                QStringLiteral("Existe uma divergência entre o arquivo XML e a chave informada!"),
+                edtChaveNota);
+    if (cmbCFOP->currentIndex() <= 0)
+        return Recusa(QStringLiteral("Informe CFOP da nota!"), cmbCFOP);
+    if (idFornecedorPJ == 0)
+        return Recusa(QStringLiteral("Informe os dados do emitente!"), edtCdFornecedor);
+    if (idLoja == 0)
+        return Recusa(QStringLiteral("Informe os dados da loja destinatária!"), edtCdLoja);
     const Totais t = TotaisAtuais();
-    if (t.TotalProdutos.raw() == 0) return Recusa(QStringLiteral("Informe os produtos da nota fiscal"), edtCdProduto);
+    if (t.TotalProdutos.raw() == 0)
+        return Recusa(QStringLiteral("Informe os produtos da nota fiscal"), edtCdProduto);
     for (const TProduto& p : ProdutosImportacao)
         if (ValorUnitario::fromCurrency(p.vlDesconto) > p.vlProduto)
-            return Recusa(manualnfe::kDescontoAcimaDoUnitario + QStringLiteral(" (") + p.dsProduto + QLatin1Char(')'), edtCdProduto);
+            return Recusa(manualnfe::kDescontoAcimaDoUnitario + QStringLiteral(" (") + p.dsProduto +
+                                  QLatin1Char(')'),
+                          edtCdProduto);
     // A note pays for goods: it never totals nothing or less.
-    if (t.TotalNota.raw() <= 0) return Recusa(QStringLiteral("Verifique o valor total da nota!"), edtFrete);
+    if (t.TotalNota.raw() <= 0)
+        return Recusa(QStringLiteral("Verifique o valor total da nota!"), edtFrete);
     return true;
 }
 
-QString TfrmImportacaoManualNFe::NomeArquivo() const { return m_chaveEscolhida + QStringLiteral(".xml"); }
+QString TfrmImportacaoManualNFe::NomeArquivo() const {
+    return m_chaveEscolhida + QStringLiteral(".xml");
+}
 
 void TfrmImportacaoManualNFe::tbtGravaClick() {
     if (Op != TOperacao::i && Op != TOperacao::u) {
@@ -673,11 +745,14 @@ void TfrmImportacaoManualNFe::tbtGravaClick() {
     QString enviado;
     if (!m_arquivoEscolhido.isEmpty()) {
         try {
-            Local->AnexarArquivoAutenticado(m_arquivoEscolhido, NomeArquivo(), QStringLiteral("I"), PastaPortal);
+            Local->AnexarArquivoAutenticado(m_arquivoEscolhido, NomeArquivo(), QStringLiteral("I"),
+                                            PastaPortal);
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {
-            Local->MSG_OK(manualnfe::kFalhaArquivo + QStringLiteral("\r\r") + ivelo::exceptionMessage(e), true);
+            Local->MSG_OK(manualnfe::kFalhaArquivo + QStringLiteral("\r\r") +
+                                  ivelo::exceptionMessage(e),
+                          true);
             return;
         }
         enviado = NomeArquivo();
@@ -706,7 +781,8 @@ void TfrmImportacaoManualNFe::tbtGravaClick() {
         m_enviado.clear();
         idMovimento = movimentoAntes;
         desfazEnvio();
-        Local->MSG_OK(QStringLiteral("Aconteceu um erro ao tentar gravar: ") + QStringLiteral("\r\r") + ivelo::exceptionMessage(e),
+        Local->MSG_OK(QStringLiteral("Aconteceu um erro ao tentar gravar: ") +
+                              QStringLiteral("\r\r") + ivelo::exceptionMessage(e),
                       true);
         return;
     }
@@ -743,7 +819,8 @@ void TfrmImportacaoManualNFe::tbtGravaClick() {
 
 bool TfrmImportacaoManualNFe::GravaDetalhes() {
     if (ChaveID <= 0 || idMovimento <= 0)
-        return RecusaGravacao(Op == TOperacao::i ? QStringLiteral("Tentativa de Inserir falhou!") : QStringLiteral("Tentativa de Alterar falhou!"));
+        return RecusaGravacao(Op == TOperacao::i ? QStringLiteral("Tentativa de Inserir falhou!")
+                                                 : QStringLiteral("Tentativa de Alterar falhou!"));
     // A new note writes all its lines; a changed one those added since it was
     // opened: the movement lines (through the stock service), their tax rows,
     // then the stock they bring in, as the notes read from their XML do.
@@ -754,7 +831,8 @@ bool TfrmImportacaoManualNFe::GravaDetalhes() {
         linhas << movimentos::Linha{p.idProduto, p.qtProduto, p.vlProduto, p.dsProduto};
         entradas << movimentos::Entrada{p.idProduto, p.qtProduto, p.dsProduto};
     }
-    movimentos::AcrescentaLinhas(*DM->ADOConnection1, Local->idUsuario, idMovimento, idLoja, linhas);
+    movimentos::AcrescentaLinhas(*DM->ADOConnection1, Local->idUsuario, idMovimento, idLoja,
+                                 linhas);
     for (const TProduto& p : ProdutosImportacao) {
         if (p.gravado) continue;
         notafornecedor::Tributacao t;
@@ -801,7 +879,8 @@ void TfrmImportacaoManualNFe::BuscaLoja() {
     bool numeroValido = false;
     const qint64 codigo = edtCdLoja->text().trimmed().toLongLong(&numeroValido);
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT idLoja, cdLoja, nmLoja, cdCNPJ, cdIE FROM vwLoja WHERE cdLoja = :c"));
+    q.SQL.setText(QStringLiteral(
+            "SELECT idLoja, cdLoja, nmLoja, cdCNPJ, cdIE FROM vwLoja WHERE cdLoja = :c"));
     q.ParamByName(QStringLiteral("c")).Value = numeroValido ? QVariant(codigo) : QVariant();
     Local->AbreConexao(q);
     if (!numeroValido || q.RecordCount() == 0) {
@@ -812,7 +891,8 @@ void TfrmImportacaoManualNFe::BuscaLoja() {
     }
     idLoja = q.FieldByName(QStringLiteral("idLoja")).AsInteger();
     edtNmLoja->setText(q.FieldByName(QStringLiteral("nmLoja")).AsString().trimmed());
-    edtCNPJLoja->setText(TGeral::FormataCNPJ(q.FieldByName(QStringLiteral("cdCNPJ")).AsString().trimmed()));
+    edtCNPJLoja->setText(
+            TGeral::FormataCNPJ(q.FieldByName(QStringLiteral("cdCNPJ")).AsString().trimmed()));
     edtIELoja->setText(q.FieldByName(QStringLiteral("cdIE")).AsString().trimmed());
 }
 
@@ -820,7 +900,8 @@ void TfrmImportacaoManualNFe::BuscaFornecedor() {
     bool numeroValido = false;
     const qint64 codigo = edtCdFornecedor->text().trimmed().toLongLong(&numeroValido);
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT cdFornecedor, idPessoaJuridica, nmRazaoSocial, cdCNPJ, cdIE FROM vwFornecedor WHERE cdFornecedor = :c"));
+    q.SQL.setText(QStringLiteral("SELECT cdFornecedor, idPessoaJuridica, nmRazaoSocial, cdCNPJ, "
+                                 "cdIE FROM vwFornecedor WHERE cdFornecedor = :c"));
     q.ParamByName(QStringLiteral("c")).Value = numeroValido ? QVariant(codigo) : QVariant();
     Local->AbreConexao(q);
     if (!numeroValido || q.RecordCount() == 0) {
@@ -847,21 +928,24 @@ void TfrmImportacaoManualNFe::EscolheLoja() {
     f->OcultarBarraSuperior();
     const int id = SelecionaNoCadastro(*this, *f);
     if (id <= 0) return;
-    edtCdLoja->setText(Local->Volte(QStringLiteral("SELECT cdLoja FROM tbgLoja WHERE idLoja = :i"), QStringLiteral("cdLoja"),
-                                    {{QStringLiteral("i"), id}})
-                           .toString());
+    edtCdLoja->setText(Local->Volte(QStringLiteral("SELECT cdLoja FROM tbgLoja WHERE idLoja = :i"),
+                                    QStringLiteral("cdLoja"), {{QStringLiteral("i"), id}})
+                               .toString());
     BuscaLoja();
 }
 
 void TfrmImportacaoManualNFe::EscolheFornecedor() {
-    std::unique_ptr<QWidget> w(FormRegistry::instance().create(QStringLiteral("TfrmCadFornecedor")));
+    std::unique_ptr<QWidget> w(
+            FormRegistry::instance().create(QStringLiteral("TfrmCadFornecedor")));
     auto* f = dynamic_cast<TfrmCad_SP*>(w.get());
     if (!f) return;
     const int id = SelecionaNoCadastro(*this, *f);
     if (id <= 0) return;
-    edtCdFornecedor->setText(Local->Volte(QStringLiteral("SELECT cdFornecedor FROM estFornecedor WHERE idPessoa = :i"),
-                                          QStringLiteral("cdFornecedor"), {{QStringLiteral("i"), id}})
-                                 .toString());
+    edtCdFornecedor->setText(
+            Local->Volte(QStringLiteral(
+                                 "SELECT cdFornecedor FROM estFornecedor WHERE idPessoa = :i"),
+                         QStringLiteral("cdFornecedor"), {{QStringLiteral("i"), id}})
+                    .toString());
     BuscaFornecedor();
 }
 
@@ -871,15 +955,18 @@ void TfrmImportacaoManualNFe::LimpaProduto() {
     const QScopedValueRollback<bool> p(m_preenchendo, true);
     idProduto = 0;
     idProdutoNovo = 0;
-    for (QLineEdit* e : {edtDsProduto, edtReferencia, edtBcICMSItem, edtVlICMSItem, edtVlIPIItem}) e->clear();
-    for (TNumericEdtBase* e : std::initializer_list<TNumericEdtBase*>{edtVlUnitario, edtQuantidade, edtVlDesconto, edtVlCusto,
-                                                                      edtAliqICMS, edtAliqIPI}) {
+    for (QLineEdit* e : {edtDsProduto, edtReferencia, edtBcICMSItem, edtVlICMSItem, edtVlIPIItem})
+        e->clear();
+    for (TNumericEdtBase* e :
+         std::initializer_list<TNumericEdtBase*>{edtVlUnitario, edtQuantidade, edtVlDesconto,
+                                                 edtVlCusto, edtAliqICMS, edtAliqIPI}) {
         e->Clear();
         e->MostraValor();
     }
 }
 
-bool TfrmImportacaoManualNFe::MostraProduto(int id, const QString& cdProduto, const QString& dsProduto, const QString& cdReferencia,
+bool TfrmImportacaoManualNFe::MostraProduto(int id, const QString& cdProduto,
+                                            const QString& dsProduto, const QString& cdReferencia,
                                             Currency vlCusto, Currency vlCustoNota) {
     idProdutoNovo = id;
     if (ProdutosImportacao.contains(id)) {
@@ -900,7 +987,8 @@ bool TfrmImportacaoManualNFe::MostraProduto(int id, const QString& cdProduto, co
 bool TfrmImportacaoManualNFe::BuscaProduto() {
     const QString codigo = NormalizaCodigoBarras(edtCdProduto->text().trimmed());
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT idProduto, dsProduto, cdProduto, cdReferencia, vlCusto, vlCustoNota FROM tbgProduto "
+    q.SQL.setText(QStringLiteral("SELECT idProduto, dsProduto, cdProduto, cdReferencia, vlCusto, "
+                                 "vlCustoNota FROM tbgProduto "
                                  "WHERE cdProduto = :c ORDER BY idProduto") +
                   db::Dialect::limit(10));
     q.ParamByName(QStringLiteral("c")).Value = codigo;
@@ -913,21 +1001,26 @@ bool TfrmImportacaoManualNFe::BuscaProduto() {
         return false;
     }
     q.First();
-    return MostraProduto(q.FieldByName(QStringLiteral("idProduto")).AsInteger(), q.FieldByName(QStringLiteral("cdProduto")).AsString().trimmed(),
-                  q.FieldByName(QStringLiteral("dsProduto")).AsString().trimmed(),
-                  q.FieldByName(QStringLiteral("cdReferencia")).AsString().trimmed(), q.FieldByName(QStringLiteral("vlCusto")).AsCurrency(),
-                  q.FieldByName(QStringLiteral("vlCustoNota")).AsCurrency());
+    return MostraProduto(q.FieldByName(QStringLiteral("idProduto")).AsInteger(),
+                         q.FieldByName(QStringLiteral("cdProduto")).AsString().trimmed(),
+                         q.FieldByName(QStringLiteral("dsProduto")).AsString().trimmed(),
+                         q.FieldByName(QStringLiteral("cdReferencia")).AsString().trimmed(),
+                         q.FieldByName(QStringLiteral("vlCusto")).AsCurrency(),
+                         q.FieldByName(QStringLiteral("vlCustoNota")).AsCurrency());
 }
 
 void TfrmImportacaoManualNFe::ProdutoPeloId(int id) {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral("SELECT idProduto, dsProduto, cdProduto, cdReferencia, vlCusto, vlCustoNota FROM tbgProduto "
+    q.SQL.setText(QStringLiteral("SELECT idProduto, dsProduto, cdProduto, cdReferencia, vlCusto, "
+                                 "vlCustoNota FROM tbgProduto "
                                  "WHERE idProduto = :i"));
     q.ParamByName(QStringLiteral("i")).Value = id;
     Local->AbreConexao(q);
     if (q.RecordCount() == 0) return;
-    MostraProduto(id, q.FieldByName(QStringLiteral("cdProduto")).AsString().trimmed(), q.FieldByName(QStringLiteral("dsProduto")).AsString().trimmed(),
-                  q.FieldByName(QStringLiteral("cdReferencia")).AsString().trimmed(), q.FieldByName(QStringLiteral("vlCusto")).AsCurrency(),
+    MostraProduto(id, q.FieldByName(QStringLiteral("cdProduto")).AsString().trimmed(),
+                  q.FieldByName(QStringLiteral("dsProduto")).AsString().trimmed(),
+                  q.FieldByName(QStringLiteral("cdReferencia")).AsString().trimmed(),
+                  q.FieldByName(QStringLiteral("vlCusto")).AsCurrency(),
                   q.FieldByName(QStringLiteral("vlCustoNota")).AsCurrency());
 }
 
@@ -993,8 +1086,10 @@ void TfrmImportacaoManualNFe::CalculaICMS() {
     if (m_preenchendo) return;
     const bool aceita = manualnfe::aliquotaAceita(edtAliqICMS, edtVlUnitario, m_preenchendo);
     const TProduto p = manualnfe::linhaDigitada(*this);
-    edtBcICMSItem->setText(aceita && p.AliqICMS.raw() > 0 ? manualnfe::numero(p.vlBcICMS) : QString());
-    edtVlICMSItem->setText(aceita && p.AliqICMS.raw() > 0 ? manualnfe::numero(p.vlICMS) : QString());
+    edtBcICMSItem->setText(aceita && p.AliqICMS.raw() > 0 ? manualnfe::numero(p.vlBcICMS)
+                                                          : QString());
+    edtVlICMSItem->setText(aceita && p.AliqICMS.raw() > 0 ? manualnfe::numero(p.vlICMS)
+                                                          : QString());
 }
 
 void TfrmImportacaoManualNFe::CalculaIPI() {
@@ -1029,8 +1124,9 @@ void TfrmImportacaoManualNFe::AdicionaProduto() {
     p.gravado = false;
     // A line added to a saved note waits for the save, like every other change.
     if (!flInserindo && idMovimento > 0)
-        Local->MSG_OK(QStringLiteral("INFORMAÇÃO") + QLatin1Char('\n') +
-                      QStringLiteral("Após Fazer todas as alterãções desejadas, clicar em ACEITAR"));
+        Local->MSG_OK(
+                QStringLiteral("INFORMAÇÃO") + QLatin1Char('\n') +
+                QStringLiteral("Após Fazer todas as alterãções desejadas, clicar em ACEITAR"));
     ProdutosImportacao.insert(p.idProduto, p);
     MontaListaProdutos();
     CalculaTotais();
@@ -1048,8 +1144,10 @@ void TfrmImportacaoManualNFe::RemoveTodos() {
 
 // ------------------------------------------------------------------ totals
 
-TfrmImportacaoManualNFe::Totais TfrmImportacaoManualNFe::Soma(const QMap<int, TProduto>& linhas, Currency frete, Currency seguro,
-                                                             Currency outros, Currency descontoSubtotal) {
+TfrmImportacaoManualNFe::Totais TfrmImportacaoManualNFe::Soma(const QMap<int, TProduto>& linhas,
+                                                              Currency frete, Currency seguro,
+                                                              Currency outros,
+                                                              Currency descontoSubtotal) {
     Totais t;
     for (const TProduto& p : linhas) {
         t.DescProd += p.vlDesconto * static_cast<int64_t>(p.qtProduto);
@@ -1058,13 +1156,15 @@ TfrmImportacaoManualNFe::Totais TfrmImportacaoManualNFe::Soma(const QMap<int, TP
         t.VlICMS += p.vlICMS;
         t.BcICMS += p.vlBcICMS;
     }
-    const Currency alemDasLinhas = descontoSubtotal > t.DescProd ? descontoSubtotal - t.DescProd : Currency();
+    const Currency alemDasLinhas =
+            descontoSubtotal > t.DescProd ? descontoSubtotal - t.DescProd : Currency();
     t.TotalNota = t.TotalProdutos + t.TotalIPI + frete + seguro + outros - alemDasLinhas;
     return t;
 }
 
 TfrmImportacaoManualNFe::Totais TfrmImportacaoManualNFe::TotaisAtuais() const {
-    return Soma(ProdutosImportacao, manualnfe::valor(edtFrete), manualnfe::valor(edtSeguro), manualnfe::valor(edtOutrosCustos), manualnfe::valor(edtDescSubtotal));
+    return Soma(ProdutosImportacao, manualnfe::valor(edtFrete), manualnfe::valor(edtSeguro),
+                manualnfe::valor(edtOutrosCustos), manualnfe::valor(edtDescSubtotal));
 }
 
 void TfrmImportacaoManualNFe::CalculaTotais() {
@@ -1126,7 +1226,8 @@ void TfrmImportacaoManualNFe::RemoverAnexo() {
         Local->MSG_OK(QStringLiteral("Nenhum arquivo anexado!"));
         return;
     }
-    if (Local->MSG_SIM_NAO(QStringLiteral("Tem certeza que deseja remover o arquivo ?")) != mrYes) return;
+    if (Local->MSG_SIM_NAO(QStringLiteral("Tem certeza que deseja remover o arquivo ?")) != mrYes)
+        return;
     // A file chosen and not yet sent is only forgotten.
     if (!m_arquivoEscolhido.isEmpty()) {
         m_arquivoEscolhido.clear();
@@ -1149,7 +1250,8 @@ void TfrmImportacaoManualNFe::VerificaAnexo() {
         throw;
     } catch (const std::exception&) {
         // Not knowing is no reason to forget the file.
-        Local->MSG_OK(QStringLiteral("Não foi verificar a disponibilidade do XML, tente novamente."));
+        Local->MSG_OK(
+                QStringLiteral("Não foi verificar a disponibilidade do XML, tente novamente."));
         return;
     }
     if (existe) {

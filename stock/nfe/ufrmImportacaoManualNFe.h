@@ -30,7 +30,8 @@ public:
 
     // The portal folder of the XML of notes typed in by hand; the public
     // attachments folder shows it as NFE_ENTRADA/, where the fiscal monitors read it.
-    static inline const QString PastaPortal = QStringLiteral("/ArquivosAnexados/Dexmora/NFE_ENTRADA");
+    static inline const QString PastaPortal =
+            QStringLiteral("/ArquivosAnexados/Dexmora/NFE_ENTRADA");
     static inline const QString SubpastaAnexos = QStringLiteral("NFE_ENTRADA/");
 
     // One product line of the note. Amounts and rates stay numbers; the list
@@ -44,12 +45,13 @@ public:
         Currency vlDesconto;     // discount per unit
         Currency AliqICMS, vlBcICMS, vlICMS;
         Currency AliqIPI, vlIPI;
-        ValorUnitario vlCusto;   // unit cost
-        bool gravado = false;    // already written with the note
+        ValorUnitario vlCusto; // unit cost
+        bool gravado = false;  // already written with the note
         // quantity × (unit value − discount), to the cent: the line's total,
         // which the note's total adds up.
         Currency vlTotal() const {
-            return (vlProduto - ValorUnitario::fromCurrency(vlDesconto)).totalLinha(Currency::fromInt(qtProduto));
+            return (vlProduto - ValorUnitario::fromCurrency(vlDesconto))
+                    .totalLinha(Currency::fromInt(qtProduto));
         }
     };
 
@@ -59,8 +61,8 @@ public:
     // The note's totals from its lines and the typed costs. "Desc. Subtotal"
     // is the note's whole discount, of which the lines' discounts are a part:
     // only what goes beyond them comes off the total again.
-    static Totais Soma(const QMap<int, TProduto>& linhas, Currency frete, Currency seguro, Currency outros,
-                       Currency descontoSubtotal);
+    static Totais Soma(const QMap<int, TProduto>& linhas, Currency frete, Currency seguro,
+                       Currency outros, Currency descontoSubtotal);
     // ICMS base and value, and IPI value, of a line from its quantity, values and rates (to the cent).
     static void CalculaImpostos(TProduto& p);
 
@@ -132,8 +134,21 @@ public:
     QToolButton* tbtRemoverTodos;
     QTreeWidget* lsvProdutos;
 
-    enum Coluna { colDescricao, colCodigo, colReferencia, colQtde, colVlUnitario, colVlDesconto, colVlTotal, colBcICMS, colVlICMS,
-                  colVlIPI, colAliqICMS, colAliqIPI, colVlCusto };
+    enum Coluna {
+        colDescricao,
+        colCodigo,
+        colReferencia,
+        colQtde,
+        colVlUnitario,
+        colVlDesconto,
+        colVlTotal,
+        colBcICMS,
+        colVlICMS,
+        colVlIPI,
+        colAliqICMS,
+        colAliqIPI,
+        colVlCusto
+    };
 
     // ---- hooks
     void MontaQry(bool PreencherCampos) override;
@@ -186,8 +201,8 @@ private:
     void CarregaProdutos();
     void MontaListaProdutos();
     // Shows the product as the line's; false after "Produto já adicionado!".
-    bool MostraProduto(int id, const QString& cdProduto, const QString& dsProduto, const QString& cdReferencia, Currency vlCusto,
-                       Currency vlCustoNota);
+    bool MostraProduto(int id, const QString& cdProduto, const QString& dsProduto,
+                       const QString& cdReferencia, Currency vlCusto, Currency vlCustoNota);
     void ProdutoPeloId(int id);
     void EscolheLoja();
     void EscolheFornecedor();
@@ -199,9 +214,9 @@ private:
     QString NomeArquivo() const;
 
     db::Query* qryAux;
-    bool m_preenchendo = false;       // values set by code: no recalculation, no messages
-    QString m_arquivoGravado;         // nmArquivo of the note shown
-    QString m_arquivoEscolhido;       // local XML chosen to replace it
-    QString m_chaveEscolhida;         // its access key
-    QString m_enviado;                // name sent to the portal by the save in progress
+    bool m_preenchendo = false; // values set by code: no recalculation, no messages
+    QString m_arquivoGravado;   // nmArquivo of the note shown
+    QString m_arquivoEscolhido; // local XML chosen to replace it
+    QString m_chaveEscolhida;   // its access key
+    QString m_enviado;          // name sent to the portal by the save in progress
 };

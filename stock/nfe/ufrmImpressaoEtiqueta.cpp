@@ -32,7 +32,9 @@ enum ColunaNota { cnCodigo, cnDescricao, cnReferencia, cnPreco, cnQtd, cnLoja };
 enum ColunaLista { clCodigo, clDescricao, clReferencia, clPreco, clQtd, clLoja };
 
 // Every label shows its price the same way, with the currency sign.
-QString preco(Currency v) { return QStringLiteral("R$ ") + regional::formatGrouped(v.toDouble(), 2); }
+QString preco(Currency v) {
+    return QStringLiteral("R$ ") + regional::formatGrouped(v.toDouble(), 2);
+}
 
 QTableWidgetItem* fixa(const QString& texto) {
     auto* i = new QTableWidgetItem(texto);
@@ -75,11 +77,13 @@ TfrmImpressaoEtiqueta::TfrmImpressaoEtiqueta(QWidget* parent) : TfrmSimples(pare
     edtEmitente = NovoEditLeitura(nfe, "edtEmitente", QStringLiteral("Emitente"));
     edtDestinatario = NovoEditLeitura(nfe, "edtDestinatario", QStringLiteral("Destinatário"));
     edtCNPJEmitente = NovoEditLeitura(nfe, "edtCNPJEmitente", QStringLiteral("CNPJ do Emitente"));
-    edtCNPJDestinatario = NovoEditLeitura(nfe, "edtCNPJDestinatario", QStringLiteral("CNPJ do Destinatário"));
+    edtCNPJDestinatario =
+            NovoEditLeitura(nfe, "edtCNPJDestinatario", QStringLiteral("CNPJ do Destinatário"));
     edtNumeroNota = NovoEditLeitura(nfe, "edtNumeroNota", QStringLiteral("Número da Nota"));
     edtEmissao = NovoEditLeitura(nfe, "edtEmissao", QStringLiteral("Data da Emissão"));
     int k = 0;
-    for (QLineEdit* e : {edtEmitente, edtDestinatario, edtCNPJEmitente, edtCNPJDestinatario, edtNumeroNota, edtEmissao}) {
+    for (QLineEdit* e : {edtEmitente, edtDestinatario, edtCNPJEmitente, edtCNPJDestinatario,
+                         edtNumeroNota, edtEmissao}) {
         Celula(gd, (k / 3) * 2, k % 3, e->toolTip(), e);
         ++k;
     }
@@ -126,7 +130,8 @@ TfrmImpressaoEtiqueta::TfrmImpressaoEtiqueta(QWidget* parent) : TfrmSimples(pare
     gp->addWidget(btnAdicionar, 3, 4);
     lp->addLayout(gp);
     lsvProdutos = NovaLista(prod, "lsvProdutos",
-                            {QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Referência"), QStringLiteral("Preço"),
+                            {QStringLiteral("Código"), QStringLiteral("Descrição"),
+                             QStringLiteral("Referência"), QStringLiteral("Preço"),
                              QStringLiteral("Qtd"), QStringLiteral("Loja")});
     lp->addWidget(lsvProdutos, 1);
     pgcPrincipal->addTab(prod, QStringLiteral("Produto"));
@@ -148,7 +153,8 @@ TfrmImpressaoEtiqueta::TfrmImpressaoEtiqueta(QWidget* parent) : TfrmSimples(pare
 
     Liga(btnLocalizaNF, &QPushButton::clicked, [this] { LocalizaNF(); });
     Liga(edtBuscaNF, &QLineEdit::returnPressed, [this] { MontaProdutos(edtBuscaNF->text()); });
-    Liga(edtBuscaProduto, &QLineEdit::returnPressed, [this] { BuscarProduto(edtBuscaProduto->text()); });
+    Liga(edtBuscaProduto, &QLineEdit::returnPressed,
+         [this] { BuscarProduto(edtBuscaProduto->text()); });
     Liga(edtCdLoja, &QLineEdit::returnPressed, [this] { EscolheLoja(); });
     Liga(btnAdicionar, &QPushButton::clicked, [this] { Adicionar(); });
     Liga(btnImprimir, &QPushButton::clicked, [this] { Imprimir(); });
@@ -170,8 +176,9 @@ QString TfrmImpressaoEtiqueta::SecaoIni() const { return Local->nmSistema; }
 void TfrmImpressaoEtiqueta::FormShow() {
     TfrmSimples::FormShow();
     if (Local->Ini)
-        chkAlinhamento->setChecked(Local->Ini->ReadString(SecaoIni(), QStringLiteral("AlinhamentoEtiqueta"), QStringLiteral("0")) ==
-                                   QLatin1String("1"));
+        chkAlinhamento->setChecked(
+                Local->Ini->ReadString(SecaoIni(), QStringLiteral("AlinhamentoEtiqueta"),
+                                       QStringLiteral("0")) == QLatin1String("1"));
     MontaLojas();
     if (Destino().idLoja) {
         edtCdLoja->setText(QString::number(Destino().cdLoja));
@@ -183,7 +190,8 @@ void TfrmImpressaoEtiqueta::FormShow() {
 void TfrmImpressaoEtiqueta::FormClose(QCloseEvent* e) {
     if (Local->Ini)
         Local->Ini->WriteString(SecaoIni(), QStringLiteral("AlinhamentoEtiqueta"),
-                                chkAlinhamento->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+                                chkAlinhamento->isChecked() ? QStringLiteral("1")
+                                                            : QStringLiteral("0"));
     TfrmSimples::FormClose(e);
 }
 
@@ -197,8 +205,10 @@ void TfrmImpressaoEtiqueta::FormKeyDown(QKeyEvent* e) {
 }
 
 void TfrmImpressaoEtiqueta::MontaColunas() {
-    grdProdutos->setHorizontalHeaderLabels({QStringLiteral("C. de Barras"), QStringLiteral("Descrição"), QStringLiteral("Referência"),
-                                            QStringLiteral("Preço"), QStringLiteral("Qtd"), QStringLiteral("Loja")});
+    grdProdutos->setHorizontalHeaderLabels({QStringLiteral("C. de Barras"),
+                                            QStringLiteral("Descrição"),
+                                            QStringLiteral("Referência"), QStringLiteral("Preço"),
+                                            QStringLiteral("Qtd"), QStringLiteral("Loja")});
     const int larguras[] = {90, 298, 120, 80, 50, 180};
     for (int c = 0; c < 6; ++c) grdProdutos->setColumnWidth(c, larguras[c]);
 }
@@ -209,14 +219,17 @@ void TfrmImpressaoEtiqueta::MontaLojas() {
     qry.SQL.setText(QStringLiteral("SELECT idLoja, cdLoja, nmLoja FROM tbgLoja ORDER BY nmLoja"));
     Local->AbreConexao(qry);
     for (qry.First(); !qry.Eof(); qry.Next())
-        m_lojas << Loja{qry.FieldByName(QStringLiteral("idLoja")).AsInteger(), qry.FieldByName(QStringLiteral("cdLoja")).AsInteger(),
+        m_lojas << Loja{qry.FieldByName(QStringLiteral("idLoja")).AsInteger(),
+                        qry.FieldByName(QStringLiteral("cdLoja")).AsInteger(),
                         qry.FieldByName(QStringLiteral("nmLoja")).AsString().trimmed()};
 }
 
 void TfrmImpressaoEtiqueta::LimpaNota() {
     idNota = 0;
     edtBuscaNF->clear();
-    for (QLineEdit* e : {edtEmitente, edtDestinatario, edtCNPJEmitente, edtCNPJDestinatario, edtNumeroNota, edtEmissao}) e->clear();
+    for (QLineEdit* e : {edtEmitente, edtDestinatario, edtCNPJEmitente, edtCNPJDestinatario,
+                         edtNumeroNota, edtEmissao})
+        e->clear();
     grdProdutos->setRowCount(0);
 }
 
@@ -229,8 +242,10 @@ void TfrmImpressaoEtiqueta::LimpaProduto() {
 
 void TfrmImpressaoEtiqueta::MontaProdutos(const QString& texto) {
     db::Query qry(DM->ADOConnection1);
-    qry.SQL.setText(QStringLiteral("SELECT P.cdProduto, P.dsProduto, P.cdReferencia, P.vlVenda, MP.qtProduto, L.nmLoja, L.cdCNPJ, "
-                                   "N.idNota, N.cdNota, N.dtEmissao, F.nmFantasia, formatarCNPJ(F.cdCNPJ) AS cnpjFornecedor "
+    qry.SQL.setText(QStringLiteral("SELECT P.cdProduto, P.dsProduto, P.cdReferencia, P.vlVenda, "
+                                   "MP.qtProduto, L.nmLoja, L.cdCNPJ, "
+                                   "N.idNota, N.cdNota, N.dtEmissao, F.nmFantasia, "
+                                   "formatarCNPJ(F.cdCNPJ) AS cnpjFornecedor "
                                    "FROM fisNotaFiscal N "
                                    "JOIN estMovimento M ON M.idNota = N.idNota "
                                    "JOIN estMovimentoProduto MP ON MP.idMovimento = M.idMovimento "
@@ -238,7 +253,8 @@ void TfrmImpressaoEtiqueta::MontaProdutos(const QString& texto) {
                                    "JOIN vwLoja L ON L.idLoja = N.idLoja "
                                    "LEFT JOIN vwFornecedor F ON F.idPessoaJuridica = N.idEmitente "
                                    "WHERE ") +
-                    (cmbFiltroNF->currentIndex() == 1 ? QStringLiteral("N.chNota = :t") : QStringLiteral("N.cdNota = :t")) +
+                    (cmbFiltroNF->currentIndex() == 1 ? QStringLiteral("N.chNota = :t")
+                                                      : QStringLiteral("N.cdNota = :t")) +
                     QStringLiteral(" ORDER BY N.idNota, MP.idMovimentoProduto"));
     qry.ParamByName(QStringLiteral("t")).Value = texto.trimmed();
     Local->AbreConexao(qry);
@@ -281,8 +297,10 @@ void TfrmImpressaoEtiqueta::BuscarProduto(const QString& texto) {
     const QString t = texto.trimmed();
     if (t.isEmpty()) return;
     db::Query qry(DM->ADOConnection1);
-    qry.SQL.setText(QStringLiteral("SELECT idProduto, cdProduto, dsProduto, cdReferencia, vlVenda FROM tbgProduto WHERE ") +
-                    (cmbFiltroProduto->currentIndex() == 1 ? QStringLiteral("cdReferencia = :t") : QStringLiteral("cdProduto = :t")) +
+    qry.SQL.setText(QStringLiteral("SELECT idProduto, cdProduto, dsProduto, cdReferencia, vlVenda "
+                                   "FROM tbgProduto WHERE ") +
+                    (cmbFiltroProduto->currentIndex() == 1 ? QStringLiteral("cdReferencia = :t")
+                                                           : QStringLiteral("cdProduto = :t")) +
                     QStringLiteral(" ORDER BY idProduto"));
     qry.ParamByName(QStringLiteral("t")).Value = t;
     Local->AbreConexao(qry);
@@ -334,15 +352,17 @@ void TfrmImpressaoEtiqueta::Adicionar() {
     bool achou = false;
     for (int r = 0; r < lsvProdutos->topLevelItemCount(); ++r) {
         QTreeWidgetItem* i = lsvProdutos->topLevelItem(r);
-        if (i->data(clCodigo, Qt::UserRole).toInt() == idProduto && i->data(clLoja, Qt::UserRole).toInt() == Destino().idLoja) {
+        if (i->data(clCodigo, Qt::UserRole).toInt() == idProduto &&
+            i->data(clLoja, Qt::UserRole).toInt() == Destino().idLoja) {
             i->setText(clQtd, QString::number(edtQtd->Valor()));
             achou = true;
         }
     }
     if (!achou) {
-        auto* i = new QTreeWidgetItem(lsvProdutos, {edtCodigo->text(), edtDescricao->text(), edtReferencia->text(),
-                                                    regional::formatGrouped(m_preco.toDouble(), 2), QString::number(edtQtd->Valor()),
-                                                    Destino().nmLoja});
+        auto* i = new QTreeWidgetItem(
+                lsvProdutos, {edtCodigo->text(), edtDescricao->text(), edtReferencia->text(),
+                              regional::formatGrouped(m_preco.toDouble(), 2),
+                              QString::number(edtQtd->Valor()), Destino().nmLoja});
         i->setData(clCodigo, Qt::UserRole, idProduto);
         i->setData(clPreco, Qt::UserRole, static_cast<qlonglong>(m_preco.raw()));
         i->setData(clLoja, Qt::UserRole, Destino().idLoja);
@@ -372,15 +392,20 @@ QList<TfrmImpressaoEtiqueta::Etiqueta> TfrmImpressaoEtiqueta::Etiquetas(bool* ok
     QList<Etiqueta> etiquetas;
     if (idNota != 0) {
         for (int r = 0; r < grdProdutos->rowCount(); ++r) {
-            auto texto = [this, r](int c) { return grdProdutos->item(r, c) ? grdProdutos->item(r, c)->text().trimmed() : QString(); };
+            auto texto = [this, r](int c) {
+                return grdProdutos->item(r, c) ? grdProdutos->item(r, c)->text().trimmed()
+                                               : QString();
+            };
             bool inteiro = false;
             const int qtd = texto(cnQtd).toInt(&inteiro);
             if (!inteiro || qtd < 0) {
-                Local->MSG_OK(QStringLiteral("Verifique a quantidade do produto %1!").arg(texto(cnCodigo)));
+                Local->MSG_OK(QStringLiteral("Verifique a quantidade do produto %1!")
+                                      .arg(texto(cnCodigo)));
                 return {};
             }
             for (int n = 0; n < qtd; ++n)
-                etiquetas << Etiqueta{CodigoBarras(texto(cnCodigo)), texto(cnDescricao), texto(cnReferencia), texto(cnPreco), texto(cnLoja)};
+                etiquetas << Etiqueta{CodigoBarras(texto(cnCodigo)), texto(cnDescricao),
+                                      texto(cnReferencia), texto(cnPreco), texto(cnLoja)};
         }
     } else {
         if (lsvProdutos->topLevelItemCount() == 0) {
@@ -389,9 +414,11 @@ QList<TfrmImpressaoEtiqueta::Etiqueta> TfrmImpressaoEtiqueta::Etiquetas(bool* ok
         }
         for (int r = 0; r < lsvProdutos->topLevelItemCount(); ++r) {
             const QTreeWidgetItem* i = lsvProdutos->topLevelItem(r);
-            const QString valor = preco(Currency::fromRaw(i->data(clPreco, Qt::UserRole).toLongLong()));
+            const QString valor =
+                    preco(Currency::fromRaw(i->data(clPreco, Qt::UserRole).toLongLong()));
             for (int n = 0; n < i->text(clQtd).toInt(); ++n)
-                etiquetas << Etiqueta{CodigoBarras(i->text(clCodigo)), i->text(clDescricao), i->text(clReferencia), valor, i->text(clLoja)};
+                etiquetas << Etiqueta{CodigoBarras(i->text(clCodigo)), i->text(clDescricao),
+                                      i->text(clReferencia), valor, i->text(clLoja)};
         }
     }
     if (etiquetas.isEmpty()) {
@@ -402,13 +429,15 @@ QList<TfrmImpressaoEtiqueta::Etiqueta> TfrmImpressaoEtiqueta::Etiquetas(bool* ok
     return etiquetas;
 }
 
-std::shared_ptr<report::TableDataSource> TfrmImpressaoEtiqueta::Dataset(const QList<Etiqueta>& etiquetas) {
-    auto t = std::make_shared<report::TableDataSource>(QStringList{QStringLiteral("cdProduto"), QStringLiteral("dsProduto"),
-                                                                   QStringLiteral("refProduto"), QStringLiteral("vlVenda"),
-                                                                   QStringLiteral("dtRegistro"), QStringLiteral("nmLoja")});
+std::shared_ptr<report::TableDataSource>
+TfrmImpressaoEtiqueta::Dataset(const QList<Etiqueta>& etiquetas) {
+    auto t = std::make_shared<report::TableDataSource>(QStringList{
+            QStringLiteral("cdProduto"), QStringLiteral("dsProduto"), QStringLiteral("refProduto"),
+            QStringLiteral("vlVenda"), QStringLiteral("dtRegistro"), QStringLiteral("nmLoja")});
     t->reserve(etiquetas.size());
     for (const Etiqueta& e : etiquetas)
-        t->appendRow({e.cdProduto, e.dsProduto, e.refProduto, e.vlVenda, QStringLiteral(" "), e.nmLoja});
+        t->appendRow(
+                {e.cdProduto, e.dsProduto, e.refProduto, e.vlVenda, QStringLiteral(" "), e.nmLoja});
     return t;
 }
 
@@ -418,21 +447,26 @@ void TfrmImpressaoEtiqueta::Imprimir() {
     if (!ok) return;
     pbEtiquetas->setRange(0, etiquetas.size());
     pbEtiquetas->setValue(0);
-    const QString layout = chkAlinhamento->isChecked() ? QStringLiteral("EtiquetaEsquerda.fr3") : QStringLiteral("EtiquetaDireita.fr3");
+    const QString layout = chkAlinhamento->isChecked() ? QStringLiteral("EtiquetaEsquerda.fr3")
+                                                       : QStringLiteral("EtiquetaDireita.fr3");
     Relatorio = std::make_unique<report::Report>();
     if (!Local->CarregaRelatorio(layout, *Relatorio)) {
         // The layout built into the program stands in for a missing file; without
         // either, an empty report would print blank labels without a word.
-        QFile embutido(QStringLiteral(":/reports/") + QString(layout).replace(QStringLiteral(".fr3"), QStringLiteral(".ivr")));
+        QFile embutido(QStringLiteral(":/reports/") +
+                       QString(layout).replace(QStringLiteral(".fr3"), QStringLiteral(".ivr")));
         if (!embutido.open(QIODevice::ReadOnly)) {
-            Local->MSG_OK(QStringLiteral("Layout de etiqueta não encontrado: %1").arg(layout), true);
+            Local->MSG_OK(QStringLiteral("Layout de etiqueta não encontrado: %1").arg(layout),
+                          true);
             return;
         }
         Relatorio->loadFromXml(embutido.readAll());
     }
     Relatorio->setDataset(QStringLiteral("Etiquetas"), Dataset(etiquetas));
     pbEtiquetas->setValue(etiquetas.size());
-    if (chkVisualizar->isChecked()) Relatorio->showPreview(this);
-    else Relatorio->print(true, this);
+    if (chkVisualizar->isChecked())
+        Relatorio->showPreview(this);
+    else
+        Relatorio->print(true, this);
     pbEtiquetas->setValue(0);
 }

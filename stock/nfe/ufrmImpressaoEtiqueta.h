@@ -15,7 +15,10 @@ class QTabWidget;
 class QTableWidget;
 class QTreeWidget;
 class TIntegerEdt;
-namespace report { class Report; class TableDataSource; }
+namespace report {
+class Report;
+class TableDataSource;
+} // namespace report
 
 // Shelf labels with a Code 128 barcode: one per unit of every product of a
 // supplier note, or a hand-picked list of products, each with its count and
@@ -37,15 +40,16 @@ public:
     static LojaDestino& Destino();
 
     int idNota = 0;
-    int idProduto = 0;   // the product shown in "DETALHES DO PRODUTO"
+    int idProduto = 0; // the product shown in "DETALHES DO PRODUTO"
 
     QTabWidget* pgcPrincipal;
     // NFe
     QComboBox* cmbFiltroNF;
     QLineEdit* edtBuscaNF;
     QPushButton* btnLocalizaNF;
-    QLineEdit *edtEmitente, *edtDestinatario, *edtCNPJEmitente, *edtCNPJDestinatario, *edtNumeroNota, *edtEmissao;
-    QTableWidget* grdProdutos;   // "C. de Barras", "Descrição", "Referência", "Preço", "Qtd", "Loja"
+    QLineEdit *edtEmitente, *edtDestinatario, *edtCNPJEmitente, *edtCNPJDestinatario,
+            *edtNumeroNota, *edtEmissao;
+    QTableWidget* grdProdutos; // "C. de Barras", "Descrição", "Referência", "Preço", "Qtd", "Loja"
     // Produto
     QComboBox* cmbFiltroProduto;
     QLineEdit* edtBuscaProduto;
@@ -54,7 +58,8 @@ public:
     QLineEdit* edtCdLoja;
     QLabel* lblNmLoja;
     QPushButton* btnAdicionar;
-    QTreeWidget* lsvProdutos;    // caption cdProduto; "Descrição", "Referência", "Preço", "Qtd", "Loja"
+    QTreeWidget*
+            lsvProdutos; // caption cdProduto; "Descrição", "Referência", "Preço", "Qtd", "Loja"
     // Printing
     QPushButton* btnImprimir;
     QCheckBox* chkVisualizar;
@@ -88,7 +93,11 @@ protected:
     void FormKeyDown(QKeyEvent* e) override;
 
 private:
-    struct Loja { int id; int codigo; QString nome; };
+    struct Loja {
+        int id;
+        int codigo;
+        QString nome;
+    };
     QList<Loja> m_lojas;
     Currency m_preco;
     void LimpaProduto();

@@ -15,8 +15,13 @@
 #include <QVBoxLayout>
 
 namespace {
-const QStringList kColunas{QStringLiteral("Nota"), QStringLiteral("Data Emissao"), QStringLiteral("Loja"), QStringLiteral("CNPJ da Loja"),
-                           QStringLiteral("Nome Fantasía"), QStringLiteral("Razão Social"), QStringLiteral("CNPJ do Fornecedor"),
+const QStringList kColunas{QStringLiteral("Nota"),
+                           QStringLiteral("Data Emissao"),
+                           QStringLiteral("Loja"),
+                           QStringLiteral("CNPJ da Loja"),
+                           QStringLiteral("Nome Fantasía"),
+                           QStringLiteral("Razão Social"),
+                           QStringLiteral("CNPJ do Fornecedor"),
                            QStringLiteral("Data do Registro")};
 const int kLarguras[] = {60, 80, 150, 110, 200, 250, 110, 100};
 } // namespace
@@ -28,7 +33,8 @@ TfrmLocalizaNF::TfrmLocalizaNF(QWidget* parent) : TfrmSimples(parent) {
     auto* layout = new QVBoxLayout(this);
     auto* busca = new QHBoxLayout;
     cmbLocalizar = NovoCombo(this, "cmbLocalizar", QStringLiteral("Localizar por:"));
-    cmbLocalizar->addItems({QStringLiteral("Código da Nota"), QStringLiteral("Emitente"), QStringLiteral("Destinatário")});
+    cmbLocalizar->addItems({QStringLiteral("Código da Nota"), QStringLiteral("Emitente"),
+                            QStringLiteral("Destinatário")});
     edtPesquisa = NovoEdit(this, "edtPesquisa", QStringLiteral("Informação a ser pesquisada:"));
     btnLocaliza = new QPushButton(QStringLiteral("Localiza"), this);
     btnLocaliza->setObjectName(QStringLiteral("btnLocaliza"));
@@ -74,12 +80,16 @@ void TfrmLocalizaNF::FormKeyDown(QKeyEvent* e) {
 
 void TfrmLocalizaNF::Montaqry() {
     const db::Dialect& d = DM->ADOConnection1->dialect();
-    const QString filtros[] = {QStringLiteral("N.cdNota = :t"), d.likeBeginningAsTyped(QStringLiteral("F.nmFantasia"), QStringLiteral(":t")),
-                               d.likeBeginningAsTyped(QStringLiteral("L.nmLoja"), QStringLiteral(":t"))};
+    const QString filtros[] = {
+            QStringLiteral("N.cdNota = :t"),
+            d.likeBeginningAsTyped(QStringLiteral("F.nmFantasia"), QStringLiteral(":t")),
+            d.likeBeginningAsTyped(QStringLiteral("L.nmLoja"), QStringLiteral(":t"))};
     const int k = std::clamp(cmbLocalizar->currentIndex(), 0, 2);
     db::Query qry(DM->ADOConnection1);
-    qry.SQL.setText(QStringLiteral("SELECT N.idNota, N.chNota, N.cdNota, N.dtEmissao, L.nmLoja, formatarCNPJ(L.cdCNPJ) AS cnpjLoja, "
-                                   "F.nmFantasia, F.nmRazaoSocial, formatarCNPJ(F.cdCNPJ) AS cnpjFornecedor, N.dtRegistro "
+    qry.SQL.setText(QStringLiteral("SELECT N.idNota, N.chNota, N.cdNota, N.dtEmissao, L.nmLoja, "
+                                   "formatarCNPJ(L.cdCNPJ) AS cnpjLoja, "
+                                   "F.nmFantasia, F.nmRazaoSocial, formatarCNPJ(F.cdCNPJ) AS "
+                                   "cnpjFornecedor, N.dtRegistro "
                                    "FROM fisNotaFiscal N "
                                    "JOIN vwLoja L ON L.idLoja = N.idLoja "
                                    "JOIN tbgPessoaJuridica LJ ON LJ.idPessoa = L.idPessoaJuridica "
@@ -87,18 +97,25 @@ void TfrmLocalizaNF::Montaqry() {
                                    "WHERE ") +
                     filtros[k] + QStringLiteral(" ORDER BY N.dtRegistro DESC, N.idNota DESC") +
                     db::Dialect::limit(50));
-    qry.ParamByName(QStringLiteral("t")).Value = db::Dialect::searchText(edtPesquisa->text().trimmed());
+    qry.ParamByName(QStringLiteral("t")).Value =
+            db::Dialect::searchText(edtPesquisa->text().trimmed());
     Local->AbreConexao(qry);
     grdNotas->setRowCount(0);
     for (qry.First(); !qry.Eof(); qry.Next()) {
         const int r = grdNotas->rowCount();
         grdNotas->insertRow(r);
         auto f = [&qry](const char* n) { return qry.FieldByName(QLatin1String(n)); };
-        const QStringList valores{f("cdNota").AsString(), f("dtEmissao").AsDateTime().toString(QStringLiteral("dd/MM/yyyy")),
-                                  f("nmLoja").AsString(), f("cnpjLoja").AsString(), f("nmFantasia").AsString(),
-                                  f("nmRazaoSocial").AsString(), f("cnpjFornecedor").AsString(),
-                                  f("dtRegistro").AsDateTime().toString(QStringLiteral("dd/MM/yyyy"))};
-        for (int c = 0; c < valores.size(); ++c) grdNotas->setItem(r, c, new QTableWidgetItem(valores[c]));
+        const QStringList valores{
+                f("cdNota").AsString(),
+                f("dtEmissao").AsDateTime().toString(QStringLiteral("dd/MM/yyyy")),
+                f("nmLoja").AsString(),
+                f("cnpjLoja").AsString(),
+                f("nmFantasia").AsString(),
+                f("nmRazaoSocial").AsString(),
+                f("cnpjFornecedor").AsString(),
+                f("dtRegistro").AsDateTime().toString(QStringLiteral("dd/MM/yyyy"))};
+        for (int c = 0; c < valores.size(); ++c)
+            grdNotas->setItem(r, c, new QTableWidgetItem(valores[c]));
         grdNotas->item(r, 0)->setData(Qt::UserRole, f("idNota").AsInteger());
         grdNotas->item(r, 0)->setData(Qt::UserRole + 1, f("chNota").AsString().trimmed());
     }

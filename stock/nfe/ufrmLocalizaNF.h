@@ -14,7 +14,7 @@ class TfrmLocalizaNF : public TfrmSimples, public IBuscaPorTexto {
 public:
     explicit TfrmLocalizaNF(QWidget* parent = nullptr);
 
-    QComboBox* cmbLocalizar;   // "Código da Nota" / "Emitente" / "Destinatário"
+    QComboBox* cmbLocalizar; // "Código da Nota" / "Emitente" / "Destinatário"
     QLineEdit* edtPesquisa;
     QPushButton* btnLocaliza;
     QTableWidget* grdNotas;

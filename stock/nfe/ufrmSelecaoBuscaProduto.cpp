@@ -12,10 +12,11 @@ TfrmSelecaoBuscaProduto::TfrmSelecaoBuscaProduto(QWidget* parent) : TfrmSimples(
     setObjectName(QStringLiteral("frmSelecaoBuscaProduto"));
     setWindowTitle(QStringLiteral("Produtos encontrados "));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("O CÓDIGO DIGITADO ESTÁ ASSOCIADO A MAIS DE UM PRODUTO:"), this));
+    layout->addWidget(new QLabel(
+            QStringLiteral("O CÓDIGO DIGITADO ESTÁ ASSOCIADO A MAIS DE UM PRODUTO:"), this));
     lsvProdutos = NovaLista(this, "lsvProdutos",
-                            {QStringLiteral("Código"), QStringLiteral("Referência"), QStringLiteral("Cód. Fornecedor"),
-                             QStringLiteral("Descrição")});
+                            {QStringLiteral("Código"), QStringLiteral("Referência"),
+                             QStringLiteral("Cód. Fornecedor"), QStringLiteral("Descrição")});
     Liga(lsvProdutos, &QTreeWidget::itemDoubleClicked, [this] { Selecionar(); });
     layout->addWidget(lsvProdutos, 1);
     auto* botoes = new QHBoxLayout;
@@ -32,8 +33,8 @@ TfrmSelecaoBuscaProduto::TfrmSelecaoBuscaProduto(QWidget* parent) : TfrmSimples(
     resize(640, 300);
 }
 
-void TfrmSelecaoBuscaProduto::Adiciona(int id, const QString& codigo, const QString& referencia, const QString& codigoFornecedor,
-                                       const QString& descricao) {
+void TfrmSelecaoBuscaProduto::Adiciona(int id, const QString& codigo, const QString& referencia,
+                                       const QString& codigoFornecedor, const QString& descricao) {
     auto* i = new QTreeWidgetItem(lsvProdutos, {codigo, referencia, codigoFornecedor, descricao});
     i->setData(0, Qt::UserRole, id);
 }

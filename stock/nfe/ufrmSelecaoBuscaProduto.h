@@ -9,10 +9,11 @@ class TfrmSelecaoBuscaProduto : public TfrmSimples {
 public:
     explicit TfrmSelecaoBuscaProduto(QWidget* parent = nullptr);
 
-    QTreeWidget* lsvProdutos;   // "Código", "Referência", "Cód. Fornecedor", "Descrição"; data = idProduto
+    QTreeWidget*
+            lsvProdutos; // "Código", "Referência", "Cód. Fornecedor", "Descrição"; data = idProduto
     int idProduto = 0;
 
-    void Adiciona(int id, const QString& codigo, const QString& referencia, const QString& codigoFornecedor,
-                  const QString& descricao);
+    void Adiciona(int id, const QString& codigo, const QString& referencia,
+                  const QString& codigoFornecedor, const QString& descricao);
     void Selecionar();
 };

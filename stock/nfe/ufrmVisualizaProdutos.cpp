@@ -25,13 +25,19 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Row data kept on each line.
-enum PapelLinha { LinhaIdMovimentoProduto = Qt::UserRole, LinhaIdProduto, LinhaQuantidade, LinhaVerificados };
+enum PapelLinha {
+    LinhaIdMovimentoProduto = Qt::UserRole,
+    LinhaIdProduto,
+    LinhaQuantidade,
+    LinhaVerificados
+};
 
 // The code box shows no caret: the scanner types into it, nobody edits it.
 class CaixaSemCursor : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
-    int pixelMetric(PixelMetric m, const QStyleOption* o = nullptr, const QWidget* w = nullptr) const override {
+    int pixelMetric(PixelMetric m, const QStyleOption* o = nullptr,
+                    const QWidget* w = nullptr) const override {
         return m == PM_TextCursorWidth ? 0 : QProxyStyle::pixelMetric(m, o, w);
     }
 };
@@ -47,7 +53,8 @@ QLabel* rotuloCabecalhoNota(QWidget* pai, const char* nome) {
 
 } // namespace
 
-TfrmVisualizaProdutos::TfrmVisualizaProdutos(QWidget* parent) : TfrmSimples(parent), qryProdutos(DM->ADOConnection1) {
+TfrmVisualizaProdutos::TfrmVisualizaProdutos(QWidget* parent)
+    : TfrmSimples(parent), qryProdutos(DM->ADOConnection1) {
     setObjectName(QStringLiteral("frmVisualizaProdutos"));
     setWindowTitle(QStringLiteral("Produtos a Confirmar"));
     auto* layout = new QVBoxLayout(this);
@@ -69,14 +76,16 @@ TfrmVisualizaProdutos::TfrmVisualizaProdutos(QWidget* parent) : TfrmSimples(pare
 
     layout->addWidget(NovoTitulo(this, QStringLiteral("PRODUTOS ENVIADOS:")));
     lsvProdutos = NovaLista(this, "lsvProdutos",
-                            {QStringLiteral("Produto"), QStringLiteral("Código"), QStringLiteral("Quantidade"), QStringLiteral("Verificados")});
+                            {QStringLiteral("Produto"), QStringLiteral("Código"),
+                             QStringLiteral("Quantidade"), QStringLiteral("Verificados")});
     lsvProdutos->header()->setSectionResizeMode(colProduto, QHeaderView::Stretch);
     layout->addWidget(lsvProdutos, 1);
 
     auto* leitura = new QHBoxLayout;
     imgCodigoBarras = new QLabel(this);
     imgCodigoBarras->setObjectName(QStringLiteral("imgCodigoBarras"));
-    imgCodigoBarras->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(32, 32));
+    imgCodigoBarras->setPixmap(
+            style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(32, 32));
     edtCdBar = NovoEdit(this, "edtCdBar", QStringLiteral("Código de barras"), 13);
     SomenteDigitos(edtCdBar);
     edtCdBar->setProperty("EnterAsTab", false);
@@ -123,37 +132,42 @@ bool TfrmVisualizaProdutos::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmVisualizaProdutos::MontaQry() {
     db::Query cab(DM->ADOConnection1);
-    cab.SQL.setText(QStringLiteral(
-        "SELECT N.cdNota, N.idLoja, M.idMovimento, F.nmRazaoSocial, F.nmFantasia, L.nmLoja, P.nmPessoa AS nmResponsavel "
-        "FROM fisNotaFiscal N "
-        "JOIN estMovimento M ON M.idNota = N.idNota "
-        "JOIN estMovimentoProduto MP ON MP.idMovimento = M.idMovimento "
-        "JOIN tbgLoja L ON L.idLoja = N.idLoja "
-        "LEFT JOIN vwFornecedor F ON F.idPessoaJuridica = N.idEmitente "
-        "LEFT JOIN tbgPessoa P ON P.idPessoa = N.idUsuarioAutoriza "
-        "WHERE N.idNota = :n "
-        "GROUP BY N.idNota, N.cdNota, N.idLoja, M.idMovimento, F.nmRazaoSocial, F.nmFantasia, L.nmLoja, P.nmPessoa "
-        "ORDER BY M.idMovimento"));
+    cab.SQL.setText(QStringLiteral("SELECT N.cdNota, N.idLoja, M.idMovimento, F.nmRazaoSocial, "
+                                   "F.nmFantasia, L.nmLoja, P.nmPessoa AS nmResponsavel "
+                                   "FROM fisNotaFiscal N "
+                                   "JOIN estMovimento M ON M.idNota = N.idNota "
+                                   "JOIN estMovimentoProduto MP ON MP.idMovimento = M.idMovimento "
+                                   "JOIN tbgLoja L ON L.idLoja = N.idLoja "
+                                   "LEFT JOIN vwFornecedor F ON F.idPessoaJuridica = N.idEmitente "
+                                   "LEFT JOIN tbgPessoa P ON P.idPessoa = N.idUsuarioAutoriza "
+                                   "WHERE N.idNota = :n "
+                                   "GROUP BY N.idNota, N.cdNota, N.idLoja, M.idMovimento, "
+                                   "F.nmRazaoSocial, F.nmFantasia, L.nmLoja, P.nmPessoa "
+                                   "ORDER BY M.idMovimento"));
     cab.ParamByName(QStringLiteral("n")).Value = idNota;
     Local->AbreConexao(cab);
     if (cab.RecordCount() > 0) {
         cab.First();
-        auto f = [&cab](const char* nome) { return cab.FieldByName(QLatin1String(nome)).AsString().trimmed(); };
+        auto f = [&cab](const char* nome) {
+            return cab.FieldByName(QLatin1String(nome)).AsString().trimmed();
+        };
         lblNota->setText(QStringLiteral("Nº DA NOTA: ") + f("cdNota"));
-        lblEmitente->setText((f("nmRazaoSocial").isEmpty() ? f("nmFantasia") : f("nmRazaoSocial")).toUpper());
+        lblEmitente->setText(
+                (f("nmRazaoSocial").isEmpty() ? f("nmFantasia") : f("nmRazaoSocial")).toUpper());
         lblDestinatario->setText(f("nmLoja").toUpper());
         lblResponsavel->setText(f("nmResponsavel").toUpper());
         idLoja = cab.FieldByName(QStringLiteral("idLoja")).AsInteger();
         idMovimento = cab.FieldByName(QStringLiteral("idMovimento")).AsInteger();
     }
 
-    qryProdutos.SQL.setText(QStringLiteral(
-        "SELECT MP.idMovimentoProduto, MP.idProduto, P.dsProduto, P.cdProduto, P.cdReferencia, MP.qtProduto "
-        "FROM estMovimento M "
-        "JOIN estMovimentoProduto MP ON MP.idMovimento = M.idMovimento "
-        "JOIN tbgProduto P ON P.idProduto = MP.idProduto "
-        "WHERE M.idNota = :n "
-        "ORDER BY MP.idMovimentoProduto"));
+    qryProdutos.SQL.setText(
+            QStringLiteral("SELECT MP.idMovimentoProduto, MP.idProduto, P.dsProduto, P.cdProduto, "
+                           "P.cdReferencia, MP.qtProduto "
+                           "FROM estMovimento M "
+                           "JOIN estMovimentoProduto MP ON MP.idMovimento = M.idMovimento "
+                           "JOIN tbgProduto P ON P.idProduto = MP.idProduto "
+                           "WHERE M.idNota = :n "
+                           "ORDER BY MP.idMovimentoProduto"));
     qryProdutos.ParamByName(QStringLiteral("n")).Value = idNota;
     Local->AbreConexao(qryProdutos);
     lsvProdutos->clear();
@@ -163,7 +177,8 @@ void TfrmVisualizaProdutos::MontaQry() {
         auto f = [this](const char* nome) { return qryProdutos.FieldByName(QLatin1String(nome)); };
         auto* i = new QTreeWidgetItem(lsvProdutos);
         const qint64 quantidade = f("qtProduto").AsLargeInt();
-        i->setText(colProduto, f("dsProduto").AsString().trimmed() + QStringLiteral(" | Ref: ") + f("cdReferencia").AsString().trimmed());
+        i->setText(colProduto, f("dsProduto").AsString().trimmed() + QStringLiteral(" | Ref: ") +
+                                       f("cdReferencia").AsString().trimmed());
         i->setText(colCodigo, f("cdProduto").AsString().trimmed());
         i->setText(colQuantidade, QString::number(quantidade));
         i->setText(colVerificados, QStringLiteral("0"));
@@ -184,8 +199,10 @@ QTreeWidgetItem* TfrmVisualizaProdutos::Linha(int idMovimentoProduto) const {
 }
 
 void TfrmVisualizaProdutos::Pinta(QTreeWidgetItem* i) {
-    const bool completa = i->data(colProduto, LinhaVerificados).toLongLong() == i->data(colProduto, LinhaQuantidade).toLongLong();
-    for (int c = 0; c < lsvProdutos->columnCount(); ++c) i->setForeground(c, completa ? QColor(Qt::darkGreen) : QColor(Qt::black));
+    const bool completa = i->data(colProduto, LinhaVerificados).toLongLong() ==
+                          i->data(colProduto, LinhaQuantidade).toLongLong();
+    for (int c = 0; c < lsvProdutos->columnCount(); ++c)
+        i->setForeground(c, completa ? QColor(Qt::darkGreen) : QColor(Qt::black));
 }
 
 // ------------------------------------------------------------------ scanning
@@ -199,7 +216,10 @@ int TfrmVisualizaProdutos::BuscaSubitem(const QString& Conteudo) {
         const int id = qryProdutos.FieldByName(QStringLiteral("idMovimentoProduto")).AsInteger();
         if (ProdutosVerificados.contains(id)) continue;
         bool ok = false;
-        const qint64 cdProduto = qryProdutos.FieldByName(QStringLiteral("cdProduto")).AsString().trimmed().toLongLong(&ok);
+        const qint64 cdProduto = qryProdutos.FieldByName(QStringLiteral("cdProduto"))
+                                         .AsString()
+                                         .trimmed()
+                                         .toLongLong(&ok);
         if (ok && cdProduto == codigo) return id;
     }
     return 0;
@@ -250,12 +270,14 @@ void TfrmVisualizaProdutos::ConfirmaMovimento() {
     for (int r = 0; r < linhas; ++r) {
         const QTreeWidgetItem* i = lsvProdutos->topLevelItem(r);
         recebidos << notafornecedor::Recebido{i->data(colProduto, LinhaIdProduto).toInt(),
-                                              i->data(colProduto, LinhaQuantidade).toLongLong(), i->text(colProduto)};
+                                              i->data(colProduto, LinhaQuantidade).toLongLong(),
+                                              i->text(colProduto)};
     }
     notafornecedor::Resultado r;
     try {
-        r = notafornecedor::ConfirmaRecebimento(*DM->ADOConnection1, {Local->idUsuario, Local->DataServidor()}, idNota, idMovimento,
-                                                idLoja, recebidos);
+        r = notafornecedor::ConfirmaRecebimento(*DM->ADOConnection1,
+                                                {Local->idUsuario, Local->DataServidor()}, idNota,
+                                                idMovimento, idLoja, recebidos);
     } catch (const std::exception& e) {
         Local->MSG_ERRO(e);
         return;
@@ -292,7 +314,8 @@ void TfrmVisualizaProdutos::RejeitaMovimento() {
     // corrected and released again. No stock and no movement change.
     notafornecedor::Resultado r;
     try {
-        r = notafornecedor::RejeitaRecebimento(*DM->ADOConnection1, {Local->idUsuario, Local->DataServidor()}, idNota, motivo);
+        r = notafornecedor::RejeitaRecebimento(
+                *DM->ADOConnection1, {Local->idUsuario, Local->DataServidor()}, idNota, motivo);
     } catch (const std::exception& e) {
         Local->MSG_ERRO(e);
         return;
@@ -307,30 +330,32 @@ void TfrmVisualizaProdutos::PreparaRelatorio() {
     // usrConfirma is the user who confirmed the receipt, read from the note:
     // a reprint names the same person as the first print.
     qryRelProdutos = std::make_shared<db::Query>(DM->ADOConnection1);
-    qryRelProdutos->SQL.setText(QStringLiteral(
-        "SELECT MP.idProduto, P.dsProduto, P.cdReferencia, P.cdProduto, MP.qtProduto, MP.vlProduto, "
-        "C.nmUsuario AS usrConfirma, R.nmPessoa AS nmUsuario "
-        "FROM fisNotaFiscal N "
-        "JOIN estMovimento M ON M.idNota = N.idNota "
-        "JOIN estMovimentoProduto MP ON MP.idMovimento = M.idMovimento "
-        "JOIN tbgProduto P ON P.idProduto = MP.idProduto "
-        "LEFT JOIN vwUsuario C ON C.idUsuario = N.idUsuarioVerifica "
-        "LEFT JOIN tbgPessoa R ON R.idPessoa = N.idUsuarioAutoriza "
-        "WHERE N.idNota = :n "
-        "ORDER BY MP.idMovimentoProduto"));
+    qryRelProdutos->SQL.setText(
+            QStringLiteral("SELECT MP.idProduto, P.dsProduto, P.cdReferencia, P.cdProduto, "
+                           "MP.qtProduto, MP.vlProduto, "
+                           "C.nmUsuario AS usrConfirma, R.nmPessoa AS nmUsuario "
+                           "FROM fisNotaFiscal N "
+                           "JOIN estMovimento M ON M.idNota = N.idNota "
+                           "JOIN estMovimentoProduto MP ON MP.idMovimento = M.idMovimento "
+                           "JOIN tbgProduto P ON P.idProduto = MP.idProduto "
+                           "LEFT JOIN vwUsuario C ON C.idUsuario = N.idUsuarioVerifica "
+                           "LEFT JOIN tbgPessoa R ON R.idPessoa = N.idUsuarioAutoriza "
+                           "WHERE N.idNota = :n "
+                           "ORDER BY MP.idMovimentoProduto"));
     qryRelProdutos->ParamByName(QStringLiteral("n")).Value = idNota;
     Local->AbreConexao(*qryRelProdutos);
 
     qryRelCabecalho = std::make_shared<db::Query>(DM->ADOConnection1);
-    qryRelCabecalho->SQL.setText(QStringLiteral(
-        "SELECT N.cdNota, L.nmLoja, M.idMovimento, N.dtEmissao, F.nmFantasia, N.dsInfAdicionais, T.dsTipoMovimento "
-        "FROM fisNotaFiscal N "
-        "JOIN tbgLoja L ON L.idLoja = N.idLoja "
-        "LEFT JOIN estMovimento M ON M.idNota = N.idNota "
-        "LEFT JOIN estTipoMovimento T ON T.idTipoMovimento = M.idTipoMovimento "
-        "LEFT JOIN vwFornecedor F ON F.idPessoaJuridica = N.idEmitente "
-        "WHERE N.idNota = :n "
-        "ORDER BY M.idMovimento"));
+    qryRelCabecalho->SQL.setText(
+            QStringLiteral("SELECT N.cdNota, L.nmLoja, M.idMovimento, N.dtEmissao, F.nmFantasia, "
+                           "N.dsInfAdicionais, T.dsTipoMovimento "
+                           "FROM fisNotaFiscal N "
+                           "JOIN tbgLoja L ON L.idLoja = N.idLoja "
+                           "LEFT JOIN estMovimento M ON M.idNota = N.idNota "
+                           "LEFT JOIN estTipoMovimento T ON T.idTipoMovimento = M.idTipoMovimento "
+                           "LEFT JOIN vwFornecedor F ON F.idPessoaJuridica = N.idEmitente "
+                           "WHERE N.idNota = :n "
+                           "ORDER BY M.idMovimento"));
     qryRelCabecalho->ParamByName(QStringLiteral("n")).Value = idNota;
     Local->AbreConexao(*qryRelCabecalho);
 
@@ -338,25 +363,30 @@ void TfrmVisualizaProdutos::PreparaRelatorio() {
     // (the unit value up to ten), as the DANFE prints them, so each printed
     // line multiplies to its total: that total made to the cent from the
     // unit value as stored, the note's total their sum.
-    auto produtos = std::make_shared<report::TableDataSource>(
-        QStringList{u"idProduto"_s, u"dsProduto"_s, u"cdReferencia"_s, u"cdProduto"_s, u"qtProduto"_s, u"qtFormatada"_s,
-                    u"vlProduto"_s, u"vlTotal"_s, u"usrConfirma"_s, u"nmUsuario"_s});
-    auto campo = [this](const char* nome) { return qryRelProdutos->FieldByName(QLatin1String(nome)); };
+    auto produtos = std::make_shared<report::TableDataSource>(QStringList{
+            u"idProduto"_s, u"dsProduto"_s, u"cdReferencia"_s, u"cdProduto"_s, u"qtProduto"_s,
+            u"qtFormatada"_s, u"vlProduto"_s, u"vlTotal"_s, u"usrConfirma"_s, u"nmUsuario"_s});
+    auto campo = [this](const char* nome) {
+        return qryRelProdutos->FieldByName(QLatin1String(nome));
+    };
     for (qryRelProdutos->First(); !qryRelProdutos->Eof(); qryRelProdutos->Next()) {
         const qint64 quantidade = campo("qtProduto").AsLargeInt();
         const ValorUnitario unitario = ValorUnitario::fromVariant(campo("vlProduto").Value());
-        produtos->appendRow({campo("idProduto").AsLargeInt(), campo("dsProduto").AsString(), campo("cdReferencia").AsString(),
-                             campo("cdProduto").AsString(), quantidade, quantidadeFormatada(Currency::fromInt(quantidade)),
-                             unitario.formatado(), unitario.totalLinha(Currency::fromInt(quantidade)), campo("usrConfirma").AsString(),
-                             campo("nmUsuario").AsString()});
+        produtos->appendRow({campo("idProduto").AsLargeInt(), campo("dsProduto").AsString(),
+                             campo("cdReferencia").AsString(), campo("cdProduto").AsString(),
+                             quantidade, quantidadeFormatada(Currency::fromInt(quantidade)),
+                             unitario.formatado(),
+                             unitario.totalLinha(Currency::fromInt(quantidade)),
+                             campo("usrConfirma").AsString(), campo("nmUsuario").AsString()});
     }
     frxReport.setDataset(QStringLiteral("Produtos"), produtos);
-    frxReport.setColumns(QStringLiteral("Produtos"), {{u"cdProduto"_s, u"Código"_s, report::ColumnKind::Text},
-                                                      {u"cdReferencia"_s, u"Referência"_s, report::ColumnKind::Text},
-                                                      {u"dsProduto"_s, u"Produto"_s, report::ColumnKind::Text},
-                                                      {u"qtProduto"_s, u"Qtd."_s, report::ColumnKind::Integer},
-                                                      {u"vlProduto"_s, u"Valor"_s, report::ColumnKind::Text},
-                                                      {u"vlTotal"_s, u"Total"_s, report::ColumnKind::Money}});
+    frxReport.setColumns(QStringLiteral("Produtos"),
+                         {{u"cdProduto"_s, u"Código"_s, report::ColumnKind::Text},
+                          {u"cdReferencia"_s, u"Referência"_s, report::ColumnKind::Text},
+                          {u"dsProduto"_s, u"Produto"_s, report::ColumnKind::Text},
+                          {u"qtProduto"_s, u"Qtd."_s, report::ColumnKind::Integer},
+                          {u"vlProduto"_s, u"Valor"_s, report::ColumnKind::Text},
+                          {u"vlTotal"_s, u"Total"_s, report::ColumnKind::Money}});
     frxReport.setDataset(QStringLiteral("Cabecalho"), *qryRelCabecalho);
 }
 

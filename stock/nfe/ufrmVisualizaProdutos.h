@@ -26,9 +26,9 @@ public:
     // The right to confirm or reject a receipt (the main window's "REMESSA").
     static constexpr int OpConfirmaRemessa = 100000040;
 
-    int idNota = 0;       // set by the caller
-    int idLoja = 0;       // from the note
-    int idMovimento = 0;  // from the note
+    int idNota = 0;      // set by the caller
+    int idLoja = 0;      // from the note
+    int idMovimento = 0; // from the note
     // idMovimentoProduto of each line whose verified count reached its
     // quantity, in the order reached.
     QList<int> ProdutosVerificados;

@@ -16,6 +16,6 @@ public:
     QLabel* lblValor;
     QLabel* lblEmitente;
     QLabel* lblDestinatario;
-    QComboBox* cmbTipoImportacao;   // 0 NORMAL, 1 PERSONALIZADA
+    QComboBox* cmbTipoImportacao; // 0 NORMAL, 1 PERSONALIZADA
     QPushButton* btnConfirmar;
 };

@@ -40,7 +40,8 @@ protected:
     }
     QStringList coluna(TfrmCad_SP& f, const QString& campo) {
         QStringList out;
-        for (int r = 0; r < f.QRY->RecordCount(); ++r) out << f.QRY->value(r, f.QRY->fieldIndex(campo)).toString();
+        for (int r = 0; r < f.QRY->RecordCount(); ++r)
+            out << f.QRY->value(r, f.QRY->fieldIndex(campo)).toString();
         return out;
     }
     void pesquisa(TfrmCad_SP& f, const QString& opcao, const QString& texto) {
@@ -55,14 +56,17 @@ TEST_F(CidadeBairro, ACityTakesTheStatePickedFromTheStateRegistration) {
     f.show();
     QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
     f.EdtNmCidade->setText(QStringLiteral("Niterói"));
-    dialogs->onModal(QStringLiteral("TfrmCadEstado"), escolheLinha(QStringLiteral("sgEstado"), QStringLiteral("RJ")));
+    dialogs->onModal(QStringLiteral("TfrmCadEstado"),
+                     escolheLinha(QStringLiteral("sgEstado"), QStringLiteral("RJ")));
     f.bedtEstado->RightButton->trigger();
     EXPECT_EQ(f.idEstado, RJ);
     EXPECT_EQ(f.bedtEstado->text(), QStringLiteral("Rio de Janeiro"));
     EXPECT_EQ(f.edtSgEstado->text(), QStringLiteral("RJ"));
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     EXPECT_EQ(f.Op, TOperacao::b);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT idEstado FROM tbgCidade WHERE nmCidade = 'Niterói'")).toInt(), RJ);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idEstado FROM tbgCidade WHERE nmCidade = 'Niterói'"))
+                      .toInt(),
+              RJ);
     EXPECT_EQ(coluna(f, QStringLiteral("nmCidade")), QStringList{QStringLiteral("Niterói")});
 
     // The next new city goes to the state held last, and shows it.
@@ -76,18 +80,24 @@ TEST_F(CidadeBairro, AlteringACityKeepsItsState) {
     f.show();
     QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
     EXPECT_TRUE(f.lblAviso->isVisible());
-    EXPECT_EQ(f.lblAviso->text(), QStringLiteral("(Ao alterar a cidade não é permitido mudar de estado)"));
+    EXPECT_EQ(f.lblAviso->text(),
+              QStringLiteral("(Ao alterar a cidade não é permitido mudar de estado)"));
     f.EdtNmCidade->setText(QStringLiteral("CAMPINAS"));
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     EXPECT_FALSE(f.lblAviso->isVisible());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT nmCidade FROM tbgCidade")).toString(), QStringLiteral("CAMPINAS"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nmCidade FROM tbgCidade")).toString(),
+              QStringLiteral("CAMPINAS"));
 
     QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
-    dialogs->onModal(QStringLiteral("TfrmCadEstado"), escolheLinha(QStringLiteral("sgEstado"), QStringLiteral("RJ")));
+    dialogs->onModal(QStringLiteral("TfrmCadEstado"),
+                     escolheLinha(QStringLiteral("sgEstado"), QStringLiteral("RJ")));
     f.bedtEstado->RightButton->trigger();
     dialogs->answer(mrOk, QStringLiteral("Tentativa de Alterar falhou!"));
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT idEstado FROM tbgCidade WHERE idCidade = :id"), {{QStringLiteral("id"), campinas}}).toInt(), SP);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idEstado FROM tbgCidade WHERE idCidade = :id"),
+                     {{QStringLiteral("id"), campinas}})
+                      .toInt(),
+              SP);
 }
 
 TEST_F(CidadeBairro, ACallerPresettingTheCityKeepsListAndNewDistrictsThere) {
@@ -99,7 +109,8 @@ TEST_F(CidadeBairro, ACallerPresettingTheCityKeepsListAndNewDistrictsThere) {
     TfrmCadBairro f;
     f.idCidade = santos;
     f.show();
-    EXPECT_EQ(coluna(f, QStringLiteral("nmBairro")), (QStringList{QStringLiteral("Centro"), QStringLiteral("Gonzaga")}));
+    EXPECT_EQ(coluna(f, QStringLiteral("nmBairro")),
+              (QStringList{QStringLiteral("Centro"), QStringLiteral("Gonzaga")}));
     pesquisa(f, QStringLiteral("Bairro"), QStringLiteral("centro"));
     EXPECT_EQ(coluna(f, QStringLiteral("idCidade")), QStringList{QString::number(santos)});
 
@@ -109,7 +120,9 @@ TEST_F(CidadeBairro, ACallerPresettingTheCityKeepsListAndNewDistrictsThere) {
     EXPECT_FALSE(f.bedtCidade->RightButton->isEnabled());
     f.EdtNmBairro->setText(QStringLiteral("Boqueirão"));
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT idCidade FROM tbgBairro WHERE nmBairro = 'Boqueirão'")).toInt(), santos);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idCidade FROM tbgBairro WHERE nmBairro = 'Boqueirão'"))
+                      .toInt(),
+              santos);
 }
 
 TEST_F(CidadeBairro, ShowingADistrictLimitsTheListToItsCity) {
@@ -137,22 +150,28 @@ TEST_F(CidadeBairro, ADistrictTakesTheCityPickedFromTheCityRegistration) {
     f.show();
     QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
     EXPECT_TRUE(f.bedtCidade->RightButton->isEnabled());
-    dialogs->onModal(QStringLiteral("TfrmCadCidade"), escolheLinha(QStringLiteral("nmCidade"), QStringLiteral("Santos")));
+    dialogs->onModal(QStringLiteral("TfrmCadCidade"),
+                     escolheLinha(QStringLiteral("nmCidade"), QStringLiteral("Santos")));
     f.bedtCidade->RightButton->trigger();
     EXPECT_EQ(f.idCidade, santos);
     EXPECT_EQ(f.edtSgEstado->text(), QStringLiteral("SP"));
     f.EdtNmBairro->setText(QStringLiteral("Gonzaga"));
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     EXPECT_EQ(scalar(QStringLiteral("SELECT idCidade FROM tbgBairro")).toInt(), santos);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT nmBairro FROM tbgBairro")).toString(), QStringLiteral("Gonzaga"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nmBairro FROM tbgBairro")).toString(),
+              QStringLiteral("Gonzaga"));
 }
 
 // The district and street forms change every address that points to them:
 // they carry operation codes like the city form.
 TEST_F(CidadeBairro, DistrictsAndStreetsNeedTheirOperationCodes) {
-    for (int cd : {100000811, 100000812, 100000813, 100000814, 100000815, 100000816, 100000817, 100000818})
-        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM segOperacao WHERE cdOperacao = :c"), {{QStringLiteral("c"), cd}}).toInt(), 1)
-            << cd;
+    for (int cd :
+         {100000811, 100000812, 100000813, 100000814, 100000815, 100000816, 100000817, 100000818})
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM segOperacao WHERE cdOperacao = :c"),
+                         {{QStringLiteral("c"), cd}})
+                          .toInt(),
+                  1)
+                << cd;
     const int santos = cidade(QStringLiteral("Santos"));
     const int gonzaga = bairro(QStringLiteral("Gonzaga"), santos);
     logradouro(QStringLiteral("Rua Azevedo Sodré"), gonzaga);
@@ -163,8 +182,8 @@ TEST_F(CidadeBairro, DistrictsAndStreetsNeedTheirOperationCodes) {
         int tag;
     };
     const Caso casos[] = {
-        {"district", [] { return new TfrmCadBairro; }, 100000811},
-        {"street", [] { return new TfrmCadLogradouro; }, 100000815},
+            {"district", [] { return new TfrmCadBairro; }, 100000811},
+            {"street", [] { return new TfrmCadLogradouro; }, 100000815},
     };
     logaCom({});
     for (const Caso& c : casos) {
@@ -209,7 +228,8 @@ TEST_F(CidadeBairro, ReferencedRowsAreNotDeleted) {
     dialogs->answer(mrOk, QStringLiteral("Tentativa de Excluir falhou!"));
     QTest::mouseClick(f.tbtExclui, Qt::LeftButton);
     EXPECT_EQ(contaLinhas(QStringLiteral("tbgCidade")), 1);
-    exec(QStringLiteral("DELETE FROM tbgBairro WHERE idBairro = :id"), {{QStringLiteral("id"), gonzaga}});
+    exec(QStringLiteral("DELETE FROM tbgBairro WHERE idBairro = :id"),
+         {{QStringLiteral("id"), gonzaga}});
     dialogs->answer(mrYes, QStringLiteral("Deseja realmente excluir este cadastro?"));
     QTest::mouseClick(f.tbtExclui, Qt::LeftButton);
     EXPECT_EQ(contaLinhas(QStringLiteral("tbgCidade")), 0);

@@ -22,12 +22,18 @@ protected:
                             "idBairro INTEGER REFERENCES tbgBairro (idBairro), "
                             "idLogradouro INTEGER REFERENCES tbgLogradouro (idLogradouro))"));
     }
-    void endereco(int id, const QVariant& cidade, const QVariant& bairro, const QVariant& logradouro) {
-        exec(QStringLiteral("INSERT INTO tstEndereco (idEndereco, idCidadeNascimento, idBairro, idLogradouro) VALUES (:id, :c, :b, :l)"),
-             {{QStringLiteral("id"), id}, {QStringLiteral("c"), cidade}, {QStringLiteral("b"), bairro}, {QStringLiteral("l"), logradouro}});
+    void endereco(int id, const QVariant& cidade, const QVariant& bairro,
+                  const QVariant& logradouro) {
+        exec(QStringLiteral("INSERT INTO tstEndereco (idEndereco, idCidadeNascimento, idBairro, "
+                            "idLogradouro) VALUES (:id, :c, :b, :l)"),
+             {{QStringLiteral("id"), id},
+              {QStringLiteral("c"), cidade},
+              {QStringLiteral("b"), bairro},
+              {QStringLiteral("l"), logradouro}});
     }
     QVariant coluna(int idEndereco, const char* campo) {
-        return scalar(QStringLiteral("SELECT %1 FROM tstEndereco WHERE idEndereco = :id").arg(QLatin1String(campo)),
+        return scalar(QStringLiteral("SELECT %1 FROM tstEndereco WHERE idEndereco = :id")
+                              .arg(QLatin1String(campo)),
                       {{QStringLiteral("id"), idEndereco}});
     }
     static void escolhe(QComboBox* cmb, int chave) {
@@ -36,7 +42,8 @@ protected:
         cmb->setCurrentIndex(i);
     }
     // Moves the candidates with these names to the selected list.
-    static void seleciona(QListWidget* candidatos, QPushButton* adicionar, const QStringList& nomes) {
+    static void seleciona(QListWidget* candidatos, QPushButton* adicionar,
+                          const QStringList& nomes) {
         for (const QString& n : nomes) {
             const auto achados = candidatos->findItems(n, Qt::MatchExactly);
             ASSERT_FALSE(achados.isEmpty()) << n.toStdString();
@@ -68,9 +75,12 @@ TEST_F(Corrigir, MergingCitiesMovesEveryReferenceOntoOneNewCity) {
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Corrigir Cidades"));
     EXPECT_EQ(f.cbbEstado->itemText(0), QStringLiteral("--ESCOLHA UM ESTADO"));
     escolhe(f.cbbEstado, SP);
-    EXPECT_EQ(itens(f.lbCidade), (QStringList{QStringLiteral("S. Paulo"), QStringLiteral("Santos"), QStringLiteral("Sao Paulo"),
-                                              QStringLiteral("São Paulo")}));
-    seleciona(f.lbCidade, f.btnAdicionar, {QStringLiteral("Sao Paulo"), QStringLiteral("S. Paulo"), QStringLiteral("São Paulo")});
+    EXPECT_EQ(itens(f.lbCidade),
+              (QStringList{QStringLiteral("S. Paulo"), QStringLiteral("Santos"),
+                           QStringLiteral("Sao Paulo"), QStringLiteral("São Paulo")}));
+    seleciona(
+            f.lbCidade, f.btnAdicionar,
+            {QStringLiteral("Sao Paulo"), QStringLiteral("S. Paulo"), QStringLiteral("São Paulo")});
     EXPECT_EQ(itens(f.lbCidade), QStringList{QStringLiteral("Santos")});
     QTest::keyClicks(f.edtCidade, QStringLiteral("sao paulo"));
     EXPECT_EQ(f.edtCidade->text(), QStringLiteral("SAO PAULO"));
@@ -79,19 +89,33 @@ TEST_F(Corrigir, MergingCitiesMovesEveryReferenceOntoOneNewCity) {
     QTest::mouseClick(f.btnGravar, Qt::LeftButton);
     dialogs->verifyConsumed();
 
-    const int nova = scalar(QStringLiteral("SELECT idCidade FROM tbgCidade WHERE nmCidade = 'SÃO PAULO'")).toInt();
+    const int nova =
+            scalar(QStringLiteral("SELECT idCidade FROM tbgCidade WHERE nmCidade = 'SÃO PAULO'"))
+                    .toInt();
     ASSERT_GT(nova, 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT idEstado FROM tbgCidade WHERE idCidade = :id"), {{QStringLiteral("id"), nova}}).toInt(), SP);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idEstado FROM tbgCidade WHERE idCidade = :id"),
+                     {{QStringLiteral("id"), nova}})
+                      .toInt(),
+              SP);
     EXPECT_EQ(contaLinhas(QStringLiteral("tbgCidade")), 2);
     for (int antiga : {a, b, c})
-        EXPECT_TRUE(scalar(QStringLiteral("SELECT 1 FROM tbgCidade WHERE idCidade = :id"), {{QStringLiteral("id"), antiga}}).isNull());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT idCidade FROM tbgBairro WHERE idBairro = :id"), {{QStringLiteral("id"), se}}).toInt(), nova);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT idCidade FROM tbgBairro WHERE idBairro = :id"), {{QStringLiteral("id"), bela}}).toInt(), nova);
+        EXPECT_TRUE(scalar(QStringLiteral("SELECT 1 FROM tbgCidade WHERE idCidade = :id"),
+                           {{QStringLiteral("id"), antiga}})
+                            .isNull());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idCidade FROM tbgBairro WHERE idBairro = :id"),
+                     {{QStringLiteral("id"), se}})
+                      .toInt(),
+              nova);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idCidade FROM tbgBairro WHERE idBairro = :id"),
+                     {{QStringLiteral("id"), bela}})
+                      .toInt(),
+              nova);
     EXPECT_EQ(coluna(1, "idCidadeNascimento").toInt(), nova);
     EXPECT_EQ(coluna(2, "idCidadeNascimento").toInt(), nova);
     EXPECT_EQ(coluna(3, "idCidadeNascimento").toInt(), outra);
     // The list is read again and the picks are gone.
-    EXPECT_EQ(itens(f.lbCidade), (QStringList{QStringLiteral("Santos"), QStringLiteral("SÃO PAULO")}));
+    EXPECT_EQ(itens(f.lbCidade),
+              (QStringList{QStringLiteral("Santos"), QStringLiteral("SÃO PAULO")}));
     EXPECT_EQ(f.lbSelecionadas->count(), 0);
     EXPECT_TRUE(f.edtCidade->text().isEmpty());
 }
@@ -117,26 +141,36 @@ TEST_F(Corrigir, MergingDistrictsAndStreetsMovesTheirReferences) {
     b.edtBairro->setText(QStringLiteral("CENTRO"));
     dialogs->answer(mrOk, QStringLiteral("Bairros corrigidos com Sucesso"));
     QTest::mouseClick(b.btnGravar, Qt::LeftButton);
-    const int centro = scalar(QStringLiteral("SELECT idBairro FROM tbgBairro WHERE nmBairro = 'CENTRO'")).toInt();
+    const int centro =
+            scalar(QStringLiteral("SELECT idBairro FROM tbgBairro WHERE nmBairro = 'CENTRO'"))
+                    .toInt();
     EXPECT_EQ(contaLinhas(QStringLiteral("tbgBairro")), 2);
     EXPECT_EQ(coluna(1, "idBairro").toInt(), centro);
     EXPECT_EQ(coluna(2, "idBairro").toInt(), centro);
     EXPECT_EQ(coluna(3, "idBairro").toInt(), cambui);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgLogradouro WHERE idBairro = :b"), {{QStringLiteral("b"), centro}}).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgLogradouro WHERE idBairro = :b"),
+                     {{QStringLiteral("b"), centro}})
+                      .toInt(),
+              2);
 
     TfrmCorrigirLogradouro l;
     l.show();
     escolhe(l.cbbCidade, campinas);
     EXPECT_EQ(l.cbbBairro->itemText(0), QStringLiteral("--ESCOLHA UM BAIRRO"));
     escolhe(l.cbbBairro, centro);
-    seleciona(l.lbLogradouro, l.btnAdicionar, {QStringLiteral("R. Barão de Jaguara"), QStringLiteral("Rua Barao Jaguara")});
+    seleciona(l.lbLogradouro, l.btnAdicionar,
+              {QStringLiteral("R. Barão de Jaguara"), QStringLiteral("Rua Barao Jaguara")});
     l.edtLogradouro->setText(QStringLiteral("RUA BARÃO DE JAGUARA"));
     l.edtCEP->setText(QStringLiteral("13015001"));
     dialogs->answer(mrOk, QStringLiteral("Logradouro corrigidos com Sucesso"));
     QTest::mouseClick(l.btnGravar, Qt::LeftButton);
-    const int rua = scalar(QStringLiteral("SELECT idLogradouro FROM tbgLogradouro WHERE nmLogradouro = 'RUA BARÃO DE JAGUARA'")).toInt();
+    const int rua = scalar(QStringLiteral("SELECT idLogradouro FROM tbgLogradouro WHERE "
+                                          "nmLogradouro = 'RUA BARÃO DE JAGUARA'"))
+                            .toInt();
     ASSERT_GT(rua, 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT cdCEP FROM tbgLogradouro WHERE idLogradouro = :id"), {{QStringLiteral("id"), rua}}).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cdCEP FROM tbgLogradouro WHERE idLogradouro = :id"),
+                     {{QStringLiteral("id"), rua}})
+                      .toString(),
               QStringLiteral("13015001"));
     EXPECT_EQ(contaLinhas(QStringLiteral("tbgLogradouro")), 2);
     EXPECT_EQ(coluna(1, "idLogradouro").toInt(), rua);
@@ -150,20 +184,27 @@ TEST_F(Corrigir, EveryForeignKeyToTheRegistryIsFound) {
     const auto nomes = [&](const QString& tabela) {
         QStringList out;
         for (const database::Referencia& r : database::referenciasPara(conn(), tabela))
-            out << QString(r.tabela + QLatin1Char('.') + r.coluna).remove(QLatin1Char('"')).toLower().remove(QStringLiteral("public."));
+            out << QString(r.tabela + QLatin1Char('.') + r.coluna)
+                            .remove(QLatin1Char('"'))
+                            .toLower()
+                            .remove(QStringLiteral("public."));
         return out;
     };
     const struct {
         const char* tabela;
         QStringList esperadas;
     } casos[] = {
-        {"tbgCidade", {QStringLiteral("tbgbairro.idcidade"), QStringLiteral("tstendereco.idcidadenascimento")}},
-        {"tbgBairro", {QStringLiteral("tbglogradouro.idbairro"), QStringLiteral("tstendereco.idbairro")}},
-        {"tbgLogradouro", {QStringLiteral("tstendereco.idlogradouro")}},
+            {"tbgCidade",
+             {QStringLiteral("tbgbairro.idcidade"),
+              QStringLiteral("tstendereco.idcidadenascimento")}},
+            {"tbgBairro",
+             {QStringLiteral("tbglogradouro.idbairro"), QStringLiteral("tstendereco.idbairro")}},
+            {"tbgLogradouro", {QStringLiteral("tstendereco.idlogradouro")}},
     };
     for (const auto& c : casos) {
         const QStringList achadas = nomes(QString::fromUtf8(c.tabela));
-        for (const QString& e : c.esperadas) EXPECT_TRUE(achadas.contains(e)) << c.tabela << ": " << e.toStdString();
+        for (const QString& e : c.esperadas)
+            EXPECT_TRUE(achadas.contains(e)) << c.tabela << ": " << e.toStdString();
     }
 }
 
@@ -185,15 +226,19 @@ TEST_F(Corrigir, AMergeThatFailsHalfWayChangesNothing) {
         // The real repointing, failing at the third row.
         auto chamadas = std::make_shared<int>(0);
         const bool erro = c.erro;
-        db::ProcRegistry::add(QStringLiteral("SPUtesteCorrigeBairro"), {QStringLiteral("@idBairroNovo"), QStringLiteral("@idBairroAntigo")},
-                              [chamadas, erro](db::ProcContext& ctx) {
-            if (++*chamadas == 3) {
-                if (erro) ctx.exec(QStringLiteral("INSERT INTO tbgBairro (idCidade, nmBairro) VALUES (NULL, NULL)"));
-                ctx.setRetorno(-1);
-                return;
-            }
-            db::ProcRegistry::find(QStringLiteral("SPUCorrigeBairro"))->body(ctx);
-        });
+        db::ProcRegistry::add(
+                QStringLiteral("SPUtesteCorrigeBairro"),
+                {QStringLiteral("@idBairroNovo"), QStringLiteral("@idBairroAntigo")},
+                [chamadas, erro](db::ProcContext& ctx) {
+                    if (++*chamadas == 3) {
+                        if (erro)
+                            ctx.exec(QStringLiteral("INSERT INTO tbgBairro (idCidade, nmBairro) "
+                                                    "VALUES (NULL, NULL)"));
+                        ctx.setRetorno(-1);
+                        return;
+                    }
+                    db::ProcRegistry::find(QStringLiteral("SPUCorrigeBairro"))->body(ctx);
+                });
         TfrmCorrigirBairros f;
         f.SPU.setProcedureName(QStringLiteral("SPUtesteCorrigeBairro"));
         f.show();
@@ -206,11 +251,17 @@ TEST_F(Corrigir, AMergeThatFailsHalfWayChangesNothing) {
         EXPECT_EQ(dialogs->messages.back().icon, MsgIcon::Error) << c.nome;
         EXPECT_EQ(*chamadas, 3) << c.nome;
         EXPECT_EQ(contaLinhas(QStringLiteral("tbgBairro")), 5) << c.nome;
-        EXPECT_TRUE(scalar(QStringLiteral("SELECT 1 FROM tbgBairro WHERE nmBairro = 'CENTRO'")).isNull()) << c.nome;
+        EXPECT_TRUE(scalar(QStringLiteral("SELECT 1 FROM tbgBairro WHERE nmBairro = 'CENTRO'"))
+                            .isNull())
+                << c.nome;
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(coluna(i + 1, "idBairro").toInt(), bairros[i]) << c.nome;
-            EXPECT_EQ(scalar(QStringLiteral("SELECT idBairro FROM tbgLogradouro WHERE nmLogradouro = :n"),
-                             {{QStringLiteral("n"), QStringLiteral("Rua %1").arg(i)}}).toInt(), bairros[i]) << c.nome;
+            EXPECT_EQ(scalar(QStringLiteral(
+                                     "SELECT idBairro FROM tbgLogradouro WHERE nmLogradouro = :n"),
+                             {{QStringLiteral("n"), QStringLiteral("Rua %1").arg(i)}})
+                              .toInt(),
+                      bairros[i])
+                    << c.nome;
         }
         // The lists stay as they were, for the user to try again.
         EXPECT_EQ(f.lbSelecionadas->count(), 5) << c.nome;
@@ -235,10 +286,12 @@ TEST_F(Corrigir, NothingIsMergedWithoutPicksNameOrAWholeCep) {
         const char* foco;
     };
     const Caso casos[] = {
-        {"no pick", false, "RUA A", "13015001", "Informe os Logradouros que Serão Corrigidas!", "lbLogradouro"},
-        {"no name", true, "  ", "13015001", "Informe o Nome Correto do logradouro!", "edtLogradouro"},
-        {"no CEP", true, "RUA A", "", "Informe o CEP Correto do logradouro!", "edtCEP"},
-        {"seven digits", true, "RUA A", "1301500", "CEP informado está incompleto!", "edtCEP"},
+            {"no pick", false, "RUA A", "13015001", "Informe os Logradouros que Serão Corrigidas!",
+             "lbLogradouro"},
+            {"no name", true, "  ", "13015001", "Informe o Nome Correto do logradouro!",
+             "edtLogradouro"},
+            {"no CEP", true, "RUA A", "", "Informe o CEP Correto do logradouro!", "edtCEP"},
+            {"seven digits", true, "RUA A", "1301500", "CEP informado está incompleto!", "edtCEP"},
     };
     for (const Caso& c : casos) {
         f.lbSelecionadas->setCurrentRow(0);
@@ -252,9 +305,12 @@ TEST_F(Corrigir, NothingIsMergedWithoutPicksNameOrAWholeCep) {
         QTest::mouseClick(f.btnGravar, Qt::LeftButton);
         dialogs->verifyConsumed();
         EXPECT_EQ(dialogs->messages.back().icon, MsgIcon::Error) << c.nome;
-        EXPECT_EQ(f.focusWidget() ? f.focusWidget()->objectName() : QString(), QLatin1String(c.foco)) << c.nome;
+        EXPECT_EQ(f.focusWidget() ? f.focusWidget()->objectName() : QString(),
+                  QLatin1String(c.foco))
+                << c.nome;
     }
-    EXPECT_EQ(scalar(QStringLiteral("SELECT nmLogradouro FROM tbgLogradouro")).toString(), QStringLiteral("Rua A"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nmLogradouro FROM tbgLogradouro")).toString(),
+              QStringLiteral("Rua A"));
     EXPECT_EQ(contaLinhas(QStringLiteral("tbgLogradouro")), 1);
 }
 

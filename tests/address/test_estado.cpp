@@ -30,7 +30,9 @@ protected:
         cmb->setCurrentIndex(i);
     }
     int aliquotas(int origem) {
-        return scalar(QStringLiteral("SELECT COUNT(*) FROM fisAliquotaICMS WHERE idUFOrigem = :o"), {{QStringLiteral("o"), origem}}).toInt();
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM fisAliquotaICMS WHERE idUFOrigem = :o"),
+                      {{QStringLiteral("o"), origem}})
+                .toInt();
     }
 };
 
@@ -59,8 +61,12 @@ TEST_F(Estado, AlteringChangesOnlyTheRate) {
     f.edtICMSEstado->setValor(18);
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     EXPECT_EQ(f.Op, TOperacao::b);
-    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT aliqICMS FROM tbgEstado WHERE idEstado = 35")).toDouble(), 18.0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT nmEstado FROM tbgEstado WHERE idEstado = 35")).toString(), QStringLiteral("São Paulo"));
+    EXPECT_DOUBLE_EQ(
+            scalar(QStringLiteral("SELECT aliqICMS FROM tbgEstado WHERE idEstado = 35")).toDouble(),
+            18.0);
+    EXPECT_EQ(
+            scalar(QStringLiteral("SELECT nmEstado FROM tbgEstado WHERE idEstado = 35")).toString(),
+            QStringLiteral("São Paulo"));
     EXPECT_TRUE(f.pgcDados->isTabVisible(1));
 }
 
@@ -74,9 +80,10 @@ TEST_F(Estado, SavingChecksUfNameAndRateInThatOrder) {
         const char* foco;
     };
     const Caso casos[] = {
-        {"no UF", " ", "São Paulo", 0, "Informe a Sigla do Estado", "EdtSgEstado"},
-        {"no name", "SP", "  ", 0, "Informe o Nome do Estado", "EdtNmEstado"},
-        {"zero rate", "SP", "São Paulo", 0, "Informe a Aliquota do ICMS do Estado", "edtICMSEstado"},
+            {"no UF", " ", "São Paulo", 0, "Informe a Sigla do Estado", "EdtSgEstado"},
+            {"no name", "SP", "  ", 0, "Informe o Nome do Estado", "EdtNmEstado"},
+            {"zero rate", "SP", "São Paulo", 0, "Informe a Aliquota do ICMS do Estado",
+             "edtICMSEstado"},
     };
     for (const Caso& c : casos) {
         TfrmCadEstado f;
@@ -92,10 +99,13 @@ TEST_F(Estado, SavingChecksUfNameAndRateInThatOrder) {
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
         EXPECT_EQ(dialogs->messages.back().icon, MsgIcon::Error) << c.nome;
         EXPECT_EQ(f.Op, TOperacao::u) << c.nome;
-        EXPECT_EQ(f.focusWidget() ? f.focusWidget()->objectName() : QString(), QLatin1String(c.foco)) << c.nome;
+        EXPECT_EQ(f.focusWidget() ? f.focusWidget()->objectName() : QString(),
+                  QLatin1String(c.foco))
+                << c.nome;
         dialogs->verifyConsumed();
     }
-    EXPECT_TRUE(scalar(QStringLiteral("SELECT aliqICMS FROM tbgEstado WHERE idEstado = 35")).isNull());
+    EXPECT_TRUE(
+            scalar(QStringLiteral("SELECT aliqICMS FROM tbgEstado WHERE idEstado = 35")).isNull());
 }
 
 TEST_F(Estado, InterstateRatesAreCheckedAddedAndKeptOnePerDestinationAndOrigin) {
@@ -116,9 +126,9 @@ TEST_F(Estado, InterstateRatesAreCheckedAddedAndKeptOnePerDestinationAndOrigin) 
         const char* mensagem;
     };
     const Caso recusados[] = {
-        {"no destination", nullptr, "0 - Nacional", 12, "Informe a UF de destino!"},
-        {"no origin", "RJ", nullptr, 12, "Informe a origem da mercadoria!"},
-        {"zero rate", "RJ", "0 - Nacional", 0, "Informe a alíquota do ICMS!"},
+            {"no destination", nullptr, "0 - Nacional", 12, "Informe a UF de destino!"},
+            {"no origin", "RJ", nullptr, 12, "Informe a origem da mercadoria!"},
+            {"zero rate", "RJ", "0 - Nacional", 0, "Informe a alíquota do ICMS!"},
     };
     for (const Caso& c : recusados) {
         f.cmbUF->setCurrentIndex(0);
@@ -144,17 +154,22 @@ TEST_F(Estado, InterstateRatesAreCheckedAddedAndKeptOnePerDestinationAndOrigin) 
     ASSERT_EQ(f.lsvAliq->topLevelItemCount(), 1);
     EXPECT_EQ(f.lsvAliq->topLevelItem(0)->text(0), QStringLiteral("RJ"));
     EXPECT_EQ(f.lsvAliq->topLevelItem(0)->text(1), QStringLiteral("12"));
-    EXPECT_TRUE(f.lsvAliq->topLevelItem(0)->text(2).startsWith(QStringLiteral("0 - Nacional"), Qt::CaseInsensitive));
+    EXPECT_TRUE(f.lsvAliq->topLevelItem(0)->text(2).startsWith(QStringLiteral("0 - Nacional"),
+                                                               Qt::CaseInsensitive));
 
     // A second rate for the same destination and origin is refused; another origin is not.
     escolhe(f.cmbUF, QStringLiteral("RJ"));
     escolhe(f.cmbOrigem, QStringLiteral("0 - Nacional"));
     f.fedtAliqICMS->setValor(7);
-    dialogs->answer(mrOk, QStringLiteral("Já existe uma alíquota para esta UF de destino e origem da mercadoria!"));
+    dialogs->answer(
+            mrOk,
+            QStringLiteral(
+                    "Já existe uma alíquota para esta UF de destino e origem da mercadoria!"));
     QTest::mouseClick(f.btnAdicionar, Qt::LeftButton);
     EXPECT_EQ(dialogs->messages.back().icon, MsgIcon::Error);
     EXPECT_EQ(aliquotas(SP), 1);
-    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT aliqICMS FROM fisAliquotaICMS")).toDouble(), 12.0);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT aliqICMS FROM fisAliquotaICMS")).toDouble(),
+                     12.0);
     escolhe(f.cmbOrigem, QStringLiteral("1 - Estrangeira"));
     f.fedtAliqICMS->setValor(4);
     QTest::mouseClick(f.btnAdicionar, Qt::LeftButton);
@@ -179,10 +194,14 @@ TEST_F(Estado, TheSameRateIsRefusedByTheDatabaseToo) {
 
 TEST_F(Estado, DeleteKeyRemovesExactlyTheSelectedRate) {
     const auto insere = [&](int origem, int destino, int mercadoria, double aliq) {
-        return scalar(QStringLiteral("INSERT INTO fisAliquotaICMS (idUFOrigem, idUFDestino, idOrigemMercadoria, aliqICMS) "
+        return scalar(QStringLiteral("INSERT INTO fisAliquotaICMS (idUFOrigem, idUFDestino, "
+                                     "idOrigemMercadoria, aliqICMS) "
                                      "VALUES (:o, :d, :m, :a) RETURNING idAliquotaICMS"),
-                      {{QStringLiteral("o"), origem}, {QStringLiteral("d"), destino}, {QStringLiteral("m"), mercadoria},
-                       {QStringLiteral("a"), aliq}}).toInt();
+                      {{QStringLiteral("o"), origem},
+                       {QStringLiteral("d"), destino},
+                       {QStringLiteral("m"), mercadoria},
+                       {QStringLiteral("a"), aliq}})
+                .toInt();
     };
     insere(SP, RJ, 1, 12);
     const int mg = insere(SP, 31, 1, 12);
@@ -192,7 +211,8 @@ TEST_F(Estado, DeleteKeyRemovesExactlyTheSelectedRate) {
     f.show();
     mostra(f, QStringLiteral("SP"));
     f.pgcDados->setCurrentWidget(f.tbsAliquota);
-    ASSERT_EQ(linhas(f.lsvAliq), (QStringList{QStringLiteral("MG"), QStringLiteral("PR"), QStringLiteral("RJ")}));
+    ASSERT_EQ(linhas(f.lsvAliq),
+              (QStringList{QStringLiteral("MG"), QStringLiteral("PR"), QStringLiteral("RJ")}));
 
     f.lsvAliq->setFocus();
     dialogs->answer(mrOk, QStringLiteral("Nenhum registro selecionado!"));
@@ -207,6 +227,8 @@ TEST_F(Estado, DeleteKeyRemovesExactlyTheSelectedRate) {
     dialogs->answer(mrYes, QStringLiteral("Tem certeza que deseja remover ?"));
     QTest::keyClick(f.lsvAliq, Qt::Key_Delete);
     EXPECT_EQ(contaLinhas(QStringLiteral("fisAliquotaICMS")), 3);
-    EXPECT_TRUE(scalar(QStringLiteral("SELECT 1 FROM fisAliquotaICMS WHERE idAliquotaICMS = :id"), {{QStringLiteral("id"), mg}}).isNull());
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT 1 FROM fisAliquotaICMS WHERE idAliquotaICMS = :id"),
+                       {{QStringLiteral("id"), mg}})
+                        .isNull());
     EXPECT_EQ(linhas(f.lsvAliq), (QStringList{QStringLiteral("PR"), QStringLiteral("RJ")}));
 }

@@ -7,16 +7,19 @@
 
 TEST_F(AddressTest, TheFormsOpenByClassName) {
     registerRegistrationsForms();
-    const struct { const char* classe; const char* titulo; } formularios[] = {
-        {"TfrmCadEstado", "Cadastro de Estado"},
-        {"TfrmCadCidade", "Cadastro de Cidade"},
-        {"TfrmCadBairro", "Cadastro de Bairro"},
-        {"TfrmCadLogradouro", "Cadastro de Logradouro"},
-        {"TfrmCadRegiao", "Cadastro de Regionais"},
-        {"TfrmCadUnidade", "Cadastro de Unidades"},
-        {"TfrmCorrigirCidades", "Corrigir Cidades"},
-        {"TfrmCorrigirBairros", "Corrigir Bairros"},
-        {"TfrmCorrigirLogradouro", "Corrigir Logradouros"},
+    const struct {
+        const char* classe;
+        const char* titulo;
+    } formularios[] = {
+            {"TfrmCadEstado", "Cadastro de Estado"},
+            {"TfrmCadCidade", "Cadastro de Cidade"},
+            {"TfrmCadBairro", "Cadastro de Bairro"},
+            {"TfrmCadLogradouro", "Cadastro de Logradouro"},
+            {"TfrmCadRegiao", "Cadastro de Regionais"},
+            {"TfrmCadUnidade", "Cadastro de Unidades"},
+            {"TfrmCorrigirCidades", "Corrigir Cidades"},
+            {"TfrmCorrigirBairros", "Corrigir Bairros"},
+            {"TfrmCorrigirLogradouro", "Corrigir Logradouros"},
     };
     for (const auto& f : formularios) {
         std::unique_ptr<QWidget> w(FormRegistry::instance().create(QLatin1String(f.classe)));

@@ -32,11 +32,14 @@ protected:
         f.edtNmLogradouro->setText(nome);
     }
     int ruas(const QString& nomeFolded) {
-        return scalar(QStringLiteral("SELECT COUNT(*) FROM tbgLogradouro WHERE fold(TRIM(nmLogradouro)) = :n"),
-                      {{QStringLiteral("n"), nomeFolded}}).toInt();
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM tbgLogradouro WHERE "
+                                     "fold(TRIM(nmLogradouro)) = :n"),
+                      {{QStringLiteral("n"), nomeFolded}})
+                .toInt();
     }
     static inline const QString duplicado =
-        QStringLiteral("Não é permitido incluir este logradouro pois já existe um logradouro com este nome no mesmo bairro da mesma cidade.");
+            QStringLiteral("Não é permitido incluir este logradouro pois já existe um logradouro "
+                           "com este nome no mesmo bairro da mesma cidade.");
     int campinas = 0, centro = 0, cambui = 0, saoJoao = 0;
 };
 
@@ -50,12 +53,12 @@ TEST_F(Logradouro, DuplicateRuleIgnoresCaseAccentsAndBlanksWithinOneDistrict) {
         bool repetido;
     };
     const Caso casos[] = {
-        {"upper case without accents", "RUA SAO JOAO", centro, true},
-        {"trailing blanks", "Rua São João   ", centro, true},
-        {"leading blanks", "  rua são joão", centro, true},
-        {"another district of the city", "Rua São João", cambui, false},
-        {"a district of the same name in another city", "Rua São João", centroSantos, false},
-        {"another name", "Rua São Joaquim", centro, false},
+            {"upper case without accents", "RUA SAO JOAO", centro, true},
+            {"trailing blanks", "Rua São João   ", centro, true},
+            {"leading blanks", "  rua são joão", centro, true},
+            {"another district of the city", "Rua São João", cambui, false},
+            {"a district of the same name in another city", "Rua São João", centroSantos, false},
+            {"another name", "Rua São Joaquim", centro, false},
     };
     for (const Caso& c : casos) {
         TfrmCadLogradouro f;
@@ -63,7 +66,8 @@ TEST_F(Logradouro, DuplicateRuleIgnoresCaseAccentsAndBlanksWithinOneDistrict) {
         const int antes = contaLinhas(QStringLiteral("tbgLogradouro"));
         if (c.repetido) {
             dialogs->answer(mrOk, duplicado);
-            dialogs->onModal(QStringLiteral("TfrmLogradourosSemelhantes"), [](QDialog&) { return static_cast<int>(mrCancel); });
+            dialogs->onModal(QStringLiteral("TfrmLogradourosSemelhantes"),
+                             [](QDialog&) { return static_cast<int>(mrCancel); });
         }
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
         dialogs->verifyConsumed();
@@ -84,15 +88,17 @@ TEST_F(Logradouro, ADuplicateIsNeverSavedWhicheverWayTheSimilarListCloses) {
         std::function<int(TfrmLogradourosSemelhantes&)> fecha;
     };
     const Caso casos[] = {
-        {"keep the typed street", [](TfrmLogradourosSemelhantes& d) {
-             QTest::mouseClick(d.btnUsarCadastrado, Qt::LeftButton);
-             EXPECT_EQ(d.idLogradouro, 0);
-             return d.result();
-         }},
-        {"Esc", [](TfrmLogradourosSemelhantes& d) {
-             QTest::keyClick(d.lsvLogradouros, Qt::Key_Escape);
-             return d.result();
-         }},
+            {"keep the typed street",
+             [](TfrmLogradourosSemelhantes& d) {
+                 QTest::mouseClick(d.btnUsarCadastrado, Qt::LeftButton);
+                 EXPECT_EQ(d.idLogradouro, 0);
+                 return d.result();
+             }},
+            {"Esc",
+             [](TfrmLogradourosSemelhantes& d) {
+                 QTest::keyClick(d.lsvLogradouros, Qt::Key_Escape);
+                 return d.result();
+             }},
     };
     for (const Caso& c : casos) {
         TfrmCadLogradouro f;
@@ -163,9 +169,9 @@ TEST_F(Logradouro, TheCepIsStoredAsItsDigitsOrNull) {
         QVariant esperado;
     };
     const Caso casos[] = {
-        {"typed with the hyphen", "01001-000", QStringLiteral("01001000")},
-        {"typed as digits", "13015904", QStringLiteral("13015904")},
-        {"empty", "", QVariant()},
+            {"typed with the hyphen", "01001-000", QStringLiteral("01001000")},
+            {"typed as digits", "13015904", QStringLiteral("13015904")},
+            {"empty", "", QVariant()},
     };
     int n = 0;
     for (const Caso& c : casos) {
@@ -176,7 +182,9 @@ TEST_F(Logradouro, TheCepIsStoredAsItsDigitsOrNull) {
         f.edtCdCEP->setCursorPosition(0);
         QTest::keyClicks(f.edtCdCEP, QString::fromUtf8(c.digitado));
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-        const QVariant cep = scalar(QStringLiteral("SELECT cdCEP FROM tbgLogradouro WHERE nmLogradouro = :n"), {{QStringLiteral("n"), nome}});
+        const QVariant cep =
+                scalar(QStringLiteral("SELECT cdCEP FROM tbgLogradouro WHERE nmLogradouro = :n"),
+                       {{QStringLiteral("n"), nome}});
         EXPECT_EQ(cep.isNull(), c.esperado.isNull()) << c.nome;
         if (!c.esperado.isNull()) {
             EXPECT_EQ(cep.toString(), c.esperado.toString()) << c.nome;
@@ -205,7 +213,8 @@ TEST_F(Logradouro, SearchingByCepFindsTheStreetTypedWithTheHyphen) {
 
 TEST_F(Logradouro, APresetDistrictKeepsListAndNewStreetsThere) {
     logradouro(QStringLiteral("Rua Coronel Quirino"), cambui);
-    for (int i = 0; i < 30; ++i) logradouro(QStringLiteral("Rua %1").arg(i, 2, 10, QLatin1Char('0')), centro);
+    for (int i = 0; i < 30; ++i)
+        logradouro(QStringLiteral("Rua %1").arg(i, 2, 10, QLatin1Char('0')), centro);
     {
         // Outside a search the list shows its first 25 streets.
         TfrmCadLogradouro f;
@@ -216,7 +225,8 @@ TEST_F(Logradouro, APresetDistrictKeepsListAndNewStreetsThere) {
     f.idBairro = cambui;
     f.show();
     ASSERT_EQ(f.QRY->RecordCount(), 1);
-    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("nmLogradouro")).AsString(), QStringLiteral("Rua Coronel Quirino"));
+    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("nmLogradouro")).AsString(),
+              QStringLiteral("Rua Coronel Quirino"));
     QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
     EXPECT_EQ(f.bedtBairro->text(), QStringLiteral("Cambuí"));
     EXPECT_EQ(f.edtCidade->text(), QStringLiteral("Campinas"));
@@ -226,7 +236,10 @@ TEST_F(Logradouro, APresetDistrictKeepsListAndNewStreetsThere) {
     EXPECT_TRUE(f.edtNmLogradouro->isEnabled());
     f.edtNmLogradouro->setText(QStringLiteral("Rua Maria Monteiro"));
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT idBairro FROM tbgLogradouro WHERE nmLogradouro = 'Rua Maria Monteiro'")).toInt(), cambui);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idBairro FROM tbgLogradouro WHERE nmLogradouro = 'Rua "
+                                    "Maria Monteiro'"))
+                      .toInt(),
+              cambui);
 }
 
 TEST_F(Logradouro, AlteringChangesOnlyTheCep) {
@@ -241,9 +254,14 @@ TEST_F(Logradouro, AlteringChangesOnlyTheCep) {
     EXPECT_EQ(f.bedtBairro->text(), QStringLiteral("Centro"));
     f.edtCdCEP->setText(QStringLiteral("13010111"));
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT cdCEP FROM tbgLogradouro WHERE idLogradouro = :id"), {{QStringLiteral("id"), saoJoao}}).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cdCEP FROM tbgLogradouro WHERE idLogradouro = :id"),
+                     {{QStringLiteral("id"), saoJoao}})
+                      .toString(),
               QStringLiteral("13010111"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT nmLogradouro FROM tbgLogradouro WHERE idLogradouro = :id"), {{QStringLiteral("id"), saoJoao}}).toString(),
+    EXPECT_EQ(scalar(QStringLiteral(
+                             "SELECT nmLogradouro FROM tbgLogradouro WHERE idLogradouro = :id"),
+                     {{QStringLiteral("id"), saoJoao}})
+                      .toString(),
               QStringLiteral("Rua São João"));
 }
 
@@ -257,14 +275,24 @@ TEST_F(Logradouro, PickModeLeavesTheWholeAddressOnTheChosenRow) {
     });
     ASSERT_EQ(Local->ShowModal(f), mrOk);
     EXPECT_EQ(Local->Coringa, QString::number(saoJoao));
-    const struct { const char* campo; QVariant valor; } campos[] = {
-        {"cdCEP", QStringLiteral("13010000")}, {"idEstado", SP}, {"sgEstado", QStringLiteral("SP")},
-        {"nmEstado", QStringLiteral("São Paulo")}, {"idCidade", campinas}, {"nmCidade", QStringLiteral("Campinas")},
-        {"idBairro", centro}, {"nmBairro", QStringLiteral("Centro")}, {"idLogradouro", saoJoao},
-        {"nmLogradouro", QStringLiteral("Rua São João")},
+    const struct {
+        const char* campo;
+        QVariant valor;
+    } campos[] = {
+            {"cdCEP", QStringLiteral("13010000")},
+            {"idEstado", SP},
+            {"sgEstado", QStringLiteral("SP")},
+            {"nmEstado", QStringLiteral("São Paulo")},
+            {"idCidade", campinas},
+            {"nmCidade", QStringLiteral("Campinas")},
+            {"idBairro", centro},
+            {"nmBairro", QStringLiteral("Centro")},
+            {"idLogradouro", saoJoao},
+            {"nmLogradouro", QStringLiteral("Rua São João")},
     };
     for (const auto& c : campos)
-        EXPECT_EQ(f.QRY->FieldByName(QLatin1String(c.campo)).AsString(), c.valor.toString()) << c.campo;
+        EXPECT_EQ(f.QRY->FieldByName(QLatin1String(c.campo)).AsString(), c.valor.toString())
+                << c.campo;
 }
 
 TEST_F(Logradouro, TheStreetPicksItsDistrictFromTheDistrictRegistration) {
@@ -284,5 +312,8 @@ TEST_F(Logradouro, TheStreetPicksItsDistrictFromTheDistrictRegistration) {
     EXPECT_EQ(f.bedtBairro->text(), QStringLiteral("Cambuí"));
     f.edtNmLogradouro->setText(QStringLiteral("Rua Guilherme da Silva"));
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT idBairro FROM tbgLogradouro WHERE nmLogradouro = 'Rua Guilherme da Silva'")).toInt(), cambui);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idBairro FROM tbgLogradouro WHERE nmLogradouro = 'Rua "
+                                    "Guilherme da Silva'"))
+                      .toInt(),
+              cambui);
 }

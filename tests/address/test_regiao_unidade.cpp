@@ -18,19 +18,23 @@ protected:
         QTest::mouseClick(f.BtnLocaliza, Qt::LeftButton);
     }
     int filial(const QString& nome, bool desativada = false) {
-        return scalar(QStringLiteral("INSERT INTO dbCorporativo.tbgFilial (nmFilial, flDesativada) VALUES (:n, :d) RETURNING idFilial"),
-                      {{QStringLiteral("n"), nome}, {QStringLiteral("d"), desativada ? 1 : 0}}).toInt();
+        return scalar(QStringLiteral("INSERT INTO dbCorporativo.tbgFilial (nmFilial, flDesativada) "
+                                     "VALUES (:n, :d) RETURNING idFilial"),
+                      {{QStringLiteral("n"), nome}, {QStringLiteral("d"), desativada ? 1 : 0}})
+                .toInt();
     }
 };
 
 TEST_F(RegiaoUnidade, RegionsListThirtyByNameAndAllWhenSearched) {
     for (int i = 40; i > 0; --i)
-        exec(QStringLiteral("INSERT INTO tbgRegiao (nmRegiao) VALUES (:n)"), {{QStringLiteral("n"), QStringLiteral("REGIÃO %1").arg(i, 2, 10, QLatin1Char('0'))}});
+        exec(QStringLiteral("INSERT INTO tbgRegiao (nmRegiao) VALUES (:n)"),
+             {{QStringLiteral("n"), QStringLiteral("REGIÃO %1").arg(i, 2, 10, QLatin1Char('0'))}});
     TfrmCadRegiao f;
     f.show();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Cadastro de Regionais"));
     EXPECT_EQ(f.QRY->RecordCount(), 30);
-    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("nmRegiao")).AsString(), QStringLiteral("REGIÃO 01"));
+    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("nmRegiao")).AsString(),
+              QStringLiteral("REGIÃO 01"));
     pesquisa(f, QStringLiteral("Nome"), QStringLiteral("regiao"));
     EXPECT_EQ(f.QRY->RecordCount(), 40);
 }
@@ -45,10 +49,14 @@ TEST_F(RegiaoUnidade, ARegionIsSavedAsTypedAndKeptWhileShopsUseIt) {
     QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
     f.EdtNmRegional->setText(QStringLiteral("Regional Norte"));
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-    const int norte = scalar(QStringLiteral("SELECT idRegiao FROM tbgRegiao WHERE nmRegiao = 'Regional Norte'")).toInt();
+    const int norte =
+            scalar(QStringLiteral(
+                           "SELECT idRegiao FROM tbgRegiao WHERE nmRegiao = 'Regional Norte'"))
+                    .toInt();
     EXPECT_EQ(f.ChaveID, norte);
     const int l = loja(QStringLiteral("LOJA 1"), 1);
-    exec(QStringLiteral("UPDATE tbgLoja SET idRegiao = :r WHERE idLoja = :l"), {{QStringLiteral("r"), norte}, {QStringLiteral("l"), l}});
+    exec(QStringLiteral("UPDATE tbgLoja SET idRegiao = :r WHERE idLoja = :l"),
+         {{QStringLiteral("r"), norte}, {QStringLiteral("l"), l}});
     dialogs->answer(mrYes, QStringLiteral("Deseja realmente excluir este cadastro?"));
     dialogs->answer(mrOk, QStringLiteral("Tentativa de Excluir falhou!"));
     QTest::mouseClick(f.tbtExclui, Qt::LeftButton);
@@ -111,17 +119,23 @@ TEST_F(RegiaoUnidade, AServicePointGetsItsCodeFromTheDatabaseAndKeepsIt) {
 
     pesquisa(f, QStringLiteral("Código da Loja    "), QStringLiteral("20"));
     ASSERT_EQ(f.QRY->RecordCount(), 1);
-    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("nmUnidade")).AsString(), QStringLiteral("POSTO RODOVIARIA"));
+    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("nmUnidade")).AsString(),
+              QStringLiteral("POSTO RODOVIARIA"));
     pesquisa(f, QStringLiteral("Nome da Unidade "), QStringLiteral("posto"));
     EXPECT_EQ(f.QRY->RecordCount(), 2);
 }
 
 TEST_F(RegiaoUnidade, AServicePointOfAUserStays) {
     const int l = loja(QStringLiteral("LOJA CENTRO"), 10);
-    const int u = scalar(QStringLiteral("INSERT INTO tbgUnidade (cdUnidade, nmUnidade, idLoja) VALUES (1, 'POSTO', :l) RETURNING idUnidade"),
-                         {{QStringLiteral("l"), l}}).toInt();
-    const int p = scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa) VALUES ('VENDEDOR') RETURNING idPessoa")).toInt();
-    exec(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin, idUnidade) VALUES (:p, 'vendedor', :u)"),
+    const int u = scalar(QStringLiteral("INSERT INTO tbgUnidade (cdUnidade, nmUnidade, idLoja) "
+                                        "VALUES (1, 'POSTO', :l) RETURNING idUnidade"),
+                         {{QStringLiteral("l"), l}})
+                          .toInt();
+    const int p = scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa) VALUES ('VENDEDOR') "
+                                        "RETURNING idPessoa"))
+                          .toInt();
+    exec(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin, idUnidade) VALUES (:p, "
+                        "'vendedor', :u)"),
          {{QStringLiteral("p"), p}, {QStringLiteral("u"), u}});
     TfrmCadUnidade f;
     f.show();

@@ -13,21 +13,39 @@ TEST(TermosSemelhantes, WordsAndLeadingRunsWithTheirWeights) {
         Termos esperado;
     };
     const Caso casos[] = {
-        {"the worked example", "Rua São João da Serra",
-         {{QStringLiteral("Rua São João da Serra"), 5}, {QStringLiteral("Rua São João da"), 4}, {QStringLiteral("Rua São João"), 3},
-          {QStringLiteral("Rua São"), 2}, {QStringLiteral("São"), 1}, {QStringLiteral("João"), 1}, {QStringLiteral("Serra"), 1}}},
-        {"a second stop word stays", "Rua da Paz da Serra",
-         {{QStringLiteral("Rua da Paz da Serra"), 5}, {QStringLiteral("Rua da Paz da"), 4}, {QStringLiteral("Rua da Paz"), 3},
-          {QStringLiteral("Rua da"), 2}, {QStringLiteral("Paz"), 1}, {QStringLiteral("da"), 1}, {QStringLiteral("Serra"), 1}}},
-        {"stop words in any case", "AV. DO CONTORNO", {{QStringLiteral("AV. DO CONTORNO"), 3}, {QStringLiteral("AV. DO"), 2},
-                                                       {QStringLiteral("CONTORNO"), 1}}},
-        {"one word", "Serra", {{QStringLiteral("Serra"), 1}}},
-        {"one stop word", "Avenida", {}},
-        {"doubled blanks", "Travessa  Paraná", {{QStringLiteral("Travessa Paraná"), 2}, {QStringLiteral("Paraná"), 1}}},
-        {"nothing typed", "   ", {}},
+            {"the worked example",
+             "Rua São João da Serra",
+             {{QStringLiteral("Rua São João da Serra"), 5},
+              {QStringLiteral("Rua São João da"), 4},
+              {QStringLiteral("Rua São João"), 3},
+              {QStringLiteral("Rua São"), 2},
+              {QStringLiteral("São"), 1},
+              {QStringLiteral("João"), 1},
+              {QStringLiteral("Serra"), 1}}},
+            {"a second stop word stays",
+             "Rua da Paz da Serra",
+             {{QStringLiteral("Rua da Paz da Serra"), 5},
+              {QStringLiteral("Rua da Paz da"), 4},
+              {QStringLiteral("Rua da Paz"), 3},
+              {QStringLiteral("Rua da"), 2},
+              {QStringLiteral("Paz"), 1},
+              {QStringLiteral("da"), 1},
+              {QStringLiteral("Serra"), 1}}},
+            {"stop words in any case",
+             "AV. DO CONTORNO",
+             {{QStringLiteral("AV. DO CONTORNO"), 3},
+              {QStringLiteral("AV. DO"), 2},
+              {QStringLiteral("CONTORNO"), 1}}},
+            {"one word", "Serra", {{QStringLiteral("Serra"), 1}}},
+            {"one stop word", "Avenida", {}},
+            {"doubled blanks",
+             "Travessa  Paraná",
+             {{QStringLiteral("Travessa Paraná"), 2}, {QStringLiteral("Paraná"), 1}}},
+            {"nothing typed", "   ", {}},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(TfrmLogradourosSemelhantes::Termos(QString::fromUtf8(c.logradouro)), c.esperado) << c.nome;
+        EXPECT_EQ(TfrmLogradourosSemelhantes::Termos(QString::fromUtf8(c.logradouro)), c.esperado)
+                << c.nome;
 }
 
 class Semelhantes : public AddressTest {

@@ -23,8 +23,8 @@ namespace {
 
 struct Texto {
     QString texto;
-    bool nenhumaLinhaTem;   // no row holds it, as text or as a pattern
-    bool nenhumaComoTexto;  // no row holds it as text (as a pattern it would match most rows)
+    bool nenhumaLinhaTem;  // no row holds it, as text or as a pattern
+    bool nenhumaComoTexto; // no row holds it as text (as a pattern it would match most rows)
 };
 
 QString com(const char* antes, QChar meio, const char* depois) {
@@ -37,21 +37,17 @@ QString com(const char* antes, QChar meio, const char* depois) {
 // NUL or holding another control character: a row holds what comes before
 // it ("A", "1"), none holds the whole text without it.
 const Texto textos[] = {
-    {QStringLiteral("%"), false, false},
-    {QStringLiteral("_"), false, false},
-    {QStringLiteral("\\"), true, true},
-    {QStringLiteral("%%"), false, true},
-    {QStringLiteral("__"), false, true},
-    {QStringLiteral("ZQ%\\_"), true, true},
-    {com("A", QChar(0), "ZQX"), true, true},
-    {com("1", QChar(0), "ZQX"), true, true},
-    {com("%", QChar(0), "ZQX"), true, true},
-    {com("A", QChar(0x1b), "ZQX"), true, true},
+        {QStringLiteral("%"), false, false},     {QStringLiteral("_"), false, false},
+        {QStringLiteral("\\"), true, true},      {QStringLiteral("%%"), false, true},
+        {QStringLiteral("__"), false, true},     {QStringLiteral("ZQ%\\_"), true, true},
+        {com("A", QChar(0), "ZQX"), true, true}, {com("1", QChar(0), "ZQX"), true, true},
+        {com("%", QChar(0), "ZQX"), true, true}, {com("A", QChar(0x1b), "ZQX"), true, true},
 };
 
 // What a search dialog says when it found nothing: an answer, not a refusal.
 bool nadaEncontrado(const QString& m) {
-    return m == QLatin1String("Nenhum resultado encotrado!") || m == QLatin1String("Nenhuma Registro foi localizado!");
+    return m == QLatin1String("Nenhum resultado encotrado!") ||
+           m == QLatin1String("Nenhuma Registro foi localizado!");
 }
 
 class Buscas : public IveloTest {
@@ -73,7 +69,9 @@ protected:
         for (int i = 0; i < opcoes.size(); ++i) {
             if (!busca.BuscaComoTexto(i)) padroes << nome + QStringLiteral(" / ") + opcoes[i];
             for (const Texto& t : textos) {
-                SCOPED_TRACE((nome + QStringLiteral(" / ") + opcoes[i] + QStringLiteral(" / ") + t.texto).toStdString());
+                SCOPED_TRACE(
+                        (nome + QStringLiteral(" / ") + opcoes[i] + QStringLiteral(" / ") + t.texto)
+                                .toStdString());
                 dialogs->messages.clear();
                 // A database error reaches the test as an exception or as the
                 // error box; a form's own refusal of a text (not a number, not
@@ -81,11 +79,13 @@ protected:
                 EXPECT_NO_THROW(busca.Busca(i, t.texto));
                 bool recusou = false;
                 for (const MessageRequest& m : dialogs->messages) {
-                    EXPECT_FALSE(m.text.startsWith(QLatin1String("Erro: "))) << m.text.toStdString();
+                    EXPECT_FALSE(m.text.startsWith(QLatin1String("Erro: ")))
+                            << m.text.toStdString();
                     recusou = recusou || !nadaEncontrado(m.text);
                 }
                 if (recusou) continue;
-                if (t.nenhumaLinhaTem || (t.nenhumaComoTexto && busca.BuscaComoTexto(i))) EXPECT_EQ(busca.Encontrados(), 0);
+                if (t.nenhumaLinhaTem || (t.nenhumaComoTexto && busca.BuscaComoTexto(i)))
+                    EXPECT_EQ(busca.Encontrados(), 0);
             }
         }
         w.close();
@@ -103,12 +103,12 @@ TEST_F(Buscas, EveryOptionTakesTheTypedTextAsTextUnlessTheUserTypesAPatternThere
     }
     // The search dialogs other forms open, outside the registry.
     const std::pair<const char*, std::function<QWidget*()>> dialogos[] = {
-        {"TfrmLocalizaFaturas", [] { return new TfrmLocalizaFaturas; }},
-        {"TfrmLocalizaNF", [] { return new TfrmLocalizaNF; }},
-        {"TfrmLocalizaProduto", [] { return new TfrmLocalizaProduto; }},
-        {"TfrmLocalizaVenda", [] { return new TfrmLocalizaVenda; }},
-        {"TfrmLocalizaProdutoLoja", [] { return new TfrmLocalizaProdutoLoja; }},
-        {"TfrmSelecionaPessoa", [] { return new TfrmSelecionaPessoa; }},
+            {"TfrmLocalizaFaturas", [] { return new TfrmLocalizaFaturas; }},
+            {"TfrmLocalizaNF", [] { return new TfrmLocalizaNF; }},
+            {"TfrmLocalizaProduto", [] { return new TfrmLocalizaProduto; }},
+            {"TfrmLocalizaVenda", [] { return new TfrmLocalizaVenda; }},
+            {"TfrmLocalizaProdutoLoja", [] { return new TfrmLocalizaProdutoLoja; }},
+            {"TfrmSelecionaPessoa", [] { return new TfrmSelecionaPessoa; }},
     };
     for (const auto& [nome, cria] : dialogos) {
         std::unique_ptr<QWidget> w(cria());
@@ -118,14 +118,18 @@ TEST_F(Buscas, EveryOptionTakesTheTypedTextAsTextUnlessTheUserTypesAPatternThere
         percorre(QLatin1String(nome), *w, *busca, padroes);
     }
     // The walk reaches the forms of every kind that has a search.
-    for (const char* f : {"TfrmCadCidade", "TfrmLocalizaFuncionarioZorvi", "TfrmNotaFiscal", "TfrmConfirmaRecebimento",
-                          "TfrmAlteraLoteProduto", "TfrmLocalizaEmpresa", "TfrmLocalizaVendaDuplicata", "TfrmCadCentroResponsabilidade",
-                          "TfrmTabelaPrecos", "TfrmVendaProdutos", "TfrmCadPessoaFisica", "TfrmCadPessoaJuridica"})
+    for (const char* f :
+         {"TfrmCadCidade", "TfrmLocalizaFuncionarioZorvi", "TfrmNotaFiscal",
+          "TfrmConfirmaRecebimento", "TfrmAlteraLoteProduto", "TfrmLocalizaEmpresa",
+          "TfrmLocalizaVendaDuplicata", "TfrmCadCentroResponsabilidade", "TfrmTabelaPrecos",
+          "TfrmVendaProdutos", "TfrmCadPessoaFisica", "TfrmCadPessoaJuridica"})
         EXPECT_TRUE(percorridos.contains(QLatin1String(f))) << f;
     // Only where the user types a pattern, and the README names each of them.
     padroes.sort();
-    EXPECT_EQ(padroes, (QStringList{QStringLiteral("TfrmCadCFOP / Código"), QStringLiteral("TfrmCadCentroResponsabilidade / Cód. CR"),
-                                    QStringLiteral("TfrmCadDispensa / Código"), QStringLiteral("TfrmLocalizaFaturas / Venda / Duplicata")}));
+    EXPECT_EQ(padroes, (QStringList{QStringLiteral("TfrmCadCFOP / Código"),
+                                    QStringLiteral("TfrmCadCentroResponsabilidade / Cód. CR"),
+                                    QStringLiteral("TfrmCadDispensa / Código"),
+                                    QStringLiteral("TfrmLocalizaFaturas / Venda / Duplicata")}));
 }
 
 } // namespace

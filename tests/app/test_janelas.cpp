@@ -51,7 +51,8 @@ protected:
         db::Query q(&conn());
         q.SQL.setText(QStringLiteral("SELECT cdOperacao FROM segOperacao"));
         q.Open();
-        for (q.First(); !q.Eof(); q.Next()) todas << q.FieldByName(QStringLiteral("cdOperacao")).AsInteger();
+        for (q.First(); !q.Eof(); q.Next())
+            todas << q.FieldByName(QStringLiteral("cdOperacao")).AsInteger();
         logaCom(todas);
         dialogs->allowUnscriptedMessages = true;
         dialogs->allowUnscriptedInputs = true;
@@ -75,24 +76,31 @@ QStringList colunasEstreitas(const QHeaderView* h) {
 bool parteInterna(const QWidget* w) {
     if (w->objectName().startsWith(QLatin1String("qt_"))) return true;
     const QWidget* p = w->parentWidget();
-    return p && (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QTabBar*>(p) ||
-                 qobject_cast<const QMdiSubWindow*>(p) || qobject_cast<const QLineEdit*>(p));
+    return p && (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p) ||
+                 qobject_cast<const QTabBar*>(p) || qobject_cast<const QMdiSubWindow*>(p) ||
+                 qobject_cast<const QLineEdit*>(p));
 }
 
 // A control that shows something to read or to press.
 bool controle(const QWidget* w) {
     if (parteInterna(w)) return false;
-    if (const auto* l = qobject_cast<const QLabel*>(w)) return !l->text().isEmpty() || !l->pixmap().isNull();
-    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
-           qobject_cast<const QAbstractSpinBox*>(w);
+    if (const auto* l = qobject_cast<const QLabel*>(w))
+        return !l->text().isEmpty() || !l->pixmap().isNull();
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
 }
 
 QString nome(const QWidget* w) {
     QString texto;
-    if (const auto* l = qobject_cast<const QLabel*>(w)) texto = l->text();
-    else if (const auto* b = qobject_cast<const QAbstractButton*>(w)) texto = b->text();
-    else if (const auto* c = qobject_cast<const QComboBox*>(w)) texto = c->currentText();
-    return QStringLiteral("%1 %2 \"%3\"").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), texto.left(40));
+    if (const auto* l = qobject_cast<const QLabel*>(w))
+        texto = l->text();
+    else if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+        texto = b->text();
+    else if (const auto* c = qobject_cast<const QComboBox*>(w))
+        texto = c->currentText();
+    return QStringLiteral("%1 %2 \"%3\"")
+            .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(),
+                 texto.left(40));
 }
 
 // Where a control is cut: an edge of one of its parents it reaches past,
@@ -100,21 +108,28 @@ QString nome(const QWidget* w) {
 QString corte(const QWidget* w, const QWidget* janela) {
     for (const QWidget* c = w; c != janela && c->parentWidget(); c = c->parentWidget()) {
         const QWidget* p = c->parentWidget();
-        if (auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget()); area && area->viewport() == p) return {};
+        if (auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
+            area && area->viewport() == p)
+            return {};
         if (qobject_cast<const QTabBar*>(p) || qobject_cast<const QToolBar*>(p)) return {};
         if (!p->rect().contains(c->geometry()))
             return QStringLiteral("%1 passa da borda de %2 (%3 em %4x%5)")
-                .arg(nome(c), nome(p))
-                .arg(QStringLiteral("%1,%2 %3x%4").arg(c->x()).arg(c->y()).arg(c->width()).arg(c->height()))
-                .arg(p->width())
-                .arg(p->height());
+                    .arg(nome(c), nome(p))
+                    .arg(QStringLiteral("%1,%2 %3x%4")
+                                 .arg(c->x())
+                                 .arg(c->y())
+                                 .arg(c->width())
+                                 .arg(c->height()))
+                    .arg(p->width())
+                    .arg(p->height());
     }
     return {};
 }
 
 // The height a control needs to show itself whole.
 int alturaNecessaria(const QWidget* w) {
-    if (const auto* l = qobject_cast<const QLabel*>(w); l && l->wordWrap()) return l->heightForWidth(l->width());
+    if (const auto* l = qobject_cast<const QLabel*>(w); l && l->wordWrap())
+        return l->heightForWidth(l->width());
     return w->minimumSizeHint().height();
 }
 
@@ -126,13 +141,24 @@ QStringList problemas(QWidget* janela) {
         if (!w->isVisible() || w->window() != janela->window() || !controle(w)) continue;
         vistos << w;
         if (w->height() < alturaNecessaria(w))
-            out << QStringLiteral("%1 esmagado: altura %2 de %3").arg(nome(w)).arg(w->height()).arg(alturaNecessaria(w));
-        if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap() && l->pixmap().isNull() && l->width() < l->minimumSizeHint().width())
-            out << QStringLiteral("%1 cortado: largura %2 de %3").arg(nome(w)).arg(w->width()).arg(l->minimumSizeHint().width());
+            out << QStringLiteral("%1 esmagado: altura %2 de %3")
+                            .arg(nome(w))
+                            .arg(w->height())
+                            .arg(alturaNecessaria(w));
+        if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap() && l->pixmap().isNull() &&
+                                                l->width() < l->minimumSizeHint().width())
+            out << QStringLiteral("%1 cortado: largura %2 de %3")
+                            .arg(nome(w))
+                            .arg(w->width())
+                            .arg(l->minimumSizeHint().width());
         if (auto* c = qobject_cast<QComboBox*>(w); c && !c->currentText().isEmpty()) {
             const int precisa = qMin(ui::comboWidthFor(c, c->currentText()),
                                      ui::comboWidthFor(c, QString(ui::MaxFittedChars, u'N')));
-            if (c->width() < precisa) out << QStringLiteral("%1 cortado: largura %2 de %3").arg(nome(w)).arg(c->width()).arg(precisa);
+            if (c->width() < precisa)
+                out << QStringLiteral("%1 cortado: largura %2 de %3")
+                                .arg(nome(w))
+                                .arg(c->width())
+                                .arg(precisa);
         }
         if (const QString c = corte(w, janela); !c.isEmpty()) out << c;
     }
@@ -143,11 +169,13 @@ QStringList problemas(QWidget* janela) {
             QWidget* b = vistos[j];
             if (a->parentWidget() != b->parentWidget()) continue;
             const QRect sobre = a->geometry().intersected(b->geometry());
-            if (sobre.width() > 1 && sobre.height() > 1) out << QStringLiteral("%1 sobre %2").arg(nome(a), nome(b));
+            if (sobre.width() > 1 && sobre.height() > 1)
+                out << QStringLiteral("%1 sobre %2").arg(nome(a), nome(b));
         }
     for (QTreeView* v : janela->findChildren<QTreeView*>())
         if (v->isVisible() && !v->header()->isHidden())
-            for (const QString& c : colunasEstreitas(v->header())) out << QStringLiteral("coluna estreita em %1: %2").arg(v->objectName(), c);
+            for (const QString& c : colunasEstreitas(v->header()))
+                out << QStringLiteral("coluna estreita em %1: %2").arg(v->objectName(), c);
     for (QTableView* v : janela->findChildren<QTableView*>())
         if (v->isVisible() && !v->horizontalHeader()->isHidden())
             for (const QString& c : colunasEstreitas(v->horizontalHeader()))
@@ -178,11 +206,13 @@ void confereDialogo(QWidget& d, const QString& onde) {
 TEST_F(Janelas, EveryFormAndDialogOpensWholeOnAShopScreen) {
     // Layout does not depend on the engine; opening every window once is enough.
     if (TestDatabase::isPostgres()) GTEST_SKIP() << "the same windows as on SQLite";
-    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1366, 768)) << "the tests' screen (TestMain)";
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1366, 768))
+            << "the tests' screen (TestMain)";
 
     // Dialogs a window opens as it shows are measured as they come.
     dialogs->onAnyModal([](QDialog& d) {
-        confereDialogo(d, QStringLiteral("aberto por outra janela: ") + QString::fromLatin1(d.metaObject()->className()));
+        confereDialogo(d, QStringLiteral("aberto por outra janela: ") +
+                                  QString::fromLatin1(d.metaObject()->className()));
         d.hide();
         return int(mrCancel);
     });
@@ -191,8 +221,10 @@ TEST_F(Janelas, EveryFormAndDialogOpensWholeOnAShopScreen) {
     TfrmPrincipal principal;
     principal.show();
     assenta();
-    const QSize moldura = principal.frameGeometry().size() - principal.size() + QSize(0, BarraDeTitulo);
-    principal.setGeometry(QRect(QPoint(moldura.width() / 2, moldura.height()), AreaDaTela - moldura));
+    const QSize moldura =
+            principal.frameGeometry().size() - principal.size() + QSize(0, BarraDeTitulo);
+    principal.setGeometry(
+            QRect(QPoint(moldura.width() / 2, moldura.height()), AreaDaTela - moldura));
     assenta();
     const QRect area = principal.MDI->viewport()->rect();
     ASSERT_GT(area.height(), 500);
@@ -204,7 +236,8 @@ TEST_F(Janelas, EveryFormAndDialogOpensWholeOnAShopScreen) {
         assenta();
         QMdiSubWindow* sub = principal.MDI->activeSubWindow();
         // A form may have closed itself (and its frame) on opening: nothing left to measure.
-        if (!sub || !sub->widget() || sub->widget()->property("ClasseFormulario").toString() != classe) {
+        if (!sub || !sub->widget() ||
+            sub->widget()->property("ClasseFormulario").toString() != classe) {
             for (QMdiSubWindow* s : principal.MDI->subWindowList()) delete s;
             continue;
         }
@@ -218,7 +251,8 @@ TEST_F(Janelas, EveryFormAndDialogOpensWholeOnAShopScreen) {
         };
         mede("aberta");
         // A record being typed shows the pages of its fields.
-        if (auto* cad = qobject_cast<TfrmCad*>(form); cad && cad->tbtInclui->isVisible() && cad->tbtInclui->isEnabled()) {
+        if (auto* cad = qobject_cast<TfrmCad*>(form);
+            cad && cad->tbtInclui->isVisible() && cad->tbtInclui->isEnabled()) {
             cad->tbtInclui->click();
             assenta();
             mede("incluindo");
@@ -244,8 +278,9 @@ TEST_F(Janelas, EveryFormAndDialogOpensWholeOnAShopScreen) {
         percorridos << classe;
     }
     // The walk reaches the windows named in the complaints of the shops.
-    for (const char* f : {"TfrmImpMapaVendas", "TfrmSelecionaAtividade", "TfrmCadSolicitacaoGarantia", "TfrmMonitoramentoSolicitacoes",
-                          "TfrmModificarAtividade"})
+    for (const char* f :
+         {"TfrmImpMapaVendas", "TfrmSelecionaAtividade", "TfrmCadSolicitacaoGarantia",
+          "TfrmMonitoramentoSolicitacoes", "TfrmModificarAtividade"})
         EXPECT_TRUE(percorridos.contains(QLatin1String(f))) << f;
 }
 

@@ -102,8 +102,9 @@ protected:
         ivelo::registerAllForms();
         setClock(Agora);
         // Logged in as the administrator the install made, as the login does.
-        const db::ResultSet r = conn().execute(u"SELECT U.idPessoa, U.idLoja, U.nmLogin, P.nmPessoa FROM segUsuario U "
-                                               "JOIN tbgPessoa P ON P.idPessoa = U.idPessoa"_s);
+        const db::ResultSet r = conn().execute(
+                u"SELECT U.idPessoa, U.idLoja, U.nmLogin, P.nmPessoa FROM segUsuario U "
+                "JOIN tbgPessoa P ON P.idPessoa = U.idPessoa"_s);
         ASSERT_EQ(r.rowCount(), 1);
         Local->idUsuario = r.cell(0, 0).toInt();
         Local->idLoja = r.cell(0, 1).toInt();
@@ -124,7 +125,8 @@ protected:
     // The day's sale to the demo customer, of a frame in stock and a lens,
     // made in the sale form; the form stays open on it.
     std::unique_ptr<TfrmCad_SP> vende() {
-        std::unique_ptr<TfrmCad_SP> f(dynamic_cast<TfrmCad_SP*>(FormRegistry::instance().create(u"TfrmVendaProdutos"_s)));
+        std::unique_ptr<TfrmCad_SP> f(
+                dynamic_cast<TfrmCad_SP*>(FormRegistry::instance().create(u"TfrmVendaProdutos"_s)));
         EXPECT_TRUE(f);
         if (!f) return f;
         f->show();
@@ -137,14 +139,18 @@ protected:
         QTest::mouseClick(f->tbtGrava, Qt::LeftButton);
         EXPECT_EQ(f->Op, TOperacao::b) << dialogs->texts().join(u'|').toStdString();
         idVenda = f->ChaveID;
-        cdVenda = scalar(u"SELECT cdVenda FROM tbgVenda WHERE idVenda = :v"_s, {{u"v"_s, idVenda}}).toString();
+        cdVenda = scalar(u"SELECT cdVenda FROM tbgVenda WHERE idVenda = :v"_s, {{u"v"_s, idVenda}})
+                          .toString();
 
-        filho<QTabWidget>(f.get(), "pgcDados")->setCurrentWidget(filho<QWidget>(f.get(), "tbsProduto"));
-        const db::ResultSet armacao = conn().execute(u"SELECT P.cdProduto, P.vlVenda FROM tbgProduto P "
-                                                     "JOIN estProdutoLoja PL ON PL.idProduto = P.idProduto "
-                                                     "WHERE P.idGrupo = 1 AND PL.qtAtual > 0 AND PL.idLoja = "_s +
-                                                     QString::number(Local->idLoja) + u" ORDER BY P.cdProduto LIMIT 1"_s);
-        const db::ResultSet lente = conn().execute(u"SELECT cdProduto, vlVenda FROM tbgProduto WHERE idGrupo = 2 ORDER BY cdProduto LIMIT 1"_s);
+        filho<QTabWidget>(f.get(), "pgcDados")
+                ->setCurrentWidget(filho<QWidget>(f.get(), "tbsProduto"));
+        const db::ResultSet armacao =
+                conn().execute(u"SELECT P.cdProduto, P.vlVenda FROM tbgProduto P "
+                               "JOIN estProdutoLoja PL ON PL.idProduto = P.idProduto "
+                               "WHERE P.idGrupo = 1 AND PL.qtAtual > 0 AND PL.idLoja = "_s +
+                               QString::number(Local->idLoja) + u" ORDER BY P.cdProduto LIMIT 1"_s);
+        const db::ResultSet lente = conn().execute(
+                u"SELECT cdProduto, vlVenda FROM tbgProduto WHERE idGrupo = 2 ORDER BY cdProduto LIMIT 1"_s);
         EXPECT_EQ(armacao.rowCount(), 1);
         EXPECT_EQ(lente.rowCount(), 1);
         for (const db::ResultSet* p : {&armacao, &lente}) {
@@ -156,13 +162,18 @@ protected:
             filho<TFloatEdt>(f.get(), "fedtDesconto")->setValor(0);
             QTest::mouseClick(filho<QToolButton>(f.get(), "tbtConfirma"), Qt::LeftButton);
         }
-        EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM tbgVendaProduto WHERE idVenda = :v"_s, {{u"v"_s, idVenda}}).toInt(), 2)
-            << dialogs->texts().join(u'|').toStdString();
+        EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM tbgVendaProduto WHERE idVenda = :v"_s,
+                         {{u"v"_s, idVenda}})
+                          .toInt(),
+                  2)
+                << dialogs->texts().join(u'|').toStdString();
         return f;
     }
 
     qint64 daOS(const QString& coluna) {
-        return scalar(u"SELECT "_s + coluna + u" FROM labOS WHERE idVenda = :v"_s, {{u"v"_s, idVenda}}).toLongLong();
+        return scalar(u"SELECT "_s + coluna + u" FROM labOS WHERE idVenda = :v"_s,
+                      {{u"v"_s, idVenda}})
+                .toLongLong();
     }
 
     int idVenda = 0;
@@ -177,17 +188,25 @@ TEST_F(PrimeiroDia, ASaleSendsItsLensOrderThroughTheWorkListsToTheCustomer) {
     // The lens order, from the sale's "Laboratório" page: the doctor is
     // registered in the doctors' registration opened in pick mode, the lens
     // type is one of the pictures the database came with.
-    filho<QTabWidget>(venda.get(), "pgcDados")->setCurrentWidget(filho<QWidget>(venda.get(), "tbsPedido"));
+    filho<QTabWidget>(venda.get(), "pgcDados")
+            ->setCurrentWidget(filho<QWidget>(venda.get(), "tbsPedido"));
     auto* pagina = filho<TSolicitacoesLentesVenda>(venda.get(), "fraSolicitacoesLentes");
     ASSERT_TRUE(pagina);
     dialogs->onModal(u"frmSolicitacaoLentes"_s, [this](QDialog& d) {
         auto& f = static_cast<TfrmSolicitacaoLentes&>(d);
         d.show();
-        EXPECT_EQ(f.cmbAtividadeCentro->currentText(), u"CENTRO PADRÃO - MONTAGEM NO LABORATÓRIO"_s);
+        EXPECT_EQ(f.cmbAtividadeCentro->currentText(),
+                  u"CENTRO PADRÃO - MONTAGEM NO LABORATÓRIO"_s);
         dialogs->onModal(u"frmCadMedico"_s, [this](QDialog&) {
-            const int p = scalar(u"INSERT INTO tbgPessoa (nmPessoa, flPessoaFisica) VALUES ('HELENA OFTALMO', 1) RETURNING idPessoa"_s).toInt();
-            exec(u"INSERT INTO tbgPessoaFisica (idPessoa, flMasculino) VALUES (:p, 0)"_s, {{u"p"_s, p}});
-            Local->Coringa = scalar(u"INSERT INTO tbgMedico (idPessoa, cdCRM) VALUES (:p, '12345') RETURNING idMedico"_s, {{u"p"_s, p}}).toString();
+            const int p =
+                    scalar(u"INSERT INTO tbgPessoa (nmPessoa, flPessoaFisica) VALUES ('HELENA OFTALMO', 1) RETURNING idPessoa"_s)
+                            .toInt();
+            exec(u"INSERT INTO tbgPessoaFisica (idPessoa, flMasculino) VALUES (:p, 0)"_s,
+                 {{u"p"_s, p}});
+            Local->Coringa =
+                    scalar(u"INSERT INTO tbgMedico (idPessoa, cdCRM) VALUES (:p, '12345') RETURNING idMedico"_s,
+                           {{u"p"_s, p}})
+                            .toString();
             return int(mrOk);
         });
         emit f.bedtMedico->RightButtonClick();
@@ -211,7 +230,8 @@ TEST_F(PrimeiroDia, ASaleSendsItsLensOrderThroughTheWorkListsToTheCustomer) {
         return d.result();
     });
     QTest::mouseClick(pagina->btnAdicionar, Qt::LeftButton);
-    ASSERT_EQ(pagina->lsvSolicitacoes->topLevelItemCount(), 1) << dialogs->texts().join(u'|').toStdString();
+    ASSERT_EQ(pagina->lsvSolicitacoes->topLevelItemCount(), 1)
+            << dialogs->texts().join(u'|').toStdString();
     EXPECT_EQ(pagina->lsvSolicitacoes->topLevelItem(0)->text(1), u"Não Atendida"_s);
     const qint64 os = daOS(u"idOS"_s);
 
@@ -233,11 +253,13 @@ TEST_F(PrimeiroDia, ASaleSendsItsLensOrderThroughTheWorkListsToTheCustomer) {
         });
         QTest::mouseClick(pedidos.tbModificar, Qt::LeftButton);
     }
-    EXPECT_EQ(scalar(u"SELECT A.idAtividade FROM labOS O JOIN labWorkflowAtividade W ON W.idWorkflowAtividade = O.idWorkflowAtividade "
-                     "JOIN labAtividadeCentro A ON A.idAtividadeCentro = W.idAtividadeCentro WHERE O.idOS = :os"_s,
-                     {{u"os"_s, os}})
-                  .toInt(),
-              lab::AtividadeConferenciaLoja);
+    EXPECT_EQ(
+            scalar(u"SELECT A.idAtividade FROM labOS O JOIN labWorkflowAtividade W ON "
+                   u"W.idWorkflowAtividade = O.idWorkflowAtividade "
+                   "JOIN labAtividadeCentro A ON A.idAtividadeCentro = W.idAtividadeCentro WHERE O.idOS = :os"_s,
+                   {{u"os"_s, os}})
+                    .toInt(),
+            lab::AtividadeConferenciaLoja);
 
     // The store ("ENTREGAS") checks it, waits for the customer and delivers.
     TfrmAcompanhamentoOS entregas;
@@ -267,7 +289,8 @@ TEST_F(PrimeiroDia, ASaleSendsItsLensOrderThroughTheWorkListsToTheCustomer) {
 TEST_F(PrimeiroDia, AWarrantyRequestOfTheDaysSale) {
     auto venda = vende();
     ASSERT_TRUE(venda);
-    std::unique_ptr<TfrmCad_SP> f(dynamic_cast<TfrmCad_SP*>(FormRegistry::instance().create(u"TfrmCadSolicitacaoGarantia"_s)));
+    std::unique_ptr<TfrmCad_SP> f(dynamic_cast<TfrmCad_SP*>(
+            FormRegistry::instance().create(u"TfrmCadSolicitacaoGarantia"_s)));
     ASSERT_TRUE(f);
     f->show();
     QTest::mouseClick(f->tbtInclui, Qt::LeftButton);
@@ -282,20 +305,29 @@ TEST_F(PrimeiroDia, AWarrantyRequestOfTheDaysSale) {
         l->item(0)->setCheckState(Qt::Checked);
     }
     escolhePorTexto(filho<QComboBox>(f.get(), "cbbTipoOcorrencia"), u"GARANTIA DE PRODUTO"_s);
-    filho<QPlainTextEdit>(f.get(), "mmoObservacao")->setPlainText(u"Haste quebrou na primeira semana"_s);
+    filho<QPlainTextEdit>(f.get(), "mmoObservacao")
+            ->setPlainText(u"Haste quebrou na primeira semana"_s);
     QTest::mouseClick(f->tbtGrava, Qt::LeftButton);
     EXPECT_EQ(f->Op, TOperacao::b) << dialogs->texts().join(u'|').toStdString();
-    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM comSolicitacaoGarantia WHERE idVenda = :v"_s, {{u"v"_s, idVenda}}).toInt(), 1);
-    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM tbgOcorrencia WHERE idVenda = :v"_s, {{u"v"_s, idVenda}}).toInt(), 1);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM comSolicitacaoGarantia WHERE idVenda = :v"_s,
+                     {{u"v"_s, idVenda}})
+                      .toInt(),
+              1);
+    EXPECT_EQ(
+            scalar(u"SELECT COUNT(*) FROM tbgOcorrencia WHERE idVenda = :v"_s, {{u"v"_s, idVenda}})
+                    .toInt(),
+            1);
     dialogs->verifyConsumed();
 }
 
 TEST_F(PrimeiroDia, AVeryDissatisfiedCallsEmailReachesTheStore) {
-    ASSERT_TRUE(TestCertificates::instance().ok()) << TestCertificates::instance().error.toStdString();
+    ASSERT_TRUE(TestCertificates::instance().ok())
+            << TestCertificates::instance().error.toStdString();
     fakes::FakeSmtpServer servidor;
     ASSERT_TRUE(servidor.running()) << servidor.error().toStdString();
     AmbienteTeste ambiente;
-    ambiente.define("IVELO_POSTSALEMAILSERVER", (servidor.host() + u":"_s + QString::number(servidor.port())).toUtf8());
+    ambiente.define("IVELO_POSTSALEMAILSERVER",
+                    (servidor.host() + u":"_s + QString::number(servidor.port())).toUtf8());
     ambiente.define("IVELO_POSTSALEMAILUSER", servidor.config().user.toUtf8());
     ambiente.define("IVELO_POSTSALEMAILPASSWORD", servidor.config().password.toUtf8());
     ambiente.define("IVELO_EXTRACAFILE", TestCertificates::instance().caFile.toUtf8());
@@ -313,7 +345,9 @@ TEST_F(PrimeiroDia, AVeryDissatisfiedCallsEmailReachesTheStore) {
     for (TPergunta* p : std::as_const(s->AvaliacaoResposta)) p->rgSatisfacao->setItemIndex(0);
     QTest::mouseClick(s->pnlNota[0], Qt::LeftButton);
     dialogs->answer(mrYes, u"Tem certeza que deseja finalizar o atendimento ?"_s);
-    dialogs->answer(mrOk, u"O e-mail de insatisfação para a loja é enviado quando a avaliação final da venda for gravada"_s);
+    dialogs->answer(
+            mrOk,
+            u"O e-mail de insatisfação para a loja é enviado quando a avaliação final da venda for gravada"_s);
     QTest::mouseClick(s->btnFinalizar, Qt::LeftButton);
 
     // Taken to the final evaluation: a complaint, and the e-mail goes.
@@ -325,15 +359,17 @@ TEST_F(PrimeiroDia, AVeryDissatisfiedCallsEmailReachesTheStore) {
     const auto recebidas = servidor.messages();
     ASSERT_EQ(recebidas.size(), 1) << dialogs->texts().join(u'|').toStdString();
     EXPECT_EQ(recebidas[0].rcptTo, QStringList{u"matriz@example.com"_s});
-    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM tbgEventoVenda WHERE idVenda = :v AND dsEvento = 'Email de feedback enviado com sucesso!'"_s,
-                     {{u"v"_s, idVenda}})
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+            scalar(u"SELECT COUNT(*) FROM tbgEventoVenda WHERE idVenda = :v AND dsEvento = 'Email de feedback enviado com sucesso!'"_s,
+                   {{u"v"_s, idVenda}})
+                    .toInt(),
+            1);
     dialogs->verifyConsumed();
 }
 
 TEST_F(PrimeiroDia, ANewAgendaDayTakesABookingAndItsSale) {
-    const int posto = scalar(u"SELECT idUnidade FROM tbgUnidade WHERE nmUnidade = 'POSTO MATRIZ'"_s).toInt();
+    const int posto =
+            scalar(u"SELECT idUnidade FROM tbgUnidade WHERE nmUnidade = 'POSTO MATRIZ'"_s).toInt();
     ASSERT_GT(posto, 0) << "the attendance place the database came with";
     TfrmAgendaAtendimento f;
     f.show();
@@ -345,7 +381,10 @@ TEST_F(PrimeiroDia, ANewAgendaDayTakesABookingAndItsSale) {
         return g.result();
     });
     QTest::mouseClick(f.btnIncluir, Qt::LeftButton);
-    const int dia = scalar(u"SELECT MAX(idAgendaAtendimento) FROM tbgAgendaAtendimento WHERE idUnidade = :u"_s, {{u"u"_s, posto}}).toInt();
+    const int dia =
+            scalar(u"SELECT MAX(idAgendaAtendimento) FROM tbgAgendaAtendimento WHERE idUnidade = :u"_s,
+                   {{u"u"_s, posto}})
+                    .toInt();
     ASSERT_GT(dia, 0) << dialogs->texts().join(u'|').toStdString();
     ASSERT_TRUE(selecionaLinha(f.lsvAgenda, dia));
     f.lsvAgendaDblClick();
@@ -361,7 +400,10 @@ TEST_F(PrimeiroDia, ANewAgendaDayTakesABookingAndItsSale) {
         return a.result();
     });
     QTest::mouseClick(f.btnMarcar, Qt::LeftButton);
-    const int marcacao = scalar(u"SELECT MAX(idAgendamento) FROM comAgendamento WHERE idAgenda = :d"_s, {{u"d"_s, dia}}).toInt();
+    const int marcacao =
+            scalar(u"SELECT MAX(idAgendamento) FROM comAgendamento WHERE idAgenda = :d"_s,
+                   {{u"d"_s, dia}})
+                    .toInt();
     ASSERT_GT(marcacao, 0) << dialogs->texts().join(u'|').toStdString();
 
     ASSERT_TRUE(selecionaLinha(f.lsvAgendamentos, marcacao));
@@ -381,9 +423,12 @@ TEST_F(PrimeiroDia, ANewAgendaDayTakesABookingAndItsSale) {
         return c.result();
     });
     QTest::mouseClick(f.btnGerarVenda, Qt::LeftButton);
-    const QVariant venda = scalar(u"SELECT idVenda FROM comAgendamento WHERE idAgendamento = :a"_s, {{u"a"_s, marcacao}});
+    const QVariant venda = scalar(u"SELECT idVenda FROM comAgendamento WHERE idAgendamento = :a"_s,
+                                  {{u"a"_s, marcacao}});
     ASSERT_FALSE(venda.isNull()) << dialogs->texts().join(u'|').toStdString();
-    EXPECT_EQ(scalar(u"SELECT idUnidade FROM tbgVenda WHERE idVenda = :v"_s, {{u"v"_s, venda}}).toInt(), posto);
+    EXPECT_EQ(scalar(u"SELECT idUnidade FROM tbgVenda WHERE idVenda = :v"_s, {{u"v"_s, venda}})
+                      .toInt(),
+              posto);
     dialogs->verifyConsumed();
 }
 

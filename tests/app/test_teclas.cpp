@@ -84,15 +84,20 @@ TEST_F(Teclas, TheLettersOfEveryOpenFormAreItsOwnNotTheMenuBars) {
         }
         const QString daJanela = ui::LetrasUsadas(sub->widget());
         const QString daBarra = letrasDaBarra(principal.menuBar());
-        for (QChar c : daBarra) EXPECT_FALSE(daJanela.contains(c)) << "Alt+" << QString(c).toStdString() << " abre um menu";
-        for (QChar c : daBarra) EXPECT_EQ(daBarra.count(c), 1) << "Alt+" << QString(c).toStdString() << " em dois menus";
+        for (QChar c : daBarra)
+            EXPECT_FALSE(daJanela.contains(c))
+                    << "Alt+" << QString(c).toStdString() << " abre um menu";
+        for (QChar c : daBarra)
+            EXPECT_EQ(daBarra.count(c), 1)
+                    << "Alt+" << QString(c).toStdString() << " em dois menus";
         EXPECT_EQ(ui::ConflitosAceleradores(sub->widget()), QStringList());
         fechaTudo(principal);
     }
     // Every window closed, every menu has its letter back.
     principal.AtualizaAtalhosMenu();
     for (QAction* a : principal.menuBar()->actions())
-        if (a->isVisible()) EXPECT_FALSE(ui::Acelerador(a->text()).isNull()) << a->text().toStdString();
+        if (a->isVisible())
+            EXPECT_FALSE(ui::Acelerador(a->text()).isNull()) << a->text().toStdString();
 }
 
 TEST_F(Teclas, AltReachesTheActiveFormsButtonAndF10TheMenuBar) {
@@ -140,18 +145,19 @@ TEST_F(Teclas, EscAndCtrlF4CloseTheActiveChildWindowAskingAsItsCloseAsks) {
     struct Caso {
         const char* nome;
         bool maximizada;
-        bool editando;   // a record being typed: its close asks first
+        bool editando; // a record being typed: its close asks first
         Qt::Key tecla;
         Qt::KeyboardModifiers mods;
-        int resposta;    // to the question, when asked
+        int resposta; // to the question, when asked
         bool fechou;
     };
     const Caso casos[] = {
-        {"Esc", false, false, Qt::Key_Escape, Qt::NoModifier, 0, true},
-        {"Esc, maximised", true, false, Qt::Key_Escape, Qt::NoModifier, 0, true},
-        {"Ctrl+F4, maximised", true, false, Qt::Key_F4, Qt::ControlModifier, 0, true},
-        {"Esc while typing, kept", true, true, Qt::Key_Escape, Qt::NoModifier, mrNo, false},
-        {"Ctrl+F4 while typing, left", true, true, Qt::Key_F4, Qt::ControlModifier, mrYes, true},
+            {"Esc", false, false, Qt::Key_Escape, Qt::NoModifier, 0, true},
+            {"Esc, maximised", true, false, Qt::Key_Escape, Qt::NoModifier, 0, true},
+            {"Ctrl+F4, maximised", true, false, Qt::Key_F4, Qt::ControlModifier, 0, true},
+            {"Esc while typing, kept", true, true, Qt::Key_Escape, Qt::NoModifier, mrNo, false},
+            {"Ctrl+F4 while typing, left", true, true, Qt::Key_F4, Qt::ControlModifier, mrYes,
+             true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -171,8 +177,11 @@ TEST_F(Teclas, EscAndCtrlF4CloseTheActiveChildWindowAskingAsItsCloseAsks) {
             sub->setFocus();
         }
         assentaTeclas();
-        if (c.editando) dialogs->answer(c.resposta, QStringLiteral("Se sair agora perderá todas as alterações."));
-        QWidget* foco = QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(sub);
+        if (c.editando)
+            dialogs->answer(c.resposta,
+                            QStringLiteral("Se sair agora perderá todas as alterações."));
+        QWidget* foco = QApplication::focusWidget() ? QApplication::focusWidget()
+                                                    : static_cast<QWidget*>(sub);
         QTest::keyClick(foco, c.tecla, c.mods);
         assentaTeclas();
         EXPECT_EQ(principal.MDI->subWindowList().isEmpty(), c.fechou);
@@ -189,7 +198,9 @@ TEST_F(Teclas, EscAndCtrlF4CloseTheActiveChildWindowAskingAsItsCloseAsks) {
 QWidget* primeiroCampo(QWidget* janela) {
     if (QWidget* f = QApplication::focusWidget(); f && f->window() == janela) return f;
     for (QWidget* w = janela->nextInFocusChain(); w && w != janela; w = w->nextInFocusChain())
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && !w->focusProxy()) return w;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() &&
+            !w->focusProxy())
+            return w;
     return nullptr;
 }
 
@@ -201,7 +212,8 @@ QStringList andaComEnter(QWidget& janela) {
     for (QAbstractButton* b : janela.findChildren<QAbstractButton*>())
         if (BotaoDeSaida(b)) {
             auto* e = new QSignalSpy(b, &QAbstractButton::clicked);
-            e->setObjectName(b->objectName() + QStringLiteral(" \"") + b->text() + QLatin1Char('"'));
+            e->setObjectName(b->objectName() + QStringLiteral(" \"") + b->text() +
+                             QLatin1Char('"'));
             espioes << e;
         }
     int fimCancelado = 0;
@@ -235,7 +247,8 @@ TEST_F(Teclas, EnterNeverLeavesAWindowWithoutItsWork) {
     nomes += dialogos;
     for (const QString& classe : nomes) {
         SCOPED_TRACE(classe.toStdString());
-        std::unique_ptr<QWidget> w(dialogos.contains(classe) ? r.createDialogo(classe) : r.create(classe));
+        std::unique_ptr<QWidget> w(dialogos.contains(classe) ? r.createDialogo(classe)
+                                                             : r.create(classe));
         ASSERT_TRUE(w);
         QPointer<QWidget> vivo(w.get());
         w->show();
@@ -252,7 +265,8 @@ TEST_F(Teclas, EnterNeverLeavesAWindowWithoutItsWork) {
 
 // The delivery's name: Enter goes from the name to "Gravar", never to "Cancelar".
 TEST_F(Teclas, TheDeliveryNameGoesOnToRecordingItWithEnter) {
-    std::unique_ptr<QWidget> w(FormRegistry::instance().createDialogo(QStringLiteral("TfrmModificarAtividade")));
+    std::unique_ptr<QWidget> w(
+            FormRegistry::instance().createDialogo(QStringLiteral("TfrmModificarAtividade")));
     ASSERT_TRUE(w);
     w->show();
     QApplication::setActiveWindow(w.get());

@@ -11,7 +11,8 @@
 namespace referencia {
 
 inline QString caminho(const QString& nome) {
-    return QDir(qEnvironmentVariable("IVELO_SOURCE_DIR")).filePath(QStringLiteral("tests/data/banking/") + nome);
+    return QDir(qEnvironmentVariable("IVELO_SOURCE_DIR"))
+            .filePath(QStringLiteral("tests/data/banking/") + nome);
 }
 
 inline QByteArray le(const QString& nome) {
@@ -32,18 +33,26 @@ inline void confere(const QString& nome, const QByteArray& produzido) {
         return;
     }
     QFile f(arquivo);
-    const QString refaz = QStringLiteral("to write it from this run: IVELO_REGENERATE_GOLDEN=1 IVELO_SOURCE_DIR=<source> "
-                                         "build/tests/banking/test_banking --gtest_filter='%1.%2'")
-                              .arg(QLatin1String(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()),
-                                   QLatin1String(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "missing reference " << arquivo.toStdString() << "; " << refaz.toStdString();
+    const QString refaz =
+            QStringLiteral("to write it from this run: IVELO_REGENERATE_GOLDEN=1 "
+                           "IVELO_SOURCE_DIR=<source> "
+                           "build/tests/banking/test_banking --gtest_filter='%1.%2'")
+                    .arg(QLatin1String(::testing::UnitTest::GetInstance()
+                                               ->current_test_info()
+                                               ->test_suite_name()),
+                         QLatin1String(
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly))
+            << "missing reference " << arquivo.toStdString() << "; " << refaz.toStdString();
     const QByteArray esperado = f.readAll();
     if (esperado == produzido) return;
     qsizetype i = 0;
     while (i < esperado.size() && i < produzido.size() && esperado.at(i) == produzido.at(i)) ++i;
-    ADD_FAILURE() << nome.toStdString() << " differs from byte " << i << " (expected " << esperado.size() << " bytes, got "
-                  << produzido.size() << ")\nexpected: " << esperado.mid(i, 60).toStdString()
-                  << "\ngot:      " << produzido.mid(i, 60).toStdString() << "\n" << refaz.toStdString();
+    ADD_FAILURE() << nome.toStdString() << " differs from byte " << i << " (expected "
+                  << esperado.size() << " bytes, got " << produzido.size()
+                  << ")\nexpected: " << esperado.mid(i, 60).toStdString()
+                  << "\ngot:      " << produzido.mid(i, 60).toStdString() << "\n"
+                  << refaz.toStdString();
 }
 
 } // namespace referencia

@@ -24,31 +24,50 @@ protected:
         exec(QStringLiteral("INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:u, :l)"),
              {{QStringLiteral("u"), Local->idUsuario}, {QStringLiteral("l"), loja}});
         idConta = conta(2, 0);
-        alheia = scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja) VALUES (88, 'LOJA ALHEIA') RETURNING idLoja")).toInt();
-        arquivo = scalar(QStringLiteral("INSERT INTO finArquivoRetorno (idBanco, idContaBancaria, dsHash, idUsuario, dtGeracao, dtProcessamento) "
-                                        "VALUES (2, :c, 'abc', :u, :d, :d) RETURNING idArquivoRetorno"),
-                         {{QStringLiteral("c"), idConta}, {QStringLiteral("u"), Local->idUsuario}, {QStringLiteral("d"), Agora}}).toInt();
+        alheia = scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja) VALUES (88, 'LOJA "
+                                       "ALHEIA') RETURNING idLoja"))
+                         .toInt();
+        arquivo = scalar(QStringLiteral(
+                                 "INSERT INTO finArquivoRetorno (idBanco, idContaBancaria, dsHash, "
+                                 "idUsuario, dtGeracao, dtProcessamento) "
+                                 "VALUES (2, :c, 'abc', :u, :d, :d) RETURNING idArquivoRetorno"),
+                         {{QStringLiteral("c"), idConta},
+                          {QStringLiteral("u"), Local->idUsuario},
+                          {QStringLiteral("d"), Agora}})
+                          .toInt();
     }
 
     int boleto(int idLoja, qint64 nosso) {
         const int f = fatura(QDate(2025, 3, 20), QStringLiteral("120.00"));
-        return scalar(QStringLiteral("INSERT INTO finBoleto (idFatura, idContaBancaria, idBanco, nnNossoNumero, dsNossoNumero, dtEmissao, idLojaEmite) "
+        return scalar(QStringLiteral("INSERT INTO finBoleto (idFatura, idContaBancaria, idBanco, "
+                                     "nnNossoNumero, dsNossoNumero, dtEmissao, idLojaEmite) "
                                      "VALUES (:f, :c, 2, :n, :ds, :d, :l) RETURNING idBoleto"),
-                      {{QStringLiteral("f"), f}, {QStringLiteral("c"), idConta}, {QStringLiteral("n"), nosso},
-                       {QStringLiteral("ds"), QString::number(nosso)}, {QStringLiteral("d"), Agora}, {QStringLiteral("l"), idLoja}}).toInt();
+                      {{QStringLiteral("f"), f},
+                       {QStringLiteral("c"), idConta},
+                       {QStringLiteral("n"), nosso},
+                       {QStringLiteral("ds"), QString::number(nosso)},
+                       {QStringLiteral("d"), Agora},
+                       {QStringLiteral("l"), idLoja}})
+                .toInt();
     }
 
     void ocorrencia(int idBoleto, const char* codigo, const char* liquido, const char* tarifa) {
-        exec(QStringLiteral("INSERT INTO finBoletoArquivoRetorno (idBoleto, idArquivoRetorno, cdMovimento, dtCredito, vlLiquido, vlTarifa) "
+        exec(QStringLiteral("INSERT INTO finBoletoArquivoRetorno (idBoleto, idArquivoRetorno, "
+                            "cdMovimento, dtCredito, vlLiquido, vlTarifa) "
                             "VALUES (:b, :a, :c, :d, :l, :t)"),
-             {{QStringLiteral("b"), idBoleto}, {QStringLiteral("a"), arquivo}, {QStringLiteral("c"), QString::fromUtf8(codigo)},
-              {QStringLiteral("d"), Agora}, {QStringLiteral("l"), QString::fromUtf8(liquido)}, {QStringLiteral("t"), QString::fromUtf8(tarifa)}});
+             {{QStringLiteral("b"), idBoleto},
+              {QStringLiteral("a"), arquivo},
+              {QStringLiteral("c"), QString::fromUtf8(codigo)},
+              {QStringLiteral("d"), Agora},
+              {QStringLiteral("l"), QString::fromUtf8(liquido)},
+              {QStringLiteral("t"), QString::fromUtf8(tarifa)}});
     }
 
     static QStringList codigos(const db::Query& q) {
         QStringList out;
         db::Query& m = const_cast<db::Query&>(q);
-        for (m.First(); !m.Eof(); m.Next()) out << m.FieldByName(QStringLiteral("cdMovimento")).AsString();
+        for (m.First(); !m.Eof(); m.Next())
+            out << m.FieldByName(QStringLiteral("cdMovimento")).AsString();
         out.sort();
         return out;
     }
@@ -68,7 +87,8 @@ TEST_F(BoletosProcessados, TheUsersStoresOccurrencesWithTheSettlementsTickedAtSt
     f.show();
     QStringList marcadas;
     for (int i = 0; i < f.clbOcorrencia->clb->count(); ++i)
-        if (f.clbOcorrencia->clb->item(i)->checkState() == Qt::Checked) marcadas << f.clbOcorrencia->clb->item(i)->text().left(2);
+        if (f.clbOcorrencia->clb->item(i)->checkState() == Qt::Checked)
+            marcadas << f.clbOcorrencia->clb->item(i)->text().left(2);
     EXPECT_TRUE(marcadas.contains(QStringLiteral("06")));
     EXPECT_TRUE(marcadas.contains(QStringLiteral("28")));
     EXPECT_FALSE(marcadas.contains(QStringLiteral("02")));
@@ -81,16 +101,25 @@ TEST_F(BoletosProcessados, TheUsersStoresOccurrencesWithTheSettlementsTickedAtSt
     f.clbOcorrencia->chkTodos->click();
     ASSERT_TRUE(f.clbOcorrencia->Selecao().Vazia());
     ASSERT_TRUE(f.MontaRelatorio());
-    EXPECT_EQ(codigos(f.qryBoletosProcessados), (QStringList{QStringLiteral("02"), QStringLiteral("06"), QStringLiteral("99")}));
-    for (f.qryBoletosProcessados.First(); !f.qryBoletosProcessados.Eof(); f.qryBoletosProcessados.Next())
-        if (f.qryBoletosProcessados.FieldByName(QStringLiteral("cdMovimento")).AsString() == QLatin1String("99"))
-            EXPECT_TRUE(f.qryBoletosProcessados.FieldByName(QStringLiteral("dsOcorrencia")).AsString().isEmpty());
+    EXPECT_EQ(codigos(f.qryBoletosProcessados),
+              (QStringList{QStringLiteral("02"), QStringLiteral("06"), QStringLiteral("99")}));
+    for (f.qryBoletosProcessados.First(); !f.qryBoletosProcessados.Eof();
+         f.qryBoletosProcessados.Next())
+        if (f.qryBoletosProcessados.FieldByName(QStringLiteral("cdMovimento")).AsString() ==
+            QLatin1String("99"))
+            EXPECT_TRUE(f.qryBoletosProcessados.FieldByName(QStringLiteral("dsOcorrencia"))
+                                .AsString()
+                                .isEmpty());
     ASSERT_EQ(f.qryResumo.RecordCount(), 1);
     EXPECT_EQ(f.qryResumo.FieldByName(QStringLiteral("QtdBoleto")).AsInteger(), 1);
-    EXPECT_EQ(f.qryResumo.FieldByName(QStringLiteral("vlPagoTotal")).AsCurrency().roundedToCents(), Currency::fromDouble(118.5));
-    EXPECT_EQ(f.qryResumo.FieldByName(QStringLiteral("vlTarifaTotal")).AsCurrency().roundedToCents(), Currency::fromDouble(3));
+    EXPECT_EQ(f.qryResumo.FieldByName(QStringLiteral("vlPagoTotal")).AsCurrency().roundedToCents(),
+              Currency::fromDouble(118.5));
+    EXPECT_EQ(
+            f.qryResumo.FieldByName(QStringLiteral("vlTarifaTotal")).AsCurrency().roundedToCents(),
+            Currency::fromDouble(3));
     ASSERT_EQ(f.qryResumoLojaEmite.RecordCount(), 1);
-    EXPECT_EQ(f.qryResumoLojaEmite.FieldByName(QStringLiteral("nmLojaEmite")).AsString(), QStringLiteral("LOJA BOLETO"));
+    EXPECT_EQ(f.qryResumoLojaEmite.FieldByName(QStringLiteral("nmLojaEmite")).AsString(),
+              QStringLiteral("LOJA BOLETO"));
 
     // The "mark all" boxes tick their lists.
     for (TListaFiltro* l : {f.clbLoja, f.clbLojaPaga}) {
@@ -105,7 +134,9 @@ TEST_F(BoletosProcessados, TheUsersStoresOccurrencesWithTheSettlementsTickedAtSt
     f.edtcdVenda->setText(QStringLiteral("1 OR 1=1"));
     ASSERT_TRUE(f.MontaRelatorio());
     EXPECT_EQ(f.qryBoletosProcessados.RecordCount(), 0);
-    f.edtcdVenda->setText(scalar(QStringLiteral("SELECT cdVenda FROM tbgVenda WHERE idVenda = :v"), {{QStringLiteral("v"), venda}}).toString());
+    f.edtcdVenda->setText(scalar(QStringLiteral("SELECT cdVenda FROM tbgVenda WHERE idVenda = :v"),
+                                 {{QStringLiteral("v"), venda}})
+                                  .toString());
     ASSERT_TRUE(f.MontaRelatorio());
     EXPECT_EQ(f.qryBoletosProcessados.RecordCount(), 3);
 

@@ -26,15 +26,22 @@ protected:
 
     // The bank received the boleto's pending registration in a file.
     void enviaRegistro(int idBoleto) {
-        const qint64 arquivo = scalar(QStringLiteral("INSERT INTO finArquivoRemessa (nnArquivo, nmArquivo, idBanco, idContaBancaria, dtGeracao) "
-                                                     "VALUES (1, 'CS10031.REM', 2, :c, :d) RETURNING idArquivoRemessa"),
-                                      {{QStringLiteral("c"), idConta}, {QStringLiteral("d"), Agora}}).toLongLong();
-        exec(QStringLiteral("UPDATE finBoletoArquivoRemessa SET idArquivoRemessa = :a WHERE idBoleto = :b AND idArquivoRemessa IS NULL"),
+        const qint64 arquivo =
+                scalar(QStringLiteral(
+                               "INSERT INTO finArquivoRemessa (nnArquivo, nmArquivo, idBanco, "
+                               "idContaBancaria, dtGeracao) "
+                               "VALUES (1, 'CS10031.REM', 2, :c, :d) RETURNING idArquivoRemessa"),
+                       {{QStringLiteral("c"), idConta}, {QStringLiteral("d"), Agora}})
+                        .toLongLong();
+        exec(QStringLiteral("UPDATE finBoletoArquivoRemessa SET idArquivoRemessa = :a WHERE "
+                            "idBoleto = :b AND idArquivoRemessa IS NULL"),
              {{QStringLiteral("a"), arquivo}, {QStringLiteral("b"), idBoleto}});
     }
 
     bool existe(int idBoleto) {
-        return !scalar(QStringLiteral("SELECT idBoleto FROM finBoleto WHERE idBoleto = :b"), {{QStringLiteral("b"), idBoleto}}).isNull();
+        return !scalar(QStringLiteral("SELECT idBoleto FROM finBoleto WHERE idBoleto = :b"),
+                       {{QStringLiteral("b"), idBoleto}})
+                        .isNull();
     }
 
     int idConta = 0;
@@ -52,11 +59,30 @@ TEST_F(CancelaBoleto, WhatTheBankKnowsDecidesWhatACancellationDoes) {
         const char* mensagemDoSegundo; // empty: none
     };
     const Caso casos[] = {
-        {"never printed, never sent", false, false, true, false, false, {}, "O boleto não existe mais"},
-        {"printed, registration pending", true, false, true, true, true,
-         {QStringLiteral("01:-"), QStringLiteral("02:-"), QStringLiteral("02:-")}, ""},
-        {"sent, never printed", false, true, true, false, true, {QStringLiteral("01:F"), QStringLiteral("02:-")},
-         "O cancelamento deste boleto já foi enviado ao banco."},
+            {"never printed, never sent",
+             false,
+             false,
+             true,
+             false,
+             false,
+             {},
+             "O boleto não existe mais"},
+            {"printed, registration pending",
+             true,
+             false,
+             true,
+             true,
+             true,
+             {QStringLiteral("01:-"), QStringLiteral("02:-"), QStringLiteral("02:-")},
+             ""},
+            {"sent, never printed",
+             false,
+             true,
+             true,
+             false,
+             true,
+             {QStringLiteral("01:F"), QStringLiteral("02:-")},
+             "O cancelamento deste boleto já foi enviado ao banco."},
     };
     for (const Caso& c : casos) {
         const int id = novoBoleto();
@@ -75,7 +101,8 @@ TEST_F(CancelaBoleto, WhatTheBankKnowsDecidesWhatACancellationDoes) {
         EXPECT_EQ(fim, c.registrosNoFim) << c.nome;
         EXPECT_EQ(dialogs->messages.size(), *c.mensagemDoSegundo ? 1u : 0u) << c.nome;
         if (*c.mensagemDoSegundo) {
-            EXPECT_TRUE(erro.startsWith(QString::fromUtf8(c.mensagemDoSegundo))) << c.nome << erro.toStdString();
+            EXPECT_TRUE(erro.startsWith(QString::fromUtf8(c.mensagemDoSegundo)))
+                    << c.nome << erro.toStdString();
         }
         dialogs->verifyConsumed();
     }
@@ -85,8 +112,10 @@ TEST_F(CancelaBoleto, AFailureIsShownAndUndoesEverythingTheCancellationDid) {
     const int id = novoBoleto();
     // Something else still points to the boleto: its delete fails after its
     // pending registration was deleted.
-    exec(QStringLiteral("CREATE TABLE tst_ocorrencia (idBoleto INTEGER NOT NULL REFERENCES finBoleto (idBoleto))"));
-    exec(QStringLiteral("INSERT INTO tst_ocorrencia (idBoleto) VALUES (:b)"), {{QStringLiteral("b"), id}});
+    exec(QStringLiteral("CREATE TABLE tst_ocorrencia (idBoleto INTEGER NOT NULL REFERENCES "
+                        "finBoleto (idBoleto))"));
+    exec(QStringLiteral("INSERT INTO tst_ocorrencia (idBoleto) VALUES (:b)"),
+         {{QStringLiteral("b"), id}});
     dialogs->answer(mrOk, QStringLiteral("ERRO: "));
     QString erro;
     EXPECT_FALSE(uBoleto::CancelaBoleto(id, &erro));
@@ -98,14 +127,17 @@ TEST_F(CancelaBoleto, AFailureIsShownAndUndoesEverythingTheCancellationDid) {
 
 TEST_F(CancelaBoleto, InsideTheCallersTransactionAFailureLeavesTheCallersWorkToTheCaller) {
     const int id = novoBoleto();
-    exec(QStringLiteral("CREATE TABLE tst_ocorrencia (idBoleto INTEGER NOT NULL REFERENCES finBoleto (idBoleto))"));
-    exec(QStringLiteral("INSERT INTO tst_ocorrencia (idBoleto) VALUES (:b)"), {{QStringLiteral("b"), id}});
+    exec(QStringLiteral("CREATE TABLE tst_ocorrencia (idBoleto INTEGER NOT NULL REFERENCES "
+                        "finBoleto (idBoleto))"));
+    exec(QStringLiteral("INSERT INTO tst_ocorrencia (idBoleto) VALUES (:b)"),
+         {{QStringLiteral("b"), id}});
     dialogs->answer(mrOk, QStringLiteral("ERRO: "));
     db::TransactionGuard tx(conn());
     exec(QStringLiteral("UPDATE tbgFatura SET cdReferencia = '9/9'"));
     EXPECT_FALSE(uBoleto::CancelaBoleto(id));
     // The caller's transaction is still usable and its own write still there.
-    EXPECT_EQ(scalar(QStringLiteral("SELECT MIN(cdReferencia) FROM tbgFatura")).toString(), QStringLiteral("9/9"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MIN(cdReferencia) FROM tbgFatura")).toString(),
+              QStringLiteral("9/9"));
     EXPECT_EQ(registros(id), QStringList{QStringLiteral("01:-")});
     tx.Rollback();
     dialogs->verifyConsumed();

@@ -18,13 +18,16 @@
 namespace {
 
 // The same sheet as tests/data/banking/conciliacao.xls, written with the program's own writer.
-QString escreveXlsx(const QString& pasta, const QString& tituloLiquido = QStringLiteral("Valor líquido")) {
+QString escreveXlsx(const QString& pasta,
+                    const QString& tituloLiquido = QStringLiteral("Valor líquido")) {
     excel::Workbook wb;
     excel::Worksheet& ws = wb.addSheet(QStringLiteral("Recebimentos"));
     ws.setValue(1, 1, QStringLiteral("Extrato de recebimentos"));
-    const QStringList titulos3{QStringLiteral("Data de pagamento"), QStringLiteral("Data do lançamento"),
+    const QStringList titulos3{QStringLiteral("Data de pagamento"),
+                               QStringLiteral("Data do lançamento"),
                                QStringLiteral("Forma de pagamento"), QStringLiteral("Valor bruto")};
-    const QStringList titulos4{QStringLiteral("TAXA/TARIFA"), tituloLiquido, QStringLiteral("Código da autorização"), QStringLiteral("NSU/DOC")};
+    const QStringList titulos4{QStringLiteral("TAXA/TARIFA"), tituloLiquido,
+                               QStringLiteral("Código da autorização"), QStringLiteral("NSU/DOC")};
     for (int c = 0; c < 4; ++c) {
         ws.setValue(3, c + 1, titulos3[c]);
         ws.setValue(4, c + 5, titulos4[c]);
@@ -36,10 +39,12 @@ QString escreveXlsx(const QString& pasta, const QString& tituloLiquido = QString
         QVariant autorizacao, nsu;
     };
     const L linhas[] = {
-        {QDate(2025, 3, 12), "Crédito à vista", 150, 3.5, 146.5, QStringLiteral("A1B2C3"), 123456.0},
-        {QDate(2025, 3, 12), "Débito", 80, 1.2, 78.8, QStringLiteral("778899"), QStringLiteral("555")},
-        {QDate(2025, 3, 13), "Pix", 40, 0.4, 39.6, QStringLiteral("X9"), 999001.0},
-        {QDate(2025, 3, 13), "Pix", 10, 0.1, 9.9, QStringLiteral(""), 777.0},
+            {QDate(2025, 3, 12), "Crédito à vista", 150, 3.5, 146.5, QStringLiteral("A1B2C3"),
+             123456.0},
+            {QDate(2025, 3, 12), "Débito", 80, 1.2, 78.8, QStringLiteral("778899"),
+             QStringLiteral("555")},
+            {QDate(2025, 3, 13), "Pix", 40, 0.4, 39.6, QStringLiteral("X9"), 999001.0},
+            {QDate(2025, 3, 13), "Pix", 10, 0.1, 9.9, QStringLiteral(""), 777.0},
     };
     int r = 5;
     for (const L& l : linhas) {
@@ -63,23 +68,33 @@ protected:
     void SetUp() override {
         BoletoTest::SetUp();
         if (HasFatalFailure()) return;
-        exec(QStringLiteral("INSERT INTO finFormaPagamento (idFormaPagamento, dsFormaPagamento, idTipoVenda) VALUES (200, 'CARTAO CREDITO', 1)"));
-        outraVenda = scalar(QStringLiteral("INSERT INTO tbgVenda (cdVenda, dtVenda, idPessoa, idLoja) VALUES (nextval('sq_cdvenda'), :d, :p, :l) "
+        exec(QStringLiteral("INSERT INTO finFormaPagamento (idFormaPagamento, dsFormaPagamento, "
+                            "idTipoVenda) VALUES (200, 'CARTAO CREDITO', 1)"));
+        outraVenda = scalar(QStringLiteral("INSERT INTO tbgVenda (cdVenda, dtVenda, idPessoa, "
+                                           "idLoja) VALUES (nextval('sq_cdvenda'), :d, :p, :l) "
                                            "RETURNING idVenda"),
-                            {{QStringLiteral("d"), Agora}, {QStringLiteral("p"), cliente}, {QStringLiteral("l"), loja}}).toInt();
+                            {{QStringLiteral("d"), Agora},
+                             {QStringLiteral("p"), cliente},
+                             {QStringLiteral("l"), loja}})
+                             .toInt();
         linha(venda, "123456", "A1B2C3", QDateTime(QDate(2025, 3, 10), QTime(10, 0)));
         linha(venda, "555", "111", QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
         linha(outraVenda, "555", "222", QDateTime(QDate(2025, 3, 11), QTime(10, 0)));
         linha(outraVenda, "888", "", QDateTime(QDate(2025, 3, 11), QTime(10, 0)));
-        exec(QStringLiteral("INSERT INTO tbgFatura (idVenda, idFormaPagamento, cdReferencia, dtVencimento, vlFatura, dtPago, vlPago) "
+        exec(QStringLiteral("INSERT INTO tbgFatura (idVenda, idFormaPagamento, cdReferencia, "
+                            "dtVencimento, vlFatura, dtPago, vlPago) "
                             "VALUES (:v, 200, '1/1', :d, 150, :d, 150)"),
-             {{QStringLiteral("v"), venda}, {QStringLiteral("d"), QDate(2025, 3, 12).startOfDay()}});
+             {{QStringLiteral("v"), venda},
+              {QStringLiteral("d"), QDate(2025, 3, 12).startOfDay()}});
     }
 
     void linha(int idVenda, const char* nsu, const char* autorizacao, const QDateTime& quando) {
-        exec(QStringLiteral("INSERT INTO tbgVendaFormaPagamento (idVenda, idFormaPagamento, qtParcela, vlParcela, dtRegistro, cdNSU, cdAutorizacao) "
+        exec(QStringLiteral("INSERT INTO tbgVendaFormaPagamento (idVenda, idFormaPagamento, "
+                            "qtParcela, vlParcela, dtRegistro, cdNSU, cdAutorizacao) "
                             "VALUES (:v, 200, 1, 150, :d, :n, :a)"),
-             {{QStringLiteral("v"), idVenda}, {QStringLiteral("d"), quando}, {QStringLiteral("n"), QString::fromUtf8(nsu)},
+             {{QStringLiteral("v"), idVenda},
+              {QStringLiteral("d"), quando},
+              {QStringLiteral("n"), QString::fromUtf8(nsu)},
               {QStringLiteral("a"), QString::fromUtf8(autorizacao)}});
     }
 
@@ -88,14 +103,17 @@ protected:
         QStringList out;
         for (int i = 0; i < f.lsvLista->topLevelItemCount(); ++i) {
             const QTreeWidgetItem* it = f.lsvLista->topLevelItem(i);
-            out << QStringList{it->text(0), it->text(6), it->text(7), it->text(12), it->text(13),
-                               it->data(0, Qt::UserRole + 2).toString()}.join(QLatin1Char('|'));
+            out << QStringList{it->text(0),  it->text(6),  it->text(7),
+                               it->text(12), it->text(13), it->data(0, Qt::UserRole + 2).toString()}
+                            .join(QLatin1Char('|'));
         }
         return out;
     }
 
     QString cd(int idVenda) {
-        return scalar(QStringLiteral("SELECT cdVenda FROM tbgVenda WHERE idVenda = :v"), {{QStringLiteral("v"), idVenda}}).toString();
+        return scalar(QStringLiteral("SELECT cdVenda FROM tbgVenda WHERE idVenda = :v"),
+                      {{QStringLiteral("v"), idVenda}})
+                .toString();
     }
 
     int outraVenda = 0;
@@ -103,7 +121,8 @@ protected:
 
 TEST_F(Conciliacao, BothFormatsFindTheTitlesAndMatchEachPaymentDeterministically) {
     QTemporaryDir pasta;
-    const QString arquivos[] = {escreveXlsx(pasta.path()), referencia::caminho(QStringLiteral("conciliacao.xls"))};
+    const QString arquivos[] = {escreveXlsx(pasta.path()),
+                                referencia::caminho(QStringLiteral("conciliacao.xls"))};
     for (const QString& arquivo : arquivos) {
         SCOPED_TRACE(arquivo.toStdString());
         TfrmImpConciliacaocartao f;
@@ -114,10 +133,10 @@ TEST_F(Conciliacao, BothFormatsFindTheTitlesAndMatchEachPaymentDeterministically
         f.btnLerArquivoClick();
         dialogs->verifyConsumed();
         const QStringList esperado{
-            QStringLiteral("12/03/2025|123456|%1|1/1|12/03/2025|2").arg(cd(venda)),
-            QStringLiteral("12/03/2025|555|%1|||3").arg(cd(outraVenda)),
-            QStringLiteral("13/03/2025|999001||||1"),
-            QStringLiteral("13/03/2025|777||||1"),
+                QStringLiteral("12/03/2025|123456|%1|1/1|12/03/2025|2").arg(cd(venda)),
+                QStringLiteral("12/03/2025|555|%1|||3").arg(cd(outraVenda)),
+                QStringLiteral("13/03/2025|999001||||1"),
+                QStringLiteral("13/03/2025|777||||1"),
         };
         EXPECT_EQ(lista(f), esperado);
         EXPECT_EQ(f.lsvLista->topLevelItem(0)->text(2), QStringLiteral("150"));
@@ -164,7 +183,8 @@ TEST_F(Conciliacao, ATitleWithoutItsAccentIsNotTheTitle) {
 TEST_F(Conciliacao, HostileSheetsGiveAMessageNamingTheFile) {
     QTemporaryDir pasta;
     const auto hostil = [](const char* nome) {
-        return QDir(qEnvironmentVariable("IVELO_SOURCE_DIR")).filePath(QStringLiteral("tests/data/excel/") + QLatin1String(nome));
+        return QDir(qEnvironmentVariable("IVELO_SOURCE_DIR"))
+                .filePath(QStringLiteral("tests/data/excel/") + QLatin1String(nome));
     };
     const QByteArray boa = referencia::le(QStringLiteral("conciliacao.xls"));
     const auto grava = [&pasta](const char* nome, const QByteArray& dados) {
@@ -185,10 +205,13 @@ TEST_F(Conciliacao, HostileSheetsGiveAMessageNamingTheFile) {
         QString mensagem;
     };
     const Caso casos[] = {
-        {"the reader crashes", hostil("lido_alem_do_buffer.xls"), QStringLiteral("o leitor de planilhas parou sem terminar a leitura")},
-        {"the reader frees a block twice", hostil("liberado_duas_vezes.xls"), QStringLiteral("o leitor de planilhas parou sem terminar a leitura")},
-        {"a truncated sheet", grava("cortada.xls", boa.left(3000)), QStringLiteral("Planilha .xls ilegível")},
-        {"a huge file", grande.fileName(), QStringLiteral("Planilha grande demais")},
+            {"the reader crashes", hostil("lido_alem_do_buffer.xls"),
+             QStringLiteral("o leitor de planilhas parou sem terminar a leitura")},
+            {"the reader frees a block twice", hostil("liberado_duas_vezes.xls"),
+             QStringLiteral("o leitor de planilhas parou sem terminar a leitura")},
+            {"a truncated sheet", grava("cortada.xls", boa.left(3000)),
+             QStringLiteral("Planilha .xls ilegível")},
+            {"a huge file", grande.fileName(), QStringLiteral("Planilha grande demais")},
     };
     TfrmImpConciliacaocartao f;
     f.show();
@@ -204,7 +227,8 @@ TEST_F(Conciliacao, HostileSheetsGiveAMessageNamingTheFile) {
         f.btnLerArquivoClick();
         dialogs->verifyConsumed();
         ASSERT_FALSE(dialogs->messages.empty());
-        EXPECT_TRUE(dialogs->messages.back().text.contains(c.arquivo)) << dialogs->messages.back().text.toStdString();
+        EXPECT_TRUE(dialogs->messages.back().text.contains(c.arquivo))
+                << dialogs->messages.back().text.toStdString();
         EXPECT_EQ(f.lsvLista->topLevelItemCount(), 4) << "the list as the last good sheet left it";
     }
 }

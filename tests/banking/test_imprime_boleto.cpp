@@ -23,7 +23,8 @@ protected:
         dialogs->allowUnscriptedMessages = false;
     }
 
-    int comBoleto(const QDate& vencimento, const QString& valor, int idVenda = 0, int idDuplicata = 0) {
+    int comBoleto(const QDate& vencimento, const QString& valor, int idVenda = 0,
+                  int idDuplicata = 0) {
         const int f = fatura(vencimento, valor, idVenda, idDuplicata);
         QString erro;
         EXPECT_TRUE(uBoleto::GeraBoleto(f, erro)) << erro.toStdString();
@@ -31,16 +32,23 @@ protected:
     }
 
     QString campo(int idFatura, const char* coluna) {
-        return scalar(QStringLiteral("SELECT B.%1 FROM finBoleto B INNER JOIN vwUltimoBoleto U ON U.idBoleto = B.idBoleto WHERE U.idFatura = :f")
-                          .arg(QLatin1String(coluna)),
+        return scalar(QStringLiteral("SELECT B.%1 FROM finBoleto B INNER JOIN vwUltimoBoleto U ON "
+                                     "U.idBoleto = B.idBoleto WHERE U.idFatura = :f")
+                              .arg(QLatin1String(coluna)),
                       {{QStringLiteral("f"), idFatura}})
-            .toString();
+                .toString();
     }
 
-    int impressos() { return scalar(QStringLiteral("SELECT COUNT(*) FROM finBoleto WHERE flImpresso = 1")).toInt(); }
+    int impressos() {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM finBoleto WHERE flImpresso = 1"))
+                .toInt();
+    }
 
     int eventos(const QString& tabela) {
-        return scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE idTipoEvento = 11 AND dsEvento = 'IMPRESSÃO DE BOLETO'").arg(tabela)).toInt();
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE idTipoEvento = 11 AND dsEvento "
+                                     "= 'IMPRESSÃO DE BOLETO'")
+                              .arg(tabela))
+                .toInt();
     }
 
     // Runs the preview and closes it, counting previews.
@@ -56,9 +64,10 @@ protected:
     static QStringList lidos(const report::Page& page, const report::Item& item) {
         const double dpi = 300, k = dpi / 25.4;
         const QImage img = report::renderPageImage(page, dpi);
-        return rt::decode(img.copy(QRectF(item.rect.x() * k, item.rect.y() * k, item.rect.width() * k, item.rect.height() * k)
-                                       .toAlignedRect()
-                                       .adjusted(-30, -30, 30, 30)));
+        return rt::decode(img.copy(QRectF(item.rect.x() * k, item.rect.y() * k,
+                                          item.rect.width() * k, item.rect.height() * k)
+                                           .toAlignedRect()
+                                           .adjusted(-30, -30, 30, 30)));
     }
 
     int idConta = 0;
@@ -69,14 +78,21 @@ TEST_F(ImprimeBoleto, BarcodeAndQrCodeReadBackFromBothLayouts) {
     fakes::FakePixBoleto pix;
     ASSERT_TRUE(pix.ok()) << pix.error().toStdString();
     // A code as the service returns it, CRC16 included.
-    const QString qr = QStringLiteral("00020101021226590014br.gov.bcb.pix2537pix.banco.example/qr/v2/cobv/9d36b84f5204000053039865406150.75"
+    const QString qr = QStringLiteral("00020101021226590014br.gov.bcb.pix2537pix.banco.example/qr/"
+                                      "v2/cobv/9d36b84f5204000053039865406150.75"
                                       "5802BR5913OTICA EXEMPLO6008CURITIBA62070503***63044721");
     pix.registra(qr, QStringLiteral("https://banco.example/qr/1.png"));
-    const int lojaPix = scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja) VALUES (33, 'LOJA PIX') RETURNING idLoja")).toInt();
+    const int lojaPix = scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja) VALUES (33, "
+                                              "'LOJA PIX') RETURNING idLoja"))
+                                .toInt();
     conta(2, lojaPix, true, pix.enderecoServico());
-    const int vendaPix = scalar(QStringLiteral("INSERT INTO tbgVenda (cdVenda, dtVenda, idPessoa, idLoja) VALUES (nextval('sq_cdvenda'), :d, :p, :l) "
+    const int vendaPix = scalar(QStringLiteral("INSERT INTO tbgVenda (cdVenda, dtVenda, idPessoa, "
+                                               "idLoja) VALUES (nextval('sq_cdvenda'), :d, :p, :l) "
                                                "RETURNING idVenda"),
-                                {{QStringLiteral("d"), Agora}, {QStringLiteral("p"), cliente}, {QStringLiteral("l"), lojaPix}}).toInt();
+                                {{QStringLiteral("d"), Agora},
+                                 {QStringLiteral("p"), cliente},
+                                 {QStringLiteral("l"), lojaPix}})
+                                 .toInt();
     const int semPix = comBoleto(QDate(2025, 4, 10), QStringLiteral("150.75"));
     const int comPix = fatura(QDate(2025, 5, 10), QStringLiteral("150.75"), vendaPix);
     QString erro;
@@ -97,15 +113,23 @@ TEST_F(ImprimeBoleto, BarcodeAndQrCodeReadBackFromBothLayouts) {
             const report::Item& it = *barras[i].item;
             EXPECT_TRUE(it.barcodeError.isEmpty()) << it.barcodeError.toStdString();
             EXPECT_EQ(it.barcodeValue, esperados.at(static_cast<int>(i))) << grande;
-            EXPECT_TRUE(lidos(doc.pages[static_cast<size_t>(barras[i].page)], it).contains(QStringLiteral("I2/5:") + esperados.at(static_cast<int>(i))))
-                << grande << " " << lidos(doc.pages[static_cast<size_t>(barras[i].page)], it).join(QLatin1Char(',')).toStdString();
+            EXPECT_TRUE(
+                    lidos(doc.pages[static_cast<size_t>(barras[i].page)], it)
+                            .contains(QStringLiteral("I2/5:") + esperados.at(static_cast<int>(i))))
+                    << grande << " "
+                    << lidos(doc.pages[static_cast<size_t>(barras[i].page)], it)
+                               .join(QLatin1Char(','))
+                               .toStdString();
         }
         EXPECT_EQ(rt::texts(doc, QStringLiteral("dsLinhaDigitavel")),
-                  (QStringList{campo(semPix, "dsLinhaDigitavel"), campo(comPix, "dsLinhaDigitavel")}));
+                  (QStringList{campo(semPix, "dsLinhaDigitavel"),
+                               campo(comPix, "dsLinhaDigitavel")}));
         // Only the PIX boleto carries a QR code, and it reads back as the service's code.
         const auto codigos = rt::items(doc, QStringLiteral("qrPix"));
         ASSERT_EQ(codigos.size(), 1u) << grande;
-        EXPECT_TRUE(lidos(doc.pages[static_cast<size_t>(codigos[0].page)], *codigos[0].item).contains(QStringLiteral("QR-Code:") + qr)) << grande;
+        EXPECT_TRUE(lidos(doc.pages[static_cast<size_t>(codigos[0].page)], *codigos[0].item)
+                            .contains(QStringLiteral("QR-Code:") + qr))
+                << grande;
         EXPECT_EQ(doc.pageCount(), grande ? 2 : 1);
     }
     // Building the report marks nothing.
@@ -114,9 +138,14 @@ TEST_F(ImprimeBoleto, BarcodeAndQrCodeReadBackFromBothLayouts) {
 
 TEST_F(ImprimeBoleto, ThePayersDocumentIsFormattedByItsKind) {
     const int empresa = pessoaJuridica(QStringLiteral("EMPRESA CLIENTE LTDA"), CNPJ);
-    const int vendaEmpresa = scalar(QStringLiteral("INSERT INTO tbgVenda (cdVenda, dtVenda, idPessoa, idLoja) VALUES (nextval('sq_cdvenda'), :d, :p, :l) "
-                                                   "RETURNING idVenda"),
-                                    {{QStringLiteral("d"), Agora}, {QStringLiteral("p"), empresa}, {QStringLiteral("l"), loja}}).toInt();
+    const int vendaEmpresa =
+            scalar(QStringLiteral("INSERT INTO tbgVenda (cdVenda, dtVenda, idPessoa, idLoja) "
+                                  "VALUES (nextval('sq_cdvenda'), :d, :p, :l) "
+                                  "RETURNING idVenda"),
+                   {{QStringLiteral("d"), Agora},
+                    {QStringLiteral("p"), empresa},
+                    {QStringLiteral("l"), loja}})
+                    .toInt();
     const int pessoa = comBoleto(QDate(2025, 4, 10), QStringLiteral("10.00"));
     const int firma = comBoleto(QDate(2025, 4, 11), QStringLiteral("10.00"), vendaEmpresa);
     TfrmImprimeBoleto f;
@@ -124,19 +153,29 @@ TEST_F(ImprimeBoleto, ThePayersDocumentIsFormattedByItsKind) {
     f.MontaRelatorio();
     const report::Document& doc = f.frxReportBoleto.prepare();
     EXPECT_EQ(rt::texts(doc, QStringLiteral("nmSacado")),
-              (QStringList{QStringLiteral("ANA-MARIA, FILHA - 529.982.247-25"), QStringLiteral("EMPRESA CLIENTE LTDA - 11.222.333/0001-81")}));
-    EXPECT_EQ(rt::texts(doc, QStringLiteral("nmCedente")).value(0), QStringLiteral("OTICA MODELO LTDA - CNPJ: 11.222.333/0001-81"));
+              (QStringList{QStringLiteral("ANA-MARIA, FILHA - 529.982.247-25"),
+                           QStringLiteral("EMPRESA CLIENTE LTDA - 11.222.333/0001-81")}));
+    EXPECT_EQ(rt::texts(doc, QStringLiteral("nmCedente")).value(0),
+              QStringLiteral("OTICA MODELO LTDA - CNPJ: 11.222.333/0001-81"));
     f.qryImpBoleto.First();
-    EXPECT_EQ(f.qryImpBoleto.FieldByName(QStringLiteral("TipoDoc")).AsString(), QStringLiteral("CPF"));
+    EXPECT_EQ(f.qryImpBoleto.FieldByName(QStringLiteral("TipoDoc")).AsString(),
+              QStringLiteral("CPF"));
     f.qryImpBoleto.Next();
-    EXPECT_EQ(f.qryImpBoleto.FieldByName(QStringLiteral("TipoDoc")).AsString(), QStringLiteral("CNPJ"));
-    EXPECT_EQ(f.qryImpBoleto.FieldByName(QStringLiteral("CpfCnpjFormatado")).AsString(), QStringLiteral("11.222.333/0001-81"));
+    EXPECT_EQ(f.qryImpBoleto.FieldByName(QStringLiteral("TipoDoc")).AsString(),
+              QStringLiteral("CNPJ"));
+    EXPECT_EQ(f.qryImpBoleto.FieldByName(QStringLiteral("CpfCnpjFormatado")).AsString(),
+              QStringLiteral("11.222.333/0001-81"));
 }
 
 TEST_F(ImprimeBoleto, APreviewMarksEveryBoletoAndRecordsOneEventOnTheFirstSale) {
-    const int outraVenda = scalar(QStringLiteral("INSERT INTO tbgVenda (cdVenda, dtVenda, idPessoa, idLoja) VALUES (nextval('sq_cdvenda'), :d, :p, :l) "
-                                                 "RETURNING idVenda"),
-                                  {{QStringLiteral("d"), Agora}, {QStringLiteral("p"), cliente}, {QStringLiteral("l"), loja}}).toInt();
+    const int outraVenda =
+            scalar(QStringLiteral("INSERT INTO tbgVenda (cdVenda, dtVenda, idPessoa, idLoja) "
+                                  "VALUES (nextval('sq_cdvenda'), :d, :p, :l) "
+                                  "RETURNING idVenda"),
+                   {{QStringLiteral("d"), Agora},
+                    {QStringLiteral("p"), cliente},
+                    {QStringLiteral("l"), loja}})
+                    .toInt();
     const int tarde = comBoleto(QDate(2025, 6, 10), QStringLiteral("10.00"));
     const int cedo = comBoleto(QDate(2025, 4, 10), QStringLiteral("10.00"), outraVenda);
     fechaPreview();
@@ -147,8 +186,11 @@ TEST_F(ImprimeBoleto, APreviewMarksEveryBoletoAndRecordsOneEventOnTheFirstSale) 
     EXPECT_EQ(impressos(), 2);
     EXPECT_EQ(f.nnTipo, 1);
     EXPECT_EQ(f.ChaveID, outraVenda);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgEventoVenda WHERE idVenda = :v AND idTipoEvento = 11"),
-                     {{QStringLiteral("v"), outraVenda}}).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgEventoVenda WHERE idVenda = :v AND "
+                                    "idTipoEvento = 11"),
+                     {{QStringLiteral("v"), outraVenda}})
+                      .toInt(),
+              1);
     EXPECT_EQ(eventos(QStringLiteral("tbgEventoVenda")), 1);
     dialogs->verifyConsumed();
 }
@@ -167,7 +209,8 @@ TEST_F(ImprimeBoleto, ADuplicataGetsItsEventAndNothingIsLeftForPaidInstalments) 
     EXPECT_EQ(eventos(QStringLiteral("finDuplicataEvento")), 1);
     // Paid meanwhile: an empty report, nothing marked, no event.
     exec(QStringLiteral("UPDATE finBoleto SET flImpresso = 0"));
-    exec(QStringLiteral("UPDATE tbgFatura SET vlPago = 10, dtPago = :d WHERE idFatura = :f"), {{QStringLiteral("d"), Agora}, {QStringLiteral("f"), f1}});
+    exec(QStringLiteral("UPDATE tbgFatura SET vlPago = 10, dtPago = :d WHERE idFatura = :f"),
+         {{QStringLiteral("d"), Agora}, {QStringLiteral("f"), f1}});
     fechaPreview();
     TfrmImprimeBoleto f;
     f.idFaturas = QString::number(f1);
@@ -196,7 +239,8 @@ TEST_F(ImprimeBoleto, OnlyTheStandingBoletoOfAnInstalmentPrints) {
     novo.idFaturas = QStringLiteral("%1, x; DROP TABLE finBoleto, -3").arg(f);
     novo.MontaRelatorio();
     ASSERT_EQ(novo.qryImpBoleto.RecordCount(), 1);
-    EXPECT_EQ(novo.qryImpBoleto.FieldByName(QStringLiteral("idBoleto")).AsInteger(), ultimoBoleto(f));
+    EXPECT_EQ(novo.qryImpBoleto.FieldByName(QStringLiteral("idBoleto")).AsInteger(),
+              ultimoBoleto(f));
     EXPECT_NE(ultimoBoleto(f), primeiro);
 }
 

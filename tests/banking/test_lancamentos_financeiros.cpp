@@ -22,7 +22,8 @@
 
 namespace {
 
-constexpr int OpLancamento[] = {100000023, 100000051, 100000052, 100000096, 100000169, 100000170, 100000219};
+constexpr int OpLancamento[] = {100000023, 100000051, 100000052, 100000096,
+                                100000169, 100000170, 100000219};
 
 class Lancamentos : public BoletoTest {
 protected:
@@ -31,37 +32,54 @@ protected:
         if (HasFatalFailure()) return;
         Local->dtServidor = Agora;
         InstalaServicoBoletos();
-        logaCom(QList<int>(std::begin(OpLancamento), std::end(OpLancamento)), QStringLiteral("OPERADOR CAIXA"));
+        logaCom(QList<int>(std::begin(OpLancamento), std::end(OpLancamento)),
+                QStringLiteral("OPERADOR CAIXA"));
         exec(QStringLiteral("INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:u, :l)"),
              {{QStringLiteral("u"), Local->idUsuario}, {QStringLiteral("l"), loja}});
         const int juridica = pessoaJuridica(QStringLiteral("OTICA MODELO LTDA"), CNPJ);
         exec(QStringLiteral("UPDATE tbgLoja SET idPessoaJuridica = :p WHERE idLoja = :l"),
              {{QStringLiteral("p"), juridica}, {QStringLiteral("l"), loja}});
-        funcionario = pessoaFisica(QStringLiteral("JOAO FUNCIONARIO"), QStringLiteral("11144477735"));
-        exec(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin, idLoja) VALUES (:p, 'joao', :l)"),
+        funcionario =
+                pessoaFisica(QStringLiteral("JOAO FUNCIONARIO"), QStringLiteral("11144477735"));
+        exec(QStringLiteral(
+                     "INSERT INTO segUsuario (idPessoa, nmLogin, idLoja) VALUES (:p, 'joao', :l)"),
              {{QStringLiteral("p"), funcionario}, {QStringLiteral("l"), loja}});
         saida = tipo(QStringLiteral("DESPESA COM MATERIAL"), false);
         entrada = tipo(QStringLiteral("APORTE"), true);
-        exec(QStringLiteral("INSERT INTO finFormaPagamento (idFormaPagamento, dsFormaPagamento, idTipoVenda) "
-                            "SELECT 117, 'BOLETO', 3 WHERE NOT EXISTS (SELECT 1 FROM finFormaPagamento WHERE idFormaPagamento = 117)"));
-        exec(QStringLiteral("INSERT INTO finFormaPagamento (idFormaPagamento, dsFormaPagamento, idTipoVenda) "
-                            "SELECT 1, 'DINHEIRO', 1 WHERE NOT EXISTS (SELECT 1 FROM finFormaPagamento WHERE idFormaPagamento = 1)"));
+        exec(QStringLiteral(
+                "INSERT INTO finFormaPagamento (idFormaPagamento, dsFormaPagamento, idTipoVenda) "
+                "SELECT 117, 'BOLETO', 3 WHERE NOT EXISTS (SELECT 1 FROM finFormaPagamento WHERE "
+                "idFormaPagamento = 117)"));
+        exec(QStringLiteral(
+                "INSERT INTO finFormaPagamento (idFormaPagamento, dsFormaPagamento, idTipoVenda) "
+                "SELECT 1, 'DINHEIRO', 1 WHERE NOT EXISTS (SELECT 1 FROM finFormaPagamento WHERE "
+                "idFormaPagamento = 1)"));
     }
 
     int tipo(const QString& ds, bool flEntrada) {
-        return scalar(QStringLiteral("INSERT INTO finTipoMovimento (dsTipoMovimento, flEntrada) VALUES (:d, :f) RETURNING idTipoMovimento"),
-                      {{QStringLiteral("d"), ds}, {QStringLiteral("f"), flEntrada ? 1 : 0}}).toInt();
+        return scalar(QStringLiteral("INSERT INTO finTipoMovimento (dsTipoMovimento, flEntrada) "
+                                     "VALUES (:d, :f) RETURNING idTipoMovimento"),
+                      {{QStringLiteral("d"), ds}, {QStringLiteral("f"), flEntrada ? 1 : 0}})
+                .toInt();
     }
 
     // An entry written straight into the table.
     int movimento(int idFormaPagamento, const QString& valor = QStringLiteral("150.00")) {
-        return scalar(QStringLiteral("INSERT INTO finMovimentoFinanceiro (cdMovimentoFinanceiro, dsMovimentoFinanceiro, idLoja, idFuncionario, "
-                                     "idTipoMovimento, vlMovimento, dtMovimento, dtRegistro, idFormaPagamento, idUsuarioGrava) "
-                                     "VALUES (nextval('sq_cdmovimentofinanceiro'), 'CONSERTO', :l, :f, :t, :v, :d, :d, :fp, :u) "
+        return scalar(QStringLiteral("INSERT INTO finMovimentoFinanceiro (cdMovimentoFinanceiro, "
+                                     "dsMovimentoFinanceiro, idLoja, idFuncionario, "
+                                     "idTipoMovimento, vlMovimento, dtMovimento, dtRegistro, "
+                                     "idFormaPagamento, idUsuarioGrava) "
+                                     "VALUES (nextval('sq_cdmovimentofinanceiro'), 'CONSERTO', :l, "
+                                     ":f, :t, :v, :d, :d, :fp, :u) "
                                      "RETURNING idMovimentoFinanceiro"),
-                      {{QStringLiteral("l"), loja}, {QStringLiteral("f"), funcionario}, {QStringLiteral("t"), saida},
-                       {QStringLiteral("v"), valor}, {QStringLiteral("d"), Agora}, {QStringLiteral("fp"), idFormaPagamento},
-                       {QStringLiteral("u"), Local->idUsuario}}).toInt();
+                      {{QStringLiteral("l"), loja},
+                       {QStringLiteral("f"), funcionario},
+                       {QStringLiteral("t"), saida},
+                       {QStringLiteral("v"), valor},
+                       {QStringLiteral("d"), Agora},
+                       {QStringLiteral("fp"), idFormaPagamento},
+                       {QStringLiteral("u"), Local->idUsuario}})
+                .toInt();
     }
 
     static void escolhe(QComboBox* c, int id) {
@@ -80,7 +98,8 @@ protected:
     }
 
     static void marcaTodas(TfrmCadLancamentoFinanceiro& f) {
-        for (int i = 0; i < f.lsvFaturas->topLevelItemCount(); ++i) f.lsvFaturas->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        for (int i = 0; i < f.lsvFaturas->topLevelItemCount(); ++i)
+            f.lsvFaturas->topLevelItem(i)->setCheckState(0, Qt::Checked);
     }
 
     int funcionario = 0, saida = 0, entrada = 0;
@@ -100,14 +119,20 @@ TEST_F(Lancamentos, ATypeNeedsADescriptionAndIsAnExitUnlessTold) {
     f.edtDescricao->setText(QStringLiteral("TARIFA BANCÁRIA"));
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     EXPECT_EQ(f.Op, TOperacao::b);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT flEntrada FROM finTipoMovimento WHERE dsTipoMovimento = 'TARIFA BANCÁRIA'")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT flEntrada FROM finTipoMovimento WHERE dsTipoMovimento "
+                                    "= 'TARIFA BANCÁRIA'"))
+                      .toInt(),
+              0);
     EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("Tipo")).AsString(), QStringLiteral("SAÍDA"));
 
     QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
     f.edtDescricao->setText(QStringLiteral("VENDA DE SUCATA"));
     f.cmbTipo->setCurrentIndex(1);
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT flEntrada FROM finTipoMovimento WHERE dsTipoMovimento = 'VENDA DE SUCATA'")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT flEntrada FROM finTipoMovimento WHERE dsTipoMovimento "
+                                    "= 'VENDA DE SUCATA'"))
+                      .toInt(),
+              1);
 
     // A type that entries use stays.
     movimento(1);
@@ -115,7 +140,11 @@ TEST_F(Lancamentos, ATypeNeedsADescriptionAndIsAnExitUnlessTold) {
     sp.ParamByName(QStringLiteral("@idTipoMovimento")).Value = saida;
     sp.ExecProc();
     EXPECT_EQ(sp.Retorno().toInt(), -1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM finTipoMovimento WHERE idTipoMovimento = :t"), {{QStringLiteral("t"), saida}}).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral(
+                             "SELECT COUNT(*) FROM finTipoMovimento WHERE idTipoMovimento = :t"),
+                     {{QStringLiteral("t"), saida}})
+                      .toInt(),
+              1);
 }
 
 TEST_F(Lancamentos, SavingChecksEachFieldInTurnAndStoresBlanksAsNull) {
@@ -131,12 +160,17 @@ TEST_F(Lancamentos, SavingChecksEachFieldInTurnAndStoresBlanksAsNull) {
         QWidget* foco;
     };
     const Passo passos[] = {
-        {"Informe a Loja!", [&] { escolhe(f.cmbLojaCadastro, loja); }, f.cmbLojaCadastro},
-        {"Informe o funcionário responsável!", [&] { escolhe(f.cmbFuncionario, funcionario); }, f.cmbFuncionario},
-        {"Informe o tipo do movimento!", [&] { escolhe(f.cmbTipoMovimento, saida); }, f.cmbTipoMovimento},
-        {"Informe o valor do lançamento!", [&] { f.fedtvlLancamento->setValor(89.9); }, f.fedtvlLancamento},
-        {"Informe a forma de pagamento do lançamento!", [&] { escolhe(f.cmbFormaPagamento, 1); }, f.cmbFormaPagamento},
-        {"Informe a descricrição do lançamento!", [&] { f.mmoDescricao->setPlainText(QStringLiteral("  PEÇAS  ")); }, f.mmoDescricao},
+            {"Informe a Loja!", [&] { escolhe(f.cmbLojaCadastro, loja); }, f.cmbLojaCadastro},
+            {"Informe o funcionário responsável!", [&] { escolhe(f.cmbFuncionario, funcionario); },
+             f.cmbFuncionario},
+            {"Informe o tipo do movimento!", [&] { escolhe(f.cmbTipoMovimento, saida); },
+             f.cmbTipoMovimento},
+            {"Informe o valor do lançamento!", [&] { f.fedtvlLancamento->setValor(89.9); },
+             f.fedtvlLancamento},
+            {"Informe a forma de pagamento do lançamento!",
+             [&] { escolhe(f.cmbFormaPagamento, 1); }, f.cmbFormaPagamento},
+            {"Informe a descricrição do lançamento!",
+             [&] { f.mmoDescricao->setPlainText(QStringLiteral("  PEÇAS  ")); }, f.mmoDescricao},
     };
     for (const Passo& p : passos) {
         dialogs->answer(mrOk, QString::fromUtf8(p.mensagem));
@@ -149,13 +183,19 @@ TEST_F(Lancamentos, SavingChecksEachFieldInTurnAndStoresBlanksAsNull) {
     EXPECT_EQ(contaLinhas(QStringLiteral("finMovimentoFinanceiro")), 0);
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     ASSERT_EQ(f.Op, TOperacao::b);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT dsMovimentoFinanceiro || '|' || COALESCE(CAST(idUnidade AS VARCHAR(10)), 'N') || '|' || "
-                                    "COALESCE(CAST(qtItens AS VARCHAR(10)), 'N') || '|' || COALESCE(cdDocumento, 'N') || '|' || "
-                                    "idUsuarioGrava FROM finMovimentoFinanceiro")).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT dsMovimentoFinanceiro || '|' || "
+                                    "COALESCE(CAST(idUnidade AS VARCHAR(10)), 'N') || '|' || "
+                                    "COALESCE(CAST(qtItens AS VARCHAR(10)), 'N') || '|' || "
+                                    "COALESCE(cdDocumento, 'N') || '|' || "
+                                    "idUsuarioGrava FROM finMovimentoFinanceiro"))
+                      .toString(),
               QStringLiteral("PEÇAS|N|N|N|%1").arg(Local->idUsuario));
-    EXPECT_EQ(Currency::fromVariant(scalar(QStringLiteral("SELECT vlMovimento FROM finMovimentoFinanceiro"))), Currency::fromDouble(89.9));
+    EXPECT_EQ(Currency::fromVariant(
+                      scalar(QStringLiteral("SELECT vlMovimento FROM finMovimentoFinanceiro"))),
+              Currency::fromDouble(89.9));
     EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("cdMovimentoFinanceiro")).AsString(),
-              scalar(QStringLiteral("SELECT cdMovimentoFinanceiro FROM finMovimentoFinanceiro")).toString());
+              scalar(QStringLiteral("SELECT cdMovimentoFinanceiro FROM finMovimentoFinanceiro"))
+                      .toString());
 
     // Editing with the count left at 0 stores 0.
     QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
@@ -167,13 +207,18 @@ TEST_F(Lancamentos, SavingChecksEachFieldInTurnAndStoresBlanksAsNull) {
 }
 
 TEST_F(Lancamentos, TheListShowsTheUsersStoresLatestFirstAndSearchesByAValidPeriod) {
-    const int outraLoja = scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja) VALUES (32, 'OUTRA LOJA') RETURNING idLoja")).toInt();
+    const int outraLoja = scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja) VALUES (32, "
+                                                "'OUTRA LOJA') RETURNING idLoja"))
+                                  .toInt();
     const int antigo = movimento(1);
-    exec(QStringLiteral("UPDATE finMovimentoFinanceiro SET dtMovimento = :d WHERE idMovimentoFinanceiro = :id"),
-         {{QStringLiteral("d"), QDateTime(QDate(2025, 2, 28), QTime(10, 0))}, {QStringLiteral("id"), antigo}});
+    exec(QStringLiteral("UPDATE finMovimentoFinanceiro SET dtMovimento = :d WHERE "
+                        "idMovimentoFinanceiro = :id"),
+         {{QStringLiteral("d"), QDateTime(QDate(2025, 2, 28), QTime(10, 0))},
+          {QStringLiteral("id"), antigo}});
     const int recente = movimento(1);
     const int alheio = movimento(1);
-    exec(QStringLiteral("UPDATE finMovimentoFinanceiro SET idLoja = :l WHERE idMovimentoFinanceiro = :id"),
+    exec(QStringLiteral(
+                 "UPDATE finMovimentoFinanceiro SET idLoja = :l WHERE idMovimentoFinanceiro = :id"),
          {{QStringLiteral("l"), outraLoja}, {QStringLiteral("id"), alheio}});
     TfrmCadLancamentoFinanceiro f;
     f.show();
@@ -209,7 +254,8 @@ TEST_F(Lancamentos, OnlyABoletoEntryGetsOneInstalmentDueFifteenDaysFromToday) {
     {
         TfrmCadLancamentoFinanceiro f;
         abreBoletos(f, dinheiro);
-        dialogs->answer(mrOk, QStringLiteral("Movimentos com a forma de pagamento diferente de 'BOLETO'"));
+        dialogs->answer(
+                mrOk, QStringLiteral("Movimentos com a forma de pagamento diferente de 'BOLETO'"));
         QTest::mouseClick(f.ToolButton1, Qt::LeftButton);
         dialogs->verifyConsumed();
         EXPECT_EQ(contaLinhas(QStringLiteral("tbgFatura")), 0);
@@ -227,7 +273,11 @@ TEST_F(Lancamentos, OnlyABoletoEntryGetsOneInstalmentDueFifteenDaysFromToday) {
     EXPECT_EQ(it->text(1), QStringLiteral("26/03/2025"));
     EXPECT_EQ(it->text(2), QStringLiteral("250,40"));
     EXPECT_TRUE(it->text(4).isEmpty());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT idLoja FROM vwFaturaGeracaoBoleto WHERE idMovimentoFinanceiro = :m"), {{QStringLiteral("m"), boleto}}).toInt(), loja);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idLoja FROM vwFaturaGeracaoBoleto WHERE "
+                                    "idMovimentoFinanceiro = :m"),
+                     {{QStringLiteral("m"), boleto}})
+                      .toInt(),
+              loja);
 
     dialogs->answer(mrOk, QStringLiteral("O Boleto já foi lançado!"));
     QTest::mouseClick(f.ToolButton1, Qt::LeftButton);
@@ -250,7 +300,8 @@ TEST_F(Lancamentos, OnlyABoletoEntryGetsOneInstalmentDueFifteenDaysFromToday) {
 
 TEST_F(Lancamentos, AnEntryWithAnInstalmentKeepsWhatItsBoletoWasMadeFromAndStays) {
     const int id = movimento(117);
-    exec(QStringLiteral("INSERT INTO tbgFatura (idMovimentoFinanceiro, idFormaPagamento, cdReferencia, dtVencimento, vlFatura, flExcluida) "
+    exec(QStringLiteral("INSERT INTO tbgFatura (idMovimentoFinanceiro, idFormaPagamento, "
+                        "cdReferencia, dtVencimento, vlFatura, flExcluida) "
                         "VALUES (:m, 117, '01/01', :d, 150, 0)"),
          {{QStringLiteral("m"), id}, {QStringLiteral("d"), Agora.addDays(15)}});
     TfrmCadLancamentoFinanceiro f;
@@ -273,7 +324,9 @@ TEST_F(Lancamentos, AnEntryWithAnInstalmentKeepsWhatItsBoletoWasMadeFromAndStays
     f.mmoDescricao->setPlainText(QStringLiteral("CONSERTO DE ARMAÇÃO"));
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     EXPECT_EQ(f.Op, TOperacao::b);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT dsMovimentoFinanceiro FROM finMovimentoFinanceiro")).toString(), QStringLiteral("CONSERTO DE ARMAÇÃO"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT dsMovimentoFinanceiro FROM finMovimentoFinanceiro"))
+                      .toString(),
+              QStringLiteral("CONSERTO DE ARMAÇÃO"));
 
     // The procedures refuse the same, whoever calls them.
     db::StoredProc spd(&conn(), QStringLiteral("SPDfinMovimentoFinanceiro"));
@@ -282,31 +335,45 @@ TEST_F(Lancamentos, AnEntryWithAnInstalmentKeepsWhatItsBoletoWasMadeFromAndStays
     EXPECT_EQ(spd.Retorno().toInt(), -1);
     db::StoredProc spu(&conn(), QStringLiteral("SPUfinMovimentoFinanceiro"));
     const QList<std::pair<const char*, QVariant>> valores = {
-        {"@idMovimentoFinanceiro", id}, {"@dsMovimentoFinanceiro", QStringLiteral("X")}, {"@idLoja", loja},
-        {"@idFuncionario", funcionario}, {"@idTipoMovimento", saida}, {"@qtItens", 0}, {"@vlMovimento", QStringLiteral("1.00")},
-        {"@dtMovimento", Agora}, {"@idFormaPagamento", 117}};
+            {"@idMovimentoFinanceiro", id},
+            {"@dsMovimentoFinanceiro", QStringLiteral("X")},
+            {"@idLoja", loja},
+            {"@idFuncionario", funcionario},
+            {"@idTipoMovimento", saida},
+            {"@qtItens", 0},
+            {"@vlMovimento", QStringLiteral("1.00")},
+            {"@dtMovimento", Agora},
+            {"@idFormaPagamento", 117}};
     for (const auto& [nome, valor] : valores) spu.ParamByName(QLatin1String(nome)).Value = valor;
     spu.ExecProc();
     EXPECT_EQ(spu.Retorno().toInt(), -1);
-    EXPECT_EQ(Currency::fromVariant(scalar(QStringLiteral("SELECT vlMovimento FROM finMovimentoFinanceiro"))), Currency::fromInt(150));
+    EXPECT_EQ(Currency::fromVariant(
+                      scalar(QStringLiteral("SELECT vlMovimento FROM finMovimentoFinanceiro"))),
+              Currency::fromInt(150));
     EXPECT_EQ(contaLinhas(QStringLiteral("finMovimentoFinanceiro")), 1);
 }
 
 TEST_F(Lancamentos, ABoletoIsIssuedForAnInstalmentNotYetOverdueThenCancelledAndIssuedAgain) {
     conta(1, loja);
     const int id = movimento(117);
-    const int fatura = scalar(QStringLiteral("INSERT INTO tbgFatura (idMovimentoFinanceiro, idFormaPagamento, cdReferencia, dtVencimento, "
-                                             "vlFatura, flExcluida) VALUES (:m, 117, '01/01', :d, 150, 0) RETURNING idFatura"),
-                              {{QStringLiteral("m"), id}, {QStringLiteral("d"), QDate(2025, 3, 9).startOfDay()}}).toInt();
+    const int fatura = scalar(QStringLiteral("INSERT INTO tbgFatura (idMovimentoFinanceiro, "
+                                             "idFormaPagamento, cdReferencia, dtVencimento, "
+                                             "vlFatura, flExcluida) VALUES (:m, 117, '01/01', :d, "
+                                             "150, 0) RETURNING idFatura"),
+                              {{QStringLiteral("m"), id},
+                               {QStringLiteral("d"), QDate(2025, 3, 9).startOfDay()}})
+                               .toInt();
     TfrmCadLancamentoFinanceiro f;
     abreBoletos(f, id);
     ASSERT_EQ(f.lsvFaturas->topLevelItemCount(), 1);
-    dialogs->answer(mrOk, QStringLiteral("Para gerar pagamentos a mensalidade não pode estar vencida!"));
+    dialogs->answer(mrOk,
+                    QStringLiteral("Para gerar pagamentos a mensalidade não pode estar vencida!"));
     f.menuGerarBoletoClick();
     dialogs->verifyConsumed();
 
     marcaTodas(f);
-    dialogs->answer(mrOk, QStringLiteral("Para gerar pagamentos a mensalidade não pode estar vencida!"));
+    dialogs->answer(mrOk,
+                    QStringLiteral("Para gerar pagamentos a mensalidade não pode estar vencida!"));
     f.menuGerarBoletoClick();
     dialogs->verifyConsumed();
     EXPECT_EQ(contaLinhas(QStringLiteral("finBoleto")), 0);
@@ -321,11 +388,14 @@ TEST_F(Lancamentos, ABoletoIsIssuedForAnInstalmentNotYetOverdueThenCancelledAndI
     ASSERT_FALSE(dialogs->messages.empty());
     EXPECT_NE(dialogs->messages.back().icon, MsgIcon::Error);
     ASSERT_EQ(f.lsvFaturas->topLevelItemCount(), 1);
-    EXPECT_TRUE(f.lsvFaturas->topLevelItem(0)->text(4).endsWith(QStringLiteral(" - BRADESCO"))) << f.lsvFaturas->topLevelItem(0)->text(4).toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT nmSacado FROM finBoleto")).toString(), QStringLiteral("JOAO FUNCIONARIO"));
+    EXPECT_TRUE(f.lsvFaturas->topLevelItem(0)->text(4).endsWith(QStringLiteral(" - BRADESCO")))
+            << f.lsvFaturas->topLevelItem(0)->text(4).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nmSacado FROM finBoleto")).toString(),
+              QStringLiteral("JOAO FUNCIONARIO"));
 
     marcaTodas(f);
-    dialogs->answer(mrOk, QStringLiteral("Já existe boleto lançado para alguma fatura selecionada."));
+    dialogs->answer(mrOk,
+                    QStringLiteral("Já existe boleto lançado para alguma fatura selecionada."));
     f.menuGerarBoletoClick();
     dialogs->verifyConsumed();
 
@@ -340,7 +410,8 @@ TEST_F(Lancamentos, ABoletoIsIssuedForAnInstalmentNotYetOverdueThenCancelledAndI
     EXPECT_TRUE(f.lsvFaturas->topLevelItem(0)->text(4).isEmpty());
 
     marcaTodas(f);
-    dialogs->answer(mrOk, QStringLiteral("Selecione somente faturas que possuem boletos associados!"));
+    dialogs->answer(mrOk,
+                    QStringLiteral("Selecione somente faturas que possuem boletos associados!"));
     f.ToolButton7Click();
     dialogs->verifyConsumed();
     marcaTodas(f);

@@ -38,17 +38,27 @@ TEST(SelecaoFiltro, IdListsCaptionsAndTheAllFlag) {
         QString ids, legenda, flag;
     };
     const Caso casos[] = {
-        {"nothing ticked", {{"CENTRO", 3, false}, {"NORTE", 7, false}}, {}, QStringLiteral("TODAS AS LOJAS"), QStringLiteral("1")},
-        {"every item ticked", {{"CENTRO", 3, true}, {"NORTE", 7, true}}, QStringLiteral("3, 7"), QStringLiteral("TODAS AS LOJAS"),
-         QStringLiteral("1")},
-        {"some ticked, in list order",
-         {{"CENTRO", 3, true}, {"NORTE", 7, false}, {"SUL", 12, true}},
-         QStringLiteral("3, 12"),
-         QStringLiteral("CENTRO, SUL"),
-         QStringLiteral("2")},
-        {"the generic item is id 0", {{"- LOJA MATRIZ -", 0, true}, {"QUIOSQUE", 9, false}}, QStringLiteral("0"),
-         QStringLiteral("- LOJA MATRIZ -"), QStringLiteral("2")},
-        {"an empty list", {}, {}, QStringLiteral("TODAS AS LOJAS"), QStringLiteral("1")},
+            {"nothing ticked",
+             {{"CENTRO", 3, false}, {"NORTE", 7, false}},
+             {},
+             QStringLiteral("TODAS AS LOJAS"),
+             QStringLiteral("1")},
+            {"every item ticked",
+             {{"CENTRO", 3, true}, {"NORTE", 7, true}},
+             QStringLiteral("3, 7"),
+             QStringLiteral("TODAS AS LOJAS"),
+             QStringLiteral("1")},
+            {"some ticked, in list order",
+             {{"CENTRO", 3, true}, {"NORTE", 7, false}, {"SUL", 12, true}},
+             QStringLiteral("3, 12"),
+             QStringLiteral("CENTRO, SUL"),
+             QStringLiteral("2")},
+            {"the generic item is id 0",
+             {{"- LOJA MATRIZ -", 0, true}, {"QUIOSQUE", 9, false}},
+             QStringLiteral("0"),
+             QStringLiteral("- LOJA MATRIZ -"),
+             QStringLiteral("2")},
+            {"an empty list", {}, {}, QStringLiteral("TODAS AS LOJAS"), QStringLiteral("1")},
     };
     for (const Caso& c : casos) {
         QListWidget l;
@@ -62,10 +72,12 @@ TEST(SelecaoFiltro, IdListsCaptionsAndTheAllFlag) {
 
 TEST(SelecaoFiltro, ConditionsAreWrittenFromIntegersOnly) {
     EXPECT_EQ(TFiltroRelatorio::CondicaoIn(QStringLiteral("V.idLoja"), {}), QString());
-    EXPECT_EQ(TFiltroRelatorio::CondicaoIn(QStringLiteral("V.idLoja"), {4, 9}), QStringLiteral(" AND V.idLoja IN (4, 9)"));
+    EXPECT_EQ(TFiltroRelatorio::CondicaoIn(QStringLiteral("V.idLoja"), {4, 9}),
+              QStringLiteral(" AND V.idLoja IN (4, 9)"));
     EXPECT_EQ(TFiltroRelatorio::CondicaoUnidades(QStringLiteral("V.idUnidade"), {0, 5}),
               QStringLiteral(" AND COALESCE(V.idUnidade, 0) IN (0, 5)"));
-    EXPECT_EQ(TPeriodo::Condicao(QStringLiteral("V.dtVenda")), QStringLiteral("V.dtVenda >= :dtInicio AND V.dtVenda < :dtFimMaisUm"));
+    EXPECT_EQ(TPeriodo::Condicao(QStringLiteral("V.dtVenda")),
+              QStringLiteral("V.dtVenda >= :dtInicio AND V.dtVenda < :dtFimMaisUm"));
 }
 
 // Regions Leste (stores Centro and Praia) and Oeste (Serra, and Vale which
@@ -95,12 +107,16 @@ protected:
         venda(107, centro, 0, QDateTime(QDate(2025, 3, 1), QTime(0, 0)));
     }
     int regiao(const char* nome) {
-        return scalar(QStringLiteral("INSERT INTO tbgRegiao (nmRegiao) VALUES (:n) RETURNING idRegiao"), {{QStringLiteral("n"), nome}}).toInt();
+        return scalar(QStringLiteral(
+                              "INSERT INTO tbgRegiao (nmRegiao) VALUES (:n) RETURNING idRegiao"),
+                      {{QStringLiteral("n"), nome}})
+                .toInt();
     }
     int loja(const char* nome, int idRegiao, bool doUsuario) {
-        const int id = scalar(QStringLiteral("INSERT INTO tbgLoja (nmLoja, idRegiao, idTipoLoja) VALUES (:n, :r, 1) RETURNING idLoja"),
+        const int id = scalar(QStringLiteral("INSERT INTO tbgLoja (nmLoja, idRegiao, idTipoLoja) "
+                                             "VALUES (:n, :r, 1) RETURNING idLoja"),
                               {{QStringLiteral("n"), nome}, {QStringLiteral("r"), idRegiao}})
-                           .toInt();
+                               .toInt();
         if (doUsuario)
             exec(QStringLiteral("INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:u, :l)"),
                  {{QStringLiteral("u"), Local->idUsuario}, {QStringLiteral("l"), id}});
@@ -108,12 +124,16 @@ protected:
     }
     int unidade(const char* nome, int idLoja) {
         static int codigo = 0;
-        return scalar(QStringLiteral("INSERT INTO tbgUnidade (cdUnidade, nmUnidade, idLoja) VALUES (:c, :n, :l) RETURNING idUnidade"),
-                      {{QStringLiteral("c"), ++codigo}, {QStringLiteral("n"), nome}, {QStringLiteral("l"), idLoja}})
-            .toInt();
+        return scalar(QStringLiteral("INSERT INTO tbgUnidade (cdUnidade, nmUnidade, idLoja) VALUES "
+                                     "(:c, :n, :l) RETURNING idUnidade"),
+                      {{QStringLiteral("c"), ++codigo},
+                       {QStringLiteral("n"), nome},
+                       {QStringLiteral("l"), idLoja}})
+                .toInt();
     }
     void venda(int cd, int idLoja, int idUnidade, const QDateTime& quando) {
-        exec(QStringLiteral("INSERT INTO tbgVenda (cdVenda, idLoja, idUnidade, dtVenda) VALUES (:c, :l, :u, :d)"),
+        exec(QStringLiteral("INSERT INTO tbgVenda (cdVenda, idLoja, idUnidade, dtVenda) VALUES "
+                            "(:c, :l, :u, :d)"),
              {{QStringLiteral("c"), cd},
               {QStringLiteral("l"), idLoja},
               {QStringLiteral("u"), idUnidade ? QVariant(idUnidade) : QVariant()},
@@ -122,15 +142,20 @@ protected:
     // The sales a report built on the panel would read.
     QList<int> vendas(const TFiltroRelatorio& f, const TPeriodo& periodo) {
         db::Query q(DM->ADOConnection1);
-        q.SQL.setText(QStringLiteral("SELECT V.cdVenda FROM tbgVenda V JOIN tbgLoja L ON L.idLoja = V.idLoja WHERE ") +
-                      TPeriodo::Condicao(QStringLiteral("V.dtVenda")) + f.CondicaoLojas(QStringLiteral("V.idLoja")) +
-                      TFiltroRelatorio::CondicaoIn(QStringLiteral("L.idRegiao"), f.SelecaoRegioes().Ids) +
-                      TFiltroRelatorio::CondicaoUnidades(QStringLiteral("V.idUnidade"), f.SelecaoUnidades().Ids) +
-                      QStringLiteral(" ORDER BY V.cdVenda"));
+        q.SQL.setText(
+                QStringLiteral("SELECT V.cdVenda FROM tbgVenda V JOIN tbgLoja L ON L.idLoja = "
+                               "V.idLoja WHERE ") +
+                TPeriodo::Condicao(QStringLiteral("V.dtVenda")) +
+                f.CondicaoLojas(QStringLiteral("V.idLoja")) +
+                TFiltroRelatorio::CondicaoIn(QStringLiteral("L.idRegiao"), f.SelecaoRegioes().Ids) +
+                TFiltroRelatorio::CondicaoUnidades(QStringLiteral("V.idUnidade"),
+                                                   f.SelecaoUnidades().Ids) +
+                QStringLiteral(" ORDER BY V.cdVenda"));
         periodo.Vincula(q);
         q.Open();
         QList<int> out;
-        for (q.First(); !q.Eof(); q.Next()) out << q.FieldByName(QStringLiteral("cdVenda")).AsInteger();
+        for (q.First(); !q.Eof(); q.Next())
+            out << q.FieldByName(QStringLiteral("cdVenda")).AsInteger();
         return out;
     }
     static QStringList textos(const QListWidget* l) {
@@ -141,7 +166,8 @@ protected:
     static void marca(TListaFiltro* lista, const QString& texto, bool marcado = true) {
         const auto achados = lista->clb->findItems(texto, Qt::MatchExactly);
         ASSERT_EQ(achados.size(), 1) << texto.toStdString();
-        achados.first()->setCheckState(marcado ? Qt::Checked : Qt::Unchecked); // as a click on the item does
+        achados.first()->setCheckState(marcado ? Qt::Checked
+                                               : Qt::Unchecked); // as a click on the item does
     }
     std::unique_ptr<TFiltroRelatorio> painel(QWidget& w, TFonteLojas fonte) {
         auto f = std::make_unique<TFiltroRelatorio>(fonte, &w);
@@ -155,7 +181,8 @@ protected:
 };
 
 TEST_F(FiltroRelatorio, EachStoreSourceListsItsOwnStores) {
-    exec(QStringLiteral("DELETE FROM segUsuarioLoja WHERE idLoja = :l"), {{QStringLiteral("l"), praia}});
+    exec(QStringLiteral("DELETE FROM segUsuarioLoja WHERE idLoja = :l"),
+         {{QStringLiteral("l"), praia}});
     struct Caso {
         const char* nome;
         TFonteLojas fonte;
@@ -171,7 +198,8 @@ TEST_F(FiltroRelatorio, EachStoreSourceListsItsOwnStores) {
     }
     QWidget w;
     auto f = painel(w, TFonteLojas::Atribuidas);
-    EXPECT_EQ(textos(f->Regioes->clb), (QStringList{"LESTE", "OESTE"})) << "regions of the assigned stores";
+    EXPECT_EQ(textos(f->Regioes->clb), (QStringList{"LESTE", "OESTE"}))
+            << "regions of the assigned stores";
 }
 
 TEST_F(FiltroRelatorio, TicksBecomeConditionsOverTheListedStoresOnly) {
@@ -182,12 +210,32 @@ TEST_F(FiltroRelatorio, TicksBecomeConditionsOverTheListedStoresOnly) {
         QString legenda;
     };
     const Caso casos[] = {
-        {"nothing ticked: every store the user may see, never Vale", {}, {}, {}, {101, 102, 103, 104}, "TODAS AS LOJAS"},
-        {"every store ticked reads as none", {}, {"CENTRO", "PRAIA", "SERRA"}, {}, {101, 102, 103, 104}, "TODAS AS LOJAS"},
-        {"one store", {}, {"PRAIA"}, {}, {103}, "PRAIA"},
-        {"a region narrows the stores", {"OESTE"}, {}, {}, {104}, "TODAS AS LOJAS"},
-        {"the generic unit selects the sales without a unit", {}, {}, {"- LOJA MATRIZ -"}, {101, 103}, "TODAS AS LOJAS"},
-        {"the generic unit with a unit selects both", {}, {}, {"- LOJA MATRIZ -", "QUIOSQUE"}, {101, 102, 103}, "TODAS AS LOJAS"},
+            {"nothing ticked: every store the user may see, never Vale",
+             {},
+             {},
+             {},
+             {101, 102, 103, 104},
+             "TODAS AS LOJAS"},
+            {"every store ticked reads as none",
+             {},
+             {"CENTRO", "PRAIA", "SERRA"},
+             {},
+             {101, 102, 103, 104},
+             "TODAS AS LOJAS"},
+            {"one store", {}, {"PRAIA"}, {}, {103}, "PRAIA"},
+            {"a region narrows the stores", {"OESTE"}, {}, {}, {104}, "TODAS AS LOJAS"},
+            {"the generic unit selects the sales without a unit",
+             {},
+             {},
+             {"- LOJA MATRIZ -"},
+             {101, 103},
+             "TODAS AS LOJAS"},
+            {"the generic unit with a unit selects both",
+             {},
+             {},
+             {"- LOJA MATRIZ -", "QUIOSQUE"},
+             {101, 102, 103},
+             "TODAS AS LOJAS"},
     };
     const TPeriodo marco{QDate(2025, 3, 31), QDate(2025, 3, 31)};
     for (const Caso& c : casos) {
@@ -197,7 +245,9 @@ TEST_F(FiltroRelatorio, TicksBecomeConditionsOverTheListedStoresOnly) {
         for (const QString& l : c.lojas) marca(f->Lojas, l);
         for (const QString& u : c.unidades) marca(f->Unidades, u);
         EXPECT_EQ(vendas(*f, marco), c.vendas) << c.nome;
-        EXPECT_EQ(f->LegendaLojas(QStringLiteral("TODAS AS LOJAS")), QString::fromUtf8(c.legenda.toUtf8())) << c.nome;
+        EXPECT_EQ(f->LegendaLojas(QStringLiteral("TODAS AS LOJAS")),
+                  QString::fromUtf8(c.legenda.toUtf8()))
+                << c.nome;
     }
 }
 
@@ -221,8 +271,12 @@ TEST_F(FiltroRelatorio, NoStoreListedOffersNoUnit) {
     };
     // The second store list does not follow the regions: it keeps the user's.
     const Caso casos[] = {
-        {"a region where the user sees no store", false, {"NORTE"}, {"- LOJA MATRIZ -"}, {"FEIRA", "QUIOSQUE"}},
-        {"a user without stores", true, {}, {"- LOJA MATRIZ -"}, {}},
+            {"a region where the user sees no store",
+             false,
+             {"NORTE"},
+             {"- LOJA MATRIZ -"},
+             {"FEIRA", "QUIOSQUE"}},
+            {"a user without stores", true, {}, {"- LOJA MATRIZ -"}, {}},
     };
     for (const Caso& c : casos) {
         if (c.semLojas) exec(QStringLiteral("DELETE FROM segUsuarioLoja"));
@@ -231,8 +285,10 @@ TEST_F(FiltroRelatorio, NoStoreListedOffersNoUnit) {
         f.CriaRegioes(&w);
         f.CriaLojas(&w);
         f.CriaUnidades(&w, QStringLiteral("- LOJA MATRIZ -"));
-        TListaFiltro* pagas = f.CriaOutrasUnidades(&w, QStringLiteral("UNIDADE QUE PAGOU"), QStringLiteral("UnidadePaga"),
-                                                   f.CriaOutrasLojas(&w, QStringLiteral("LOJA QUE PAGOU"), QStringLiteral("LojaPaga")));
+        TListaFiltro* pagas = f.CriaOutrasUnidades(
+                &w, QStringLiteral("UNIDADE QUE PAGOU"), QStringLiteral("UnidadePaga"),
+                f.CriaOutrasLojas(&w, QStringLiteral("LOJA QUE PAGOU"),
+                                  QStringLiteral("LojaPaga")));
         f.Monta();
         for (const QString& r : c.regioes) marca(f.Regioes, r);
         EXPECT_EQ(f.Lojas->clb->count(), 0) << c.nome;
@@ -247,18 +303,21 @@ TEST_F(FiltroRelatorio, ThePeriodHoldsBothWholeDays) {
     marca(f->Lojas, QStringLiteral("CENTRO"));
     EXPECT_EQ(vendas(*f, {QDate(2025, 3, 1), QDate(2025, 3, 31)}), (QList<int>{101, 102, 107}));
     EXPECT_EQ(vendas(*f, {QDate(2025, 4, 1), QDate(2025, 4, 1)}), (QList<int>{106}));
-    EXPECT_EQ(TPeriodo({QDate(2025, 3, 1), QDate(2025, 3, 31)}).Texto(), QStringLiteral("01/03/2025 a 31/03/2025"));
+    EXPECT_EQ(TPeriodo({QDate(2025, 3, 1), QDate(2025, 3, 31)}).Texto(),
+              QStringLiteral("01/03/2025 a 31/03/2025"));
 }
 
 TEST_F(FiltroRelatorio, ASingleClickReloadsTheListsBelowTheAllBoxDoesNot) {
     QWidget w;
     auto f = painel(w, TFonteLojas::Visiveis);
-    EXPECT_EQ(textos(f->Unidades->clb), (QStringList{"- LOJA MATRIZ -", "FEIRA", "QUIOSQUE"})) << "units of the listed stores";
+    EXPECT_EQ(textos(f->Unidades->clb), (QStringList{"- LOJA MATRIZ -", "FEIRA", "QUIOSQUE"}))
+            << "units of the listed stores";
 
     marca(f->Unidades, QStringLiteral("FEIRA"));
     f->Lojas->chkTodos->click();
     EXPECT_EQ(f->SelecaoLojas().Ids.size(), 3);
-    EXPECT_EQ(f->SelecaoUnidades().Textos, QStringList{"FEIRA"}) << "the all box leaves the units as they were";
+    EXPECT_EQ(f->SelecaoUnidades().Textos, QStringList{"FEIRA"})
+            << "the all box leaves the units as they were";
 
     f->Lojas->chkTodos->click();
     marca(f->Lojas, QStringLiteral("CENTRO"));
@@ -297,11 +356,19 @@ TEST(CampoPeriodo, EachDefaultAroundTheServerDate) {
         TPadraoPeriodo padrao;
         TPeriodo esperado;
     } casos[] = {
-        {"first of the month to today", TPadraoPeriodo::InicioMesAteHoje, {QDate(2024, 2, 1), hoje}},
-        {"the whole month, leap February", TPadraoPeriodo::MesCorrente, {QDate(2024, 2, 1), QDate(2024, 2, 29)}},
-        {"today", TPadraoPeriodo::Hoje, {hoje, hoje}},
-        {"a year back, across the leap day", TPadraoPeriodo::UltimoAno, {QDate(2023, 2, 14), hoje}},
-        {"the award month", TPadraoPeriodo::MesPremiacao, {QDate(2024, 1, 26), QDate(2024, 2, 25)}},
+            {"first of the month to today",
+             TPadraoPeriodo::InicioMesAteHoje,
+             {QDate(2024, 2, 1), hoje}},
+            {"the whole month, leap February",
+             TPadraoPeriodo::MesCorrente,
+             {QDate(2024, 2, 1), QDate(2024, 2, 29)}},
+            {"today", TPadraoPeriodo::Hoje, {hoje, hoje}},
+            {"a year back, across the leap day",
+             TPadraoPeriodo::UltimoAno,
+             {QDate(2023, 2, 14), hoje}},
+            {"the award month",
+             TPadraoPeriodo::MesPremiacao,
+             {QDate(2024, 1, 26), QDate(2024, 2, 25)}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -310,7 +377,8 @@ TEST(CampoPeriodo, EachDefaultAroundTheServerDate) {
         EXPECT_EQ(p.Fim, c.esperado.Fim);
     }
     // The award month of January starts in December of the year before.
-    EXPECT_EQ(TCampoPeriodo::Padrao(TPadraoPeriodo::MesPremiacao, QDate(2025, 1, 31)).Inicio, QDate(2024, 12, 26));
+    EXPECT_EQ(TCampoPeriodo::Padrao(TPadraoPeriodo::MesPremiacao, QDate(2025, 1, 31)).Inicio,
+              QDate(2024, 12, 26));
 }
 
 TEST_F(FiltroRelatorio, ThePeriodBuilderChecksEachDateWithTheFormsMessage) {
@@ -318,16 +386,32 @@ TEST_F(FiltroRelatorio, ThePeriodBuilderChecksEachDateWithTheFormsMessage) {
         const char* nome;
         TControlePeriodo controle;
         QString inicio, fim;
-        QString mensagem;  // empty: the period is read
-        const char* foco;  // the control that gets the focus after a message
+        QString mensagem; // empty: the period is read
+        const char* foco; // the control that gets the focus after a message
     } casos[] = {
-        {"both dates", TControlePeriodo::Mascara, u"01/03/2025"_s, u"31/03/2025"_s, {}, nullptr},
-        {"one day", TControlePeriodo::Mascara, u"05/03/2025"_s, u"05/03/2025"_s, {}, nullptr},
-        {"start is no date", TControlePeriodo::Mascara, u"31/02/2025"_s, u"31/03/2025"_s, u"Verifique a Data Inicial Informada!"_s,
-         "edtInicio"},
-        {"start is empty", TControlePeriodo::Mascara, {}, u"31/03/2025"_s, u"Verifique a Data Inicial Informada!"_s, "edtInicio"},
-        {"end is no date", TControlePeriodo::Mascara, u"01/03/2025"_s, u"3/03/20"_s, u"Verifique a Data Final Informada!"_s, "edtFim"},
-        {"pickers always hold a date", TControlePeriodo::Seletor, u"01/03/2025"_s, u"31/03/2025"_s, {}, nullptr},
+            {"both dates",
+             TControlePeriodo::Mascara,
+             u"01/03/2025"_s,
+             u"31/03/2025"_s,
+             {},
+             nullptr},
+            {"one day", TControlePeriodo::Mascara, u"05/03/2025"_s, u"05/03/2025"_s, {}, nullptr},
+            {"start is no date", TControlePeriodo::Mascara, u"31/02/2025"_s, u"31/03/2025"_s,
+             u"Verifique a Data Inicial Informada!"_s, "edtInicio"},
+            {"start is empty",
+             TControlePeriodo::Mascara,
+             {},
+             u"31/03/2025"_s,
+             u"Verifique a Data Inicial Informada!"_s,
+             "edtInicio"},
+            {"end is no date", TControlePeriodo::Mascara, u"01/03/2025"_s, u"3/03/20"_s,
+             u"Verifique a Data Final Informada!"_s, "edtFim"},
+            {"pickers always hold a date",
+             TControlePeriodo::Seletor,
+             u"01/03/2025"_s,
+             u"31/03/2025"_s,
+             {},
+             nullptr},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -343,7 +427,8 @@ TEST_F(FiltroRelatorio, ThePeriodBuilderChecksEachDateWithTheFormsMessage) {
         TCampoPeriodo* p = f.CriaPeriodo(&w, d);
         ASSERT_EQ(f.Periodo, p);
         EXPECT_EQ(p->Inicio()->objectName(), u"edtInicio"_s);
-        const QDate ini = QDate::fromString(c.inicio, u"dd/MM/yyyy"_s), fim = QDate::fromString(c.fim, u"dd/MM/yyyy"_s);
+        const QDate ini = QDate::fromString(c.inicio, u"dd/MM/yyyy"_s),
+                    fim = QDate::fromString(c.fim, u"dd/MM/yyyy"_s);
         if (c.controle == TControlePeriodo::Mascara) {
             p->edtInicio->setText(c.inicio);
             p->edtFim->setText(c.fim);
@@ -363,7 +448,9 @@ TEST_F(FiltroRelatorio, ThePeriodBuilderChecksEachDateWithTheFormsMessage) {
         } else {
             ASSERT_EQ(dialogs->messages.size(), 1u);
             EXPECT_EQ(dialogs->messages.front().icon, MsgIcon::Error);
-            EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), QString::fromLatin1(c.foco));
+            EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                  : QString(),
+                      QString::fromLatin1(c.foco));
         }
     }
 }

@@ -19,16 +19,25 @@ TEST(IniFile, SectionNamesWithBlanksParenthesesBarsAndDots) {
     const QString path = dir.filePath(QStringLiteral("Config.ini"));
     IniFile ini(path);
     const QString boleto = QStringLiteral("BOLETO (BANCO DO BRASIL | 12345-6)");
-    ini.WriteString(QStringLiteral("Conexao.Principal"), QStringLiteral("Servidor"), QStringLiteral("srv\\inst,19800"));
-    ini.WriteString(boleto, QStringLiteral("Pasta dos Arquivos de Remessa"), QStringLiteral("/tmp/remessa"));
-    ini.WriteString(QStringLiteral("IVELO"), QStringLiteral("AlinhamentoEtiqueta"), QStringLiteral("1"));
+    ini.WriteString(QStringLiteral("Conexao.Principal"), QStringLiteral("Servidor"),
+                    QStringLiteral("srv\\inst,19800"));
+    ini.WriteString(boleto, QStringLiteral("Pasta dos Arquivos de Remessa"),
+                    QStringLiteral("/tmp/remessa"));
+    ini.WriteString(QStringLiteral("IVELO"), QStringLiteral("AlinhamentoEtiqueta"),
+                    QStringLiteral("1"));
 
     IniFile again(path);
-    EXPECT_EQ(again.ReadString(QStringLiteral("conexao.principal"), QStringLiteral("SERVIDOR")), QStringLiteral("srv\\inst,19800"));
-    EXPECT_EQ(again.ReadString(boleto, QStringLiteral("Pasta dos Arquivos de Remessa")), QStringLiteral("/tmp/remessa"));
-    EXPECT_EQ(again.ReadInteger(QStringLiteral("IVELO"), QStringLiteral("AlinhamentoEtiqueta"), 0), 1);
-    EXPECT_EQ(again.ReadString(QStringLiteral("KOV"), QStringLiteral("CaminhoSalvarTextoSQL")), QString());
-    EXPECT_EQ(again.ReadString(QStringLiteral("IVELO"), QStringLiteral("MensagemUltimaVersao"), QStringLiteral("x")), QStringLiteral("x"));
+    EXPECT_EQ(again.ReadString(QStringLiteral("conexao.principal"), QStringLiteral("SERVIDOR")),
+              QStringLiteral("srv\\inst,19800"));
+    EXPECT_EQ(again.ReadString(boleto, QStringLiteral("Pasta dos Arquivos de Remessa")),
+              QStringLiteral("/tmp/remessa"));
+    EXPECT_EQ(again.ReadInteger(QStringLiteral("IVELO"), QStringLiteral("AlinhamentoEtiqueta"), 0),
+              1);
+    EXPECT_EQ(again.ReadString(QStringLiteral("KOV"), QStringLiteral("CaminhoSalvarTextoSQL")),
+              QString());
+    EXPECT_EQ(again.ReadString(QStringLiteral("IVELO"), QStringLiteral("MensagemUltimaVersao"),
+                               QStringLiteral("x")),
+              QStringLiteral("x"));
     EXPECT_TRUE(again.SectionExists(boleto));
     EXPECT_FALSE(again.SectionExists(QStringLiteral("Conexao.Teste")));
 }
@@ -37,8 +46,9 @@ TEST(IniFile, AFileWrittenByTheWindowsProgramReadsTheSameAndKeepsItsLines) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Config.ini"));
     const QString original = QStringLiteral(
-        "[Conexao.Principal]\r\nServidor=10.0.0.5\\SQL,19800\r\nDatabase=dbComercial\r\n\r\n"
-        "; comentário do técnico\r\n[BOLETO (CAIXA | 0001)]\r\nPasta dos Arquivos de Retorno=C:\\Retorno Ação\r\n");
+            "[Conexao.Principal]\r\nServidor=10.0.0.5\\SQL,19800\r\nDatabase=dbComercial\r\n\r\n"
+            "; comentário do técnico\r\n[BOLETO (CAIXA | 0001)]\r\nPasta dos Arquivos de "
+            "Retorno=C:\\Retorno Ação\r\n");
     {
         QFile f(path);
         f.open(QIODevice::WriteOnly);
@@ -46,28 +56,33 @@ TEST(IniFile, AFileWrittenByTheWindowsProgramReadsTheSameAndKeepsItsLines) {
         f.write(enc(original));
     }
     IniFile ini(path);
-    EXPECT_EQ(ini.ReadString(QStringLiteral("BOLETO (CAIXA | 0001)"), QStringLiteral("Pasta dos Arquivos de Retorno")),
+    EXPECT_EQ(ini.ReadString(QStringLiteral("BOLETO (CAIXA | 0001)"),
+                             QStringLiteral("Pasta dos Arquivos de Retorno")),
               QStringLiteral("C:\\Retorno Ação"));
-    ini.WriteString(QStringLiteral("Conexao.Principal"), QStringLiteral("Database"), QStringLiteral("dbTeste"));
+    ini.WriteString(QStringLiteral("Conexao.Principal"), QStringLiteral("Database"),
+                    QStringLiteral("dbTeste"));
     const QByteArray after = readAll(path);
     QStringEncoder enc("windows-1252");
     QString expected = original;
     expected.replace(QStringLiteral("Database=dbComercial"), QStringLiteral("Database=dbTeste"));
-    EXPECT_EQ(after, QByteArray(enc(expected))) << "only the changed line differs, encoding and CR LF kept";
+    EXPECT_EQ(after, QByteArray(enc(expected)))
+            << "only the changed line differs, encoding and CR LF kept";
 }
 
 TEST(IniFile, ValuesCannotInjectLinesOrSections) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Config.ini"));
     IniFile ini(path);
-    ini.WriteString(QStringLiteral("Conexao.Principal"), QStringLiteral("Servidor"), QStringLiteral("a\r\n[Conexao.Teste]\r\nServidor=evil"));
+    ini.WriteString(QStringLiteral("Conexao.Principal"), QStringLiteral("Servidor"),
+                    QStringLiteral("a\r\n[Conexao.Teste]\r\nServidor=evil"));
     IniFile again(path);
     EXPECT_FALSE(again.SectionExists(QStringLiteral("Conexao.Teste")));
 }
 
 TEST(IniFile, AnUnwritableFileFailsTheWrite) {
     IniFile ini(QStringLiteral("/proc/ivelo-nao-existe/Config.ini"));
-    EXPECT_THROW(ini.WriteString(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")), ivelo::Exception);
+    EXPECT_THROW(ini.WriteString(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")),
+                 ivelo::Exception);
 }
 
 // A value the Windows code page cannot hold (a home folder named in another
@@ -76,12 +91,17 @@ TEST(IniFile, AnUnwritableFileFailsTheWrite) {
 TEST(IniFile, AValueTheCodePageCannotHoldTurnsTheFileIntoUtf8AndReadsBack) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Config.ini"));
-    const QString original = QStringLiteral("[BOLETO (CAIXA | 0001)]\r\nPasta dos Arquivos de Retorno=C:\\Retorno Ação\r\n");
-    struct Case { const char* name; QString value; };
+    const QString original = QStringLiteral(
+            "[BOLETO (CAIXA | 0001)]\r\nPasta dos Arquivos de Retorno=C:\\Retorno Ação\r\n");
+    struct Case {
+        const char* name;
+        QString value;
+    };
     const Case cases[] = {
-        {"Polish letters", QStringLiteral("/home/Łukasz Żółć/.local/share/Corporativo/Ivelo/ivelo.sqlite")},
-        {"Greek and CJK", QStringLiteral("/home/Αλέξης/数据/ivelo.sqlite")},
-        {"a letter outside the basic plane", QStringLiteral("/home/\U0001D49C/ivelo.sqlite")},
+            {"Polish letters",
+             QStringLiteral("/home/Łukasz Żółć/.local/share/Corporativo/Ivelo/ivelo.sqlite")},
+            {"Greek and CJK", QStringLiteral("/home/Αλέξης/数据/ivelo.sqlite")},
+            {"a letter outside the basic plane", QStringLiteral("/home/\U0001D49C/ivelo.sqlite")},
     };
     for (const auto& c : cases) {
         {
@@ -93,10 +113,13 @@ TEST(IniFile, AValueTheCodePageCannotHoldTurnsTheFileIntoUtf8AndReadsBack) {
         IniFile ini(path);
         ini.WriteString(QStringLiteral("Conexao.Principal"), QStringLiteral("Servidor"), c.value);
         IniFile again(path);
-        EXPECT_EQ(again.ReadString(QStringLiteral("Conexao.Principal"), QStringLiteral("Servidor")), c.value) << c.name;
-        EXPECT_EQ(again.ReadString(QStringLiteral("BOLETO (CAIXA | 0001)"), QStringLiteral("Pasta dos Arquivos de Retorno")),
+        EXPECT_EQ(again.ReadString(QStringLiteral("Conexao.Principal"), QStringLiteral("Servidor")),
+                  c.value)
+                << c.name;
+        EXPECT_EQ(again.ReadString(QStringLiteral("BOLETO (CAIXA | 0001)"),
+                                   QStringLiteral("Pasta dos Arquivos de Retorno")),
                   QStringLiteral("C:\\Retorno Ação"))
-            << c.name << ": the other lines keep their text";
+                << c.name << ": the other lines keep their text";
         const QByteArray bytes = readAll(path);
         EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << c.name;
         EXPECT_TRUE(bytes.contains("\r\n")) << c.name << ": line ends kept";
@@ -108,7 +131,8 @@ TEST(IniFile, AUtf8FileWithItsBomStaysUtf8) {
     const QString path = dir.filePath(QStringLiteral("Config.ini"));
     // The second section was typed in by an editor in the Windows code page.
     QStringEncoder ansi("windows-1252");
-    const QByteArray original = QByteArray("\xEF\xBB\xBF") + QStringLiteral("[IVELO]\nPasta=/home/José\n").toUtf8() +
+    const QByteArray original = QByteArray("\xEF\xBB\xBF") +
+                                QStringLiteral("[IVELO]\nPasta=/home/José\n").toUtf8() +
                                 ansi(QStringLiteral("[KOV]\nCaminhoSalvarTextoSQL=/tmp/Ação\n"));
     {
         QFile f(path);
@@ -116,13 +140,17 @@ TEST(IniFile, AUtf8FileWithItsBomStaysUtf8) {
         f.write(original);
     }
     IniFile ini(path);
-    EXPECT_EQ(ini.ReadString(QStringLiteral("IVELO"), QStringLiteral("Pasta")), QStringLiteral("/home/José"));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("KOV"), QStringLiteral("CaminhoSalvarTextoSQL")), QStringLiteral("/tmp/Ação"));
-    ini.WriteString(QStringLiteral("IVELO"), QStringLiteral("AlinhamentoEtiqueta"), QStringLiteral("1"));
-    const QByteArray expected = QByteArray("\xEF\xBB\xBF") +
-                                QStringLiteral("[IVELO]\nPasta=/home/José\nAlinhamentoEtiqueta=1\n[KOV]\n"
-                                               "CaminhoSalvarTextoSQL=/tmp/Ação\n")
-                                    .toUtf8();
+    EXPECT_EQ(ini.ReadString(QStringLiteral("IVELO"), QStringLiteral("Pasta")),
+              QStringLiteral("/home/José"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("KOV"), QStringLiteral("CaminhoSalvarTextoSQL")),
+              QStringLiteral("/tmp/Ação"));
+    ini.WriteString(QStringLiteral("IVELO"), QStringLiteral("AlinhamentoEtiqueta"),
+                    QStringLiteral("1"));
+    const QByteArray expected =
+            QByteArray("\xEF\xBB\xBF") +
+            QStringLiteral("[IVELO]\nPasta=/home/José\nAlinhamentoEtiqueta=1\n[KOV]\n"
+                           "CaminhoSalvarTextoSQL=/tmp/Ação\n")
+                    .toUtf8();
     EXPECT_EQ(readAll(path), expected);
 }
 
@@ -132,16 +160,21 @@ TEST(IniFile, AUtf8FileWithItsBomStaysUtf8) {
 TEST(IniFile, WritingTheValueTheFileHoldsLeavesTheFileAlone) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Config.ini"));
-    const QByteArray original("[Conexao.Principal]\r\nServidor=srv\r\nDatabase=dbComercial\r\n\r\n\r\n");
+    const QByteArray original(
+            "[Conexao.Principal]\r\nServidor=srv\r\nDatabase=dbComercial\r\n\r\n\r\n");
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(original);
     }
     IniFile ini(path);
-    EXPECT_NO_THROW(ini.WriteString(QStringLiteral("Conexao.Principal"), QStringLiteral("Database"), QStringLiteral("dbComercial")));
+    EXPECT_NO_THROW(ini.WriteString(QStringLiteral("Conexao.Principal"), QStringLiteral("Database"),
+                                    QStringLiteral("dbComercial")));
     EXPECT_EQ(readAll(path), original) << "the file was rewritten";
 
-    ini.WriteString(QStringLiteral("Conexao.Principal"), QStringLiteral("Database"), QStringLiteral("dbTeste"));
-    EXPECT_EQ(IniFile(path).ReadString(QStringLiteral("Conexao.Principal"), QStringLiteral("Database")), QStringLiteral("dbTeste"));
+    ini.WriteString(QStringLiteral("Conexao.Principal"), QStringLiteral("Database"),
+                    QStringLiteral("dbTeste"));
+    EXPECT_EQ(IniFile(path).ReadString(QStringLiteral("Conexao.Principal"),
+                                       QStringLiteral("Database")),
+              QStringLiteral("dbTeste"));
 }

@@ -11,8 +11,10 @@ namespace {
 class ChaveTemporaria {
 public:
     explicit ChaveTemporaria(const QByteArray& chave) : m_antiga(qgetenv("IVELO_SECRETSKEY")) {
-        if (chave.isNull()) qunsetenv("IVELO_SECRETSKEY");
-        else qputenv("IVELO_SECRETSKEY", chave);
+        if (chave.isNull())
+            qunsetenv("IVELO_SECRETSKEY");
+        else
+            qputenv("IVELO_SECRETSKEY", chave);
     }
     ~ChaveTemporaria() { qputenv("IVELO_SECRETSKEY", m_antiga); }
 
@@ -23,8 +25,9 @@ private:
 } // namespace
 
 TEST(Segredo, SealedTextOpensBackAndNeverShowsThePlainText) {
-    for (const QString& claro : {QStringLiteral("123456789"), QStringLiteral("senha çom acentos ; e 'aspas'"),
-                                 QString(500, QLatin1Char('x'))}) {
+    for (const QString& claro :
+         {QStringLiteral("123456789"), QStringLiteral("senha çom acentos ; e 'aspas'"),
+          QString(500, QLatin1Char('x'))}) {
         const QString selado = Segredo::Fecha(claro);
         EXPECT_FALSE(selado.contains(claro));
         EXPECT_TRUE(Segredo::Selado(selado));
@@ -44,7 +47,9 @@ TEST(Segredo, EmptyStaysEmpty) {
 TEST(Segredo, WrongKeyTamperedOrPlainValuesAreRefused) {
     const QString selado = Segredo::Fecha(QStringLiteral("token"));
     QString adulterado = selado;
-    adulterado[adulterado.size() - 3] = adulterado[adulterado.size() - 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    adulterado[adulterado.size() - 3] = adulterado[adulterado.size() - 3] == QLatin1Char('A')
+                                                ? QLatin1Char('B')
+                                                : QLatin1Char('A');
     EXPECT_THROW(Segredo::Abre(adulterado), Segredo::Erro);
     EXPECT_THROW(Segredo::Abre(QStringLiteral("token em claro")), Segredo::Erro);
     {
@@ -71,7 +76,8 @@ TEST(Segredo, InstallationKeyIsWrittenOnceToAnOwnerOnlyFile) {
     const QString arquivo = home.path() + QStringLiteral("/cfg/ivelo.conf");
     qputenv("IVELO_SETTINGS_FILE", arquivo.toUtf8());
     EXPECT_TRUE(Segredo::GaranteChave());
-    EXPECT_EQ(QFile::permissions(arquivo) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    EXPECT_EQ(QFile::permissions(arquivo) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
     const QString chave = BuildSettings::secret(Segredo::ChaveConfiguracao);
     EXPECT_EQ(chave.size(), 64);
     EXPECT_FALSE(Segredo::GaranteChave());

@@ -13,10 +13,15 @@ TEST(Migrations, AnUnrecordedLowerNumberedMigrationStillRuns) {
     c.setSettings(s);
     c.Open();
     using database::Migration;
-    EXPECT_EQ(database::migrate(c, {Migration{900, QStringLiteral("alta"), QStringLiteral("CREATE TABLE tst_alta (x INTEGER)")}}), 1);
+    EXPECT_EQ(
+            database::migrate(c, {Migration{900, QStringLiteral("alta"),
+                                            QStringLiteral("CREATE TABLE tst_alta (x INTEGER)")}}),
+            1);
     const QList<Migration> later = {
-        Migration{500, QStringLiteral("baixa"), QStringLiteral("CREATE TABLE tst_baixa (x INTEGER)")},
-        Migration{900, QStringLiteral("alta"), QStringLiteral("CREATE TABLE tst_alta (x INTEGER)")},
+            Migration{500, QStringLiteral("baixa"),
+                      QStringLiteral("CREATE TABLE tst_baixa (x INTEGER)")},
+            Migration{900, QStringLiteral("alta"),
+                      QStringLiteral("CREATE TABLE tst_alta (x INTEGER)")},
     };
     EXPECT_EQ(database::migrate(c, later), 1) << "only the unrecorded one runs";
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM tst_baixa")).toInt(), 0);
@@ -40,7 +45,8 @@ TEST(Migrations, TwoPendingCountsOfOneShopLeaveTheOneStartedLastPending) {
     database::migrate(c, antes);
 
     const auto loja = [&](const char* nome) {
-        c.execute(QStringLiteral("INSERT INTO tbgLoja (nmLoja) VALUES ('%1')").arg(QLatin1String(nome)));
+        c.execute(QStringLiteral("INSERT INTO tbgLoja (nmLoja) VALUES ('%1')")
+                          .arg(QLatin1String(nome)));
         return c.scalar(QStringLiteral("SELECT MAX(idLoja) FROM tbgLoja")).toInt();
     };
     const int centro = loja("CENTRO"), norte = loja("NORTE");
@@ -51,18 +57,21 @@ TEST(Migrations, TwoPendingCountsOfOneShopLeaveTheOneStartedLastPending) {
         const char* observacao;
     };
     const Contagem contagens[] = {
-        {11, centro, "2026-03-01T08:00:00", "vitrine"},
-        {12, centro, "2026-03-02T08:00:00", nullptr},
-        {13, centro, "2026-02-20T08:00:00", nullptr},
-        {21, norte, "2026-03-01T08:00:00", nullptr},
+            {11, centro, "2026-03-01T08:00:00", "vitrine"},
+            {12, centro, "2026-03-02T08:00:00", nullptr},
+            {13, centro, "2026-02-20T08:00:00", nullptr},
+            {21, norte, "2026-03-01T08:00:00", nullptr},
     };
     for (const Contagem& k : contagens) {
         db::Params p;
         p.ParamByName(QStringLiteral("c")).Value = k.codigo;
         p.ParamByName(QStringLiteral("l")).Value = k.loja;
-        p.ParamByName(QStringLiteral("i")).Value = QDateTime::fromString(QString::fromLatin1(k.inicio), Qt::ISODate);
-        p.ParamByName(QStringLiteral("o")).Value = k.observacao ? QVariant(QString::fromLatin1(k.observacao)) : QVariant();
-        c.ExecSQL(QStringLiteral("INSERT INTO estBalanco (cdBalanco, dtInicio, idLoja, flPendente, dsObservacaoFinalizado) "
+        p.ParamByName(QStringLiteral("i")).Value =
+                QDateTime::fromString(QString::fromLatin1(k.inicio), Qt::ISODate);
+        p.ParamByName(QStringLiteral("o")).Value =
+                k.observacao ? QVariant(QString::fromLatin1(k.observacao)) : QVariant();
+        c.ExecSQL(QStringLiteral("INSERT INTO estBalanco (cdBalanco, dtInicio, idLoja, flPendente, "
+                                 "dsObservacaoFinalizado) "
                                  "VALUES (:c, :i, :l, 1, :o)"),
                   p);
     }
@@ -70,28 +79,42 @@ TEST(Migrations, TwoPendingCountsOfOneShopLeaveTheOneStartedLastPending) {
     ASSERT_EQ(database::migrate(c), 1);
 
     const auto pendente = [&](int codigo) {
-        return c.scalar(QStringLiteral("SELECT flPendente FROM estBalanco WHERE cdBalanco = %1").arg(codigo)).toInt();
+        return c.scalar(QStringLiteral("SELECT flPendente FROM estBalanco WHERE cdBalanco = %1")
+                                .arg(codigo))
+                .toInt();
     };
     const auto nota = [&](int codigo) {
-        return c.scalar(QStringLiteral("SELECT dsObservacaoFinalizado FROM estBalanco WHERE cdBalanco = %1").arg(codigo)).toString();
+        return c.scalar(QStringLiteral("SELECT dsObservacaoFinalizado FROM estBalanco WHERE "
+                                       "cdBalanco = %1")
+                                .arg(codigo))
+                .toString();
     };
     EXPECT_EQ(pendente(12), 1) << "the count started last stays open";
     EXPECT_EQ(pendente(21), 1) << "another shop's only count is untouched";
     EXPECT_TRUE(nota(21).isEmpty());
     for (int fechada : {11, 13}) {
         EXPECT_EQ(pendente(fechada), 0) << fechada;
-        EXPECT_TRUE(nota(fechada).contains(QStringLiteral("outra contagem pendente, a 12,"))) << nota(fechada).toStdString();
-        EXPECT_TRUE(c.scalar(QStringLiteral("SELECT dtFim FROM estBalanco WHERE cdBalanco = %1").arg(fechada)).isNull());
-        EXPECT_TRUE(c.scalar(QStringLiteral("SELECT idMovimento FROM estBalanco WHERE cdBalanco = %1").arg(fechada)).isNull());
+        EXPECT_TRUE(nota(fechada).contains(QStringLiteral("outra contagem pendente, a 12,")))
+                << nota(fechada).toStdString();
+        EXPECT_TRUE(c.scalar(QStringLiteral("SELECT dtFim FROM estBalanco WHERE cdBalanco = %1")
+                                     .arg(fechada))
+                            .isNull());
+        EXPECT_TRUE(
+                c.scalar(QStringLiteral("SELECT idMovimento FROM estBalanco WHERE cdBalanco = %1")
+                                 .arg(fechada))
+                        .isNull());
     }
     EXPECT_TRUE(nota(11).endsWith(QStringLiteral(" | vitrine"))) << nota(11).toStdString();
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM estBalanco")).toInt(), 4) << "no count is removed";
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM estBalanco")).toInt(), 4)
+            << "no count is removed";
 
     // From now on the database itself refuses a second pending count.
-    EXPECT_THROW(c.execute(QStringLiteral("INSERT INTO estBalanco (cdBalanco, dtInicio, idLoja, flPendente) "
-                                          "VALUES (14, '2026-03-03 08:00:00', %1, 1)")
-                               .arg(centro)),
-                 db::DbError);
+    EXPECT_THROW(
+            c.execute(QStringLiteral(
+                              "INSERT INTO estBalanco (cdBalanco, dtInicio, idLoja, flPendente) "
+                              "VALUES (14, '2026-03-03 08:00:00', %1, 1)")
+                              .arg(centro)),
+            db::DbError);
     c.Close();
     TestDatabase::drop(s);
 }

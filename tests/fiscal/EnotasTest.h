@@ -13,9 +13,10 @@ protected:
     // A sale of the store with its customer; returns its key.
     int criaVenda(int cdVenda);
     // A product line of the sale; returns the product's key.
-    int linha(int idVenda, const QString& referencia, const QString& descricao, int qt, double valor, double desconto,
-              const QString& ncm);
-    void pagamento(int idVenda, int idFormaPagamento, int parcelas, double valor, int idMaquineta = 0);
+    int linha(int idVenda, const QString& referencia, const QString& descricao, int qt,
+              double valor, double desconto, const QString& ncm);
+    void pagamento(int idVenda, int idFormaPagamento, int parcelas, double valor,
+                   int idMaquineta = 0);
     // Rows of a table matching a condition (fixed texts of the tests).
     int conta(const QString& tabela, const QString& condicao, Binds valores = {});
 

@@ -42,12 +42,15 @@ protected:
         while ((f.Ocupado() || !f.btnOk->isEnabled()) && !limite.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_TRUE(f.btnOk->isEnabled());
-        fim = {f.lblTitulo->text(), f.lblMensagem->text(), !f.imgAccept->isHidden(), !f.imgDecline->isHidden()};
+        fim = {f.lblTitulo->text(), f.lblMensagem->text(), !f.imgAccept->isHidden(),
+               !f.imgDecline->isHidden()};
     }
 
     int vendaSimples() {
         const int v = venda(cliente);
-        item(v, produto(QStringLiteral("1001"), QStringLiteral("Armação"), QStringLiteral("90031100")), 1, 150);
+        item(v,
+             produto(QStringLiteral("1001"), QStringLiteral("Armação"), QStringLiteral("90031100")),
+             1, 150);
         pagamento(v, 1, 1, 150);
         return v;
     }
@@ -66,9 +69,12 @@ TEST_F(Aguardando, EmissaoAteOFim) {
     };
     const QString k = chave(77);
     const Caso casos[] = {
-        {"emitido", status(true, true, k), ("06000," + k + ",ok").toUtf8(), true, "Cupom Emitido", "Cupom Fiscal Eletrônico emitido com sucesso."},
-        {"módulo sem internet", status(true, false), "06000,x", false, "Erro ao emitir", "Módulo fiscal sem conexão com a internet"},
-        {"sem 06000", status(true, true), "06010,falhou", false, "Erro ao Emitir Cupom", "Ocorreu um erro durante o processo de Emissão."},
+            {"emitido", status(true, true, k), ("06000," + k + ",ok").toUtf8(), true,
+             "Cupom Emitido", "Cupom Fiscal Eletrônico emitido com sucesso."},
+            {"módulo sem internet", status(true, false), "06000,x", false, "Erro ao emitir",
+             "Módulo fiscal sem conexão com a internet"},
+            {"sem 06000", status(true, true), "06010,falhou", false, "Erro ao Emitir Cupom",
+             "Ocorreu um erro durante o processo de Emissão."},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -113,7 +119,9 @@ TEST_F(Aguardando, OkEEscNaoFechamDuranteAOperacao) {
         QTest::mouseClick(w.btnOk, Qt::LeftButton);
         EXPECT_EQ(w.result(), 0);
     });
-    EXPECT_TRUE(f.Executa([v, cupom](TfrmAguardando& w) { return w.Cancelar(v, cupom, QStringLiteral("motivo"), QString()); }));
+    EXPECT_TRUE(f.Executa([v, cupom](TfrmAguardando& w) {
+        return w.Cancelar(v, cupom, QStringLiteral("motivo"), QString());
+    }));
     EXPECT_TRUE(Local->flCancelou);
     EXPECT_EQ(fim.titulo, QStringLiteral("Cupom Cancelado"));
 }
@@ -126,18 +134,20 @@ TEST_F(Aguardando, EsperaPeloAgenteMudoPodeSerCancelada) {
     agente.route("GET", QStringLiteral("/ManagerAPIWeb/sat/status"), mudo);
     rota("POST", QStringLiteral("nfce/envia"), "06000,x");
     const std::function<void(TfrmAguardando&)> modos[] = {
-        [](TfrmAguardando& w) { QTest::mouseClick(w.btnCancelar, Qt::LeftButton); },
-        [](TfrmAguardando& w) { QTest::keyClick(&w, Qt::Key_Escape); },
+            [](TfrmAguardando& w) { QTest::mouseClick(w.btnCancelar, Qt::LeftButton); },
+            [](TfrmAguardando& w) { QTest::keyClick(&w, Qt::Key_Escape); },
     };
     for (const auto& cancela : modos) {
         agente.clearRequests();
         const int v = vendaSimples();
         Local->flEmitiu = true;
-        TfrmAguardando f(nullptr, std::make_unique<manager::TCFe>(DM->ADOConnection1, servicos(10000, 60)));
+        TfrmAguardando f(nullptr,
+                         std::make_unique<manager::TCFe>(DM->ADOConnection1, servicos(10000, 60)));
         f.qtItens = 1;
         aoMostrar([&](TfrmAguardando& w) {
             const QDeadlineTimer limite(60000); // a guard against a hang, not a measure
-            while ((w.btnCancelar->isHidden() || agente.requestCount() == 0) && !limite.hasExpired())
+            while ((w.btnCancelar->isHidden() || agente.requestCount() == 0) &&
+                   !limite.hasExpired())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             ASSERT_FALSE(w.btnCancelar->isHidden());
             EXPECT_EQ(w.lblTitulo->text(), QStringLiteral("Consultando MFe..."));
@@ -161,10 +171,13 @@ TEST_F(Aguardando, CancelamentoRecusado) {
     Local->flCancelou = true;
     TfrmAguardando f(nullptr, cliente_cfe());
     aoMostrar();
-    EXPECT_FALSE(f.Executa([v, cupom](TfrmAguardando& w) { return w.Cancelar(v, cupom, QStringLiteral("motivo"), QString()); }));
+    EXPECT_FALSE(f.Executa([v, cupom](TfrmAguardando& w) {
+        return w.Cancelar(v, cupom, QStringLiteral("motivo"), QString());
+    }));
     EXPECT_FALSE(Local->flCancelou);
     EXPECT_EQ(fim.titulo, QStringLiteral("Algo deu errado!"));
-    EXPECT_EQ(fim.mensagem, QStringLiteral("Periodo entre emissão e cancelamento é maior que 30 minutos"));
+    EXPECT_EQ(fim.mensagem,
+              QStringLiteral("Periodo entre emissão e cancelamento é maior que 30 minutos"));
     EXPECT_EQ(cupons(v), QStringList{QStringLiteral("5|%1|1|0").arg(chave(5))});
 }
 
@@ -179,11 +192,14 @@ TEST_F(Aguardando, NovaTentativaDeEmailVaiAoMesmoEndereco) {
         rota("POST", QStringLiteral("nfce/email"), "OK");
         w.TentarNovamente();
     });
-    EXPECT_TRUE(f.Executa([v](TfrmAguardando& w) { return w.EnviarEmail(v, QStringLiteral("  maria@exemplo.com ")); }));
+    EXPECT_TRUE(f.Executa([v](TfrmAguardando& w) {
+        return w.EnviarEmail(v, QStringLiteral("  maria@exemplo.com "));
+    }));
     EXPECT_EQ(fim.titulo, QStringLiteral("Sucesso"));
     const auto pedidos = agente.requests();
     ASSERT_EQ(pedidos.size(), 2);
-    for (const auto& p : pedidos) EXPECT_EQ(p.formFields().at(1).second, QStringLiteral("maria@exemplo.com"));
+    for (const auto& p : pedidos)
+        EXPECT_EQ(p.formFields().at(1).second, QStringLiteral("maria@exemplo.com"));
 }
 
 class CancelamentoCF : public Aguardando {
@@ -196,7 +212,9 @@ protected:
         d->idCupomFiscal = cupom;
         d->idVenda = venda_;
         d->dsEmail = QStringLiteral("maria@exemplo.com");
-        d->CriaAguardando = [this, p = d.get()] { return std::make_unique<TfrmAguardando>(p, cliente_cfe()); };
+        d->CriaAguardando = [this, p = d.get()] {
+            return std::make_unique<TfrmAguardando>(p, cliente_cfe());
+        };
         d->show();
         return d;
     }
@@ -204,7 +222,10 @@ protected:
 };
 
 TEST_F(CancelamentoCF, LimiteDeTrintaMinutos) {
-    struct Caso { int minutos; bool permitido; };
+    struct Caso {
+        int minutos;
+        bool permitido;
+    };
     for (const Caso& c : {Caso{0, true}, Caso{30, true}, Caso{31, false}, Caso{120, false}}) {
         SCOPED_TRACE(c.minutos);
         auto d = dialogo(c.minutos);
@@ -239,7 +260,9 @@ TEST_F(CancelamentoCF, MotivoComBrancosContaEVaiAparado) {
     QTest::mouseClick(d->btnGravar, Qt::LeftButton);
     EXPECT_EQ(d->result(), mrOk);
     EXPECT_TRUE(d->Cancelou());
-    EXPECT_EQ(eventosCupom(cupom).last(), QStringLiteral("2|Cupom fiscal cancelado, motivo: %1|%2").arg(texto).arg(Local->idUsuario));
+    EXPECT_EQ(eventosCupom(cupom).last(), QStringLiteral("2|Cupom fiscal cancelado, motivo: %1|%2")
+                                                  .arg(texto)
+                                                  .arg(Local->idUsuario));
 }
 
 TEST_F(CancelamentoCF, FalhaFechaComOkSemCancelar) {

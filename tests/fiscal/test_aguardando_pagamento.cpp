@@ -17,8 +17,9 @@ using fakes::FakeResponse;
 namespace {
 
 QByteArray pago(const char* valor, int parcelas) {
-    return "CodigoAutorizacao=AUT9|Bin=4111|Dono=X|Exp=1230|Inst=Y|Parcelas=" + QByteArray::number(parcelas) +
-           "|Cod=9|Nsu=NSU9|ValorPagamento=" + QByteArray(valor) + "|IdFila=777";
+    return "CodigoAutorizacao=AUT9|Bin=4111|Dono=X|Exp=1230|Inst=Y|Parcelas=" +
+           QByteArray::number(parcelas) + "|Cod=9|Nsu=NSU9|ValorPagamento=" + QByteArray(valor) +
+           "|IdFila=777";
 }
 
 } // namespace
@@ -29,11 +30,16 @@ protected:
         CFeTest::SetUp();
         if (HasFatalFailure()) return;
         idVenda = venda(cliente);
-        const int forma = scalar(QStringLiteral("INSERT INTO finFormaPagamento (dsFormaPagamento, idTipoVenda, idTipoForma) "
-                                                "VALUES ('CREDITO', 2, 3) RETURNING idFormaPagamento")).toInt();
-        linha = scalar(QStringLiteral("INSERT INTO tbgVendaFormaPagamento (idVenda, idFormaPagamento, qtParcela, vlParcela) "
+        const int forma =
+                scalar(QStringLiteral("INSERT INTO finFormaPagamento (dsFormaPagamento, "
+                                      "idTipoVenda, idTipoForma) "
+                                      "VALUES ('CREDITO', 2, 3) RETURNING idFormaPagamento"))
+                        .toInt();
+        linha = scalar(QStringLiteral("INSERT INTO tbgVendaFormaPagamento (idVenda, "
+                                      "idFormaPagamento, qtParcela, vlParcela) "
                                       "VALUES (:v, :f, 3, 50) RETURNING idVendaFormaPagamento"),
-                       {{QStringLiteral("v"), idVenda}, {QStringLiteral("f"), forma}}).toInt();
+                       {{QStringLiteral("v"), idVenda}, {QStringLiteral("f"), forma}})
+                        .toInt();
         cf = cliente_cfe();
     }
     std::unique_ptr<TfrmAguardandoPagamento> janela() {
@@ -52,12 +58,16 @@ protected:
         return f;
     }
     QString linhaGravada() {
-        return scalar(QStringLiteral("SELECT CAST(qtParcela AS VARCHAR(5)) || '|' || COALESCE(cdAutorizacao, '') || '|' || COALESCE(cdNSU, '') "
-                                     "FROM tbgVendaFormaPagamento WHERE idVendaFormaPagamento = :l"),
-                      {{QStringLiteral("l"), linha}}).toString();
+        return scalar(QStringLiteral(
+                              "SELECT CAST(qtParcela AS VARCHAR(5)) || '|' || "
+                              "COALESCE(cdAutorizacao, '') || '|' || COALESCE(cdNSU, '') "
+                              "FROM tbgVendaFormaPagamento WHERE idVendaFormaPagamento = :l"),
+                      {{QStringLiteral("l"), linha}})
+                .toString();
     }
     void envia(const QByteArray& corpo) {
-        agente.enqueue("POST", QStringLiteral("/ManagerAPIWeb/nfce/envia"), FakeResponse::text(corpo));
+        agente.enqueue("POST", QStringLiteral("/ManagerAPIWeb/nfce/envia"),
+                       FakeResponse::text(corpo));
     }
 
     std::unique_ptr<manager::TCFe> cf;
@@ -72,7 +82,8 @@ TEST_F(AguardandoPagamento, PaidAmountEqualToTheLineWritesItAndCloses) {
     EXPECT_FALSE(f->ConsultaPagamento());
     EXPECT_FALSE(f->ConsultaPagamento());
     EXPECT_TRUE(f->ConsultaPagamento());
-    EXPECT_EQ(QStringLiteral("Pagamento Autorizado"), f->findChild<QLabel*>(QStringLiteral("lblStatus"))->text());
+    EXPECT_EQ(QStringLiteral("Pagamento Autorizado"),
+              f->findChild<QLabel*>(QStringLiteral("lblStatus"))->text());
     QTest::qWait(50);
     EXPECT_EQ(mrOk, f->result());
     EXPECT_EQ(QStringLiteral("3|AUT9|NSU9"), linhaGravada());
@@ -119,7 +130,8 @@ TEST_F(AguardandoPagamento, MismatchIsCorrectedOnlyIntoEqualInstalmentsOfThePaid
     auto f = janela();
     envia(pago("100.00", 2));
     EXPECT_TRUE(f->ConsultaPagamento());
-    EXPECT_EQ(QStringLiteral("Pagamento Inferior"), f->findChild<QLabel*>(QStringLiteral("lblStatus"))->text());
+    EXPECT_EQ(QStringLiteral("Pagamento Inferior"),
+              f->findChild<QLabel*>(QStringLiteral("lblStatus"))->text());
     EXPECT_TRUE(f->pnlComparacao->isVisibleTo(f.get()));
 
     struct Caso {
@@ -129,9 +141,10 @@ TEST_F(AguardandoPagamento, MismatchIsCorrectedOnlyIntoEqualInstalmentsOfThePaid
         const char* mensagem;
     };
     const Caso casos[] = {
-        {"zero instalments", 0, 100, "Quantidade de parcelas não pode ser ZERO!"},
-        {"does not split into cents", 3, 100, "Verifique a quantidade de parcelas e o valor total informado!"},
-        {"value other than the paid one", 2, 150, "Realize o acerto do valor!"},
+            {"zero instalments", 0, 100, "Quantidade de parcelas não pode ser ZERO!"},
+            {"does not split into cents", 3, 100,
+             "Verifique a quantidade de parcelas e o valor total informado!"},
+            {"value other than the paid one", 2, 150, "Realize o acerto do valor!"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -148,6 +161,9 @@ TEST_F(AguardandoPagamento, MismatchIsCorrectedOnlyIntoEqualInstalmentsOfThePaid
     f->btnCorrigir->click();
     dialogs->verifyConsumed();
     EXPECT_EQ(QStringLiteral("2|AUT9|NSU9"), linhaGravada());
-    EXPECT_EQ(Currency::fromInt(50), Currency::fromVariant(scalar(QStringLiteral("SELECT vlParcela FROM tbgVendaFormaPagamento WHERE idVendaFormaPagamento = :l"),
-                                                                  {{QStringLiteral("l"), linha}})));
+    EXPECT_EQ(Currency::fromInt(50),
+              Currency::fromVariant(
+                      scalar(QStringLiteral("SELECT vlParcela FROM tbgVendaFormaPagamento WHERE "
+                                            "idVendaFormaPagamento = :l"),
+                             {{QStringLiteral("l"), linha}})));
 }

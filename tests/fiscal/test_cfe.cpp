@@ -19,8 +19,14 @@ protected:
     // Two items (one without IBPT rate) and two payments, one on a card terminal.
     int vendaCompleta(int pessoa, bool fisica = true) {
         const int v = venda(pessoa, fisica);
-        item(v, produto(QStringLiteral("1001"), QStringLiteral("Armação Aviador"), QStringLiteral("90031100")), 2, 150, 10);
-        item(v, produto(QStringLiteral("1002"), QStringLiteral("Estojo\r\nxNome_E04=X"), QStringLiteral("42029200")), 1, 80.5);
+        item(v,
+             produto(QStringLiteral("1001"), QStringLiteral("Armação Aviador"),
+                     QStringLiteral("90031100")),
+             2, 150, 10);
+        item(v,
+             produto(QStringLiteral("1002"), QStringLiteral("Estojo\r\nxNome_E04=X"),
+                     QStringLiteral("42029200")),
+             1, 80.5);
         pagamento(v, 1, 1, 100);
         pagamento(v, 3, 3, 76.8333, QStringLiteral("5"));
         return v;
@@ -37,23 +43,28 @@ TEST_F(CFe, GoldenDocumentoLidoDaVenda) {
         std::function<int()> prepara;
     };
     const Caso casos[] = {
-        {"cfe_banco_pessoa_fisica.tx2", [this] { return vendaCompleta(cliente); }},
-        {"cfe_banco_empresa_desconto.tx2",
-         [this] {
-             const int empresa = pessoaJuridica(QStringLiteral("Cliente PJ"), QStringLiteral("Compradora Ltda"), QStringLiteral("11444777000161"));
-             const int v = vendaCompleta(empresa, false);
-             exec(QStringLiteral("INSERT INTO segVendaDesconto (idVenda, prDesconto) VALUES (:v, 90)"), {{QStringLiteral("v"), v}});
-             return v;
-         }},
-        // No customer: the shop's own fields are there all the same.
-        {"cfe_banco_sem_cliente.tx2", [this] { return vendaCompleta(0); }},
+            {"cfe_banco_pessoa_fisica.tx2", [this] { return vendaCompleta(cliente); }},
+            {"cfe_banco_empresa_desconto.tx2",
+             [this] {
+                 const int empresa = pessoaJuridica(QStringLiteral("Cliente PJ"),
+                                                    QStringLiteral("Compradora Ltda"),
+                                                    QStringLiteral("11444777000161"));
+                 const int v = vendaCompleta(empresa, false);
+                 exec(QStringLiteral(
+                              "INSERT INTO segVendaDesconto (idVenda, prDesconto) VALUES (:v, 90)"),
+                      {{QStringLiteral("v"), v}});
+                 return v;
+             }},
+            // No customer: the shop's own fields are there all the same.
+            {"cfe_banco_sem_cliente.tx2", [this] { return vendaCompleta(0); }},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.arquivo);
         const int v = c.prepara();
         auto cf = cliente_cfe(2);
         cf->MontaDocumento(v);
-        ComparaGolden(QStringLiteral("fiscal"), QString::fromLatin1(c.arquivo), manager::tx2::Texto(cf->CupomFiscal).toUtf8());
+        ComparaGolden(QStringLiteral("fiscal"), QString::fromLatin1(c.arquivo),
+                      manager::tx2::Texto(cf->CupomFiscal).toUtf8());
     }
 }
 
@@ -107,7 +118,8 @@ TEST_F(CFe, EstimativaOnLine) {
     EXPECT_EQ(pedidos.at(0).valor.toPlainString(2), QStringLiteral("300.00"));
     EXPECT_TRUE(cf->CupomFiscal.contains(QStringLiteral("vItem12741_M02=3.83")));
     EXPECT_TRUE(cf->CupomFiscal.contains(QStringLiteral("vCFeLei12741_W22=7.66")));
-    EXPECT_TRUE(cf->infCPL.contains(QStringLiteral("Fonte: IBPT/teste;"))) << cf->infCPL.toStdString();
+    EXPECT_TRUE(cf->infCPL.contains(QStringLiteral("Fonte: IBPT/teste;")))
+            << cf->infCPL.toStdString();
 }
 
 TEST_F(CFe, EmissaoConfirmadaGravaCupomEEvento) {
@@ -119,12 +131,17 @@ TEST_F(CFe, EmissaoConfirmadaGravaCupomEEvento) {
     cf->EmitirCFe(v);
     EXPECT_TRUE(Local->flEmitiu);
     ASSERT_EQ(cupons(v), QStringList{QStringLiteral("321|%1|1|0").arg(k)});
-    const int id = scalar(QStringLiteral("SELECT idCupomFiscal FROM fisCupomFiscal WHERE idVenda = :v"), {{QStringLiteral("v"), v}}).toInt();
-    EXPECT_EQ(eventosCupom(id), QStringList{QStringLiteral("1|Cupom fiscal emitido|%1").arg(Local->idUsuario)});
+    const int id =
+            scalar(QStringLiteral("SELECT idCupomFiscal FROM fisCupomFiscal WHERE idVenda = :v"),
+                   {{QStringLiteral("v"), v}})
+                    .toInt();
+    EXPECT_EQ(eventosCupom(id),
+              QStringList{QStringLiteral("1|Cupom fiscal emitido|%1").arg(Local->idUsuario)});
     EXPECT_EQ(cf->CupomVenda(v), id);
     // The document sent is the one built.
     const auto envio = agente.requests();
-    const auto it = std::find_if(envio.cbegin(), envio.cend(), [](const auto& r) { return r.method == "POST"; });
+    const auto it = std::find_if(envio.cbegin(), envio.cend(),
+                                 [](const auto& r) { return r.method == "POST"; });
     ASSERT_NE(it, envio.cend());
     EXPECT_EQ(it->formFields().at(0).second, manager::tx2::Texto(cf->CupomFiscal));
 }
@@ -157,15 +174,17 @@ TEST_F(CFe, CadaFalhaDoAgenteDeixaAVendaSemCupomEComSuaMensagem) {
         SCOPED_TRACE(c.nome);
         dialogs->messages.clear();
         const int v = vendaCompleta(cliente);
-        agente.enqueue("POST", fakes::FakeManager::caminho(QStringLiteral("nfce/envia")),
-                       fakes::FakeManager::resposta(c.falha, QStringLiteral("Sessão do módulo ocupada")));
+        agente.enqueue(
+                "POST", fakes::FakeManager::caminho(QStringLiteral("nfce/envia")),
+                fakes::FakeManager::resposta(c.falha, QStringLiteral("Sessão do módulo ocupada")));
         QString erro;
         try {
             cliente_cfe(2, 1000)->EmitirCFe(v);
         } catch (const std::exception& e) {
             erro = ivelo::exceptionMessage(e);
         }
-        EXPECT_TRUE(dialogs->shown(QStringLiteral("Erro Emissão de Cupom!")) || !erro.isEmpty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(dialogs->shown(QStringLiteral("Erro Emissão de Cupom!")) || !erro.isEmpty())
+                << dialogs->texts().join(QLatin1Char('|')).toStdString();
         EXPECT_FALSE(Local->flEmitiu);
         EXPECT_TRUE(cupons(v).isEmpty());
     }
@@ -177,15 +196,25 @@ TEST_F(CFe, EmissaoSemConfirmacao) {
         QByteArray resposta;
         QString ultimaChave;
         bool chaveJaGravada;
-        QStringList cuponsEsperados;  // of the sale being emitted
+        QStringList cuponsEsperados; // of the sale being emitted
         bool mensagem;
     };
     const QString k = chave(555);
     const Caso casos[] = {
-        {"sem 06000 e chave nova na memória: evento 7", "06099,Erro na emissão", k, false, {QStringLiteral("555|%1|7|0").arg(k)}, false},
-        {"sem 06000 e chave de outra venda: nada", "06099,Erro na emissão", k, true, {}, true},
-        {"sem 06000 e memória vazia: nada", "EXCEPTION,falhou 06000", QString(), false, {}, true},
-        {"06000 com chave inválida: nada", "06000,CHAVEINVALIDA,Emitido", k, false, {}, true},
+            {"sem 06000 e chave nova na memória: evento 7",
+             "06099,Erro na emissão",
+             k,
+             false,
+             {QStringLiteral("555|%1|7|0").arg(k)},
+             false},
+            {"sem 06000 e chave de outra venda: nada", "06099,Erro na emissão", k, true, {}, true},
+            {"sem 06000 e memória vazia: nada",
+             "EXCEPTION,falhou 06000",
+             QString(),
+             false,
+             {},
+             true},
+            {"06000 com chave inválida: nada", "06000,CHAVEINVALIDA,Emitido", k, false, {}, true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -196,32 +225,47 @@ TEST_F(CFe, EmissaoSemConfirmacao) {
         if (c.chaveJaGravada) cupomEmitido(venda(cliente), 555);
         const int v = vendaCompleta(cliente);
         statusOk(c.ultimaChave);
-        agente.route("POST", QStringLiteral("/ManagerAPIWeb/nfce/envia"), FakeResponse::text(c.resposta));
+        agente.route("POST", QStringLiteral("/ManagerAPIWeb/nfce/envia"),
+                     FakeResponse::text(c.resposta));
         cliente_cfe(2)->EmitirCFe(v);
         EXPECT_FALSE(Local->flEmitiu);
         EXPECT_EQ(cupons(v), c.cuponsEsperados);
         EXPECT_EQ(dialogs->shown(QStringLiteral("Erro Emissão de Cupom!")), c.mensagem);
         if (!c.cuponsEsperados.isEmpty()) {
-            const int id = scalar(QStringLiteral("SELECT idCupomFiscal FROM fisCupomFiscal WHERE idVenda = :v"), {{QStringLiteral("v"), v}}).toInt();
-            EXPECT_EQ(eventosCupom(id), QStringList{QStringLiteral("7|Cupom fiscal emitido com erro|%1").arg(Local->idUsuario)});
+            const int id =
+                    scalar(QStringLiteral(
+                                   "SELECT idCupomFiscal FROM fisCupomFiscal WHERE idVenda = :v"),
+                           {{QStringLiteral("v"), v}})
+                            .toInt();
+            EXPECT_EQ(eventosCupom(id),
+                      QStringList{QStringLiteral("7|Cupom fiscal emitido com erro|%1")
+                                          .arg(Local->idUsuario)});
             EXPECT_EQ(cliente_cfe()->CupomVenda(v), 0);
         }
     }
 }
 
 TEST_F(CFe, EstadoDoModuloFiscal) {
-    struct Caso { const char* nome; std::optional<QByteArray> resposta; const char* erro; };
+    struct Caso {
+        const char* nome;
+        std::optional<QByteArray> resposta;
+        const char* erro;
+    };
     const Caso casos[] = {
-        {"on line", status(true, true), nullptr},
-        {"sem resposta do módulo", status(false, true), "Sem comunicação com o Módulo fiscal"},
-        {"sem internet", status(true, false), "Módulo fiscal sem conexão com a internet"},
-        {"texto com CONECTADO fora de campo", QByteArray("RESPOSTA COM SUCESSO - DESCONECTADO"), "Módulo fiscal sem conexão com a internet"},
-        {"agente responde erro http", std::nullopt, "Erro ao verificar status do MFe"},
+            {"on line", status(true, true), nullptr},
+            {"sem resposta do módulo", status(false, true), "Sem comunicação com o Módulo fiscal"},
+            {"sem internet", status(true, false), "Módulo fiscal sem conexão com a internet"},
+            {"texto com CONECTADO fora de campo", QByteArray("RESPOSTA COM SUCESSO - DESCONECTADO"),
+             "Módulo fiscal sem conexão com a internet"},
+            {"agente responde erro http", std::nullopt, "Erro ao verificar status do MFe"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        if (c.resposta) rota("GET", QStringLiteral("sat/status"), *c.resposta);
-        else agente.route("GET", QStringLiteral("/ManagerAPIWeb/sat/status"), FakeResponse::withStatus(503, "RESPOSTA COM SUCESSO|CONECTADO|"));
+        if (c.resposta)
+            rota("GET", QStringLiteral("sat/status"), *c.resposta);
+        else
+            agente.route("GET", QStringLiteral("/ManagerAPIWeb/sat/status"),
+                         FakeResponse::withStatus(503, "RESPOSTA COM SUCESSO|CONECTADO|"));
         auto cf = cliente_cfe();
         if (!c.erro) {
             EXPECT_TRUE(cf->StatusMFe());
@@ -234,7 +278,8 @@ TEST_F(CFe, EstadoDoModuloFiscal) {
             EXPECT_EQ(e.Message().section(QLatin1Char('\r'), 0, 0), QString::fromUtf8(c.erro));
             // A failed call names the agent it asked.
             if (!c.resposta) {
-                EXPECT_TRUE(e.Message().contains(QStringLiteral("503"))) << e.Message().toStdString();
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("503")))
+                        << e.Message().toStdString();
                 EXPECT_TRUE(e.Message().contains(agente.baseUrl())) << e.Message().toStdString();
             }
         }
@@ -245,9 +290,9 @@ TEST_F(CFe, AgenteDesligado) {
     const int v = vendaCompleta(cliente);
     const int id = cupomEmitido(v, 12);
     exec(QStringLiteral("UPDATE tbgPropriedades SET nnPortaNS = :p"), {{QStringLiteral("p"), [] {
-        fakes::FakeHttpServer s;
-        return s.port();
-    }()}});
+                                                                            fakes::FakeHttpServer s;
+                                                                            return s.port();
+                                                                        }()}});
     auto cf = cliente_cfe(2);
     try {
         cf->StatusMFe();
@@ -256,15 +301,18 @@ TEST_F(CFe, AgenteDesligado) {
         const QStringList linhas = e.Message().split(QLatin1Char('\r'));
         ASSERT_EQ(linhas.size(), 5) << e.Message().toStdString();
         EXPECT_EQ(linhas.at(0), QStringLiteral("Erro ao verificar status do MFe"));
-        EXPECT_TRUE(linhas.at(1).startsWith(QStringLiteral("O agente fiscal em %1 não respondeu").arg(servicos().enderecos().agente)))
-            << linhas.at(1).toStdString();
+        EXPECT_TRUE(linhas.at(1).startsWith(QStringLiteral("O agente fiscal em %1 não respondeu")
+                                                    .arg(servicos().enderecos().agente)))
+                << linhas.at(1).toStdString();
         EXPECT_EQ(linhas.at(2), manager::MsgNeverStop + u'.');
         // Then what it means for the shop, in plain words.
         EXPECT_EQ(linhas.at(4), manager::ExplicacaoAgente);
     }
     for (const auto& operacao : std::vector<std::function<void()>>{
-             [&] { cf->CancelarCupomFiscal(v, id, QStringLiteral("motivo")); }, [&] { cf->ImprimirCFe(v); },
-             [&] { cf->EnviarCFeEmail(v, QStringLiteral("a@b.com")); }, [&] { cf->ConsultaNumeroCFeOffline(chave(12)); }}) {
+                 [&] { cf->CancelarCupomFiscal(v, id, QStringLiteral("motivo")); },
+                 [&] { cf->ImprimirCFe(v); },
+                 [&] { cf->EnviarCFeEmail(v, QStringLiteral("a@b.com")); },
+                 [&] { cf->ConsultaNumeroCFeOffline(chave(12)); }}) {
         try {
             operacao();
             FAIL() << "no failure with the agent off";
@@ -288,9 +336,11 @@ TEST_F(CFe, AgenteMudoEsgotaASondaENomeiaOAgente) {
     } catch (const manager::ConsultaCancelada&) {
         FAIL() << "nobody cancelled";
     } catch (const ivelo::Exception& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Erro ao verificar status do MFe\rO agente fiscal em %1 não respondeu (limite de 1 s)")
+        EXPECT_TRUE(
+                e.Message().startsWith(QStringLiteral("Erro ao verificar status do MFe\rO agente "
+                                                      "fiscal em %1 não respondeu (limite de 1 s)")
                                                .arg(agente.baseUrl())))
-            << e.Message().toStdString();
+                << e.Message().toStdString();
     }
 }
 
@@ -308,7 +358,8 @@ TEST_F(CFe, UmAgenteMudoEExplicadoESuaEsperaPodeSerInterrompida) {
     } catch (const std::exception& e) {
         const QString texto = s.FalhaAgenteExplicada(e);
         EXPECT_TRUE(texto.startsWith(manager::ExplicacaoAgente)) << texto.toStdString();
-        EXPECT_TRUE(texto.contains(QStringLiteral("não respondeu (limite de 1 s)"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("não respondeu (limite de 1 s)")))
+                << texto.toStdString();
     }
 
     // Stands for the user pressing "Cancelar" on the wait window.
@@ -330,11 +381,13 @@ TEST_F(CFe, UmAgenteMudoEExplicadoESuaEsperaPodeSerInterrompida) {
     } catch (const manager::ErroConexao& e) {
         EXPECT_TRUE(e.cancelada());
         EXPECT_EQ(paciente.FalhaAgenteExplicada(e),
-                  QStringLiteral("Consulta ao agente fiscal em %1 cancelada; nada foi enviado.").arg(paciente.enderecos().agente));
+                  QStringLiteral("Consulta ao agente fiscal em %1 cancelada; nada foi enviado.")
+                          .arg(paciente.enderecos().agente));
     }
     net::instalaIndicadorEspera(nullptr);
     net::setAtrasoIndicadorMs(1000);
-    EXPECT_TRUE(indicador.oQue.contains(QStringLiteral("emissor de cupons fiscais"))) << indicador.oQue.toStdString();
+    EXPECT_TRUE(indicador.oQue.contains(QStringLiteral("emissor de cupons fiscais")))
+            << indicador.oQue.toStdString();
 }
 
 TEST_F(CFe, CancelamentoDoCupomPedido) {
@@ -345,8 +398,10 @@ TEST_F(CFe, CancelamentoDoCupomPedido) {
     const QString motivo = QStringLiteral("M").repeated(400);
     // The older coupon, though the newer has the last emission event.
     EXPECT_TRUE(cliente_cfe()->CancelarCupomFiscal(v, antigo, motivo));
-    EXPECT_EQ(agente.lastRequest().formFields(), (QList<QPair<QString, QString>>{{QStringLiteral("ChaveNota"), chave(100)}}));
-    EXPECT_EQ(cupons(v), (QStringList{QStringLiteral("100|%1|2|1").arg(chave(100)), QStringLiteral("101|%1|1|0").arg(chave(101))}));
+    EXPECT_EQ(agente.lastRequest().formFields(),
+              (QList<QPair<QString, QString>>{{QStringLiteral("ChaveNota"), chave(100)}}));
+    EXPECT_EQ(cupons(v), (QStringList{QStringLiteral("100|%1|2|1").arg(chave(100)),
+                                      QStringLiteral("101|%1|1|0").arg(chave(101))}));
     const QStringList ev = eventosCupom(antigo);
     ASSERT_EQ(ev.size(), 2);
     const QString texto = ev.at(1).section(QLatin1Char('|'), 1, 1);
@@ -357,20 +412,25 @@ TEST_F(CFe, CancelamentoDoCupomPedido) {
     const int pedidos = agente.requestCount();
     EXPECT_THROW(cliente_cfe()->CancelarCupomFiscal(v, antigo, motivo), ivelo::Exception);
     // Nor does a coupon of another sale.
-    EXPECT_THROW(cliente_cfe()->CancelarCupomFiscal(venda(cliente), novo, motivo), ivelo::Exception);
+    EXPECT_THROW(cliente_cfe()->CancelarCupomFiscal(venda(cliente), novo, motivo),
+                 ivelo::Exception);
     EXPECT_EQ(agente.requestCount(), pedidos);
 }
 
 TEST_F(CFe, CancelamentoRecusadoPeloAgente) {
     const int v = vendaCompleta(cliente);
     const int id = cupomEmitido(v, 100);
-    for (const QByteArray& resposta : {QByteArray("07001,Prazo excedido"), QByteArray("EXCEPTION: 07000 não aplicável"), QByteArray("")}) {
+    for (const QByteArray& resposta :
+         {QByteArray("07001,Prazo excedido"), QByteArray("EXCEPTION: 07000 não aplicável"),
+          QByteArray("")}) {
         rota("POST", QStringLiteral("nfce/cancela"), resposta);
         try {
             cliente_cfe()->CancelarCupomFiscal(v, id, QStringLiteral("motivo"));
             FAIL() << resposta.toStdString();
         } catch (const ivelo::Exception& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("Periodo entre emissão e cancelamento é maior que 30 minutos"));
+            EXPECT_EQ(
+                    e.Message(),
+                    QStringLiteral("Periodo entre emissão e cancelamento é maior que 30 minutos"));
         }
     }
     EXPECT_EQ(cupons(v), QStringList{QStringLiteral("100|%1|1|0").arg(chave(100))});
@@ -390,7 +450,9 @@ TEST_F(CFe, ConsultasDosCuponsDaVenda) {
     EXPECT_EQ(cliente_cfe()->UltimoCupomVenda(v), QString());
     EXPECT_EQ(cliente_cfe()->BuscaCupom(v), QString());
     const int id = cupomEmitido(v, 7);
-    exec(QStringLiteral("UPDATE fisCupomFiscal SET flCancelado = 1, idStatusCupomFiscal = 2 WHERE idCupomFiscal = :c"), {{QStringLiteral("c"), id}});
+    exec(QStringLiteral("UPDATE fisCupomFiscal SET flCancelado = 1, idStatusCupomFiscal = 2 WHERE "
+                        "idCupomFiscal = :c"),
+         {{QStringLiteral("c"), id}});
     EXPECT_EQ(cliente_cfe()->CupomVenda(v), 0);
     EXPECT_EQ(cliente_cfe()->UltimoCupomVenda(v), chave(7));
     EXPECT_EQ(cliente_cfe()->BuscaCupom(v), chave(7));
@@ -403,7 +465,8 @@ TEST_F(CFe, ImpressaoEmailEConsultaOffline) {
     EXPECT_TRUE(cliente_cfe()->ImprimirCFe(v));
     auto r = agente.lastRequest();
     EXPECT_EQ(r.query.queryItemValue(QStringLiteral("ChaveNota")), chave(8));
-    EXPECT_EQ(r.query.queryItemValue(QStringLiteral("ModoImpressao")), QStringLiteral("Impressora"));
+    EXPECT_EQ(r.query.queryItemValue(QStringLiteral("ModoImpressao")),
+              QStringLiteral("Impressora"));
     rota("GET", QStringLiteral("nfce/imprime"), "Erro: impressora OK?");
     EXPECT_FALSE(cliente_cfe()->ImprimirCFe(v));
 
@@ -423,24 +486,33 @@ TEST_F(CFe, ImpressaoEmailEConsultaOffline) {
     }
 
     rota("GET", QStringLiteral("nfce/consultaoffline"), "a,b,c,d,e,f,000008,h");
-    EXPECT_EQ(cliente_cfe()->ConsultaNumeroCFeOffline(QStringLiteral(" ") + chave(8) + QStringLiteral(" ")), QStringLiteral("000008"));
-    EXPECT_EQ(agente.lastRequest().query.queryItemValue(QStringLiteral("filtro"), QUrl::FullyDecoded), QStringLiteral("ChaveNota=") + chave(8));
+    EXPECT_EQ(cliente_cfe()->ConsultaNumeroCFeOffline(QStringLiteral(" ") + chave(8) +
+                                                      QStringLiteral(" ")),
+              QStringLiteral("000008"));
+    EXPECT_EQ(
+            agente.lastRequest().query.queryItemValue(QStringLiteral("filtro"), QUrl::FullyDecoded),
+            QStringLiteral("ChaveNota=") + chave(8));
 }
 
 TEST_F(CFe, DanfeNaNuvem) {
     const int v = venda(cliente);
     cupomEmitido(v, 9);
-    nuvem->route("GET", QStringLiteral("/ManagerAPIWeb/cfesat/imprime"), FakeResponse::text("https://manager/danfe/9.pdf"));
+    nuvem->route("GET", QStringLiteral("/ManagerAPIWeb/cfesat/imprime"),
+                 FakeResponse::text("https://manager/danfe/9.pdf"));
     EXPECT_EQ(cliente_cfe()->BaixaDanfe(v), QStringLiteral("https://manager/danfe/9.pdf"));
     const auto r = nuvem->lastRequest();
-    EXPECT_EQ(r.header("Authorization"), "Basic " + (QStringLiteral("admin:") + SenhaLoja).toUtf8().toBase64());
-    EXPECT_EQ(r.query.queryItemValue(QStringLiteral("Grupo"), QUrl::FullyDecoded), QStringLiteral("GRUPO ZORVI"));
+    EXPECT_EQ(r.header("Authorization"),
+              "Basic " + (QStringLiteral("admin:") + SenhaLoja).toUtf8().toBase64());
+    EXPECT_EQ(r.query.queryItemValue(QStringLiteral("Grupo"), QUrl::FullyDecoded),
+              QStringLiteral("GRUPO ZORVI"));
     EXPECT_EQ(r.query.queryItemValue(QStringLiteral("CNPJ")), QStringLiteral("61099008000141"));
     EXPECT_EQ(r.query.queryItemValue(QStringLiteral("ChaveNota")), chave(9));
 
     // A sale without coupon asks with an empty key and gets the message.
-    nuvem->route("GET", QStringLiteral("/ManagerAPIWeb/cfesat/imprime"), FakeResponse::text("EXCEPTION,nota não encontrada http"));
-    EXPECT_EQ(cliente_cfe()->BaixaDanfe(venda(cliente)), QStringLiteral("Não foi possível gerar o danfe, tente novamente"));
+    nuvem->route("GET", QStringLiteral("/ManagerAPIWeb/cfesat/imprime"),
+                 FakeResponse::text("EXCEPTION,nota não encontrada http"));
+    EXPECT_EQ(cliente_cfe()->BaixaDanfe(venda(cliente)),
+              QStringLiteral("Não foi possível gerar o danfe, tente novamente"));
     EXPECT_EQ(nuvem->lastRequest().query.queryItemValue(QStringLiteral("ChaveNota")), QString());
 }
 

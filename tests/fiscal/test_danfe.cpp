@@ -15,7 +15,10 @@ namespace {
 
 const QString Chave = QStringLiteral("35260311222333000181550010000001231000001239");
 
-QString fixtureNFe() { return QDir(qEnvironmentVariable("IVELO_SOURCE_DIR")).filePath(QStringLiteral("tests/data/fiscal/nfe_fornecedor.xml")); }
+QString fixtureNFe() {
+    return QDir(qEnvironmentVariable("IVELO_SOURCE_DIR"))
+            .filePath(QStringLiteral("tests/data/fiscal/nfe_fornecedor.xml"));
+}
 
 TEST(LeituraNFe, LeAsPartesDaNota) {
     const NFeXml n = LeArquivoNFeXml(fixtureNFe());
@@ -49,16 +52,24 @@ TEST_P(LeituraNFeRecusa, NaoEUmaNota) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Casos, LeituraNFeRecusa,
-    ::testing::Values(
-        CasoRecusado{"dtd_com_entidades", "<?xml version=\"1.0\"?><!DOCTYPE NFe [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
-                                          "<NFe><infNFe Id=\"NFe1\"><ide><natOp>&b;</natOp></ide></infNFe></NFe>"},
-        CasoRecusado{"entidade_externa", "<?xml version=\"1.0\"?><!DOCTYPE NFe SYSTEM \"file:///etc/passwd\"><NFe><infNFe Id=\"NFe1\"/></NFe>"},
-        CasoRecusado{"sem_infNFe", "<?xml version=\"1.0\"?><CFe><infCFe Id=\"CFe1\"/></CFe>"},
-        CasoRecusado{"malformado", "<NFe><infNFe Id=\"NFe1\"><ide></infNFe>"},
-        CasoRecusado{"valor_invalido", "<NFe><infNFe Id=\"NFe1\"><total><ICMSTot><vNF>12,50</vNF></ICMSTot></total></infNFe></NFe>"},
-        CasoRecusado{"vazio", ""}),
-    [](const ::testing::TestParamInfo<CasoRecusado>& i) { return std::string(i.param.nome); });
+        Casos, LeituraNFeRecusa,
+        ::testing::Values(
+                CasoRecusado{
+                        "dtd_com_entidades",
+                        "<?xml version=\"1.0\"?><!DOCTYPE NFe [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY "
+                        "b \"&a;&a;&a;&a;\">]>"
+                        "<NFe><infNFe Id=\"NFe1\"><ide><natOp>&b;</natOp></ide></infNFe></NFe>"},
+                CasoRecusado{"entidade_externa",
+                             "<?xml version=\"1.0\"?><!DOCTYPE NFe SYSTEM "
+                             "\"file:///etc/passwd\"><NFe><infNFe Id=\"NFe1\"/></NFe>"},
+                CasoRecusado{"sem_infNFe",
+                             "<?xml version=\"1.0\"?><CFe><infCFe Id=\"CFe1\"/></CFe>"},
+                CasoRecusado{"malformado", "<NFe><infNFe Id=\"NFe1\"><ide></infNFe>"},
+                CasoRecusado{"valor_invalido", "<NFe><infNFe "
+                                               "Id=\"NFe1\"><total><ICMSTot><vNF>12,50</vNF></"
+                                               "ICMSTot></total></infNFe></NFe>"},
+                CasoRecusado{"vazio", ""}),
+        [](const ::testing::TestParamInfo<CasoRecusado>& i) { return std::string(i.param.nome); });
 
 TEST(Danfe, ImprimeAsPartesDaNota) {
     TDanfe danfe(LeArquivoNFeXml(fixtureNFe()));
@@ -68,7 +79,8 @@ TEST(Danfe, ImprimeAsPartesDaNota) {
         const QStringList t = rt::texts(doc, QString::fromLatin1(nome));
         return t.isEmpty() ? QString() : t.first();
     };
-    EXPECT_EQ(texto("chaveFormatada"), QStringLiteral("3526 0311 2223 3300 0181 5500 1000 0001 2310 0000 1239"));
+    EXPECT_EQ(texto("chaveFormatada"),
+              QStringLiteral("3526 0311 2223 3300 0181 5500 1000 0001 2310 0000 1239"));
     EXPECT_EQ(texto("emitNome"), QStringLiteral("DISTRIBUIDORA ÓPTICA LTDA"));
     EXPECT_EQ(texto("emitCNPJ"), QStringLiteral("11.222.333/0001-81"));
     EXPECT_EQ(texto("destNome"), QStringLiteral("ÓTICA CENTRO LTDA"));
@@ -81,12 +93,17 @@ TEST(Danfe, ImprimeAsPartesDaNota) {
     EXPECT_EQ(texto("vIPI"), QStringLiteral("30,00"));
     EXPECT_EQ(texto("protocolo"), QStringLiteral("135260000123456 - 05/03/2026 14:31:02"));
     EXPECT_EQ(texto("modFrete"), QStringLiteral("1-Por conta do Destinatário"));
-    EXPECT_EQ(texto("duplicatas"), QStringLiteral("001 - 05/04/2026 - R$ 617,28   |   002 - 05/05/2026 - R$ 617,28"));
+    EXPECT_EQ(texto("duplicatas"),
+              QStringLiteral("001 - 05/04/2026 - R$ 617,28   |   002 - 05/05/2026 - R$ 617,28"));
     EXPECT_EQ(texto("numero"), QStringLiteral("Nº 000.000.123\nSÉRIE 001\nFOLHA 1/1"));
-    EXPECT_EQ(rt::texts(doc, QStringLiteral("cProd")), (QStringList{QStringLiteral("LNT-01"), QStringLiteral("ARM-9")}));
-    EXPECT_EQ(rt::texts(doc, QStringLiteral("qCom")), (QStringList{QStringLiteral("1,50"), QStringLiteral("3,00")}));
-    EXPECT_EQ(rt::texts(doc, QStringLiteral("CST")), (QStringList{QStringLiteral("000"), QStringLiteral("2102")}));
-    EXPECT_EQ(rt::texts(doc, QStringLiteral("xProd")).value(1), QStringLiteral("ARMAÇÃO METAL\nlote 2026-A"));
+    EXPECT_EQ(rt::texts(doc, QStringLiteral("cProd")),
+              (QStringList{QStringLiteral("LNT-01"), QStringLiteral("ARM-9")}));
+    EXPECT_EQ(rt::texts(doc, QStringLiteral("qCom")),
+              (QStringList{QStringLiteral("1,50"), QStringLiteral("3,00")}));
+    EXPECT_EQ(rt::texts(doc, QStringLiteral("CST")),
+              (QStringList{QStringLiteral("000"), QStringLiteral("2102")}));
+    EXPECT_EQ(rt::texts(doc, QStringLiteral("xProd")).value(1),
+              QStringLiteral("ARMAÇÃO METAL\nlote 2026-A"));
     EXPECT_EQ(texto("infCpl"), QStringLiteral("Pedido 4521 - entrega no horário comercial"));
     EXPECT_EQ(texto("semValor"), QString());
 }
@@ -108,10 +125,13 @@ TEST(Danfe, CodigoDeBarrasLeAChave) {
     ASSERT_EQ(achados.size(), 1u);
     const double dpi = 300, k = dpi / 25.4;
     const report::Item& item = *achados.front().item;
-    const QImage img = report::renderPageImage(doc.pages.at(static_cast<size_t>(achados.front().page)), dpi);
-    const QStringList lidos = rt::decode(img.copy(QRectF(item.rect.x() * k, item.rect.y() * k, item.rect.width() * k, item.rect.height() * k)
-                                                      .toAlignedRect()
-                                                      .adjusted(-30, -30, 30, 30)));
+    const QImage img =
+            report::renderPageImage(doc.pages.at(static_cast<size_t>(achados.front().page)), dpi);
+    const QStringList lidos =
+            rt::decode(img.copy(QRectF(item.rect.x() * k, item.rect.y() * k, item.rect.width() * k,
+                                       item.rect.height() * k)
+                                        .toAlignedRect()
+                                        .adjusted(-30, -30, 30, 30)));
     EXPECT_EQ(lidos, QStringList{QStringLiteral("CODE-128:") + Chave});
 }
 
@@ -126,7 +146,8 @@ TEST(Danfe, PdfComAChaveEmTexto) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(5).startsWith("%PDF-"));
     const QStringList rodape = rt::texts(danfe.Relatorio().document(), QStringLiteral("semValor"));
-    EXPECT_EQ(rodape.value(0), QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL"));
+    EXPECT_EQ(rodape.value(0),
+              QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL"));
 }
 
 TEST(Danfe, MuitosItensSeguemEmOutrasFolhasComCabecalho) {

@@ -18,10 +18,13 @@ enotas::DocumentoNFCe documentoExemplo(enotas::Variante v) {
     d.id = v == enotas::Variante::Cupom ? QStringLiteral("CFe-41") : QStringLiteral("NFCe-42");
     d.naturezaOperacao = QStringLiteral("Venda de mercadoria adquirida ou recebida de terceiros");
     d.pagamentos = {
-        {QStringLiteral("Dinheiro"), QStringLiteral("DINHEIRO"), dinheiroExemplo(100.005), std::nullopt},
-        {std::nullopt, QStringLiteral("Crédito da loja"), dinheiroExemplo(50), std::nullopt},
-        {QStringLiteral("CartaoDeCredito"), QStringLiteral("CARTÃO CRÉDITO"), dinheiroExemplo(219.9), std::nullopt},
-        {QStringLiteral("CartaoDeDebito"), QStringLiteral("CARTÃO DÉBITO"), dinheiroExemplo(30.1234), QStringLiteral("004")},
+            {QStringLiteral("Dinheiro"), QStringLiteral("DINHEIRO"), dinheiroExemplo(100.005),
+             std::nullopt},
+            {std::nullopt, QStringLiteral("Crédito da loja"), dinheiroExemplo(50), std::nullopt},
+            {QStringLiteral("CartaoDeCredito"), QStringLiteral("CARTÃO CRÉDITO"),
+             dinheiroExemplo(219.9), std::nullopt},
+            {QStringLiteral("CartaoDeDebito"), QStringLiteral("CARTÃO DÉBITO"),
+             dinheiroExemplo(30.1234), QStringLiteral("004")},
     };
     d.cliente.tipoPessoa = QStringLiteral("F");
     d.cliente.nome = QStringLiteral("Joana D'Ávila \"Jô\"");
@@ -67,7 +70,8 @@ enotas::DocumentoNFCe documentoExemplo(enotas::Variante v) {
 TEST(EnotasDocumento, CouponDocumentMatchesItsReferenceWhateverTheWorkstationLocale) {
     const QLocale antes;
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    ComparaGolden(QStringLiteral("fiscal"), QStringLiteral("enotas_cupom.json"), documentoExemplo(enotas::Variante::Cupom).json() + '\n');
+    ComparaGolden(QStringLiteral("fiscal"), QStringLiteral("enotas_cupom.json"),
+                  documentoExemplo(enotas::Variante::Cupom).json() + '\n');
     QLocale::setDefault(antes);
 }
 

@@ -29,7 +29,8 @@ protected:
         if (HasFatalFailure()) return;
         dialogs->allowUnscriptedMessages = true;
         venda = criaVenda(601);
-        linha(venda, QStringLiteral("REF-0001"), QStringLiteral("Armação acetato"), 2, 150, 10.5, QStringLiteral("90031100"));
+        linha(venda, QStringLiteral("REF-0001"), QStringLiteral("Armação acetato"), 2, 150, 10.5,
+              QStringLiteral("90031100"));
         pagamento(venda, formaCredito, 2, 144.75, maquineta);
         setClock(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
     }
@@ -46,7 +47,8 @@ protected:
         return sp.ParamByName(QStringLiteral("@idNFC")).Value.toInt();
     }
     QVariant campo(int idNFC, const QString& coluna) {
-        return scalar(QStringLiteral("SELECT ") + coluna + QStringLiteral(" FROM fisNotaFiscalConsumidor WHERE idNFC = :n"),
+        return scalar(QStringLiteral("SELECT ") + coluna +
+                              QStringLiteral(" FROM fisNotaFiscalConsumidor WHERE idNFC = :n"),
                       {{QStringLiteral("n"), idNFC}});
     }
     void envia(const QString& id, int idNFC) {
@@ -65,27 +67,38 @@ TEST_F(EnotasNFCeTest, AnAuthorisedNfceKeepsItsIdNumberKeyDatesAndSituation) {
     EXPECT_TRUE(dialogs->shown(QStringLiteral("Nota enviada com sucesso!\rID da Nota: NFCe-5")));
     EXPECT_EQ(campo(n, QStringLiteral("dsIDNota")).toString(), QStringLiteral("NFCe-5"));
     EXPECT_EQ(campo(n, QStringLiteral("idSituacao")).toInt(), 1);
-    EXPECT_EQ(campo(n, QStringLiteral("cdNFC")).toString(), gateway.numeroDe(QStringLiteral("NFCe-5")));
-    EXPECT_EQ(campo(n, QStringLiteral("chNFC")).toString(), gateway.chaveDe(QStringLiteral("NFCe-5")));
+    EXPECT_EQ(campo(n, QStringLiteral("cdNFC")).toString(),
+              gateway.numeroDe(QStringLiteral("NFCe-5")));
+    EXPECT_EQ(campo(n, QStringLiteral("chNFC")).toString(),
+              gateway.chaveDe(QStringLiteral("NFCe-5")));
     EXPECT_EQ(campo(n, QStringLiteral("nmSituacao")).toString(), QStringLiteral("Autorizada"));
     EXPECT_TRUE(campo(n, QStringLiteral("dtAutorizacao")).toDateTime().isValid());
 
     // The document: every line, the row's CFOP, the landline, "999" for cards, no rate.
     const QJsonObject doc = QJsonDocument::fromJson(gateway.pedidos().first().body).object();
-    EXPECT_EQ(doc[QStringLiteral("naturezaOperacao")].toString(), QStringLiteral("Venda de mercadoria adquirida ou recebida de terceiros"));
-    const QJsonObject forma = doc[QStringLiteral("pedido")][QStringLiteral("pagamento")][QStringLiteral("formas")][0].toObject();
+    EXPECT_EQ(doc[QStringLiteral("naturezaOperacao")].toString(),
+              QStringLiteral("Venda de mercadoria adquirida ou recebida de terceiros"));
+    const QJsonObject forma =
+            doc[QStringLiteral("pedido")][QStringLiteral("pagamento")][QStringLiteral("formas")][0]
+                    .toObject();
     EXPECT_EQ(forma[QStringLiteral("valor")].toDouble(), 289.5);
-    EXPECT_EQ(forma[QStringLiteral("credenciadoraCartao")][QStringLiteral("codigoCredenciadoraCartao")].toString(), QStringLiteral("999"));
+    EXPECT_EQ(forma[QStringLiteral("credenciadoraCartao")]
+                   [QStringLiteral("codigoCredenciadoraCartao")]
+                           .toString(),
+              QStringLiteral("999"));
     const QJsonObject cliente = doc[QStringLiteral("cliente")].toObject();
     EXPECT_EQ(cliente.keys().size(), 6);
     EXPECT_EQ(cliente[QStringLiteral("telefone")].toString(), QStringLiteral("1133334444"));
     EXPECT_EQ(cliente[QStringLiteral("tipoPessoa")].toString(), QStringLiteral("F"));
-    EXPECT_EQ(cliente[QStringLiteral("endereco")][QStringLiteral("cidade")].toString(), QStringLiteral("São Paulo"));
+    EXPECT_EQ(cliente[QStringLiteral("endereco")][QStringLiteral("cidade")].toString(),
+              QStringLiteral("São Paulo"));
     const QJsonObject item = doc[QStringLiteral("itens")][0].toObject();
     EXPECT_EQ(item[QStringLiteral("quantidade")].toDouble(), 2.0);
-    EXPECT_EQ(item[QStringLiteral("impostos")][QStringLiteral("percentualAproximadoTributos")][QStringLiteral("simplificado")]
-                  [QStringLiteral("percentual")], QJsonValue(0));
-    EXPECT_FALSE(item[QStringLiteral("impostos")][QStringLiteral("icms")].toObject().contains(QStringLiteral("aliquota")));
+    EXPECT_EQ(item[QStringLiteral("impostos")][QStringLiteral("percentualAproximadoTributos")]
+                  [QStringLiteral("simplificado")][QStringLiteral("percentual")],
+              QJsonValue(0));
+    EXPECT_FALSE(item[QStringLiteral("impostos")][QStringLiteral("icms")].toObject().contains(
+            QStringLiteral("aliquota")));
 }
 
 TEST_F(EnotasNFCeTest, EveryAnswerLeavesTheRowWithTheGatewayIdAndTheSituationItSays) {
@@ -96,44 +109,57 @@ TEST_F(EnotasNFCeTest, EveryAnswerLeavesTheRowWithTheGatewayIdAndTheSituationItS
         QVariant situacao;
     };
     const Caso casos[] = {
-        {"rejeitada", QStringLiteral("Negada"), false, 5},
-        {"em processamento", QStringLiteral("EmProcessoDeAutorizacao"), false, 3},
+            {"rejeitada", QStringLiteral("Negada"), false, 5},
+            {"em processamento", QStringLiteral("EmProcessoDeAutorizacao"), false, 3},
     };
     int k = 0;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        exec(QStringLiteral("UPDATE fisNotaFiscalConsumidor SET idSituacao = 6 WHERE idVenda = :v"), {{QStringLiteral("v"), venda}});
+        exec(QStringLiteral("UPDATE fisNotaFiscalConsumidor SET idSituacao = 6 WHERE idVenda = :v"),
+             {{QStringLiteral("v"), venda}});
         const int n = geraLinha();
         const QString id = QStringLiteral("NFCe-%1").arg(10 + k++);
         gateway.proximoEnvio({c.status, QStringLiteral("motivo de ") + c.status, c.comChave});
         envia(id, n);
         EXPECT_EQ(campo(n, QStringLiteral("dsIDNota")).toString(), id);
         EXPECT_EQ(campo(n, QStringLiteral("idSituacao")), c.situacao);
-        EXPECT_EQ(campo(n, QStringLiteral("dsMotivoStatus")).toString(), QStringLiteral("motivo de ") + c.status);
+        EXPECT_EQ(campo(n, QStringLiteral("dsMotivoStatus")).toString(),
+                  QStringLiteral("motivo de ") + c.status);
     }
     // The one processing is authorised later: a consult brings the row up to date.
-    const int n = scalar(QStringLiteral("SELECT idNFC FROM fisNotaFiscalConsumidor WHERE dsIDNota = 'NFCe-11'")).toInt();
-    gateway.mudaStatus(QStringLiteral("NFCe-11"), QStringLiteral("Autorizada"), QStringLiteral("Autorizado o uso"));
+    const int n =
+            scalar(QStringLiteral(
+                           "SELECT idNFC FROM fisNotaFiscalConsumidor WHERE dsIDNota = 'NFCe-11'"))
+                    .toInt();
+    gateway.mudaStatus(QStringLiteral("NFCe-11"), QStringLiteral("Autorizada"),
+                       QStringLiteral("Autorizado o uso"));
     enotas::TNFCe nfce(&conn(), config());
     QString danfe;
-    EXPECT_EQ(nfce.ConsultarNota(QStringLiteral("NFCe-11"), n, false, gateway.empresaId(), danfe), QStringLiteral("Autorizada"));
+    EXPECT_EQ(nfce.ConsultarNota(QStringLiteral("NFCe-11"), n, false, gateway.empresaId(), danfe),
+              QStringLiteral("Autorizada"));
     EXPECT_EQ(danfe, gateway.servidor().url(QStringLiteral("/danfe/NFCe-11.pdf")));
     EXPECT_EQ(campo(n, QStringLiteral("idSituacao")).toInt(), 1);
-    EXPECT_EQ(campo(n, QStringLiteral("chNFC")).toString(), gateway.chaveDe(QStringLiteral("NFCe-11")));
+    EXPECT_EQ(campo(n, QStringLiteral("chNFC")).toString(),
+              gateway.chaveDe(QStringLiteral("NFCe-11")));
 }
 
 TEST_F(EnotasNFCeTest, ARefusedSendClearsTheIdAndAnUnansweredOneIsAskedAboutBeforeAnotherSend) {
     const int n = geraLinha();
-    gateway.falhaUmaVez("POST", QStringLiteral("/nfc-e"),
-                        fakes::FakeResponse::withStatus(400, fakes::FakeENotas::erroCodigoLista(QStringLiteral("E1"), QStringLiteral("Série inválida"))));
+    gateway.falhaUmaVez(
+            "POST", QStringLiteral("/nfc-e"),
+            fakes::FakeResponse::withStatus(
+                    400, fakes::FakeENotas::erroCodigoLista(QStringLiteral("E1"),
+                                                            QStringLiteral("Série inválida"))));
     envia(QStringLiteral("NFCe-20"), n);
-    EXPECT_TRUE(dialogs->shown(QStringLiteral("HOUVE UM ERRO! \r\rCódigo: E1\r\rMensagem: Série inválida")));
+    EXPECT_TRUE(dialogs->shown(
+            QStringLiteral("HOUVE UM ERRO! \r\rCódigo: E1\r\rMensagem: Série inválida")));
     EXPECT_TRUE(campo(n, QStringLiteral("dsIDNota")).isNull());
 
     // The answer is lost (500) although the gateway took it: the id stays, and
     // the next send asks about it instead of sending a second NFC-e.
     gateway.registra(QStringLiteral("NFCe-21"), QStringLiteral("Autorizada"));
-    gateway.falhaUmaVez("POST", QStringLiteral("/nfc-e"), fakes::FakeResponse::text("Internal Server Error", 500));
+    gateway.falhaUmaVez("POST", QStringLiteral("/nfc-e"),
+                        fakes::FakeResponse::text("Internal Server Error", 500));
     envia(QStringLiteral("NFCe-21"), n);
     EXPECT_EQ(campo(n, QStringLiteral("dsIDNota")).toString(), QStringLiteral("NFCe-21"));
     EXPECT_TRUE(campo(n, QStringLiteral("idSituacao")).isNull());
@@ -146,13 +172,17 @@ TEST_F(EnotasNFCeTest, ARefusedSendClearsTheIdAndAnUnansweredOneIsAskedAboutBefo
 
 TEST_F(EnotasNFCeTest, AConsultWithoutTheLinkKeepsTheRowAndAnAccentedReasonIsStoredAsSent) {
     const int n = geraLinha();
-    gateway.proximoEnvio({QStringLiteral("Negada"), QStringLiteral("Rejeição: Código de município inválido"), false});
+    gateway.proximoEnvio({QStringLiteral("Negada"),
+                          QStringLiteral("Rejeição: Código de município inválido"), false});
     envia(QStringLiteral("NFCe-30"), n);
-    EXPECT_EQ(campo(n, QStringLiteral("dsMotivoStatus")).toString(), QStringLiteral("Rejeição: Código de município inválido"));
-    gateway.falhaUmaVez("GET", QStringLiteral("/nfc-e/NFCe-30"), fakes::FakeResponse::text(R"({"status":"Autorizada","motivoStatus":"x"})"));
+    EXPECT_EQ(campo(n, QStringLiteral("dsMotivoStatus")).toString(),
+              QStringLiteral("Rejeição: Código de município inválido"));
+    gateway.falhaUmaVez("GET", QStringLiteral("/nfc-e/NFCe-30"),
+                        fakes::FakeResponse::text(R"({"status":"Autorizada","motivoStatus":"x"})"));
     enotas::TNFCe nfce(&conn(), config());
     QString danfe;
-    EXPECT_EQ(nfce.ConsultarNota(QStringLiteral("NFCe-30"), n, false, gateway.empresaId(), danfe), QString());
+    EXPECT_EQ(nfce.ConsultarNota(QStringLiteral("NFCe-30"), n, false, gateway.empresaId(), danfe),
+              QString());
     EXPECT_TRUE(dialogs->texts().last().startsWith(QStringLiteral("Erro: ")));
     EXPECT_EQ(campo(n, QStringLiteral("idSituacao")).toInt(), 5);
 }
@@ -164,19 +194,25 @@ TEST_F(EnotasNFCeTest, CancellingRecordsTheDateAndTheStatusXmlAndVoidSendTheirRe
     EXPECT_TRUE(nfce.CancelarNota(QStringLiteral("NFCe-40"), n, false, gateway.empresaId()));
     EXPECT_TRUE(dialogs->shown(QStringLiteral("Nota cancelada com sucesso!")));
     EXPECT_EQ(campo(n, QStringLiteral("idSituacao")).toInt(), 2);
-    EXPECT_EQ(campo(n, QStringLiteral("dtCancelamento")).toDateTime(), QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
+    EXPECT_EQ(campo(n, QStringLiteral("dtCancelamento")).toDateTime(),
+              QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
 
     const QString xml = nfce.ConsultaXML(QStringLiteral("NFCe-40"), false, gateway.empresaId());
     EXPECT_TRUE(xml.contains(QStringLiteral("ÓTICA AÇAÍ"))) << xml.toStdString();
     EXPECT_EQ(nfce.ConsultaXML(QStringLiteral("NFCe-41"), false, gateway.empresaId()), QString());
 
-    EXPECT_TRUE(nfce.InutilizarNumeracaoNFCe(QStringLiteral("Inut-00001"), QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("7"),
-                                             QStringLiteral("  Numeração pulada por falha  "), false, gateway.empresaId()));
-    EXPECT_EQ(gateway.pedidos().last().body,
-              QByteArray(R"({"id":"Inut-00001","ambienteEmissao":"producao","serie":"1","numeroInicial":"7","numeroFinal":"7",)"
-                         R"("justificativa":"Numeração pulada por falha"})"));
+    EXPECT_TRUE(nfce.InutilizarNumeracaoNFCe(QStringLiteral("Inut-00001"), QStringLiteral("1"),
+                                             QStringLiteral("7"), QStringLiteral("7"),
+                                             QStringLiteral("  Numeração pulada por falha  "),
+                                             false, gateway.empresaId()));
+    EXPECT_EQ(
+            gateway.pedidos().last().body,
+            QByteArray(
+                    R"({"id":"Inut-00001","ambienteEmissao":"producao","serie":"1","numeroInicial":"7","numeroFinal":"7",)"
+                    R"("justificativa":"Numeração pulada por falha"})"));
     const int pedidos = gateway.pedidos().size();
-    EXPECT_FALSE(nfce.InutilizarNumeracaoNFCe(QStringLiteral("Inut-00002"), QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("7"),
+    EXPECT_FALSE(nfce.InutilizarNumeracaoNFCe(QStringLiteral("Inut-00002"), QStringLiteral("1"),
+                                              QStringLiteral("7"), QStringLiteral("7"),
                                               QStringLiteral("   "), false, gateway.empresaId()));
     EXPECT_EQ(gateway.pedidos().size(), pedidos);
 }
@@ -210,7 +246,8 @@ TEST_F(EnotasTelaNFCeTest, GenerateSendAndConsultFollowTheRowsSituation) {
     EXPECT_EQ(f.windowTitle(), QStringLiteral("SEFAZ - Emissão Fiscal"));
     QTest::mouseClick(f.btnGerar, Qt::LeftButton);
     ASSERT_EQ(f.lsvEmissoes->topLevelItemCount(), 1);
-    EXPECT_EQ(f.lsvEmissoes->topLevelItem(0)->text(TfrmNotaFiscalConsumidor_ENotas::colStatus), QStringLiteral("PENDENTE"));
+    EXPECT_EQ(f.lsvEmissoes->topLevelItem(0)->text(TfrmNotaFiscalConsumidor_ENotas::colStatus),
+              QStringLiteral("PENDENTE"));
     QTest::mouseClick(f.btnGerar, Qt::LeftButton);
     EXPECT_TRUE(dialogs->shown(QStringLiteral("Existe uma NFCe pendente de envio!")));
     EXPECT_EQ(f.lsvEmissoes->topLevelItemCount(), 1);
@@ -221,20 +258,24 @@ TEST_F(EnotasTelaNFCeTest, GenerateSendAndConsultFollowTheRowsSituation) {
     EXPECT_TRUE(dialogs->shown(QStringLiteral("Não é possivel consultar notas 'PENDENTES'!")));
     seleciona(f, 0);
     QTest::mouseClick(f.btnCancelar, Qt::LeftButton);
-    EXPECT_TRUE(dialogs->shown(QStringLiteral("Só é possível canCelar NFCe com a situação 'AUTORIZADA'!")));
+    EXPECT_TRUE(dialogs->shown(
+            QStringLiteral("Só é possível canCelar NFCe com a situação 'AUTORIZADA'!")));
 
     seleciona(f, 0);
     QTest::mouseClick(f.btnEnviar, Qt::LeftButton);
     ASSERT_EQ(f.lsvEmissoes->topLevelItemCount(), 1);
-    EXPECT_EQ(f.lsvEmissoes->topLevelItem(0)->text(TfrmNotaFiscalConsumidor_ENotas::colStatus), QStringLiteral("AUTORIZADA"));
+    EXPECT_EQ(f.lsvEmissoes->topLevelItem(0)->text(TfrmNotaFiscalConsumidor_ENotas::colStatus),
+              QStringLiteral("AUTORIZADA"));
     EXPECT_EQ(f.btnEnviar->text(), QStringLiteral("Enviar"));
-    const QString id = f.lsvEmissoes->topLevelItem(0)->text(TfrmNotaFiscalConsumidor_ENotas::colIdNota);
+    const QString id =
+            f.lsvEmissoes->topLevelItem(0)->text(TfrmNotaFiscalConsumidor_ENotas::colIdNota);
     EXPECT_TRUE(id.startsWith(QStringLiteral("NFCe-"))) << id.toStdString();
     EXPECT_TRUE(f.VerificaEmissao());
 
     seleciona(f, 0);
     QTest::mouseClick(f.btnEnviar, Qt::LeftButton);
-    EXPECT_TRUE(dialogs->shown(QStringLiteral("ERRO: Só é possível enviar NFCe com a situação 'PENDENTE'!")));
+    EXPECT_TRUE(dialogs->shown(
+            QStringLiteral("ERRO: Só é possível enviar NFCe com a situação 'PENDENTE'!")));
     EXPECT_EQ(gateway.envios(), 1);
 
     // "Imprimir" opens the DANFE the consult gives.
@@ -243,11 +284,14 @@ TEST_F(EnotasTelaNFCeTest, GenerateSendAndConsultFollowTheRowsSituation) {
     seleciona(f, 0);
     QTest::mouseClick(f.btnImprimir, Qt::LeftButton);
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    EXPECT_EQ(navegador.abertos, QList<QUrl>{QUrl(gateway.servidor().url(QStringLiteral("/danfe/") + id + QStringLiteral(".pdf")))});
+    EXPECT_EQ(navegador.abertos,
+              QList<QUrl>{QUrl(gateway.servidor().url(QStringLiteral("/danfe/") + id +
+                                                      QStringLiteral(".pdf")))});
 }
 
 TEST_F(EnotasTelaNFCeTest, AStoreWithoutCompanyIdNeverReachesTheGateway) {
-    exec(QStringLiteral("UPDATE tbgLoja SET dsIdEmpresaENotas = '  ' WHERE idLoja = :l"), {{QStringLiteral("l"), idLoja}});
+    exec(QStringLiteral("UPDATE tbgLoja SET dsIdEmpresaENotas = '  ' WHERE idLoja = :l"),
+         {{QStringLiteral("l"), idLoja}});
     TfrmNotaFiscalConsumidor_ENotas f;
     abre(f);
     QTest::mouseClick(f.btnGerar, Qt::LeftButton);
@@ -256,7 +300,8 @@ TEST_F(EnotasTelaNFCeTest, AStoreWithoutCompanyIdNeverReachesTheGateway) {
         QTest::mouseClick(b, Qt::LeftButton);
     }
     EXPECT_EQ(gateway.pedidos().size(), 0);
-    EXPECT_TRUE(dialogs->shown(QStringLiteral("ERRO: A loja desta venda não tem o IDEmpresa definido. Faça isso no cadastro de Lojas.")));
+    EXPECT_TRUE(dialogs->shown(QStringLiteral("ERRO: A loja desta venda não tem o IDEmpresa "
+                                              "definido. Faça isso no cadastro de Lojas.")));
 }
 
 TEST_F(EnotasTelaNFCeTest, ARejectedRowIsVoidedUnderItsOwnIdWithARequiredJustification) {
@@ -266,8 +311,10 @@ TEST_F(EnotasTelaNFCeTest, ARejectedRowIsVoidedUnderItsOwnIdWithARequiredJustifi
     gateway.proximoEnvio({QStringLiteral("Negada"), QStringLiteral("Rejeição"), true});
     seleciona(f, 0);
     QTest::mouseClick(f.btnEnviar, Qt::LeftButton);
-    ASSERT_EQ(f.lsvEmissoes->topLevelItem(0)->text(TfrmNotaFiscalConsumidor_ENotas::colStatus), QStringLiteral("REJEITADA"));
-    const QString numero = f.lsvEmissoes->topLevelItem(0)->text(TfrmNotaFiscalConsumidor_ENotas::colNumero);
+    ASSERT_EQ(f.lsvEmissoes->topLevelItem(0)->text(TfrmNotaFiscalConsumidor_ENotas::colStatus),
+              QStringLiteral("REJEITADA"));
+    const QString numero =
+            f.lsvEmissoes->topLevelItem(0)->text(TfrmNotaFiscalConsumidor_ENotas::colNumero);
 
     // Cancelled box: nothing goes; blanks: asked again; then a real reason.
     dialogs->input(std::nullopt);
@@ -279,14 +326,18 @@ TEST_F(EnotasTelaNFCeTest, ARejectedRowIsVoidedUnderItsOwnIdWithARequiredJustifi
     seleciona(f, 0);
     QTest::mouseClick(f.btnInutilizar, Qt::LeftButton);
     const QJsonObject pedido = QJsonDocument::fromJson(gateway.pedidos().last().body).object();
-    EXPECT_EQ(gateway.pedidos().last().path, gateway.caminho(QStringLiteral("/nfc-e/inutilizacao")));
+    EXPECT_EQ(gateway.pedidos().last().path,
+              gateway.caminho(QStringLiteral("/nfc-e/inutilizacao")));
     EXPECT_EQ(pedido[QStringLiteral("id")].toString(), QStringLiteral("Inut-00001"));
     EXPECT_EQ(pedido[QStringLiteral("numeroInicial")].toString(), numero);
     EXPECT_EQ(pedido[QStringLiteral("numeroFinal")].toString(), numero);
-    EXPECT_EQ(pedido[QStringLiteral("justificativa")].toString(), QStringLiteral("Numeração rejeitada pela SEFAZ"));
-    EXPECT_EQ(static_cast<int>(std::count_if(gateway.pedidos().cbegin(), gateway.pedidos().cend(), [](const fakes::HttpRequestRecord& r) {
-                  return r.path.endsWith(QLatin1String("/inutilizacao"));
-              })),
+    EXPECT_EQ(pedido[QStringLiteral("justificativa")].toString(),
+              QStringLiteral("Numeração rejeitada pela SEFAZ"));
+    EXPECT_EQ(static_cast<int>(std::count_if(gateway.pedidos().cbegin(), gateway.pedidos().cend(),
+                                             [](const fakes::HttpRequestRecord& r) {
+                                                 return r.path.endsWith(
+                                                         QLatin1String("/inutilizacao"));
+                                             })),
               1);
 }
 
@@ -296,11 +347,17 @@ TEST_F(EnotasTelaNFCeTest, CancellingAsksTheNfceJustificationDialogWithItsTimeLi
     QTest::mouseClick(f.btnGerar, Qt::LeftButton);
     seleciona(f, 0);
     QTest::mouseClick(f.btnEnviar, Qt::LeftButton);
-    ASSERT_EQ(f.lsvEmissoes->topLevelItem(0)->text(TfrmNotaFiscalConsumidor_ENotas::colStatus), QStringLiteral("AUTORIZADA"));
-    const int idNFC = f.lsvEmissoes->topLevelItem(0)->data(TfrmNotaFiscalConsumidor_ENotas::colVenda, Qt::UserRole).toInt();
+    ASSERT_EQ(f.lsvEmissoes->topLevelItem(0)->text(TfrmNotaFiscalConsumidor_ENotas::colStatus),
+              QStringLiteral("AUTORIZADA"));
+    const int idNFC = f.lsvEmissoes->topLevelItem(0)
+                              ->data(TfrmNotaFiscalConsumidor_ENotas::colVenda, Qt::UserRole)
+                              .toInt();
     const auto cancelamentos = [this] {
         return std::count_if(gateway.pedidos().cbegin(), gateway.pedidos().cend(),
-                             [](const fakes::HttpRequestRecord& r) { return r.method == "DELETE" || r.path.endsWith(QLatin1String("/cancelamento")); });
+                             [](const fakes::HttpRequestRecord& r) {
+                                 return r.method == "DELETE" ||
+                                        r.path.endsWith(QLatin1String("/cancelamento"));
+                             });
     };
     const auto antes = cancelamentos();
 
@@ -334,7 +391,8 @@ TEST_F(EnotasTelaNFCeTest, CancellingAsksTheNfceJustificationDialogWithItsTimeLi
     seleciona(f, 0);
     QTest::mouseClick(f.btnCancelar, Qt::LeftButton);
     EXPECT_EQ(cancelamentos(), antes + 1);
-    EXPECT_EQ(f.lsvEmissoes->topLevelItem(0)->text(TfrmNotaFiscalConsumidor_ENotas::colStatus), QStringLiteral("CANCELADA"));
+    EXPECT_EQ(f.lsvEmissoes->topLevelItem(0)->text(TfrmNotaFiscalConsumidor_ENotas::colStatus),
+              QStringLiteral("CANCELADA"));
 }
 
 #include "test_enotas_nfce.moc"

@@ -23,7 +23,7 @@ template <class Espera>
 void esperaEFecha(ScriptedResponder& dialogs, const QString& classe) {
     dialogs.onModal(classe, [](QDialog& d) {
         auto& f = static_cast<Espera&>(d);
-        const QDeadlineTimer limite(60000);  // a guard against a hang, not a measure
+        const QDeadlineTimer limite(60000); // a guard against a hang, not a measure
         while ((f.Ocupado() || !f.btnOk->isEnabled()) && !limite.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         EXPECT_TRUE(f.btnOk->isEnabled());
@@ -44,7 +44,8 @@ protected:
         fiscal::InstalaFiscalVenda();
         setClock(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
         venda = criaVenda(801);
-        linha(venda, QStringLiteral("REF-0001"), QStringLiteral("Armação"), 1, 150, 0, QStringLiteral("90031100"));
+        linha(venda, QStringLiteral("REF-0001"), QStringLiteral("Armação"), 1, 150, 0,
+              QStringLiteral("90031100"));
         pagamento(venda, formaDinheiro, 1, 150);
     }
     void TearDown() override {
@@ -62,7 +63,10 @@ protected:
         EXPECT_TRUE(IFiscalVenda::Servico().EmiteCupom(true, e));
         const int cupom = IFiscalVenda::Servico().CupomVenda(true, venda);
         EXPECT_GT(cupom, 0);
-        return scalar(QStringLiteral("SELECT dsIDNota FROM fisCupomFiscal WHERE idCupomFiscal = :c"), {{QStringLiteral("c"), cupom}}).toString();
+        return scalar(QStringLiteral(
+                              "SELECT dsIDNota FROM fisCupomFiscal WHERE idCupomFiscal = :c"),
+                      {{QStringLiteral("c"), cupom}})
+                .toString();
     }
 
     AmbienteTeste ambiente;
@@ -78,7 +82,8 @@ TEST_F(RotaENotasTest, TheIssuedCouponIsDownloadedFromTheGatewayAsAPrintablePdf)
     EXPECT_EQ(gateway.envios(), 1);
 
     const QString url = IFiscalVenda::Servico().UrlCupomENotas(idNota, gateway.empresaId());
-    EXPECT_EQ(url, gateway.endereco() + QStringLiteral("/danfe/") + idNota + QStringLiteral(".pdf"));
+    EXPECT_EQ(url,
+              gateway.endereco() + QStringLiteral("/danfe/") + idNota + QStringLiteral(".pdf"));
     const QString arquivo = pasta.filePath(QStringLiteral("%1.pdf").arg(venda));
     ASSERT_TRUE(IFiscalVenda::Servico().BaixaCupomENotas(url, arquivo));
     // What the printer gets: the gateway's one page of 200 x 200 points.
@@ -86,7 +91,9 @@ TEST_F(RotaENotasTest, TheIssuedCouponIsDownloadedFromTheGatewayAsAPrintablePdf)
     EXPECT_EQ(report::renderPdfPage(arquivo, 0, 72).size(), QSize(200, 200));
 
     // A document the gateway does not hold gives no address.
-    EXPECT_EQ(IFiscalVenda::Servico().UrlCupomENotas(QStringLiteral("CFe-999999"), gateway.empresaId()), QString());
+    EXPECT_EQ(IFiscalVenda::Servico().UrlCupomENotas(QStringLiteral("CFe-999999"),
+                                                     gateway.empresaId()),
+              QString());
 }
 
 TEST_F(RotaENotasTest, DownloadsFollowOnlyTheGatewaysOwnHttpsAddresses) {
@@ -95,13 +102,14 @@ TEST_F(RotaENotasTest, DownloadsFollowOnlyTheGatewaysOwnHttpsAddresses) {
     struct Caso {
         const char* nome;
         QString url;
-        bool pedido;   // whether the fake is asked at all
+        bool pedido; // whether the fake is asked at all
     };
     const Caso casos[] = {
-        {"plain http", QStringLiteral("http://127.0.0.1:%1/danfe/x.pdf").arg(porta), false},
-        {"credentials in the address", QStringLiteral("https://eu:senha@127.0.0.1:%1/danfe/x.pdf").arg(porta), false},
-        {"another host", QStringLiteral("https://localhost:%1/danfe/x.pdf").arg(porta), false},
-        {"not found on the gateway", gateway.endereco() + QStringLiteral("/nada/x.pdf"), true},
+            {"plain http", QStringLiteral("http://127.0.0.1:%1/danfe/x.pdf").arg(porta), false},
+            {"credentials in the address",
+             QStringLiteral("https://eu:senha@127.0.0.1:%1/danfe/x.pdf").arg(porta), false},
+            {"another host", QStringLiteral("https://localhost:%1/danfe/x.pdf").arg(porta), false},
+            {"not found on the gateway", gateway.endereco() + QStringLiteral("/nada/x.pdf"), true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -113,15 +121,16 @@ TEST_F(RotaENotasTest, DownloadsFollowOnlyTheGatewaysOwnHttpsAddresses) {
     }
 }
 
-TEST_F(RotaENotasTest, TheNfceScreenIssuesTheSalesNfceAtTheGatewayAndTellsTheSaleItIsWaitingForStock) {
+TEST_F(RotaENotasTest,
+       TheNfceScreenIssuesTheSalesNfceAtTheGatewayAndTellsTheSaleItIsWaitingForStock) {
     struct Caso {
         const char* nome;
         bool emite;
         bool esperaMovimento;
     };
     const Caso casos[] = {
-        {"closed without issuing", false, false},
-        {"generated and sent", true, true},
+            {"closed without issuing", false, false},
+            {"generated and sent", true, true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -141,7 +150,8 @@ TEST_F(RotaENotasTest, TheNfceScreenIssuesTheSalesNfceAtTheGatewayAndTellsTheSal
             }
             return int(mrOk);
         });
-        EXPECT_EQ(IFiscalVenda::Servico().NotaFiscalConsumidor(true, venda, idLoja), c.esperaMovimento);
+        EXPECT_EQ(IFiscalVenda::Servico().NotaFiscalConsumidor(true, venda, idLoja),
+                  c.esperaMovimento);
     }
     EXPECT_EQ(gateway.envios(), 1);
 }
@@ -156,9 +166,9 @@ TEST_F(RotaENotasTest, TheCancelDialogGetsTheCouponAndItsEndIsTheRoutesAnswer) {
         bool esperado;
     };
     const Caso casos[] = {
-        {"cancelled", mrOk, true, true},
-        {"the gateway refused", mrOk, false, false},
-        {"left without cancelling", mrCancel, false, false},
+            {"cancelled", mrOk, true, true},
+            {"the gateway refused", mrOk, false, false},
+            {"left without cancelling", mrCancel, false, false},
     };
     IFiscalVenda::Cancelamento c;
     c.idCupomFiscal = 4321;
@@ -191,7 +201,9 @@ protected:
         ambiente.define("IVELO_EXTRACAFILE", TestCertificates::instance().caFile.toUtf8());
         fiscal::InstalaFiscalVenda();
         venda_ = venda(cliente);
-        item(venda_, produto(QStringLiteral("1001"), QStringLiteral("Armação"), QStringLiteral("90031100")), 1, 150);
+        item(venda_,
+             produto(QStringLiteral("1001"), QStringLiteral("Armação"), QStringLiteral("90031100")),
+             1, 150);
         pagamento(venda_, 1, 1, 150);
     }
     void TearDown() override {
@@ -200,7 +212,8 @@ protected:
     }
     QStringList caminhos() const {
         QStringList l;
-        for (const auto& p : agente.requests()) l << QString::fromLatin1(p.method) + QLatin1Char(' ') + p.path;
+        for (const auto& p : agente.requests())
+            l << QString::fromLatin1(p.method) + QLatin1Char(' ') + p.path;
         return l;
     }
 
@@ -233,8 +246,8 @@ TEST_F(RotaManagerTest, TheCouponIsIssuedReprintedAndEmailedThroughTheAgent) {
         bool enviado;
     };
     const Caso casos[] = {
-        {"still processing", "Documento ainda em processamento", false},
-        {"taken", "OK", true},
+            {"still processing", "Documento ainda em processamento", false},
+            {"taken", "OK", true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -245,7 +258,8 @@ TEST_F(RotaManagerTest, TheCouponIsIssuedReprintedAndEmailedThroughTheAgent) {
         const auto pedidos = agente.requests();
         ASSERT_EQ(pedidos.size(), 1);
         EXPECT_EQ(pedidos[0].formFields().at(0), qMakePair(QStringLiteral("ChaveNota"), k));
-        EXPECT_EQ(pedidos[0].formFields().at(1), qMakePair(QStringLiteral("EmailDestinatario"), QStringLiteral("maria@exemplo.com")));
+        EXPECT_EQ(pedidos[0].formFields().at(1), qMakePair(QStringLiteral("EmailDestinatario"),
+                                                           QStringLiteral("maria@exemplo.com")));
     }
 }
 
@@ -257,9 +271,9 @@ TEST_F(RotaManagerTest, TheCancelDialogGetsTheCouponAndItsEndIsTheRoutesAnswer) 
         bool esperado;
     };
     const Caso casos[] = {
-        {"cancelled", mrOk, true, true},
-        {"the agent refused", mrOk, false, false},
-        {"left without cancelling", mrCancel, true, false},
+            {"cancelled", mrOk, true, true},
+            {"the agent refused", mrOk, false, false},
+            {"left without cancelling", mrCancel, true, false},
     };
     IFiscalVenda::Cancelamento c;
     c.idCupomFiscal = cupomEmitido(venda_, 5);
@@ -267,7 +281,7 @@ TEST_F(RotaManagerTest, TheCancelDialogGetsTheCouponAndItsEndIsTheRoutesAnswer) 
     c.dsEmail = QStringLiteral("maria@exemplo.com");
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
-        Local->flCancelou = true;  // a stale answer of an earlier dialog counts for nothing
+        Local->flCancelou = true; // a stale answer of an earlier dialog counts for nothing
         dialogs->onModal(QStringLiteral("TfrmCancelamentoCF"), [&](QDialog& d) {
             auto& f = static_cast<TfrmCancelamentoCF&>(d);
             EXPECT_EQ(f.idCupomFiscal, c.idCupomFiscal);

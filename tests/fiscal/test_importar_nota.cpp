@@ -18,7 +18,8 @@
 
 class ImportarNota : public CFeTest {
 protected:
-    static inline const QString Chave = QStringLiteral("23261211222333000181590001234560001239876543");
+    static inline const QString Chave =
+            QStringLiteral("23261211222333000181590001234560001239876543");
 
     void SetUp() override {
         CFeTest::SetUp();
@@ -28,30 +29,38 @@ protected:
         logaCom({100000089});
         exec(QStringLiteral("INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:u, :l)"),
              {{QStringLiteral("u"), Local->idUsuario}, {QStringLiteral("l"), loja}});
-        exec(QStringLiteral("UPDATE tbgPessoa SET nmPessoa = 'MARIA DA SILVA' WHERE idPessoa = :p"), {{QStringLiteral("p"), cliente}});
-        const int p = produto(QStringLiteral("1658"), QStringLiteral("ARMAÇÃO"), QStringLiteral("90031100"));
+        exec(QStringLiteral("UPDATE tbgPessoa SET nmPessoa = 'MARIA DA SILVA' WHERE idPessoa = :p"),
+             {{QStringLiteral("p"), cliente}});
+        const int p = produto(QStringLiteral("1658"), QStringLiteral("ARMAÇÃO"),
+                              QStringLiteral("90031100"));
         vendaCerta = venda(cliente);
-        item(vendaCerta, p, 1, 400, 50);      // 350.00
+        item(vendaCerta, p, 1, 400, 50); // 350.00
         vendaUmCentavo = venda(cliente);
-        item(vendaUmCentavo, p, 1, 350.01);   // 350.01
+        item(vendaUmCentavo, p, 1, 350.01); // 350.01
     }
     void TearDown() override {
         for (const auto& [nome, antes] : m_env) {
-            if (antes) qputenv(nome.constData(), *antes);
-            else qunsetenv(nome.constData());
+            if (antes)
+                qputenv(nome.constData(), *antes);
+            else
+                qunsetenv(nome.constData());
         }
         CFeTest::TearDown();
     }
     void ambiente(const QByteArray& nome, const QByteArray& valor) {
-        m_env.emplace_back(nome, qEnvironmentVariableIsSet(nome.constData()) ? std::optional(qgetenv(nome.constData())) : std::nullopt);
+        m_env.emplace_back(nome, qEnvironmentVariableIsSet(nome.constData())
+                                         ? std::optional(qgetenv(nome.constData()))
+                                         : std::nullopt);
         qputenv(nome.constData(), valor);
     }
     // The fixture coupon, its box number made the shop's id.
     QString arquivo(const char* fixture = "cfe_valido.xml", int caixa = -1) {
-        QFile f(QDir(qEnvironmentVariable("IVELO_SOURCE_DIR")).filePath(QStringLiteral("tests/data/fiscal/") + QLatin1String(fixture)));
+        QFile f(QDir(qEnvironmentVariable("IVELO_SOURCE_DIR"))
+                        .filePath(QStringLiteral("tests/data/fiscal/") + QLatin1String(fixture)));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         QByteArray x = f.readAll();
-        x.replace("<numeroCaixa>007<", "<numeroCaixa>" + QByteArray::number(caixa < 0 ? loja : caixa) + "<");
+        x.replace("<numeroCaixa>007<",
+                  "<numeroCaixa>" + QByteArray::number(caixa < 0 ? loja : caixa) + "<");
         const QString caminho = pasta.filePath(QStringLiteral("cupom.xml"));
         QFile o(caminho);
         EXPECT_TRUE(o.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -60,7 +69,8 @@ protected:
     }
     void escolheVenda(TfrmImportarNota& f, int idVenda) {
         for (int i = 1; i < f.cmbDocFiscal->count(); ++i) {
-            if (f.Docs[static_cast<size_t>(f.cmbDocFiscal->itemData(i).toInt() - 1)].idVenda == idVenda) {
+            if (f.Docs[static_cast<size_t>(f.cmbDocFiscal->itemData(i).toInt() - 1)].idVenda ==
+                idVenda) {
                 f.cmbDocFiscal->setCurrentIndex(i);
                 return;
             }
@@ -78,7 +88,8 @@ private:
 };
 
 TEST_F(ImportarNota, CouponIsSentToTheCloudAndTiedToTheSale) {
-    nuvem->route("POST", QStringLiteral("/ManagerAPIWeb/cfesat/importa"), fakes::FakeResponse::text("OK"));
+    nuvem->route("POST", QStringLiteral("/ManagerAPIWeb/cfesat/importa"),
+                 fakes::FakeResponse::text("OK"));
     TfrmImportarNota f;
     dialogs->input(arquivo());
     QTest::mouseClick(f.btnArquivo, Qt::LeftButton);
@@ -106,16 +117,25 @@ TEST_F(ImportarNota, CouponIsSentToTheCloudAndTiedToTheSale) {
     EXPECT_TRUE(envio.header("Authorization").startsWith("Basic "));
 
     EXPECT_EQ(1, cupons());
-    EXPECT_EQ(vendaCerta, scalar(QStringLiteral("SELECT idVenda FROM fisCupomFiscal WHERE chCupomFiscal = :k"), {{QStringLiteral("k"), Chave}}).toInt());
-    EXPECT_EQ(QStringLiteral("000123"), scalar(QStringLiteral("SELECT cdCupomFiscal FROM fisCupomFiscal")).toString());
-    EXPECT_EQ(1, scalar(QStringLiteral("SELECT COUNT(*) FROM fisEventoCupomFiscal WHERE idTipoEvento = 1")).toInt());
+    EXPECT_EQ(vendaCerta,
+              scalar(QStringLiteral("SELECT idVenda FROM fisCupomFiscal WHERE chCupomFiscal = :k"),
+                     {{QStringLiteral("k"), Chave}})
+                      .toInt());
+    EXPECT_EQ(QStringLiteral("000123"),
+              scalar(QStringLiteral("SELECT cdCupomFiscal FROM fisCupomFiscal")).toString());
+    EXPECT_EQ(1, scalar(QStringLiteral(
+                                "SELECT COUNT(*) FROM fisEventoCupomFiscal WHERE idTipoEvento = 1"))
+                         .toInt());
 }
 
 TEST_F(ImportarNota, TotalOneCentOffIsRefused) {
     TfrmImportarNota f;
     f.CarregaArquivo(arquivo());
     escolheVenda(f, vendaUmCentavo);
-    dialogs->answer(mrOk, QStringLiteral("Valores Diferentes!\rValor Da Nota Diferente do Valor de Venda Escolhido"));
+    dialogs->answer(
+            mrOk,
+            QStringLiteral(
+                    "Valores Diferentes!\rValor Da Nota Diferente do Valor de Venda Escolhido"));
     QTest::mouseClick(f.btnEnviarCupom, Qt::LeftButton);
     dialogs->verifyConsumed();
     EXPECT_EQ(0, cupons());
@@ -126,7 +146,8 @@ TEST_F(ImportarNota, FilesThatAreNotCouponsAreRefused) {
         const char* fixture;
         const char* mensagem;
     };
-    const Caso casos[] = {{"nfe.xml", "Erro: Somente Notas De Emissão Pode Ser Usado!"}, {"lixo.xml", "Erro: Arquivo inválido!"}};
+    const Caso casos[] = {{"nfe.xml", "Erro: Somente Notas De Emissão Pode Ser Usado!"},
+                          {"lixo.xml", "Erro: Arquivo inválido!"}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.fixture);
         TfrmImportarNota f;
@@ -139,7 +160,9 @@ TEST_F(ImportarNota, FilesThatAreNotCouponsAreRefused) {
 }
 
 TEST_F(ImportarNota, ShopOutsideTheUsersShopsIsNotFound) {
-    const int outra = scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja) VALUES (99, 'LOJA ALHEIA') RETURNING idLoja")).toInt();
+    const int outra = scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja) VALUES (99, "
+                                            "'LOJA ALHEIA') RETURNING idLoja"))
+                              .toInt();
     TfrmImportarNota f;
     f.rgSistema->setItemIndex(TfrmImportarNota::TecnoSpeed);
     dialogs->answer(mrOk, QStringLiteral("Nenhuma Loja com esse código foi encontrada!"));
@@ -169,7 +192,8 @@ TEST_F(ImportarNota, RefusalOfTheCloudWritesNothing) {
 TEST_F(ImportarNota, FailedWriteLeavesNoCouponAndNoSuccess) {
     // The key is already recorded on a coupon of another sale.
     const int outra = venda(cliente);
-    exec(QStringLiteral("INSERT INTO fisCupomFiscal (cdCupomFiscal, chCupomFiscal, idVenda, idStatusCupomFiscal) VALUES ('123', :k, :v, 1)"),
+    exec(QStringLiteral("INSERT INTO fisCupomFiscal (cdCupomFiscal, chCupomFiscal, idVenda, "
+                        "idStatusCupomFiscal) VALUES ('123', :k, :v, 1)"),
          {{QStringLiteral("k"), Chave}, {QStringLiteral("v"), outra}});
     TfrmImportarNota f;
     f.CarregaArquivo(arquivo());
@@ -184,19 +208,27 @@ TEST_F(ImportarNota, FailedWriteLeavesNoCouponAndNoSuccess) {
 }
 
 TEST_F(ImportarNota, CorrectingAnEventRewritesTheCouponOfTheChosenRow) {
-    const int cupom = scalar(QStringLiteral("INSERT INTO fisCupomFiscal (cdCupomFiscal, chCupomFiscal, idVenda, idStatusCupomFiscal) "
+    const int cupom = scalar(QStringLiteral("INSERT INTO fisCupomFiscal (cdCupomFiscal, "
+                                            "chCupomFiscal, idVenda, idStatusCupomFiscal) "
                                             "VALUES ('999', '1', :v, 1) RETURNING idCupomFiscal"),
-                             {{QStringLiteral("v"), vendaCerta}}).toInt();
-    exec(QStringLiteral("INSERT INTO fisEventoCupomFiscal (idCupomFiscal, idTipoEvento, dsEvento, dtEvento) VALUES (:c, 7, 'Cupom fiscal emitido com erro', :d)"),
+                             {{QStringLiteral("v"), vendaCerta}})
+                              .toInt();
+    exec(QStringLiteral("INSERT INTO fisEventoCupomFiscal (idCupomFiscal, idTipoEvento, dsEvento, "
+                        "dtEvento) VALUES (:c, 7, 'Cupom fiscal emitido com erro', :d)"),
          {{QStringLiteral("c"), cupom}, {QStringLiteral("d"), Agora}});
     TfrmImportarNota f;
     f.CarregaArquivo(arquivo());
     escolheVenda(f, vendaCerta);
-    ASSERT_EQ(cupom, f.Docs[static_cast<size_t>(f.cmbDocFiscal->currentData().toInt() - 1)].idCupomFiscal);
+    ASSERT_EQ(cupom,
+              f.Docs[static_cast<size_t>(f.cmbDocFiscal->currentData().toInt() - 1)].idCupomFiscal);
     dialogs->answer(mrOk, QStringLiteral("Cupom Enviado com sucesso!!"));
     QTest::mouseClick(f.btnCorrigirEvento, Qt::LeftButton);
     dialogs->verifyConsumed();
     EXPECT_EQ(1, cupons());
-    EXPECT_EQ(Chave, scalar(QStringLiteral("SELECT chCupomFiscal FROM fisCupomFiscal WHERE idCupomFiscal = :c"), {{QStringLiteral("c"), cupom}}).toString());
+    EXPECT_EQ(Chave,
+              scalar(QStringLiteral(
+                             "SELECT chCupomFiscal FROM fisCupomFiscal WHERE idCupomFiscal = :c"),
+                     {{QStringLiteral("c"), cupom}})
+                      .toString());
     EXPECT_EQ(0, nuvem->requestCount());
 }

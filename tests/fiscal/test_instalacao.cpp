@@ -42,27 +42,44 @@ protected:
         IveloTest::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(Segredo::GaranteChave() || Segredo::ChaveConfigurada());
-        const int pj = scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa, flPessoaFisica) VALUES ('LOJA CENTRO', 0) RETURNING idPessoa")).toInt();
-        exec(QStringLiteral("INSERT INTO tbgPessoaJuridica (idPessoa, nmRazaoSocial, cdCNPJ) VALUES (:p, 'LOJA CENTRO LTDA', '44555666000170')"),
+        const int pj = scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa, flPessoaFisica) "
+                                             "VALUES ('LOJA CENTRO', 0) RETURNING idPessoa"))
+                               .toInt();
+        exec(QStringLiteral("INSERT INTO tbgPessoaJuridica (idPessoa, nmRazaoSocial, cdCNPJ) "
+                            "VALUES (:p, 'LOJA CENTRO LTDA', '44555666000170')"),
              {{QStringLiteral("p"), pj}});
-        loja = scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja, idPessoaJuridica, idTipoLoja, SignAC) "
-                                     "VALUES (900, 'CENTRO', :p, 1, 'ASSINATURA-AC') RETURNING idLoja"), {{QStringLiteral("p"), pj}}).toInt();
-        const int conjunto = scalar(QStringLiteral("INSERT INTO tbgParametrosEmpresa (nmGrupo, dsSenha) VALUES ('GRUPO-CE', :s) "
-                                                   "RETURNING idParametrosEmpresa"),
-                                    {{QStringLiteral("s"), Segredo::Fecha(QStringLiteral("senha-da-loja"))}}).toInt();
-        exec(QStringLiteral("INSERT INTO tbgParametrosEmpresaLoja (idLoja, idParametroEmpresa) VALUES (:l, :c)"),
+        loja = scalar(QStringLiteral(
+                              "INSERT INTO tbgLoja (cdLoja, nmLoja, idPessoaJuridica, idTipoLoja, "
+                              "SignAC) "
+                              "VALUES (900, 'CENTRO', :p, 1, 'ASSINATURA-AC') RETURNING idLoja"),
+                      {{QStringLiteral("p"), pj}})
+                       .toInt();
+        const int conjunto =
+                scalar(QStringLiteral("INSERT INTO tbgParametrosEmpresa (nmGrupo, dsSenha) VALUES "
+                                      "('GRUPO-CE', :s) "
+                                      "RETURNING idParametrosEmpresa"),
+                       {{QStringLiteral("s"), Segredo::Fecha(QStringLiteral("senha-da-loja"))}})
+                        .toInt();
+        exec(QStringLiteral("INSERT INTO tbgParametrosEmpresaLoja (idLoja, idParametroEmpresa) "
+                            "VALUES (:l, :c)"),
              {{QStringLiteral("l"), loja}, {QStringLiteral("c"), conjunto}});
-        const int sh = scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa, flPessoaFisica) VALUES ('SOFT', 0) RETURNING idPessoa")).toInt();
-        exec(QStringLiteral("INSERT INTO tbgPessoaJuridica (idPessoa, nmRazaoSocial, cdCNPJ) VALUES (:p, 'SOFT LTDA', '11222333000181')"),
+        const int sh = scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa, flPessoaFisica) "
+                                             "VALUES ('SOFT', 0) RETURNING idPessoa"))
+                               .toInt();
+        exec(QStringLiteral("INSERT INTO tbgPessoaJuridica (idPessoa, nmRazaoSocial, cdCNPJ) "
+                            "VALUES (:p, 'SOFT LTDA', '11222333000181')"),
              {{QStringLiteral("p"), sh}});
-        exec(QStringLiteral("INSERT INTO tbgPropriedades (rtManagerSaaS, nnPortaMS, idSoftwareHouse) VALUES ('nuvem.exemplo', NULL, :sh)"),
+        exec(QStringLiteral("INSERT INTO tbgPropriedades (rtManagerSaaS, nnPortaMS, "
+                            "idSoftwareHouse) VALUES ('nuvem.exemplo', NULL, :sh)"),
              {{QStringLiteral("sh"), sh}});
     }
     void escolhe(TfrmInstalacao& f, int idLoja) {
         auto* cmb = f.findChild<QComboBox*>(QStringLiteral("cmbLoja"));
         cmb->setCurrentIndex(cmb->findData(idLoja));
     }
-    QString texto(TfrmInstalacao& f, const char* nome) { return f.findChild<QLineEdit*>(QLatin1String(nome))->text(); }
+    QString texto(TfrmInstalacao& f, const char* nome) {
+        return f.findChild<QLineEdit*>(QLatin1String(nome))->text();
+    }
     int loja = 0;
 };
 
@@ -120,9 +137,12 @@ TEST_F(Instalacao, InstallersAreOpenedAsLinks) {
     QTest::mouseClick(f.findChild<QPushButton*>(QStringLiteral("btnDriverMFE")), Qt::LeftButton);
     QTest::mouseClick(f.findChild<QPushButton*>(QStringLiteral("btnAtivador")), Qt::LeftButton);
     qunsetenv("IVELO_INSTALLERDOWNLOADHOST");
-    EXPECT_EQ(QStringList({QStringLiteral("https://downloads.exemplo/kov/Fiscal/Instaladores/Drive%20MFE/"
-                                          "DriverMFE_Instalador-x86-01.04.15/DriverMFE_Instalador-x86-01.04.15.exe"),
-                           QStringLiteral("https://downloads.exemplo/kov/Fiscal/Instaladores/Utilitarios/MFE_Ativacao_Plus.zip")}),
+    EXPECT_EQ(QStringList({QStringLiteral(
+                                   "https://downloads.exemplo/kov/Fiscal/Instaladores/Drive%20MFE/"
+                                   "DriverMFE_Instalador-x86-01.04.15/"
+                                   "DriverMFE_Instalador-x86-01.04.15.exe"),
+                           QStringLiteral("https://downloads.exemplo/kov/Fiscal/Instaladores/"
+                                          "Utilitarios/MFE_Ativacao_Plus.zip")}),
               navegador.abertos);
 }
 

@@ -35,15 +35,18 @@ TEST(IntegradorMensagens, AnnouncingAPaymentSendsItsFieldsInOrder) {
     e.CNPJ = QStringLiteral("11222333000181");
     e.IcmsBase = QStringLiteral("0");
     e.Ordem = 2;
-    EXPECT_EQ(QStringList({QStringLiteral("formato=tx2"), QStringLiteral("Interface=EnviarPagamento"),
-                           QStringLiteral("NumeroDocumento=4711"),
-                           QStringLiteral("ChaveAcessoValidador=0c8f0c5c-6d6a-4f4e-9a53-2d3b1f0e7a11"),
-                           QStringLiteral("ChaveRequisicao=26359854-5698-1365-9856-965478231456"),
-                           QStringLiteral("Estabelecimento=10"), QStringLiteral("SerialPOS=POS-01"),
-                           QStringLiteral("CNPJ=11222333000181"), QStringLiteral("IcmsBase=0.00"),
-                           QStringLiteral("ValorTotalVenda=1.234,50"), QStringLiteral("HabilitarMultiplosPagamentos=true"),
-                           QStringLiteral("HabilitarControleAntiFraude=false"), QStringLiteral("CodigoMoeda=BRL"),
-                           QStringLiteral("EmitirCupomNFCE=false"), QStringLiteral("OrigemPagamento=2")}),
+    EXPECT_EQ(QStringList(
+                      {QStringLiteral("formato=tx2"), QStringLiteral("Interface=EnviarPagamento"),
+                       QStringLiteral("NumeroDocumento=4711"),
+                       QStringLiteral("ChaveAcessoValidador=0c8f0c5c-6d6a-4f4e-9a53-2d3b1f0e7a11"),
+                       QStringLiteral("ChaveRequisicao=26359854-5698-1365-9856-965478231456"),
+                       QStringLiteral("Estabelecimento=10"), QStringLiteral("SerialPOS=POS-01"),
+                       QStringLiteral("CNPJ=11222333000181"), QStringLiteral("IcmsBase=0.00"),
+                       QStringLiteral("ValorTotalVenda=1.234,50"),
+                       QStringLiteral("HabilitarMultiplosPagamentos=true"),
+                       QStringLiteral("HabilitarControleAntiFraude=false"),
+                       QStringLiteral("CodigoMoeda=BRL"), QStringLiteral("EmitirCupomNFCE=false"),
+                       QStringLiteral("OrigemPagamento=2")}),
               camposIntegrador(CamposEnviarPagamento(e)));
 }
 
@@ -53,12 +56,12 @@ TEST(IntegradorMensagens, PaymentIdIsTakenFromItsField) {
         int id;
     };
     const Caso casos[] = {
-        {"1,EnviarPagamento,IdPagamento=5321|Mensagem=ok", 5321},
-        {"1,EnviarPagamento,IdPagamento=5321", 5321},
-        {"EXCEPTION,Erro,IdPagamento ausente", 0},
-        {"1,EnviarPagamento,IdPagamento=abc|x", 0},
-        {"IdPagamento=77|x", 0},
-        {"", 0},
+            {"1,EnviarPagamento,IdPagamento=5321|Mensagem=ok", 5321},
+            {"1,EnviarPagamento,IdPagamento=5321", 5321},
+            {"EXCEPTION,Erro,IdPagamento ausente", 0},
+            {"1,EnviarPagamento,IdPagamento=abc|x", 0},
+            {"IdPagamento=77|x", 0},
+            {"", 0},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.resposta);
@@ -68,14 +71,19 @@ TEST(IntegradorMensagens, PaymentIdIsTakenFromItsField) {
 
 TEST(IntegradorMensagens, StatusRequestFields) {
     EXPECT_EQ(QStringList({QStringLiteral("formato=tx2"), QStringLiteral("NumeroDocumento=4711"),
-                           QStringLiteral("Interface=VerificarStatusValidador"), QStringLiteral("ChaveAcessoValidador=abc"),
+                           QStringLiteral("Interface=VerificarStatusValidador"),
+                           QStringLiteral("ChaveAcessoValidador=abc"),
                            QStringLiteral("idFila=5321"), QStringLiteral("CNPJ=11222333000181")}),
-              camposIntegrador(CamposVerificaStatus(5321, QStringLiteral("4711"), QStringLiteral("abc"), QStringLiteral("11222333000181"))));
+              camposIntegrador(CamposVerificaStatus(5321, QStringLiteral("4711"),
+                                                    QStringLiteral("abc"),
+                                                    QStringLiteral("11222333000181"))));
 }
 
 TEST(IntegradorMensagens, StatusRepliesAreReadByTheirFields) {
-    const QString pago = QStringLiteral("CodigoAutorizacao=A1B2|Bin=4111|DonoCartao=X|DataExpiracao=1230|InstituicaoFinanceira=Y|"
-                                        "Parcelas=3|CodigoPagamento=9|Nsu=778899|ValorPagamento=1.234,56|IdFila=5321");
+    const QString pago = QStringLiteral(
+            "CodigoAutorizacao=A1B2|Bin=4111|DonoCartao=X|DataExpiracao=1230|InstituicaoFinanceira="
+            "Y|"
+            "Parcelas=3|CodigoPagamento=9|Nsu=778899|ValorPagamento=1.234,56|IdFila=5321");
     const auto s = LeStatusPagamento(pago);
     ASSERT_TRUE(s.has_value());
     EXPECT_EQ(QStringLiteral("A1B2"), s->cdAutorizacao);
@@ -88,7 +96,9 @@ TEST(IntegradorMensagens, StatusRepliesAreReadByTheirFields) {
     ASSERT_TRUE(regional::parseMoney(QStringLiteral("150.00"), v));
     EXPECT_EQ(valorIntegrador("150"), v);
 
-    EXPECT_FALSE(LeStatusPagamento(QStringLiteral("CodigoAutorizacao=|Mensagem=Payment not complete")).has_value());
+    EXPECT_FALSE(
+            LeStatusPagamento(QStringLiteral("CodigoAutorizacao=|Mensagem=Payment not complete"))
+                    .has_value());
 
     // Not a state of a payment at all: asked again.
     for (const char* e : {"EXCEPTION,Erro de comunicação", "Mensagem=sem CodigoAutorizacao aqui"}) {
@@ -105,7 +115,8 @@ TEST(IntegradorMensagens, StatusRepliesAreReadByTheirFields) {
 }
 
 TEST(IntegradorMensagens, StatusRepliesAreReadByNameWhereverTheFieldsStand) {
-    const auto s = LeStatusPagamento(QStringLiteral("IdFila=5321|ValorPagamento=150,00|Nsu=42|CodigoAutorizacao=X9|Parcelas=2"));
+    const auto s = LeStatusPagamento(QStringLiteral(
+            "IdFila=5321|ValorPagamento=150,00|Nsu=42|CodigoAutorizacao=X9|Parcelas=2"));
     ASSERT_TRUE(s.has_value());
     EXPECT_EQ(QStringLiteral("X9,42,2,150.00"), s->Texto());
 }
@@ -117,19 +128,31 @@ TEST(IntegradorMensagens, StatusRepliesThatCannotBeAPaymentAreRefusedNamingTheFi
         const char* campo;
     };
     const Caso casos[] = {
-        // One field missing used to shift the queue id into the amount paid.
-        {"amount missing", "CodigoAutorizacao=A1|Bin=4111|DonoCartao=X|DataExpiracao=1230|InstituicaoFinanceira=Y|Parcelas=3|"
-                           "CodigoPagamento=9|Nsu=778899|IdFila=5321", "ValorPagamento"},
-        {"NSU missing", "CodigoAutorizacao=A1|Parcelas=3|ValorPagamento=10,00|IdFila=5321", "Nsu"},
-        {"instalments missing", "CodigoAutorizacao=A1|Nsu=1|ValorPagamento=10,00", "Parcelas"},
-        {"empty authorisation", "CodigoAutorizacao=|Parcelas=1|Nsu=1|ValorPagamento=10,00", "CodigoAutorizacao"},
-        {"empty NSU", "CodigoAutorizacao=A1|Parcelas=1|Nsu=|ValorPagamento=10,00", "Nsu"},
-        {"zero instalments", "CodigoAutorizacao=A1|Parcelas=0|Nsu=1|ValorPagamento=10,00", "Parcelas"},
-        {"instalments not a number", "CodigoAutorizacao=A1|Parcelas=tres|Nsu=1|ValorPagamento=10,00", "Parcelas"},
-        {"negative amount", "CodigoAutorizacao=A1|Parcelas=1|Nsu=1|ValorPagamento=-10,00", "ValorPagamento"},
-        {"zero amount", "CodigoAutorizacao=A1|Parcelas=1|Nsu=1|ValorPagamento=0,00", "ValorPagamento"},
-        {"amount not a number", "CodigoAutorizacao=A1|Parcelas=1|Nsu=1|ValorPagamento=dez", "ValorPagamento"},
-        {"field given twice", "CodigoAutorizacao=A1|Parcelas=1|Nsu=1|ValorPagamento=10,00|ValorPagamento=900,00", "ValorPagamento"},
+            // One field missing used to shift the queue id into the amount paid.
+            {"amount missing",
+             "CodigoAutorizacao=A1|Bin=4111|DonoCartao=X|DataExpiracao=1230|InstituicaoFinanceira="
+             "Y|Parcelas=3|"
+             "CodigoPagamento=9|Nsu=778899|IdFila=5321",
+             "ValorPagamento"},
+            {"NSU missing", "CodigoAutorizacao=A1|Parcelas=3|ValorPagamento=10,00|IdFila=5321",
+             "Nsu"},
+            {"instalments missing", "CodigoAutorizacao=A1|Nsu=1|ValorPagamento=10,00", "Parcelas"},
+            {"empty authorisation", "CodigoAutorizacao=|Parcelas=1|Nsu=1|ValorPagamento=10,00",
+             "CodigoAutorizacao"},
+            {"empty NSU", "CodigoAutorizacao=A1|Parcelas=1|Nsu=|ValorPagamento=10,00", "Nsu"},
+            {"zero instalments", "CodigoAutorizacao=A1|Parcelas=0|Nsu=1|ValorPagamento=10,00",
+             "Parcelas"},
+            {"instalments not a number",
+             "CodigoAutorizacao=A1|Parcelas=tres|Nsu=1|ValorPagamento=10,00", "Parcelas"},
+            {"negative amount", "CodigoAutorizacao=A1|Parcelas=1|Nsu=1|ValorPagamento=-10,00",
+             "ValorPagamento"},
+            {"zero amount", "CodigoAutorizacao=A1|Parcelas=1|Nsu=1|ValorPagamento=0,00",
+             "ValorPagamento"},
+            {"amount not a number", "CodigoAutorizacao=A1|Parcelas=1|Nsu=1|ValorPagamento=dez",
+             "ValorPagamento"},
+            {"field given twice",
+             "CodigoAutorizacao=A1|Parcelas=1|Nsu=1|ValorPagamento=10,00|ValorPagamento=900,00",
+             "ValorPagamento"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -159,13 +182,17 @@ TEST(IntegradorMensagens, FiscalAnswerCarriesThePrintTextWrapped) {
     p.Administradora = QStringLiteral("REDE");
     p.CNPJ = QStringLiteral("11222333000181");
     p.ImpressaoFiscal = QStringLiteral("<![CDATA[ X ]]>");
-    EXPECT_EQ(QStringList({QStringLiteral("formato=tx2"), QStringLiteral("Interface=RespostaFiscal"),
-                           QStringLiteral("NumeroDocumento=123"), QStringLiteral("ChaveAcessoValidador=chave-validador"),
-                           QStringLiteral("IdFila=5321"), QStringLiteral("ChaveAcesso=23261211222333000181590001234560001239876543"),
-                           QStringLiteral("NSU=778899"), QStringLiteral("NumeroAprovacao=A1B2"), QStringLiteral("Bandeira=VISA"),
-                           QStringLiteral("Adquirente=REDE"), QStringLiteral("CNPJ=11222333000181"),
-                           QStringLiteral("ImpressaoFiscal=<![CDATA[ X ]]>")}),
-              camposIntegrador(CamposRespostaFiscal(p)));
+    EXPECT_EQ(
+            QStringList({QStringLiteral("formato=tx2"), QStringLiteral("Interface=RespostaFiscal"),
+                         QStringLiteral("NumeroDocumento=123"),
+                         QStringLiteral("ChaveAcessoValidador=chave-validador"),
+                         QStringLiteral("IdFila=5321"),
+                         QStringLiteral("ChaveAcesso=23261211222333000181590001234560001239876543"),
+                         QStringLiteral("NSU=778899"), QStringLiteral("NumeroAprovacao=A1B2"),
+                         QStringLiteral("Bandeira=VISA"), QStringLiteral("Adquirente=REDE"),
+                         QStringLiteral("CNPJ=11222333000181"),
+                         QStringLiteral("ImpressaoFiscal=<![CDATA[ X ]]>")}),
+            camposIntegrador(CamposRespostaFiscal(p)));
 }
 
 TEST(IntegradorMensagens, FiscalAnswerAcceptedOnlyWithItsProtocolAndCode) {
@@ -176,12 +203,12 @@ TEST(IntegradorMensagens, FiscalAnswerAcceptedOnlyWithItsProtocolAndCode) {
         const char* retorno;
     };
     const Caso casos[] = {
-        {"998877,Retorno=0000|Resposta fiscal recebida", true, "998877", "0000"},
-        {"EXCEPTION,998877,Retorno=0000|x", false, "", ""},
-        {"Uma resposta fiscal já foi enviada,Retorno=1|x", false, "", ""},
-        {"OK", false, "", ""},
-        {"998877,Retorno=|x", false, "", ""},
-        {"", false, "", ""},
+            {"998877,Retorno=0000|Resposta fiscal recebida", true, "998877", "0000"},
+            {"EXCEPTION,998877,Retorno=0000|x", false, "", ""},
+            {"Uma resposta fiscal já foi enviada,Retorno=1|x", false, "", ""},
+            {"OK", false, "", ""},
+            {"998877,Retorno=|x", false, "", ""},
+            {"", false, "", ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.resposta);

@@ -8,7 +8,8 @@
 namespace {
 
 QString arquivoFiscal(const char* nome) {
-    return QDir(qEnvironmentVariable("IVELO_SOURCE_DIR")).filePath(QStringLiteral("tests/data/fiscal/") + QLatin1String(nome));
+    return QDir(qEnvironmentVariable("IVELO_SOURCE_DIR"))
+            .filePath(QStringLiteral("tests/data/fiscal/") + QLatin1String(nome));
 }
 
 QByteArray conteudoFiscal(const char* nome) {
@@ -28,7 +29,8 @@ TEST(LeituraCFe, ValidCouponGivesItsKeyNumberShopTotalAndDate) {
     EXPECT_EQ(QDate(2026, 12, 14), c.dtEmissao);
     EXPECT_EQ(QStringLiteral("MARIA DA SILVA"), c.xNome);
     EXPECT_EQ(QStringLiteral("12345678909"), c.cpf);
-    EXPECT_EQ(QStringLiteral("Cliente:\nMARIA DA SILVA\n\nCPF Cliente:\n12345678909\n\nValor CFe: 350.00\n\nCód. CFe: 000123\n"),
+    EXPECT_EQ(QStringLiteral("Cliente:\nMARIA DA SILVA\n\nCPF Cliente:\n12345678909\n\nValor CFe: "
+                             "350.00\n\nCód. CFe: 000123\n"),
               c.Resumo());
 }
 
@@ -39,30 +41,40 @@ TEST(LeituraCFe, CouponWithoutRecipientIsSummarisedAsSuch) {
     x.remove(i, f - i);
     const manager::CFeLido c = manager::LeCFe(x);
     EXPECT_TRUE(c.xNome.isEmpty());
-    EXPECT_TRUE(c.Resumo().startsWith(QStringLiteral("Cliente:\nSEM CLIENTE INFORMADO\n\nCPF Cliente:\nSEM CPF INFORMADO\n")));
+    EXPECT_TRUE(c.Resumo().startsWith(QStringLiteral(
+            "Cliente:\nSEM CLIENTE INFORMADO\n\nCPF Cliente:\nSEM CPF INFORMADO\n")));
 }
 
 TEST(LeituraCFe, FilesThatAreNotACouponAreRefusedWithTheirMessage) {
     const QByteArray valido = conteudoFiscal("cfe_valido.xml");
-    const auto troca = [&valido](const char* de, const char* para) { return QByteArray(valido).replace(de, para); };
+    const auto troca = [&valido](const char* de, const char* para) {
+        return QByteArray(valido).replace(de, para);
+    };
     struct Caso {
         const char* nome;
         QByteArray xml;
         QString mensagem;
     };
     const Caso casos[] = {
-        {"an NF-e", conteudoFiscal("nfe.xml"), manager::MsgSomenteCFe},
-        {"garbage", conteudoFiscal("lixo.xml"), manager::MsgArquivoInvalido},
-        {"empty file", QByteArray(), manager::MsgArquivoInvalido},
-        {"cut short", valido.left(valido.size() / 2), manager::MsgArquivoInvalido},
-        {"a DTD with an entity", troca("<CFe>", "<!DOCTYPE CFe [<!ENTITY n \"000999\">]><CFe>").replace("<nCFe>000123", "<nCFe>&n;"),
-         manager::MsgArquivoInvalido},
-        {"key that is not 44 digits", troca("Id=\"CFe2326", "Id=\"CFeXX26"), manager::MsgArquivoInvalido},
-        {"key too short", troca("0001239876543\"", "\""), manager::MsgArquivoInvalido},
-        {"number with a quote", troca("<nCFe>000123", "<nCFe>0'1"), manager::MsgArquivoInvalido},
-        {"total that is not a number", troca("<vCFe>350.00", "<vCFe>350,00"), manager::MsgArquivoInvalido},
-        {"date that is not a date", troca("<dEmi>20261214", "<dEmi>20261332"), manager::MsgArquivoInvalido},
-        {"shop box with letters", troca("<numeroCaixa>007", "<numeroCaixa>7;1"), manager::MsgArquivoInvalido},
+            {"an NF-e", conteudoFiscal("nfe.xml"), manager::MsgSomenteCFe},
+            {"garbage", conteudoFiscal("lixo.xml"), manager::MsgArquivoInvalido},
+            {"empty file", QByteArray(), manager::MsgArquivoInvalido},
+            {"cut short", valido.left(valido.size() / 2), manager::MsgArquivoInvalido},
+            {"a DTD with an entity",
+             troca("<CFe>", "<!DOCTYPE CFe [<!ENTITY n \"000999\">]><CFe>")
+                     .replace("<nCFe>000123", "<nCFe>&n;"),
+             manager::MsgArquivoInvalido},
+            {"key that is not 44 digits", troca("Id=\"CFe2326", "Id=\"CFeXX26"),
+             manager::MsgArquivoInvalido},
+            {"key too short", troca("0001239876543\"", "\""), manager::MsgArquivoInvalido},
+            {"number with a quote", troca("<nCFe>000123", "<nCFe>0'1"),
+             manager::MsgArquivoInvalido},
+            {"total that is not a number", troca("<vCFe>350.00", "<vCFe>350,00"),
+             manager::MsgArquivoInvalido},
+            {"date that is not a date", troca("<dEmi>20261214", "<dEmi>20261332"),
+             manager::MsgArquivoInvalido},
+            {"shop box with letters", troca("<numeroCaixa>007", "<numeroCaixa>7;1"),
+             manager::MsgArquivoInvalido},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -77,5 +89,6 @@ TEST(LeituraCFe, FilesThatAreNotACouponAreRefusedWithTheirMessage) {
 
 TEST(LeituraCFe, MissingOrHugeFileIsInvalid) {
     EXPECT_THROW(manager::LeArquivoCFe(arquivoFiscal("nao_existe.xml")), manager::ErroArquivoCFe);
-    EXPECT_THROW(manager::LeCFe(QByteArray(manager::TamanhoMaximoCFe + 1, ' ')), manager::ErroArquivoCFe);
+    EXPECT_THROW(manager::LeCFe(QByteArray(manager::TamanhoMaximoCFe + 1, ' ')),
+                 manager::ErroArquivoCFe);
 }

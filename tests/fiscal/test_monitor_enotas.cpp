@@ -40,32 +40,52 @@ protected:
     }
     int venda(double valor) {
         const int v = criaVenda(++vendas);
-        linha(v, QStringLiteral("REF%1").arg(vendas), QStringLiteral("ARMAÇÃO"), 1, valor, 0, QStringLiteral("90031100"));
+        linha(v, QStringLiteral("REF%1").arg(vendas), QStringLiteral("ARMAÇÃO"), 1, valor, 0,
+              QStringLiteral("90031100"));
         return v;
     }
-    int cupomENotas(int idVenda, const QString& numero, const QVariant& idNota, const QList<int>& eventos) {
+    int cupomENotas(int idVenda, const QString& numero, const QVariant& idNota,
+                    const QList<int>& eventos) {
         const bool cancelado = eventos.contains(2);
-        const int c = scalar(QStringLiteral("INSERT INTO fisCupomFiscal (cdCupomFiscal, chCupomFiscal, idVenda, idStatusCupomFiscal, flCancelado, "
-                                            "dsIDNota) VALUES (:n, :k, :v, :s, :c, :id) RETURNING idCupomFiscal"),
-                             {{QStringLiteral("n"), numero}, {QStringLiteral("k"), fakes::FakeENotas::chaveNFCe(numero.toInt())},
-                              {QStringLiteral("v"), idVenda}, {QStringLiteral("s"), cancelado ? 2 : 1}, {QStringLiteral("c"), cancelado ? 1 : 0},
-                              {QStringLiteral("id"), idNota}}).toInt();
+        const int c =
+                scalar(QStringLiteral("INSERT INTO fisCupomFiscal (cdCupomFiscal, chCupomFiscal, "
+                                      "idVenda, idStatusCupomFiscal, flCancelado, "
+                                      "dsIDNota) VALUES (:n, :k, :v, :s, :c, :id) RETURNING "
+                                      "idCupomFiscal"),
+                       {{QStringLiteral("n"), numero},
+                        {QStringLiteral("k"), fakes::FakeENotas::chaveNFCe(numero.toInt())},
+                        {QStringLiteral("v"), idVenda},
+                        {QStringLiteral("s"), cancelado ? 2 : 1},
+                        {QStringLiteral("c"), cancelado ? 1 : 0},
+                        {QStringLiteral("id"), idNota}})
+                        .toInt();
         for (int t : eventos)
-            exec(QStringLiteral("INSERT INTO fisEventoCupomFiscal (idCupomFiscal, idTipoEvento, dtEvento) VALUES (:c, :t, :d)"),
-                 {{QStringLiteral("c"), c}, {QStringLiteral("t"), t}, {QStringLiteral("d"), QDateTime(QDate(2026, 12, 16), QTime(14, t))}});
+            exec(QStringLiteral("INSERT INTO fisEventoCupomFiscal (idCupomFiscal, idTipoEvento, "
+                                "dtEvento) VALUES (:c, :t, :d)"),
+                 {{QStringLiteral("c"), c},
+                  {QStringLiteral("t"), t},
+                  {QStringLiteral("d"), QDateTime(QDate(2026, 12, 16), QTime(14, t))}});
         return c;
     }
     int nfceENotas(int idVenda, const QString& numero, int situacao, const QVariant& idNota) {
-        return scalar(QStringLiteral("INSERT INTO fisNotaFiscalConsumidor (cdNFC, chNFC, idVenda, idSituacao, dsIDNota, cdSerie, idCFOP, idLoja, "
-                                     "dtEmissao) VALUES (:n, :k, :v, :s, :id, '1', 261, :l, :d) RETURNING idNFC"),
-                      {{QStringLiteral("n"), numero}, {QStringLiteral("k"), fakes::FakeENotas::chaveNFCe(numero.toInt())},
-                       {QStringLiteral("v"), idVenda}, {QStringLiteral("s"), situacao}, {QStringLiteral("id"), idNota},
-                       {QStringLiteral("l"), idLoja}, {QStringLiteral("d"), QDateTime(QDate(2026, 12, 16), QTime(14, 0))}})
-            .toInt();
+        return scalar(QStringLiteral("INSERT INTO fisNotaFiscalConsumidor (cdNFC, chNFC, idVenda, "
+                                     "idSituacao, dsIDNota, cdSerie, idCFOP, idLoja, "
+                                     "dtEmissao) VALUES (:n, :k, :v, :s, :id, '1', 261, :l, :d) "
+                                     "RETURNING idNFC"),
+                      {{QStringLiteral("n"), numero},
+                       {QStringLiteral("k"), fakes::FakeENotas::chaveNFCe(numero.toInt())},
+                       {QStringLiteral("v"), idVenda},
+                       {QStringLiteral("s"), situacao},
+                       {QStringLiteral("id"), idNota},
+                       {QStringLiteral("l"), idLoja},
+                       {QStringLiteral("d"), QDateTime(QDate(2026, 12, 16), QTime(14, 0))}})
+                .toInt();
     }
     static void selecionaTodos(TfrmMonitoramentoFiscal_ENotas& f) {
-        for (int i = 0; i < f.lsvRegistros->topLevelItemCount(); ++i) f.lsvRegistros->topLevelItem(i)->setSelected(true);
-        f.lsvRegistros->setCurrentItem(f.lsvRegistros->topLevelItem(0), 0, QItemSelectionModel::Current);
+        for (int i = 0; i < f.lsvRegistros->topLevelItemCount(); ++i)
+            f.lsvRegistros->topLevelItem(i)->setSelected(true);
+        f.lsvRegistros->setCurrentItem(f.lsvRegistros->topLevelItem(0), 0,
+                                       QItemSelectionModel::Current);
     }
     QStringList abertos;
     int vendas = 500;
@@ -74,7 +94,7 @@ protected:
 TEST_F(MonitorENotas, SoDocumentosDoGatewayDaLojaDoUsuario) {
     cupomENotas(venda(120), QStringLiteral("15"), QStringLiteral("CFe-1"), {1, 2});
     cupomENotas(venda(80), QStringLiteral("16"), QStringLiteral("CFe-2"), {1});
-    cupomENotas(venda(50), QStringLiteral("17"), QVariant(), {1});   // the manager route's
+    cupomENotas(venda(50), QStringLiteral("17"), QVariant(), {1}); // the manager route's
     auto f = abre(0);
     ASSERT_EQ(f->lsvRegistros->topLevelItemCount(), 3);
     EXPECT_EQ(f->lsvRegistros->topLevelItem(0)->text(monitor::cIdNota), QStringLiteral("CFe-1"));
@@ -92,7 +112,7 @@ TEST_F(MonitorENotas, SoDocumentosDoGatewayDaLojaDoUsuario) {
 
     f->cmbDocFiscal->setCurrentIndex(1);
     EXPECT_EQ(f->lsvRegistros->topLevelItemCount(), 0);
-    QApplication::processEvents();   // the tool bar lays its widgets out on the next pass
+    QApplication::processEvents(); // the tool bar lays its widgets out on the next pass
     EXPECT_TRUE(f->tbtInutilizar->isVisible());
 }
 
@@ -117,7 +137,8 @@ TEST_F(MonitorENotas, XmlGravadoComoOGatewayEnviou) {
     nfceENotas(venda(10), QStringLiteral("22"), 1, QStringLiteral("NFCe-22"));
     const int limpa = nfceENotas(venda(10), QStringLiteral("23"), 1, QStringLiteral("NFCe-23"));
     auto f = abre(1);
-    exec(QStringLiteral("UPDATE fisNotaFiscalConsumidor SET dsIDNota = NULL WHERE idNFC = :n"), {{QStringLiteral("n"), limpa}});
+    exec(QStringLiteral("UPDATE fisNotaFiscalConsumidor SET dsIDNota = NULL WHERE idNFC = :n"),
+         {{QStringLiteral("n"), limpa}});
     selecionaTodos(*f);
     QTemporaryDir pasta;
     dialogs->input(pasta.path());
@@ -138,8 +159,9 @@ TEST_F(MonitorENotas, XmlGravadoComoOGatewayEnviou) {
 
 TEST_F(MonitorENotas, XmlDoCupomBaixadoPeloLinkDoGateway) {
     gateway.registra(QStringLiteral("CFe-31"), QStringLiteral("Autorizada"));
-    gateway.servidor().route("GET", QStringLiteral("/xml/CFe-31.xml"),
-                             fakes::FakeResponse::withStatus(200, QStringLiteral("<CFe>JOÃO</CFe>").toUtf8()));
+    gateway.servidor().route(
+            "GET", QStringLiteral("/xml/CFe-31.xml"),
+            fakes::FakeResponse::withStatus(200, QStringLiteral("<CFe>JOÃO</CFe>").toUtf8()));
     cupomENotas(venda(10), QStringLiteral("31"), QStringLiteral("CFe-31"), {1});
     auto f = abre(0);
     selecionaTodos(*f);
@@ -154,13 +176,19 @@ TEST_F(MonitorENotas, XmlDoCupomBaixadoPeloLinkDoGateway) {
 }
 
 TEST_F(MonitorENotas, FaixaDeInutilizacaoConferida) {
-    struct Caso { const char* nome; int inicial, final; const char* justificativa; const char* mensagem; };
+    struct Caso {
+        const char* nome;
+        int inicial, final;
+        const char* justificativa;
+        const char* mensagem;
+    };
     const Caso casos[] = {
-        {"sem inicial", 0, 5, "numeração pulada", "Digite o número inicial"},
-        {"sem final", 5, 0, "numeração pulada", "Digite o número final"},
-        {"final antes do inicial", 9, 5, "numeração pulada", "O número final deve ser maior ou igual ao número inicial"},
-        {"sem justificativa", 5, 9, "  ", "Digite a justificativa"},
-        {"faixa certa", 5, 9, "numeração pulada", nullptr},
+            {"sem inicial", 0, 5, "numeração pulada", "Digite o número inicial"},
+            {"sem final", 5, 0, "numeração pulada", "Digite o número final"},
+            {"final antes do inicial", 9, 5, "numeração pulada",
+             "O número final deve ser maior ou igual ao número inicial"},
+            {"sem justificativa", 5, 9, "  ", "Digite a justificativa"},
+            {"faixa certa", 5, 9, "numeração pulada", nullptr},
     };
     for (const Caso& c : casos) {
         TfrmInutilizaNumeracaoNFCe d;
@@ -187,8 +215,14 @@ TEST_F(MonitorENotas, InutilizacaoEnviadaAoGateway) {
     f->tbtInutilizarClick();
     const auto pedido = gateway.servidor().lastRequest();
     EXPECT_EQ(pedido.path, gateway.caminho(QStringLiteral("/nfc-e/inutilizacao")));
-    EXPECT_EQ(pedido.json().object().value(QStringLiteral("numeroInicial")).toString(), QStringLiteral("40"));
-    EXPECT_EQ(pedido.json().object().value(QStringLiteral("numeroFinal")).toString(), QStringLiteral("42"));
-    EXPECT_TRUE(pedido.json().object().value(QStringLiteral("id")).toString().startsWith(QStringLiteral("Inut-")));
+    EXPECT_EQ(pedido.json().object().value(QStringLiteral("numeroInicial")).toString(),
+              QStringLiteral("40"));
+    EXPECT_EQ(pedido.json().object().value(QStringLiteral("numeroFinal")).toString(),
+              QStringLiteral("42"));
+    EXPECT_TRUE(pedido.json()
+                        .object()
+                        .value(QStringLiteral("id"))
+                        .toString()
+                        .startsWith(QStringLiteral("Inut-")));
     EXPECT_EQ(f->tbtInutilizar->text(), QStringLiteral("Inutilizar"));
 }

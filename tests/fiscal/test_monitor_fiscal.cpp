@@ -42,7 +42,8 @@ protected:
     }
     static QList<int> icones(const QTreeWidget* l) {
         QList<int> r;
-        for (int i = 0; i < l->topLevelItemCount(); ++i) r << l->topLevelItem(i)->data(monitor::cStatus, monitor::Papel::Icone).toInt();
+        for (int i = 0; i < l->topLevelItemCount(); ++i)
+            r << l->topLevelItem(i)->data(monitor::cStatus, monitor::Papel::Icone).toInt();
         return r;
     }
     QStringList abertos;
@@ -80,14 +81,17 @@ TEST_F(MonitorFiscal, CuponsDaLojaComEventosContadoresETotal) {
     const int valida = vendaDe(loja, 250.5);
     cupom(valida, QStringLiteral("9"), {{1, dia(8)}});
     cupom(vendaDe(loja, 80), QStringLiteral("100"), {{7, dia(9)}});
-    cupom(vendaDe(loja, 40), QStringLiteral("3"), {{1, dia(9)}}, QStringLiteral("CFe-77"));   // eNotas: the other monitor's
+    cupom(vendaDe(loja, 40), QStringLiteral("3"), {{1, dia(9)}},
+          QStringLiteral("CFe-77")); // eNotas: the other monitor's
     cupom(vendaDe(outraLoja, 60), QStringLiteral("4"), {{1, dia(9)}});
 
     auto f = abre();
     buscaNaLoja(*f, 0);
     EXPECT_EQ(coluna(f->lsvRegistros, monitor::cCodigo), (QStringList{"9", "12", "12", "100"}));
-    EXPECT_EQ(coluna(f->lsvRegistros, monitor::cStatus), (QStringList{"EMITIDO", "EMITIDO", "CANCELADO", "EMITIDO COM ERRO"}));
-    EXPECT_EQ(icones(f->lsvRegistros), (QList<int>{int(Icone::Autorizado), int(Icone::Autorizado), int(Icone::Cancelado), int(Icone::Neutro)}));
+    EXPECT_EQ(coluna(f->lsvRegistros, monitor::cStatus),
+              (QStringList{"EMITIDO", "EMITIDO", "CANCELADO", "EMITIDO COM ERRO"}));
+    EXPECT_EQ(icones(f->lsvRegistros), (QList<int>{int(Icone::Autorizado), int(Icone::Autorizado),
+                                                   int(Icone::Cancelado), int(Icone::Neutro)}));
     EXPECT_EQ(f->lblAutorizados->text(), QStringLiteral("Autorizados: 2  "));
     EXPECT_EQ(f->lblCancelados->text(), QStringLiteral("Cancelados: 1  "));
     // Neither the cancelled coupon nor the one sent with error is revenue.
@@ -95,7 +99,8 @@ TEST_F(MonitorFiscal, CuponsDaLojaComEventosContadoresETotal) {
     EXPECT_EQ(f->lblTotal->text(), QStringLiteral("TOTAL: R$ 250,50"));
     EXPECT_EQ(f->lsvRegistros->topLevelItem(0)->text(monitor::cValor), QStringLiteral("R$ 250,50"));
     EXPECT_EQ(f->lsvRegistros->topLevelItem(0)->text(monitor::cCFOP), QStringLiteral("5102"));
-    EXPECT_EQ(f->lsvRegistros->topLevelItem(0)->text(monitor::cDestinatario), QStringLiteral("Maria das Dores"));
+    EXPECT_EQ(f->lsvRegistros->topLevelItem(0)->text(monitor::cDestinatario),
+              QStringLiteral("Maria das Dores"));
 
     f->chkVenda->setChecked(true);
     f->iedtVenda->setValor(cdVenda(valida));
@@ -129,20 +134,31 @@ TEST_F(MonitorFiscal, SoAsLojasDoUsuarioPodemSerEscolhidas) {
 }
 
 TEST_F(MonitorFiscal, NotasPorSituacao) {
-    struct Caso { const char* numero; QVariant situacao; Icone icone; };
-    const Caso casos[] = {
-        {"1", 1, Icone::Autorizado}, {"2", 2, Icone::Cancelado}, {"3", 3, Icone::Pendente}, {"4", 5, Icone::Rejeitado},
-        {"5", 6, Icone::Inutilizado}, {"6", QVariant(), Icone::Pendente},
-        // A situation none of the known ones: its own icon, counted nowhere.
-        {"7", 9, Icone::Neutro},
+    struct Caso {
+        const char* numero;
+        QVariant situacao;
+        Icone icone;
     };
-    for (const Caso& c : casos) nfce(vendaDe(loja, 10 * QString::fromLatin1(c.numero).toInt()), loja, QString::fromLatin1(c.numero), c.situacao, dia(3));
+    const Caso casos[] = {
+            {"1", 1, Icone::Autorizado},
+            {"2", 2, Icone::Cancelado},
+            {"3", 3, Icone::Pendente},
+            {"4", 5, Icone::Rejeitado},
+            {"5", 6, Icone::Inutilizado},
+            {"6", QVariant(), Icone::Pendente},
+            // A situation none of the known ones: its own icon, counted nowhere.
+            {"7", 9, Icone::Neutro},
+    };
+    for (const Caso& c : casos)
+        nfce(vendaDe(loja, 10 * QString::fromLatin1(c.numero).toInt()), loja,
+             QString::fromLatin1(c.numero), c.situacao, dia(3));
     nfce(vendaDe(loja, 999), loja, QStringLiteral("8"), 1, dia(3), QStringLiteral("NFCe-1"));
 
     auto f = abre();
     buscaNaLoja(*f, 1);
     ASSERT_EQ(f->lsvRegistros->topLevelItemCount(), 7);
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(icones(f->lsvRegistros).at(i), int(casos[i].icone)) << casos[i].numero;
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(icones(f->lsvRegistros).at(i), int(casos[i].icone)) << casos[i].numero;
     EXPECT_EQ(f->lblAutorizados->text(), QStringLiteral("Autorizadas: 1  "));
     EXPECT_EQ(f->lblCancelados->text(), QStringLiteral("Canceladas: 1  "));
     EXPECT_EQ(f->lblPendentes->text(), QStringLiteral("Pendentes: 2  "));
@@ -157,39 +173,70 @@ TEST_F(MonitorFiscal, NotasPorSituacao) {
 }
 
 TEST_F(MonitorFiscal, NotasRecebidasComESemXml) {
-    const int fornecedor = pessoaJuridica(QStringLiteral("LENTES SA"), QStringLiteral("LENTES SA"), QStringLiteral("11222333000181"));
-    struct Caso { const char* numero; int manual; bool anexo; };
+    const int fornecedor = pessoaJuridica(QStringLiteral("LENTES SA"), QStringLiteral("LENTES SA"),
+                                          QStringLiteral("11222333000181"));
+    struct Caso {
+        const char* numero;
+        int manual;
+        bool anexo;
+    };
     for (const Caso& c : {Caso{"501", 0, false}, Caso{"502", 1, false}, Caso{"503", 1, true}}) {
-        const int nota = scalar(QStringLiteral("INSERT INTO fisNotaFiscal (cdNota, idLoja, dtEmissao, chNota, idEmitente, dtRegistro, vlTotalNota, "
-                                               "flManual) VALUES (:n, :l, :d, :k, :f, :d, 300, :m) RETURNING idNota"),
-                                {{QStringLiteral("n"), QString::fromLatin1(c.numero)}, {QStringLiteral("l"), loja}, {QStringLiteral("d"), dia(4)},
-                                 {QStringLiteral("k"), chave(QString::fromLatin1(c.numero).toInt())}, {QStringLiteral("f"), fornecedor},
-                                 {QStringLiteral("m"), c.manual}}).toInt();
-        exec(QStringLiteral("INSERT INTO estMovimento (dtMovimento, vlMovimento, idTipoMovimento, idNota, idLoja) VALUES (:d, 300, 2, :n, :l)"),
-             {{QStringLiteral("d"), dia(4)}, {QStringLiteral("n"), nota}, {QStringLiteral("l"), loja}});
+        const int nota =
+                scalar(QStringLiteral("INSERT INTO fisNotaFiscal (cdNota, idLoja, dtEmissao, "
+                                      "chNota, idEmitente, dtRegistro, vlTotalNota, "
+                                      "flManual) VALUES (:n, :l, :d, :k, :f, :d, 300, :m) "
+                                      "RETURNING idNota"),
+                       {{QStringLiteral("n"), QString::fromLatin1(c.numero)},
+                        {QStringLiteral("l"), loja},
+                        {QStringLiteral("d"), dia(4)},
+                        {QStringLiteral("k"), chave(QString::fromLatin1(c.numero).toInt())},
+                        {QStringLiteral("f"), fornecedor},
+                        {QStringLiteral("m"), c.manual}})
+                        .toInt();
+        exec(QStringLiteral("INSERT INTO estMovimento (dtMovimento, vlMovimento, idTipoMovimento, "
+                            "idNota, idLoja) VALUES (:d, 300, 2, :n, :l)"),
+             {{QStringLiteral("d"), dia(4)},
+              {QStringLiteral("n"), nota},
+              {QStringLiteral("l"), loja}});
         if (c.anexo)
-            exec(QStringLiteral("INSERT INTO fisArquivoNotaFiscal (idNotaFiscal, nmArquivo) VALUES (:n, 'x.xml')"), {{QStringLiteral("n"), nota}});
+            exec(QStringLiteral("INSERT INTO fisArquivoNotaFiscal (idNotaFiscal, nmArquivo) VALUES "
+                                "(:n, 'x.xml')"),
+                 {{QStringLiteral("n"), nota}});
     }
     auto f = abre();
     buscaNaLoja(*f, 3);
     EXPECT_EQ(coluna(f->lsvRegistros, monitor::cCodigo), (QStringList{"501", "502", "503"}));
-    EXPECT_EQ(coluna(f->lsvRegistros, monitor::cEmitente), (QStringList{"LENTES SA", "LENTES SA", "LENTES SA"}));
-    EXPECT_EQ(icones(f->lsvRegistros), (QList<int>{int(Icone::Autorizado), int(Icone::Neutro), int(Icone::Autorizado)}));
+    EXPECT_EQ(coluna(f->lsvRegistros, monitor::cEmitente),
+              (QStringList{"LENTES SA", "LENTES SA", "LENTES SA"}));
+    EXPECT_EQ(icones(f->lsvRegistros),
+              (QList<int>{int(Icone::Autorizado), int(Icone::Neutro), int(Icone::Autorizado)}));
     EXPECT_EQ(f->lblComXML->text(), QStringLiteral("Notas com XML: 2  "));
     EXPECT_EQ(f->lblSemXML->text(), QStringLiteral("Notas sem XML: 1  "));
     EXPECT_EQ(f->Total(), Currency::fromInt(900));
 }
 
 TEST_F(MonitorFiscal, NotasEmitidasDaLoja) {
-    const int pjLoja = scalar(QStringLiteral("SELECT idPessoaJuridica FROM tbgLoja WHERE idLoja = :l"), {{QStringLiteral("l"), loja}}).toInt();
-    const int pjOutra = scalar(QStringLiteral("SELECT idPessoaJuridica FROM tbgLoja WHERE idLoja = :l"), {{QStringLiteral("l"), outraLoja}}).toInt();
+    const int pjLoja =
+            scalar(QStringLiteral("SELECT idPessoaJuridica FROM tbgLoja WHERE idLoja = :l"),
+                   {{QStringLiteral("l"), loja}})
+                    .toInt();
+    const int pjOutra =
+            scalar(QStringLiteral("SELECT idPessoaJuridica FROM tbgLoja WHERE idLoja = :l"),
+                   {{QStringLiteral("l"), outraLoja}})
+                    .toInt();
     // One note to the other store (a transfer), one to a customer; one of the other store.
     const auto nota = [this](const char* numero, int emitente, int destinatario, int situacao) {
-        return scalar(QStringLiteral("INSERT INTO fisNotaFiscalEletronica (cdNFE, chNFE, idSituacaoNFe, idEmitente, idDestinatario, vlTotalNota, "
-                                     "dtRegistro, dtEmissao, idCFOP) VALUES (:n, :k, :s, :e, :d, 150, :r, :r, 261) RETURNING idNFe"),
-                      {{QStringLiteral("n"), QString::fromLatin1(numero)}, {QStringLiteral("k"), chave(QString::fromLatin1(numero).toInt())},
-                       {QStringLiteral("s"), situacao}, {QStringLiteral("e"), emitente}, {QStringLiteral("d"), destinatario},
-                       {QStringLiteral("r"), dia(6)}}).toInt();
+        return scalar(QStringLiteral("INSERT INTO fisNotaFiscalEletronica (cdNFE, chNFE, "
+                                     "idSituacaoNFe, idEmitente, idDestinatario, vlTotalNota, "
+                                     "dtRegistro, dtEmissao, idCFOP) VALUES (:n, :k, :s, :e, :d, "
+                                     "150, :r, :r, 261) RETURNING idNFe"),
+                      {{QStringLiteral("n"), QString::fromLatin1(numero)},
+                       {QStringLiteral("k"), chave(QString::fromLatin1(numero).toInt())},
+                       {QStringLiteral("s"), situacao},
+                       {QStringLiteral("e"), emitente},
+                       {QStringLiteral("d"), destinatario},
+                       {QStringLiteral("r"), dia(6)}})
+                .toInt();
     };
     nota("21", pjLoja, pjOutra, 1);
     nota("22", pjLoja, cliente, 6);
@@ -197,7 +244,8 @@ TEST_F(MonitorFiscal, NotasEmitidasDaLoja) {
     auto f = abre();
     buscaNaLoja(*f, 2);
     EXPECT_EQ(coluna(f->lsvRegistros, monitor::cCodigo), (QStringList{"21", "22"}));
-    EXPECT_EQ(coluna(f->lsvRegistros, monitor::cDestinatario), (QStringList{"LOJA NORTE", "Maria das Dores"}));
+    EXPECT_EQ(coluna(f->lsvRegistros, monitor::cDestinatario),
+              (QStringList{"LOJA NORTE", "Maria das Dores"}));
     EXPECT_EQ(f->lblInutilizadas->text(), QStringLiteral("Inutilizadas: 1  "));
     EXPECT_EQ(f->Total(), Currency::fromInt(150));
 }
@@ -228,32 +276,46 @@ TEST_F(MonitorFiscal, RemoverCupomSoComEmissaoComErroEDireito) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM fisCupomFiscal")).toInt(), 2);
 
     logaCom({CodigoRemoverCupom});
-    exec(QStringLiteral("INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:u, :l)"), {{QStringLiteral("u"), Local->idUsuario}, {QStringLiteral("l"), loja}});
+    exec(QStringLiteral("INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:u, :l)"),
+         {{QStringLiteral("u"), Local->idUsuario}, {QStringLiteral("l"), loja}});
     auto f = abre();
     buscaNaLoja(*f, 0);
     seleciona(*f, QStringLiteral("100"));
     dialogs->answer(mrYes, QStringLiteral("Tem certeza que deseja remover ?"));
     f->ToolButton5Click();
     EXPECT_EQ(coluna(f->lsvRegistros, monitor::cCodigo), QStringList{"101"});
-    EXPECT_TRUE(scalar(QStringLiteral("SELECT 1 FROM fisCupomFiscal WHERE idCupomFiscal = :c"), {{QStringLiteral("c"), comErro}}).isNull());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM fisEventoCupomFiscal WHERE idCupomFiscal = :c"), {{QStringLiteral("c"), comErro}}).toInt(), 0);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT 1 FROM fisCupomFiscal WHERE idCupomFiscal = :c"),
+                       {{QStringLiteral("c"), comErro}})
+                        .isNull());
+    EXPECT_EQ(scalar(QStringLiteral(
+                             "SELECT COUNT(*) FROM fisEventoCupomFiscal WHERE idCupomFiscal = :c"),
+                     {{QStringLiteral("c"), comErro}})
+                      .toInt(),
+              0);
 
     // The database refuses an emitted coupon whoever asks.
     db::StoredProc sp(DM->ADOConnection1, QStringLiteral("SPDfisCupomFiscal"));
     sp.ParamByName(QStringLiteral("@idCupomFiscal")).Value = emitido;
     sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
     EXPECT_THROW(sp.ExecProc(), std::exception);
-    EXPECT_FALSE(scalar(QStringLiteral("SELECT 1 FROM fisCupomFiscal WHERE idCupomFiscal = :c"), {{QStringLiteral("c"), emitido}}).isNull());
+    EXPECT_FALSE(scalar(QStringLiteral("SELECT 1 FROM fisCupomFiscal WHERE idCupomFiscal = :c"),
+                        {{QStringLiteral("c"), emitido}})
+                         .isNull());
 }
 
 TEST_F(MonitorFiscal, RelatoriosComPeriodoECamposDaBusca) {
     cupom(vendaDe(loja, 100), QStringLiteral("12"), {{1, dia(2)}, {2, dia(5)}});
     pagamento(scalar(QStringLiteral("SELECT MAX(idVenda) FROM tbgVenda")).toInt(), 1, 1, 100);
-    struct Caso { const char* nome; bool filtro; QDate ini, fim; const char* periodo; };
+    struct Caso {
+        const char* nome;
+        bool filtro;
+        QDate ini, fim;
+        const char* periodo;
+    };
     const Caso casos[] = {
-        {"sem filtro", false, QDate(2026, 3, 1), QDate(2026, 3, 31), "- TODO O PERÍODO -"},
-        {"um dia", true, QDate(2026, 3, 5), QDate(2026, 3, 5), "05/03/2026"},
-        {"período", true, QDate(2026, 3, 1), QDate(2026, 3, 31), "01/03/2026 A 31/03/2026"},
+            {"sem filtro", false, QDate(2026, 3, 1), QDate(2026, 3, 31), "- TODO O PERÍODO -"},
+            {"um dia", true, QDate(2026, 3, 5), QDate(2026, 3, 5), "05/03/2026"},
+            {"período", true, QDate(2026, 3, 1), QDate(2026, 3, 31), "01/03/2026 A 31/03/2026"},
     };
     for (int tipo = 0; tipo < 4; ++tipo) {
         for (const Caso& c : casos) {
@@ -264,15 +326,18 @@ TEST_F(MonitorFiscal, RelatoriosComPeriodoECamposDaBusca) {
             buscaNaLoja(*f, tipo);
             report::Report rep;
             f->PreparaRelatorio(rep);
-            EXPECT_EQ(rep.variableValue(QStringLiteral("PERIODO")).toText(), QString::fromUtf8(c.periodo)) << c.nome;
-            EXPECT_EQ(rep.variableValue(QStringLiteral("LOJAVISUALIZA")).toText(), QStringLiteral("LOJA CENTRO"));
+            EXPECT_EQ(rep.variableValue(QStringLiteral("PERIODO")).toText(),
+                      QString::fromUtf8(c.periodo))
+                    << c.nome;
+            EXPECT_EQ(rep.variableValue(QStringLiteral("LOJAVISUALIZA")).toText(),
+                      QStringLiteral("LOJA CENTRO"));
             EXPECT_NO_THROW(rep.prepare()) << c.nome << " tipo " << tipo;
             ConfereExportacaoDeclarada(rep);
             report::Report extrato;
             f->PreparaExtrato(extrato);
             EXPECT_EQ(extrato.variableValue(QStringLiteral("Periodo")).toText(),
-                      QStringLiteral("PERÓDIO DE ") + c.ini.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" A ") +
-                          c.fim.toString(QStringLiteral("dd/MM/yyyy")));
+                      QStringLiteral("PERÓDIO DE ") + c.ini.toString(QStringLiteral("dd/MM/yyyy")) +
+                              QStringLiteral(" A ") + c.fim.toString(QStringLiteral("dd/MM/yyyy")));
             EXPECT_NO_THROW(extrato.prepare()) << c.nome << " tipo " << tipo;
             ConfereExportacaoDeclarada(extrato);
         }
@@ -281,16 +346,26 @@ TEST_F(MonitorFiscal, RelatoriosComPeriodoECamposDaBusca) {
 
 TEST(ExportacaoXML, NomesDasExportacoes) {
     using monitor::Tipo;
-    struct Caso { Tipo tipo; const char* ini; const char* fim; const char* esperado; };
+    struct Caso {
+        Tipo tipo;
+        const char* ini;
+        const char* fim;
+        const char* esperado;
+    };
     const Caso casos[] = {
-        {Tipo::Cupom, "2024-05-01", "2024-05-01", "LOJA CENTRO Cupons Fiscais do dia 2024-05-01"},
-        {Tipo::Cupom, "2024-05-01", "2024-05-31", "LOJA CENTRO Cupons Fiscais de 2024-05-01 a 2024-05-31"},
-        {Tipo::NFCe, "2024-05-01", "2024-05-01", "LOJA CENTRO NFCe do dia 2024-05-01"},
-        {Tipo::NFeSaida, "01/05/2024", "31/05/2024", "LOJA CENTRO NFe(Saída) de 01.05.2024 a 31.05.2024"},
-        {Tipo::NFeEntrada, "01.05.2024", "01.05.2024", "LOJA CENTRO NFe(Entrada) do dia 01.05.2024"},
+            {Tipo::Cupom, "2024-05-01", "2024-05-01",
+             "LOJA CENTRO Cupons Fiscais do dia 2024-05-01"},
+            {Tipo::Cupom, "2024-05-01", "2024-05-31",
+             "LOJA CENTRO Cupons Fiscais de 2024-05-01 a 2024-05-31"},
+            {Tipo::NFCe, "2024-05-01", "2024-05-01", "LOJA CENTRO NFCe do dia 2024-05-01"},
+            {Tipo::NFeSaida, "01/05/2024", "31/05/2024",
+             "LOJA CENTRO NFe(Saída) de 01.05.2024 a 31.05.2024"},
+            {Tipo::NFeEntrada, "01.05.2024", "01.05.2024",
+             "LOJA CENTRO NFe(Entrada) do dia 01.05.2024"},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(monitor::NomeExportacao(c.tipo, QStringLiteral(" LOJA CENTRO "), QString::fromLatin1(c.ini), QString::fromLatin1(c.fim)),
+        EXPECT_EQ(monitor::NomeExportacao(c.tipo, QStringLiteral(" LOJA CENTRO "),
+                                          QString::fromLatin1(c.ini), QString::fromLatin1(c.fim)),
                   QString::fromUtf8(c.esperado));
     EXPECT_EQ(monitor::ComExtensaoZip(QStringLiteral("/tmp/a")), QStringLiteral("/tmp/a.zip"));
     EXPECT_EQ(monitor::ComExtensaoZip(QStringLiteral("/tmp/a.zip")), QStringLiteral("/tmp/a.zip"));
@@ -298,15 +373,19 @@ TEST(ExportacaoXML, NomesDasExportacoes) {
 
 TEST(ExportacaoXML, NomesDosArquivosDeCupom) {
     const QString k = QStringLiteral("35260361099008000141590000000000011234567890");
-    struct Caso { QString entrada; std::optional<QString> nome; };
-    const Caso casos[] = {
-        {QStringLiteral("AD") + k + QStringLiteral(".xml"), k + QStringLiteral("-env.xml")},
-        {QStringLiteral("ADC") + k + QStringLiteral(".xml"), k + QStringLiteral("-canc.xml")},
-        {QStringLiteral("AD") + k.left(43) + QStringLiteral(".xml"), std::nullopt},
-        {QStringLiteral("../AD") + k + QStringLiteral(".xml"), std::nullopt},
-        {QStringLiteral("leiame.txt"), std::nullopt},
+    struct Caso {
+        QString entrada;
+        std::optional<QString> nome;
     };
-    for (const Caso& c : casos) EXPECT_EQ(monitor::NomeArquivoCupom(c.entrada), c.nome) << c.entrada.toStdString();
+    const Caso casos[] = {
+            {QStringLiteral("AD") + k + QStringLiteral(".xml"), k + QStringLiteral("-env.xml")},
+            {QStringLiteral("ADC") + k + QStringLiteral(".xml"), k + QStringLiteral("-canc.xml")},
+            {QStringLiteral("AD") + k.left(43) + QStringLiteral(".xml"), std::nullopt},
+            {QStringLiteral("../AD") + k + QStringLiteral(".xml"), std::nullopt},
+            {QStringLiteral("leiame.txt"), std::nullopt},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(monitor::NomeArquivoCupom(c.entrada), c.nome) << c.entrada.toStdString();
 }
 
 class ExportacaoMonitor : public MonitorFiscal {
@@ -323,15 +402,23 @@ protected:
         MonitorFiscal::TearDown();
     }
     // Nothing of the download is left behind in the user's temporary folder.
-    bool temporariaVazia() const { return QDir(Local->PastaTemporaria).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty(); }
+    bool temporariaVazia() const {
+        return QDir(Local->PastaTemporaria)
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                .isEmpty();
+    }
 
     void exportacaoPronta(const QByteArray& zip) {
         nuvem->enqueue("POST", QStringLiteral("/api/v2/cfesat/exporta"),
-                       fakes::FakeResponse::text(R"({"mensagem":"Nota(as) em processamento","protocolo":"P-9"})"));
-        nuvem->enqueue("GET", QStringLiteral("/api/v2/cfesat/exporta/P-9"), fakes::FakeResponse::text(R"({"mensagem":"Nota(as) em processamento"})"));
+                       fakes::FakeResponse::text(
+                               R"({"mensagem":"Nota(as) em processamento","protocolo":"P-9"})"));
         nuvem->enqueue("GET", QStringLiteral("/api/v2/cfesat/exporta/P-9"),
-                       fakes::FakeResponse::text(R"({"mensagem":"Arquivo gerado, URL disponível"})"));
-        nuvem->enqueue("GET", QStringLiteral("/api/v2/cfesat/exporta/P-9/xml"), fakes::FakeResponse::withStatus(200, zip));
+                       fakes::FakeResponse::text(R"({"mensagem":"Nota(as) em processamento"})"));
+        nuvem->enqueue(
+                "GET", QStringLiteral("/api/v2/cfesat/exporta/P-9"),
+                fakes::FakeResponse::text(R"({"mensagem":"Arquivo gerado, URL disponível"})"));
+        nuvem->enqueue("GET", QStringLiteral("/api/v2/cfesat/exporta/P-9/xml"),
+                       fakes::FakeResponse::withStatus(200, zip));
     }
     QTemporaryDir pasta;
     const QString k = QStringLiteral("35260361099008000141590000000000011234567890");
@@ -339,8 +426,10 @@ protected:
 
 TEST_F(ExportacaoMonitor, CuponsEsperamOProcessamentoERenomeiamOsArquivos) {
     const QString origem = pasta.filePath(QStringLiteral("origem.zip"));
-    zipBruto(origem, {{(QStringLiteral("AD") + k + QStringLiteral(".xml")).toLatin1(), "<CFe>env</CFe>"},
-                      {(QStringLiteral("ADC") + k + QStringLiteral(".xml")).toLatin1(), "<CFe>canc</CFe>"}});
+    zipBruto(
+            origem,
+            {{(QStringLiteral("AD") + k + QStringLiteral(".xml")).toLatin1(), "<CFe>env</CFe>"},
+             {(QStringLiteral("ADC") + k + QStringLiteral(".xml")).toLatin1(), "<CFe>canc</CFe>"}});
     exportacaoPronta(lido(origem));
     auto f = abre();
     f->MontaLoja(7);
@@ -350,28 +439,35 @@ TEST_F(ExportacaoMonitor, CuponsEsperamOProcessamentoERenomeiamOsArquivos) {
     f->BaixarXMLCFe(QStringLiteral("2026-03-01"), QStringLiteral("2026-03-01"));
 
     ASSERT_EQ(dialogs->inputs.size(), 1u);
-    EXPECT_EQ(dialogs->inputs.front().initial, QStringLiteral("LOJA CENTRO Cupons Fiscais do dia 2026-03-01.zip"));
+    EXPECT_EQ(dialogs->inputs.front().initial,
+              QStringLiteral("LOJA CENTRO Cupons Fiscais do dia 2026-03-01.zip"));
     zipfile::Reader r(destino + QStringLiteral(".zip"));
     EXPECT_EQ(r.read(k + QStringLiteral("-env.xml")), QByteArray("<CFe>env</CFe>"));
     EXPECT_EQ(r.read(k + QStringLiteral("-canc.xml")), QByteArray("<CFe>canc</CFe>"));
     EXPECT_EQ(r.entries().size(), 2);
     int estados = 0;
-    for (const auto& p : nuvem->requests()) estados += p.path == QStringLiteral("/api/v2/cfesat/exporta/P-9") ? 1 : 0;
+    for (const auto& p : nuvem->requests())
+        estados += p.path == QStringLiteral("/api/v2/cfesat/exporta/P-9") ? 1 : 0;
     EXPECT_EQ(estados, 2);
     EXPECT_TRUE(f->ToolButton2->isEnabled());
     EXPECT_TRUE(temporariaVazia());
 }
 
 TEST_F(ExportacaoMonitor, ArquivoHostilRecusadoSemGravarNada) {
-    struct Caso { const char* nome; QByteArray entrada; };
+    struct Caso {
+        const char* nome;
+        QByteArray entrada;
+    };
     const Caso casos[] = {
-        {"sobe de pasta", ("../../AD" + k + ".xml").toLatin1()},
-        {"caminho absoluto", ("/tmp/AD" + k + ".xml").toLatin1()},
-        {"nome fora do padrão", "AD123.xml"},
+            {"sobe de pasta", ("../../AD" + k + ".xml").toLatin1()},
+            {"caminho absoluto", ("/tmp/AD" + k + ".xml").toLatin1()},
+            {"nome fora do padrão", "AD123.xml"},
     };
     for (const Caso& c : casos) {
         const QString origem = pasta.filePath(QStringLiteral("hostil.zip"));
-        zipBruto(origem, {{(QStringLiteral("AD") + k + QStringLiteral(".xml")).toLatin1(), "<CFe/>"}, {c.entrada, "x"}});
+        zipBruto(origem,
+                 {{(QStringLiteral("AD") + k + QStringLiteral(".xml")).toLatin1(), "<CFe/>"},
+                  {c.entrada, "x"}});
         exportacaoPronta(lido(origem));
         auto f = abre();
         f->MontaLoja(7);
@@ -387,18 +483,22 @@ TEST_F(ExportacaoMonitor, ArquivoHostilRecusadoSemGravarNada) {
 
 TEST_F(ExportacaoMonitor, EsperaLimitadaERespostasDaNuvem) {
     nuvem->route("POST", QStringLiteral("/api/v2/nfce/exporta"),
-                 fakes::FakeResponse::text(R"({"mensagem":"Nota(as) em processamento","protocolo":"7"})"));
-    nuvem->route("GET", QStringLiteral("/api/v2/nfce/exporta/7"), fakes::FakeResponse::text(R"({"mensagem":"Nota(as) em processamento"})"));
+                 fakes::FakeResponse::text(
+                         R"({"mensagem":"Nota(as) em processamento","protocolo":"7"})"));
+    nuvem->route("GET", QStringLiteral("/api/v2/nfce/exporta/7"),
+                 fakes::FakeResponse::text(R"({"mensagem":"Nota(as) em processamento"})"));
     auto f = abre();
     f->MontaLoja(7);
     f->TentativasExportacao = 3;
     dialogs->answer(mrOk, QStringLiteral("ainda estão em processamento"));
     f->BaixarXMLNFCe(QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"));
     int estados = 0;
-    for (const auto& p : nuvem->requests()) estados += p.path == QStringLiteral("/api/v2/nfce/exporta/7") ? 1 : 0;
+    for (const auto& p : nuvem->requests())
+        estados += p.path == QStringLiteral("/api/v2/nfce/exporta/7") ? 1 : 0;
     EXPECT_EQ(estados, 3);
 
-    nuvem->enqueue("POST", QStringLiteral("/api/v2/cfesat/exporta"), fakes::FakeResponse::text(R"({"mensagem":"Nenhuma nota no período"})"));
+    nuvem->enqueue("POST", QStringLiteral("/api/v2/cfesat/exporta"),
+                   fakes::FakeResponse::text(R"({"mensagem":"Nenhuma nota no período"})"));
     dialogs->answer(mrOk, QStringLiteral("Nenhuma nota no período"));
     f->BaixarXMLCFe(QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"));
     EXPECT_TRUE(dialogs->inputs.empty());
@@ -409,19 +509,25 @@ TEST_F(ExportacaoMonitor, NotasEmitidasPorTipoDeEvento) {
     zipBruto(aut, {{(k + QStringLiteral("-nfe.xml")).toLatin1(), "<nfeProc/>"}});
     const QString inu = pasta.filePath(QStringLiteral("inu.zip"));
     zipBruto(inu, {{"inut-1.xml", "<inutNFe/>"}});
-    nuvem->route("GET", QStringLiteral("/arquivos/aut.zip"), fakes::FakeResponse::withStatus(200, lido(aut)));
-    nuvem->route("GET", QStringLiteral("/arquivos/inu.zip"), fakes::FakeResponse::withStatus(200, lido(inu)));
+    nuvem->route("GET", QStringLiteral("/arquivos/aut.zip"),
+                 fakes::FakeResponse::withStatus(200, lido(aut)));
+    nuvem->route("GET", QStringLiteral("/arquivos/inu.zip"),
+                 fakes::FakeResponse::withStatus(200, lido(inu)));
     const QString base = QStringLiteral("https://127.0.0.1:%1").arg(nuvem->port());
-    nuvem->enqueue("POST", QStringLiteral("/ManagerAPIWeb/nfe/exportaxml"), fakes::FakeResponse::text((base + "/arquivos/aut.zip").toUtf8()));
-    nuvem->enqueue("POST", QStringLiteral("/ManagerAPIWeb/nfe/exportaxml"), fakes::FakeResponse::text("OK, Nenhum Registro encontrado"));
-    nuvem->enqueue("POST", QStringLiteral("/ManagerAPIWeb/nfe/exportaxml"), fakes::FakeResponse::text((base + "/arquivos/inu.zip").toUtf8()));
+    nuvem->enqueue("POST", QStringLiteral("/ManagerAPIWeb/nfe/exportaxml"),
+                   fakes::FakeResponse::text((base + "/arquivos/aut.zip").toUtf8()));
+    nuvem->enqueue("POST", QStringLiteral("/ManagerAPIWeb/nfe/exportaxml"),
+                   fakes::FakeResponse::text("OK, Nenhum Registro encontrado"));
+    nuvem->enqueue("POST", QStringLiteral("/ManagerAPIWeb/nfe/exportaxml"),
+                   fakes::FakeResponse::text((base + "/arquivos/inu.zip").toUtf8()));
     auto f = abre();
     f->MontaLoja(7);
     const QString destino = pasta.filePath(QStringLiteral("nfe.zip"));
     dialogs->input(destino);
     dialogs->answer(mrOk, QStringLiteral("Download efetuado com sucesso!"));
     f->BaixarXMLNFe_Saida(QStringLiteral("01/05/2024"), QStringLiteral("31/05/2024"));
-    EXPECT_EQ(dialogs->inputs.front().initial, QStringLiteral("LOJA CENTRO NFe(Saída) de 01.05.2024 a 31.05.2024.zip"));
+    EXPECT_EQ(dialogs->inputs.front().initial,
+              QStringLiteral("LOJA CENTRO NFe(Saída) de 01.05.2024 a 31.05.2024.zip"));
     QStringList tipos;
     for (const auto& p : nuvem->requests())
         if (p.path == QStringLiteral("/ManagerAPIWeb/nfe/exportaxml"))
@@ -434,12 +540,16 @@ TEST_F(ExportacaoMonitor, NotasEmitidasPorTipoDeEvento) {
 
     // Nothing anywhere, and a failure of the manager.
     for (int i = 0; i < 3; ++i)
-        nuvem->enqueue("POST", QStringLiteral("/ManagerAPIWeb/nfe/exportaxml"), fakes::FakeResponse::text("OK, Nenhum Registro encontrado"));
+        nuvem->enqueue("POST", QStringLiteral("/ManagerAPIWeb/nfe/exportaxml"),
+                       fakes::FakeResponse::text("OK, Nenhum Registro encontrado"));
     dialogs->answer(mrOk, QStringLiteral("Nenhum Registro encontrado!"));
     f->BaixarXMLNFe_Saida(QStringLiteral("01/06/2024"), QStringLiteral("30/06/2024"));
-    nuvem->enqueue("POST", QStringLiteral("/ManagerAPIWeb/nfe/exportaxml"), fakes::FakeResponse::text("EXCEPTION,falha"));
-    nuvem->enqueue("POST", QStringLiteral("/ManagerAPIWeb/nfe/exportaxml"), fakes::FakeResponse::text("OK, Nenhum Registro encontrado"));
-    nuvem->enqueue("POST", QStringLiteral("/ManagerAPIWeb/nfe/exportaxml"), fakes::FakeResponse::text("OK, Nenhum Registro encontrado"));
+    nuvem->enqueue("POST", QStringLiteral("/ManagerAPIWeb/nfe/exportaxml"),
+                   fakes::FakeResponse::text("EXCEPTION,falha"));
+    nuvem->enqueue("POST", QStringLiteral("/ManagerAPIWeb/nfe/exportaxml"),
+                   fakes::FakeResponse::text("OK, Nenhum Registro encontrado"));
+    nuvem->enqueue("POST", QStringLiteral("/ManagerAPIWeb/nfe/exportaxml"),
+                   fakes::FakeResponse::text("OK, Nenhum Registro encontrado"));
     dialogs->answer(mrOk, QStringLiteral("Erro ao efetuar o download, tente novamente."));
     f->BaixarXMLNFe_Saida(QStringLiteral("01/07/2024"), QStringLiteral("31/07/2024"));
     EXPECT_EQ(dialogs->inputs.size(), 1u);
@@ -448,7 +558,8 @@ TEST_F(ExportacaoMonitor, NotasEmitidasPorTipoDeEvento) {
 TEST_F(ExportacaoMonitor, DanfeDaNuvemEDaNotaRecebida) {
     const int idCupom = cupom(vendaDe(loja, 10), QStringLiteral("5"), {{1, dia(2)}});
     Q_UNUSED(idCupom);
-    nuvem->route("GET", QStringLiteral("/ManagerAPIWeb/cfesat/imprime"), fakes::FakeResponse::text("https://danfe.example/5.pdf"));
+    nuvem->route("GET", QStringLiteral("/ManagerAPIWeb/cfesat/imprime"),
+                 fakes::FakeResponse::text("https://danfe.example/5.pdf"));
     auto f = abre();
     buscaNaLoja(*f, 0);
     f->lsvRegistros->setCurrentItem(f->lsvRegistros->topLevelItem(0));
@@ -457,12 +568,17 @@ TEST_F(ExportacaoMonitor, DanfeDaNuvemEDaNotaRecebida) {
     EXPECT_EQ(nuvem->lastRequest().query.queryItemValue(QStringLiteral("ChaveNota")), chave(5));
 
     // A received note whose key is not 44 digits never names a local file.
-    const int nota = scalar(QStringLiteral("INSERT INTO fisNotaFiscal (cdNota, idLoja, chNota, dtRegistro, flManual) "
+    const int nota = scalar(QStringLiteral("INSERT INTO fisNotaFiscal (cdNota, idLoja, chNota, "
+                                           "dtRegistro, flManual) "
                                            "VALUES ('77', :l, '../../x', :d, 1) RETURNING idNota"),
-                            {{QStringLiteral("l"), loja}, {QStringLiteral("d"), dia(2)}}).toInt();
-    exec(QStringLiteral("INSERT INTO estMovimento (dtMovimento, vlMovimento, idTipoMovimento, idNota, idLoja) VALUES (:d, 1, 2, :n, :l)"),
+                            {{QStringLiteral("l"), loja}, {QStringLiteral("d"), dia(2)}})
+                             .toInt();
+    exec(QStringLiteral("INSERT INTO estMovimento (dtMovimento, vlMovimento, idTipoMovimento, "
+                        "idNota, idLoja) VALUES (:d, 1, 2, :n, :l)"),
          {{QStringLiteral("d"), dia(2)}, {QStringLiteral("n"), nota}, {QStringLiteral("l"), loja}});
-    exec(QStringLiteral("INSERT INTO fisArquivoNotaFiscal (idNotaFiscal, nmArquivo) VALUES (:n, 'x.xml')"), {{QStringLiteral("n"), nota}});
+    exec(QStringLiteral(
+                 "INSERT INTO fisArquivoNotaFiscal (idNotaFiscal, nmArquivo) VALUES (:n, 'x.xml')"),
+         {{QStringLiteral("n"), nota}});
     f->cmbDocFiscal->setCurrentIndex(3);
     f->Buscar();
     f->lsvRegistros->setCurrentItem(f->lsvRegistros->topLevelItem(0));

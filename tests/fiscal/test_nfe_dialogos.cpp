@@ -31,7 +31,9 @@ protected:
         NFeTest::SetUp();
         if (HasFatalFailure()) return;
         dialogs->allowUnscriptedMessages = true;
-        idNota = nota(empresa, cfopVenda, {{QStringLiteral("R"), QStringLiteral("D"), QStringLiteral("1"), QStringLiteral("1")}});
+        idNota = nota(empresa, cfopVenda,
+                      {{QStringLiteral("R"), QStringLiteral("D"), QStringLiteral("1"),
+                        QStringLiteral("1")}});
     }
     static void mostra(QDialog& d) {
         d.show();
@@ -44,15 +46,16 @@ protected:
 struct CasoJustificativa {
     const char* nome;
     bool inutilizando;
-    int diasDepois;          // event date after the emission
+    int diasDepois; // event date after the emission
     QString texto;
     bool gravaHabilitado;
-    int resultado;           // after "Gravar"
-    const char* mensagem;    // nullptr: none
+    int resultado;        // after "Gravar"
+    const char* mensagem; // nullptr: none
     QString gravada;
 };
 
-class NFeJustificativa : public NFeDialogos, public ::testing::WithParamInterface<CasoJustificativa> {};
+class NFeJustificativa : public NFeDialogos,
+                         public ::testing::WithParamInterface<CasoJustificativa> {};
 
 TEST_P(NFeJustificativa, Gravar) {
     const CasoJustificativa& c = GetParam();
@@ -66,14 +69,18 @@ TEST_P(NFeJustificativa, Gravar) {
     EXPECT_EQ(d.dtpEmissao->dateTime(), Agora);
     EXPECT_EQ(d.Button1->isEnabled(), c.gravaHabilitado);
     EXPECT_EQ(d.lblMsg->isVisibleTo(&d), !c.gravaHabilitado);
-    EXPECT_EQ(d.lblTitulo->text(), c.inutilizando ? QStringLiteral("INUTILIZAR NOTA FISCAL") : QStringLiteral("CANCELAR NOTA FISCAL"));
-    EXPECT_EQ(d.lblDataEvento->text(), c.inutilizando ? QStringLiteral("Data da Inutilização") : QStringLiteral("Data do Cancelamento"));
+    EXPECT_EQ(d.lblTitulo->text(), c.inutilizando ? QStringLiteral("INUTILIZAR NOTA FISCAL")
+                                                  : QStringLiteral("CANCELAR NOTA FISCAL"));
+    EXPECT_EQ(d.lblDataEvento->text(), c.inutilizando ? QStringLiteral("Data da Inutilização")
+                                                      : QStringLiteral("Data do Cancelamento"));
     if (!c.gravaHabilitado) return;
     d.mmoJustificativa->setPlainText(c.texto);
     QTest::mouseClick(d.Button1, Qt::LeftButton);
     EXPECT_EQ(d.result(), c.resultado);
-    if (c.mensagem) EXPECT_TRUE(dialogs->shown(QString::fromUtf8(c.mensagem)));
-    else EXPECT_TRUE(dialogs->texts().isEmpty());
+    if (c.mensagem)
+        EXPECT_TRUE(dialogs->shown(QString::fromUtf8(c.mensagem)));
+    else
+        EXPECT_TRUE(dialogs->texts().isEmpty());
     EXPECT_EQ(d.Justificativa, c.gravada);
     EXPECT_EQ(d.qryDados->FieldByName(QStringLiteral("idNFe")).AsInteger(), idNota);
 }
@@ -81,18 +88,36 @@ TEST_P(NFeJustificativa, Gravar) {
 const QString Quatorze = QStringLiteral("motivo curto14");
 
 INSTANTIATE_TEST_SUITE_P(
-    Casos, NFeJustificativa,
-    ::testing::Values(
-        CasoJustificativa{"quatorze_e_um_espaco", false, 0, Quatorze + QLatin1Char(' '), true, mrOk, nullptr, Quatorze},
-        CasoJustificativa{"quatorze", false, 0, Quatorze, true, 0, "A justificativa deve conter no mínimo 15 caracteres!", {}},
-        CasoJustificativa{"mil_e_um", false, 0, QString(1001, QLatin1Char('x')), true, 0,
-                          "A justificativa deve conter no máximo 1000 caracteres!", {}},
-        CasoJustificativa{"trinta_dias", false, 30, QStringLiteral("cliente desistiu da compra"), true, mrOk, nullptr,
-                          QStringLiteral("cliente desistiu da compra")},
-        CasoJustificativa{"trinta_e_um_dias", false, 31, {}, false, 0, nullptr, {}},
-        CasoJustificativa{"inutilizacao_trinta_e_um_dias", true, 31, QStringLiteral("numeração não utilizada"), true, mrOk, nullptr,
-                          QStringLiteral("numeração não utilizada")}),
-    [](const ::testing::TestParamInfo<CasoJustificativa>& i) { return std::string(i.param.nome); });
+        Casos, NFeJustificativa,
+        ::testing::Values(
+                CasoJustificativa{"quatorze_e_um_espaco", false, 0, Quatorze + QLatin1Char(' '),
+                                  true, mrOk, nullptr, Quatorze},
+                CasoJustificativa{"quatorze",
+                                  false,
+                                  0,
+                                  Quatorze,
+                                  true,
+                                  0,
+                                  "A justificativa deve conter no mínimo 15 caracteres!",
+                                  {}},
+                CasoJustificativa{"mil_e_um",
+                                  false,
+                                  0,
+                                  QString(1001, QLatin1Char('x')),
+                                  true,
+                                  0,
+                                  "A justificativa deve conter no máximo 1000 caracteres!",
+                                  {}},
+                CasoJustificativa{"trinta_dias", false, 30,
+                                  QStringLiteral("cliente desistiu da compra"), true, mrOk, nullptr,
+                                  QStringLiteral("cliente desistiu da compra")},
+                CasoJustificativa{"trinta_e_um_dias", false, 31, {}, false, 0, nullptr, {}},
+                CasoJustificativa{"inutilizacao_trinta_e_um_dias", true, 31,
+                                  QStringLiteral("numeração não utilizada"), true, mrOk, nullptr,
+                                  QStringLiteral("numeração não utilizada")}),
+        [](const ::testing::TestParamInfo<CasoJustificativa>& i) {
+            return std::string(i.param.nome);
+        });
 
 TEST_F(NFeDialogos, CancelamentoQueVenceComODialogoAbertoERecusado) {
     setClock(Agora.addDays(30));
@@ -104,7 +129,8 @@ TEST_F(NFeDialogos, CancelamentoQueVenceComODialogoAbertoERecusado) {
     d.mmoJustificativa->setPlainText(QStringLiteral("cliente desistiu da compra"));
     QTest::mouseClick(d.Button1, Qt::LeftButton);
     EXPECT_NE(d.result(), mrOk);
-    EXPECT_TRUE(dialogs->shown(QStringLiteral("*NÃO É POSSÍVEL CANCELAR, LIMITE DE TEMPO EXECEDIDO!")));
+    EXPECT_TRUE(
+            dialogs->shown(QStringLiteral("*NÃO É POSSÍVEL CANCELAR, LIMITE DE TEMPO EXECEDIDO!")));
     EXPECT_FALSE(d.Button1->isEnabled());
 }
 
@@ -137,7 +163,8 @@ TEST_F(NFeDialogos, CartaDeCorrecaoUmSoMinimo) {
 }
 
 TEST_F(NFeDialogos, DetalhesSemAutorizacao) {
-    exec(QStringLiteral("UPDATE fisNotaFiscalEletronica SET nnLote = '55', dsSituacao = 'Rejeição: IE do destinatário' WHERE idNFe = :n"),
+    exec(QStringLiteral("UPDATE fisNotaFiscalEletronica SET nnLote = '55', dsSituacao = 'Rejeição: "
+                        "IE do destinatário' WHERE idNFe = :n"),
          {{QStringLiteral("n"), idNota}});
     TfrmDetalhesNFe d;
     d.idNota = idNota;
@@ -194,7 +221,8 @@ struct CasoFaixa {
     const char* foco;
 };
 
-class NFeInutilizaFaixaRecusa : public NFeInutilizaFaixa, public ::testing::WithParamInterface<CasoFaixa> {};
+class NFeInutilizaFaixaRecusa : public NFeInutilizaFaixa,
+                                public ::testing::WithParamInterface<CasoFaixa> {};
 
 TEST_P(NFeInutilizaFaixaRecusa, NaoEnvia) {
     const CasoFaixa& c = GetParam();
@@ -202,7 +230,8 @@ TEST_P(NFeInutilizaFaixaRecusa, NaoEnvia) {
     prepara(d, c.inicio, c.fim, c.motivo);
     QTest::mouseClick(d.Button1, Qt::LeftButton);
     EXPECT_EQ(dialogs->texts(), QStringList{QString::fromUtf8(c.mensagem)});
-    EXPECT_EQ(d.focusWidget() ? d.focusWidget()->objectName() : QString(), QString::fromLatin1(c.foco));
+    EXPECT_EQ(d.focusWidget() ? d.focusWidget()->objectName() : QString(),
+              QString::fromLatin1(c.foco));
     EXPECT_TRUE(gateway.pedidos().isEmpty());
     EXPECT_TRUE(d.mmoInformacoes->toPlainText().isEmpty());
 }
@@ -210,44 +239,65 @@ TEST_P(NFeInutilizaFaixaRecusa, NaoEnvia) {
 const QString Motivo25 = QStringLiteral("numeração pulada no envio");
 
 INSTANTIATE_TEST_SUITE_P(
-    Casos, NFeInutilizaFaixaRecusa,
-    ::testing::Values(CasoFaixa{"inicio_zero", 0, 5, Motivo25, "O valor inicial deve ser maior que zero!", "edtNnIni"},
-                      CasoFaixa{"fim_zero", 5, 0, Motivo25, "O valor final deve ser maior que zero!", "edtNnFim"},
-                      CasoFaixa{"fim_antes_do_inicio", 7, 3, Motivo25, "O valor inicial deve ser menor que o final!", "edtNnIni"},
-                      CasoFaixa{"motivo_em_branco", 12, 130, QStringLiteral("   "),
-                                "Informe o motivo da inutilização da seguinte faixa 0012 - 0130", "mmoJustificativa"},
-                      CasoFaixa{"motivo_de_19", 12, 130, QStringLiteral("dezenove caracteres    "),
-                                "A justificativa deve conter ao menos 20 caracteres!", "mmoJustificativa"}),
-    [](const ::testing::TestParamInfo<CasoFaixa>& i) { return std::string(i.param.nome); });
+        Casos, NFeInutilizaFaixaRecusa,
+        ::testing::Values(
+                CasoFaixa{"inicio_zero", 0, 5, Motivo25, "O valor inicial deve ser maior que zero!",
+                          "edtNnIni"},
+                CasoFaixa{"fim_zero", 5, 0, Motivo25, "O valor final deve ser maior que zero!",
+                          "edtNnFim"},
+                CasoFaixa{"fim_antes_do_inicio", 7, 3, Motivo25,
+                          "O valor inicial deve ser menor que o final!", "edtNnIni"},
+                CasoFaixa{"motivo_em_branco", 12, 130, QStringLiteral("   "),
+                          "Informe o motivo da inutilização da seguinte faixa 0012 - 0130",
+                          "mmoJustificativa"},
+                CasoFaixa{"motivo_de_19", 12, 130, QStringLiteral("dezenove caracteres    "),
+                          "A justificativa deve conter ao menos 20 caracteres!",
+                          "mmoJustificativa"}),
+        [](const ::testing::TestParamInfo<CasoFaixa>& i) { return std::string(i.param.nome); });
 
 TEST_F(NFeInutilizaFaixa, NumeroUnicoAceito) {
     TfrmInutilizaNfe d;
     prepara(d, 5, 5, Motivo25);
     QTest::mouseClick(d.Button1, Qt::LeftButton);
     EXPECT_EQ(d.mmoInformacoes->toPlainText(),
-              QStringLiteral("Iniciando a inutilização...\n-----------------------------------------------\nConfirmando os dados da loja\n"
-                             "Inutilizando a faixa: 0005 - 0005\n\n-----------------------------------------------\nOperação Finalizada."));
+              QStringLiteral("Iniciando a "
+                             "inutilização...\n-----------------------------------------------"
+                             "\nConfirmando os dados da loja\n"
+                             "Inutilizando a faixa: 0005 - "
+                             "0005\n\n-----------------------------------------------\nOperação "
+                             "Finalizada."));
     ASSERT_EQ(gateway.pedidos().size(), 1);
     const QByteArray corpo = gateway.pedidos().first().body;
     EXPECT_TRUE(corpo.startsWith("{\"id\":\"inut-"));
     EXPECT_TRUE(corpo.contains("\"numeroInicial\":5,\"numeroFinal\":5"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT nrFaixaDe FROM fisNFeInutilizacao")).toInt(), 5);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT idUsuario FROM fisNFeInutilizacao")).toInt(), Local->idUsuario);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idUsuario FROM fisNFeInutilizacao")).toInt(),
+              Local->idUsuario);
 }
 
 TEST_F(NFeInutilizaFaixa, RecusadaEcoaOErroECadaTentativaTemSeuId) {
+    gateway.falhaUmaVez(
+            "POST", QStringLiteral("/nf-e/inutilizacao"),
+            FakeResponse::withStatus(
+                    400, FakeENotas::erroCodigoLista(QStringLiteral("241"),
+                                                     QStringLiteral("Faixa já inutilizada"))));
     gateway.falhaUmaVez("POST", QStringLiteral("/nf-e/inutilizacao"),
-                        FakeResponse::withStatus(400, FakeENotas::erroCodigoLista(QStringLiteral("241"), QStringLiteral("Faixa já inutilizada"))));
-    gateway.falhaUmaVez("POST", QStringLiteral("/nf-e/inutilizacao"), FakeResponse::withStatus(404, {}));
+                        FakeResponse::withStatus(404, {}));
     TfrmInutilizaNfe d;
     prepara(d, 12, 130, Motivo25);
     QTest::mouseClick(d.Button1, Qt::LeftButton);
-    EXPECT_TRUE(d.mmoInformacoes->toPlainText().contains(QStringLiteral("0012 - 0130\nERRO. CÓDIGO: 241 - MENSAGEM: FAIXA JÁ INUTILIZADA\n---")));
+    EXPECT_TRUE(d.mmoInformacoes->toPlainText().contains(QStringLiteral(
+            "0012 - 0130\nERRO. CÓDIGO: 241 - MENSAGEM: FAIXA JÁ INUTILIZADA\n---")));
     QTest::mouseClick(d.Button1, Qt::LeftButton);
-    EXPECT_TRUE(d.mmoInformacoes->toPlainText().contains(QStringLiteral("ERRO. O ENOTAS RECUSOU A INUTILIZAÇÃO (STATUS 404).")));
+    EXPECT_TRUE(d.mmoInformacoes->toPlainText().contains(
+            QStringLiteral("ERRO. O ENOTAS RECUSOU A INUTILIZAÇÃO (STATUS 404).")));
     ASSERT_EQ(gateway.pedidos().size(), 2);
-    EXPECT_NE(QJsonDocument::fromJson(gateway.pedidos().at(0).body).object().value(QStringLiteral("id")),
-              QJsonDocument::fromJson(gateway.pedidos().at(1).body).object().value(QStringLiteral("id")));
+    EXPECT_NE(QJsonDocument::fromJson(gateway.pedidos().at(0).body)
+                      .object()
+                      .value(QStringLiteral("id")),
+              QJsonDocument::fromJson(gateway.pedidos().at(1).body)
+                      .object()
+                      .value(QStringLiteral("id")));
     EXPECT_EQ(contaLinhas(QStringLiteral("fisNFeInutilizacao")), 0);
     EXPECT_FALSE(d.isHidden());
 }

@@ -32,18 +32,23 @@ protected:
         NFeTest::SetUp();
         if (HasFatalFailure()) return;
         dialogs->allowUnscriptedMessages = true;
-        dialogs->onEveryModal(QStringLiteral("TfrmDetalhesNFe"), [](QDialog&) { return int(mrOk); });
+        dialogs->onEveryModal(QStringLiteral("TfrmDetalhesNFe"),
+                              [](QDialog&) { return int(mrOk); });
         // The NF-e screen's own operation (100000088) is also the one its
         // stock movements are written and removed under.
         logaCom({100000088, TNotaFiscalEmissoes::OpGerarMovimento, vendas::OpNotaFiscalEletronica});
         ligaLoja(loja);
-        exec(QStringLiteral("UPDATE tbgLoja SET cdSerie = '1', cdUltimaNFe = 500, cdProximaNFe = 501 WHERE idLoja = :l"),
+        exec(QStringLiteral("UPDATE tbgLoja SET cdSerie = '1', cdUltimaNFe = 500, cdProximaNFe = "
+                            "501 WHERE idLoja = :l"),
              {{QStringLiteral("l"), loja}});
-        exec(QStringLiteral("UPDATE tbgPessoa SET idTipoContribuinteICMS = 2, cdPessoa = 4321 WHERE idPessoa = :p"), {{QStringLiteral("p"), cliente}});
+        exec(QStringLiteral("UPDATE tbgPessoa SET idTipoContribuinteICMS = 2, cdPessoa = 4321 "
+                            "WHERE idPessoa = :p"),
+             {{QStringLiteral("p"), cliente}});
         armacao = estoque(QStringLiteral("ARM-1"), 10);
     }
     void TearDown() override {
-        for (const char* v : {"IVELO_ENOTASADDRESS", "IVELO_ENOTASCREDENTIAL", "IVELO_EXTRACAFILE"}) qunsetenv(v);
+        for (const char* v : {"IVELO_ENOTASADDRESS", "IVELO_ENOTASCREDENTIAL", "IVELO_EXTRACAFILE"})
+            qunsetenv(v);
         NFeTest::TearDown();
     }
     void ligaLoja(int idLoja) {
@@ -51,23 +56,31 @@ protected:
              {{QStringLiteral("u"), Local->idUsuario}, {QStringLiteral("l"), idLoja}});
     }
     int estoque(const QString& ref, int qt) {
-        const int p = scalar(QStringLiteral("INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, vlVenda, vlCusto, idGrupo, NCM, "
-                                            "sgUnidade, idOrigemMercadoria) VALUES (:c, :d, :r, 100, 40, 1, '90031100', 'UN', 1) "
-                                            "RETURNING idProduto"),
-                             {{QStringLiteral("c"), QStringLiteral("66") + QString::number(++produtos)},
-                              {QStringLiteral("d"), QStringLiteral("Produto ") + ref},
-                              {QStringLiteral("r"), ref}})
-                          .toInt();
-        return scalar(QStringLiteral("INSERT INTO estProdutoLoja (idProduto, idLoja, qtAtual) VALUES (:p, :l, :q) RETURNING idProdutoLoja"),
-                      {{QStringLiteral("p"), p}, {QStringLiteral("l"), loja}, {QStringLiteral("q"), qt}})
-            .toInt();
+        const int p =
+                scalar(QStringLiteral("INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, "
+                                      "vlVenda, vlCusto, idGrupo, NCM, "
+                                      "sgUnidade, idOrigemMercadoria) VALUES (:c, :d, :r, 100, 40, "
+                                      "1, '90031100', 'UN', 1) "
+                                      "RETURNING idProduto"),
+                       {{QStringLiteral("c"), QStringLiteral("66") + QString::number(++produtos)},
+                        {QStringLiteral("d"), QStringLiteral("Produto ") + ref},
+                        {QStringLiteral("r"), ref}})
+                        .toInt();
+        return scalar(QStringLiteral("INSERT INTO estProdutoLoja (idProduto, idLoja, qtAtual) "
+                                     "VALUES (:p, :l, :q) RETURNING idProdutoLoja"),
+                      {{QStringLiteral("p"), p},
+                       {QStringLiteral("l"), loja},
+                       {QStringLiteral("q"), qt}})
+                .toInt();
     }
     int qtAtual(int idProdutoLoja) {
-        return scalar(QStringLiteral("SELECT qtAtual FROM estProdutoLoja WHERE idProdutoLoja = :p"), {{QStringLiteral("p"), idProdutoLoja}})
-            .toInt();
+        return scalar(QStringLiteral("SELECT qtAtual FROM estProdutoLoja WHERE idProdutoLoja = :p"),
+                      {{QStringLiteral("p"), idProdutoLoja}})
+                .toInt();
     }
     QVariant daNota(int idNFe, const char* coluna) {
-        return scalar(QStringLiteral("SELECT %1 FROM fisNotaFiscalEletronica WHERE idNFe = :n").arg(QLatin1String(coluna)),
+        return scalar(QStringLiteral("SELECT %1 FROM fisNotaFiscalEletronica WHERE idNFe = :n")
+                              .arg(QLatin1String(coluna)),
                       {{QStringLiteral("n"), idNFe}});
     }
     // A note of the shop to the customer with one item of the frame.
@@ -101,8 +114,10 @@ protected:
     }
     static void seleciona(TfrmNotaFiscal& f, int idNFe) {
         for (int i = 0; i < f.tbsEmissoes->lsvEmissoes->topLevelItemCount(); ++i)
-            if (f.tbsEmissoes->lsvEmissoes->topLevelItem(i)->data(0, Qt::UserRole).toInt() == idNFe) {
-                f.tbsEmissoes->lsvEmissoes->setCurrentItem(f.tbsEmissoes->lsvEmissoes->topLevelItem(i));
+            if (f.tbsEmissoes->lsvEmissoes->topLevelItem(i)->data(0, Qt::UserRole).toInt() ==
+                idNFe) {
+                f.tbsEmissoes->lsvEmissoes->setCurrentItem(
+                        f.tbsEmissoes->lsvEmissoes->topLevelItem(i));
                 f.tbsEmissoes->lsvEmissoes->topLevelItem(i)->setSelected(true);
                 return;
             }
@@ -114,13 +129,18 @@ protected:
 
 TEST_F(TelaNFe, ListaSoAsLojasDoUsuario) {
     const int nossa = notaDoCliente();
-    exec(QStringLiteral("INSERT INTO fisNotaFiscalEletronica (idEmitente, idDestinatario, idCFOP, flSaida, dtRegistro) "
+    exec(QStringLiteral("INSERT INTO fisNotaFiscalEletronica (idEmitente, idDestinatario, idCFOP, "
+                        "flSaida, dtRegistro) "
                         "VALUES (:e, :d, 261, 1, :r)"),
-         {{QStringLiteral("e"), pjOutraLoja}, {QStringLiteral("d"), cliente}, {QStringLiteral("r"), Agora}});
+         {{QStringLiteral("e"), pjOutraLoja},
+          {QStringLiteral("d"), cliente},
+          {QStringLiteral("r"), Agora}});
     auto f = tela();
     QStringList lojas;
-    for (int i = 0; i < f->tbsEmissoes->cmbLoja->count(); ++i) lojas << f->tbsEmissoes->cmbLoja->itemText(i);
-    EXPECT_EQ(lojas, QStringList({QStringLiteral("- LOJA EMITENTE -"), QStringLiteral("LOJA CENTRO")}));
+    for (int i = 0; i < f->tbsEmissoes->cmbLoja->count(); ++i)
+        lojas << f->tbsEmissoes->cmbLoja->itemText(i);
+    EXPECT_EQ(lojas,
+              QStringList({QStringLiteral("- LOJA EMITENTE -"), QStringLiteral("LOJA CENTRO")}));
     ASSERT_EQ(f->tbsEmissoes->lsvEmissoes->topLevelItemCount(), 1);
     EXPECT_EQ(f->tbsEmissoes->lsvEmissoes->topLevelItem(0)->data(0, Qt::UserRole).toInt(), nossa);
     EXPECT_EQ(f->tbsEmissoes->lsvEmissoes->topLevelItem(0)->text(3), QStringLiteral("Não Enviada"));
@@ -148,9 +168,12 @@ TEST_F(TelaNFe, NotaCompostaNaTelaEGravadaEConfiguracaoNaoPassaParaAProxima) {
     f->pgcPartes->DestinoPJ.edtCodigo->setText(QStringLiteral("8"));
     f->pgcPartes->edtDestinoPJEnter();
     ASSERT_EQ(f->pgcPartes->idDestinatario, pjOutraLoja);
-    f->tbsProdutos->edtCodigo->setText(scalar(QStringLiteral("SELECT P.cdProduto FROM tbgProduto P JOIN estProdutoLoja PL ON PL.idProduto = P.idProduto "
-                                                "WHERE PL.idProdutoLoja = :p"),
-                                 {{QStringLiteral("p"), armacao}}).toString());
+    f->tbsProdutos->edtCodigo->setText(
+            scalar(QStringLiteral("SELECT P.cdProduto FROM tbgProduto P JOIN estProdutoLoja PL ON "
+                                  "PL.idProduto = P.idProduto "
+                                  "WHERE PL.idProdutoLoja = :p"),
+                   {{QStringLiteral("p"), armacao}})
+                    .toString());
     f->tbsProdutos->edtCodigoEnter();
     ASSERT_EQ(f->tbsProdutos->Produto.idProdutoLoja, armacao);
     // more than the store holds is refused
@@ -172,13 +195,16 @@ TEST_F(TelaNFe, NotaCompostaNaTelaEGravadaEConfiguracaoNaoPassaParaAProxima) {
     EXPECT_EQ(daNota(id, "dsInfAdicionais").toString(), QStringLiteral("Entregar pela manhã"));
     EXPECT_EQ(daNota(id, "idDestinatario").toInt(), pjOutraLoja);
     EXPECT_EQ(Currency::fromVariant(daNota(id, "vlTotalNota")), Currency::fromDouble(37.5));
-    EXPECT_EQ(Currency::fromVariant(scalar(QStringLiteral("SELECT vlICMS FROM fisProdutoNFe WHERE idNFe = :n"), {{QStringLiteral("n"), id}})),
+    EXPECT_EQ(Currency::fromVariant(
+                      scalar(QStringLiteral("SELECT vlICMS FROM fisProdutoNFe WHERE idNFe = :n"),
+                             {{QStringLiteral("n"), id}})),
               Currency::fromDouble(3.75));
     ASSERT_EQ(f->tbsEmissoes->lsvEmissoes->topLevelItemCount(), 1);
     EXPECT_EQ(f->Op, TfrmNotaFiscal::rr);
 
     f->tbtNovaClick();
-    EXPECT_TRUE(f->tbsConfig->mmoInfAdicionais->toPlainText().startsWith(QStringLiteral("DOCUMENTO EMITIDO POR ME OU EPP")));
+    EXPECT_TRUE(f->tbsConfig->mmoInfAdicionais->toPlainText().startsWith(
+            QStringLiteral("DOCUMENTO EMITIDO POR ME OU EPP")));
     EXPECT_EQ(f->tbsConfig->edtCredito->Valor(), 0.0);
 }
 
@@ -203,7 +229,8 @@ TEST_F(TelaNFe, ImpostoManualPedePermissaoEUmTotalDiferenteDeZero) {
     f->tbsProdutos->MontaListaProdutos();
     f->tbsProdutos->lsvProdutos->setCurrentItem(f->tbsProdutos->lsvProdutos->topLevelItem(0));
     f->tbsProdutos->AlteraImpostosSelecionado();
-    EXPECT_TRUE(dialogs->shown(QStringLiteral("Usuário Sem Permissão Para Informar Manualmente o Valor do Imposto!")));
+    EXPECT_TRUE(dialogs->shown(
+            QStringLiteral("Usuário Sem Permissão Para Informar Manualmente o Valor do Imposto!")));
 
     logaCom({TNotaFiscalItens::OpImpostoManual});
     dialogs->answer(mrYes, QStringLiteral("Deseja Alterar Os Valores de Imposto"));
@@ -219,22 +246,32 @@ TEST_F(TelaNFe, ImpostoManualPedePermissaoEUmTotalDiferenteDeZero) {
 }
 
 TEST_F(TelaNFe, NFeDaVendaEnviadaConsultadaComMovimentoECanceladaDevolveOEstoque) {
-    const int venda = scalar(QStringLiteral("INSERT INTO tbgVenda (cdVenda, idPessoa, idLoja, dtVenda) VALUES (901, :c, :l, :d) RETURNING idVenda"),
-                             {{QStringLiteral("c"), cliente}, {QStringLiteral("l"), loja}, {QStringLiteral("d"), Agora}})
-                          .toInt();
+    const int venda = scalar(QStringLiteral("INSERT INTO tbgVenda (cdVenda, idPessoa, idLoja, "
+                                            "dtVenda) VALUES (901, :c, :l, :d) RETURNING idVenda"),
+                             {{QStringLiteral("c"), cliente},
+                              {QStringLiteral("l"), loja},
+                              {QStringLiteral("d"), Agora}})
+                              .toInt();
     const int lente = estoque(QStringLiteral("LNT-9"), 4);
     for (const auto& [pl, qt] : {std::pair{armacao, 2}, std::pair{lente, 1}})
-        exec(QStringLiteral("INSERT INTO tbgVendaProduto (idVenda, idProdutoLoja, qtProduto, vlVenda, vlDesconto) VALUES (:v, :p, :q, 80, 5)"),
+        exec(QStringLiteral("INSERT INTO tbgVendaProduto (idVenda, idProdutoLoja, qtProduto, "
+                            "vlVenda, vlDesconto) VALUES (:v, :p, :q, 80, 5)"),
              {{QStringLiteral("v"), venda}, {QStringLiteral("p"), pl}, {QStringLiteral("q"), qt}});
     usaGateway();
     registerFiscalForms();
     TNotaFiscalEmissoes::PausaConsultaVendaMs = 0;
 
     vendas::EmiteNotaFiscalVenda(venda, loja);
-    const int id = scalar(QStringLiteral("SELECT idNFe FROM tbgVenda WHERE idVenda = :v"), {{QStringLiteral("v"), venda}}).toInt();
+    const int id = scalar(QStringLiteral("SELECT idNFe FROM tbgVenda WHERE idVenda = :v"),
+                          {{QStringLiteral("v"), venda}})
+                           .toInt();
     ASSERT_GT(id, 0);
     EXPECT_EQ(contaLinhas(QStringLiteral("fisProdutoNFe")), 2);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM fisProdutoNFe WHERE cdEnqIPI = '999' AND idNFe = :n"), {{QStringLiteral("n"), id}}).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM fisProdutoNFe WHERE cdEnqIPI = '999' AND "
+                                    "idNFe = :n"),
+                     {{QStringLiteral("n"), id}})
+                      .toInt(),
+              2);
     EXPECT_EQ(Currency::fromVariant(daNota(id, "vlTotalNota")), Currency::fromInt(230));
     EXPECT_EQ(daNota(id, "cdNFE").toString(), QStringLiteral("501"));
     EXPECT_EQ(daNota(id, "idSituacaoNFe").toInt(), 1);
@@ -252,7 +289,8 @@ TEST_F(TelaNFe, NFeDaVendaEnviadaConsultadaComMovimentoECanceladaDevolveOEstoque
     auto f = tela();
     seleciona(*f, id);
     dialogs->onModal(QStringLiteral("TfrmCancelaInutilizaNF"), [](QDialog& d) {
-        static_cast<TfrmCancelaInutilizaNF&>(d).Justificativa = QStringLiteral("Cliente desistiu da compra da armação");
+        static_cast<TfrmCancelaInutilizaNF&>(d).Justificativa =
+                QStringLiteral("Cliente desistiu da compra da armação");
         return int(mrOk);
     });
     f->tbsEmissoes->tbtCancelarNFeClick();
@@ -275,7 +313,8 @@ TEST_F(TelaNFe, RemocaoQueFalhaAposCancelarEhMostradaERefeitaNaConsulta) {
 
     exec(QStringLiteral("ALTER TABLE estMovimentoProduto RENAME TO estMovimentoProdutoFora"));
     dialogs->onModal(QStringLiteral("TfrmCancelaInutilizaNF"), [](QDialog& d) {
-        static_cast<TfrmCancelaInutilizaNF&>(d).Justificativa = QStringLiteral("Nota emitida com o destinatário errado");
+        static_cast<TfrmCancelaInutilizaNF&>(d).Justificativa =
+                QStringLiteral("Nota emitida com o destinatário errado");
         return int(mrOk);
     });
     f->tbsEmissoes->MontaEmissoes();
@@ -297,7 +336,8 @@ TEST_F(TelaNFe, RemocaoQueFalhaAposCancelarEhMostradaERefeitaNaConsulta) {
 TEST_F(TelaNFe, EnvioComIdAnteriorConsultaAntesDeReenviar) {
     // The gateway holds the note of a send whose answer was lost: no second send.
     const int id = notaDoCliente();
-    exec(QStringLiteral("UPDATE fisNotaFiscalEletronica SET dsIDNota = 'NFe-77' WHERE idNFe = :n"), {{QStringLiteral("n"), id}});
+    exec(QStringLiteral("UPDATE fisNotaFiscalEletronica SET dsIDNota = 'NFe-77' WHERE idNFe = :n"),
+         {{QStringLiteral("n"), id}});
     gateway.registra(QStringLiteral("NFe-77"), QStringLiteral("Autorizada"));
     auto f = tela();
     seleciona(*f, id);
@@ -308,13 +348,15 @@ TEST_F(TelaNFe, EnvioComIdAnteriorConsultaAntesDeReenviar) {
 
     // A gateway that does not know the old id gets the note under a new one.
     const int outra = notaDoCliente(1);
-    exec(QStringLiteral("UPDATE fisNotaFiscalEletronica SET dsIDNota = 'NFe-78' WHERE idNFe = :n"), {{QStringLiteral("n"), outra}});
+    exec(QStringLiteral("UPDATE fisNotaFiscalEletronica SET dsIDNota = 'NFe-78' WHERE idNFe = :n"),
+         {{QStringLiteral("n"), outra}});
     f->tbsEmissoes->MontaEmissoes();
     seleciona(*f, outra);
     f->tbsEmissoes->tbtEnviarClick();
     EXPECT_EQ(gateway.envios(), 1);
     const QString novo = daNota(outra, "dsIDNota").toString();
-    EXPECT_TRUE(novo.startsWith(QStringLiteral("NFe-")) && novo != QStringLiteral("NFe-78")) << novo.toStdString();
+    EXPECT_TRUE(novo.startsWith(QStringLiteral("NFe-")) && novo != QStringLiteral("NFe-78"))
+            << novo.toStdString();
     EXPECT_TRUE(gateway.temDocumento(novo));
 }
 
@@ -322,7 +364,8 @@ TEST_F(TelaNFe, FiltroPorDataEPorSituacao) {
     const int id = notaDoCliente();
     auto f = tela();
     f->tbsEmissoes->cmbFiltro->setCurrentText(QStringLiteral("Data"));
-    for (const auto& [texto, linhas] : {std::pair{"De: 10/03/2026  até:  10/03/2026", 1}, std::pair{"De: 11/03/2026  até:  12/03/2026", 0},
+    for (const auto& [texto, linhas] : {std::pair{"De: 10/03/2026  até:  10/03/2026", 1},
+                                        std::pair{"De: 11/03/2026  até:  12/03/2026", 0},
                                         std::pair{"De: 01/03/2026  até:  09/03/2026", 0}}) {
         f->tbsEmissoes->edtPesquisa->setText(QString::fromUtf8(texto));
         f->tbsEmissoes->btnBuscarClick();
@@ -345,7 +388,8 @@ TEST_F(TelaNFe, CFOPEscolhidoNaListaFicaAplicadoEChaveDaDevolucao) {
     dialogs->onModal(QStringLiteral("TfrmCadCFOP"), [](QDialog& d) {
         auto& c = static_cast<TfrmCad_SP&>(d);
         c.QRY->Close();
-        c.QRY->SQL.setText(QStringLiteral("SELECT idCFOP, cdCFOP, dsCFOP FROM fisCFOP WHERE cdCFOP = '5202'"));
+        c.QRY->SQL.setText(
+                QStringLiteral("SELECT idCFOP, cdCFOP, dsCFOP FROM fisCFOP WHERE cdCFOP = '5202'"));
         Local->AbreConexao(*c.QRY);
         return int(mrOk);
     });
@@ -363,7 +407,8 @@ TEST_F(TelaNFe, CFOPEscolhidoNaListaFicaAplicadoEChaveDaDevolucao) {
     EXPECT_FALSE(f->tbsConfig->imgChaveValida->isHidden());
     EXPECT_TRUE(f->tbsConfig->imgChaveInvalida->isHidden());
     EXPECT_EQ(f->tbsConfig->cmbTipoDoc->currentText(), QStringLiteral("CHAVE NÃO LOCALIZADA"));
-    exec(QStringLiteral("INSERT INTO fisCupomFiscal (cdCupomFiscal, chCupomFiscal, idStatusCupomFiscal) VALUES ('9', :c, 1)"),
+    exec(QStringLiteral("INSERT INTO fisCupomFiscal (cdCupomFiscal, chCupomFiscal, "
+                        "idStatusCupomFiscal) VALUES ('9', :c, 1)"),
          {{QStringLiteral("c"), ChaveReferenciada}});
     f->tbsConfig->edtChave->setText(QString());
     f->tbsConfig->edtChave->setText(ChaveReferenciada);
@@ -378,14 +423,25 @@ TEST_F(TelaNFe, CFOPEscolhidoNaListaFicaAplicadoEChaveDaDevolucao) {
 }
 
 TEST_F(TelaNFe, OutroEmitenteNaoApagaODestinatario) {
-    exec(QStringLiteral("UPDATE tbgLoja SET cdLoja = 9 WHERE idLoja = :l"), {{QStringLiteral("l"), outraLoja}});
-    const int terceira = pessoaJuridica(QStringLiteral("ÓTICA NORTE"), QStringLiteral("ÓTICA NORTE LTDA"), QStringLiteral("33000167000101"));
-    const int bairro = scalar(QStringLiteral("SELECT idBairro FROM tbgLogradouro WHERE idLogradouro = :r"), {{QStringLiteral("r"), rua}}).toInt();
-    const int outraRua = scalar(QStringLiteral("INSERT INTO tbgLogradouro (idBairro, nmLogradouro, cdCEP) VALUES (:b, 'Av. Brasil', '13020000') "
+    exec(QStringLiteral("UPDATE tbgLoja SET cdLoja = 9 WHERE idLoja = :l"),
+         {{QStringLiteral("l"), outraLoja}});
+    const int terceira =
+            pessoaJuridica(QStringLiteral("ÓTICA NORTE"), QStringLiteral("ÓTICA NORTE LTDA"),
+                           QStringLiteral("33000167000101"));
+    const int bairro =
+            scalar(QStringLiteral("SELECT idBairro FROM tbgLogradouro WHERE idLogradouro = :r"),
+                   {{QStringLiteral("r"), rua}})
+                    .toInt();
+    const int outraRua = scalar(QStringLiteral("INSERT INTO tbgLogradouro (idBairro, nmLogradouro, "
+                                               "cdCEP) VALUES (:b, 'Av. Brasil', '13020000') "
                                                "RETURNING idLogradouro"),
-                                {{QStringLiteral("b"), bairro}}).toInt();
-    exec(QStringLiteral("UPDATE tbgPessoa SET idLogradouro = :r WHERE idPessoa = :p"), {{QStringLiteral("r"), outraRua}, {QStringLiteral("p"), terceira}});
-    exec(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja, idPessoaJuridica) VALUES (8, 'LOJA NORTE', :p)"), {{QStringLiteral("p"), terceira}});
+                                {{QStringLiteral("b"), bairro}})
+                                 .toInt();
+    exec(QStringLiteral("UPDATE tbgPessoa SET idLogradouro = :r WHERE idPessoa = :p"),
+         {{QStringLiteral("r"), outraRua}, {QStringLiteral("p"), terceira}});
+    exec(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja, idPessoaJuridica) VALUES (8, 'LOJA "
+                        "NORTE', :p)"),
+         {{QStringLiteral("p"), terceira}});
     auto f = tela();
     f->tbtNovaClick();
     f->edtCFOP->setText(QStringLiteral("5102"));
@@ -412,25 +468,34 @@ TEST_F(TelaNFe, NFeDaVendaRecusadaAntesDeGravar) {
         const char* mensagem;
     };
     const Caso casos[] = {
-        {"cupom_valido", true, true, true, "Cupom Fiscal Já Emitida"},
-        {"sem_produtos", false, false, true, "A Venda não Possui Produtos para Emissão de Nota Fiscal"},
-        {"cliente_sem_contribuinte", false, true, false, "não tem definição se é ou não contribuinte do ICMS"},
+            {"cupom_valido", true, true, true, "Cupom Fiscal Já Emitida"},
+            {"sem_produtos", false, false, true,
+             "A Venda não Possui Produtos para Emissão de Nota Fiscal"},
+            {"cliente_sem_contribuinte", false, true, false,
+             "não tem definição se é ou não contribuinte do ICMS"},
     };
     int codigo = 700;
     for (const Caso& k : casos) {
         exec(QStringLiteral("UPDATE tbgPessoa SET idTipoContribuinteICMS = :t WHERE idPessoa = :p"),
-             {{QStringLiteral("t"), k.contribuinte ? QVariant(2) : QVariant()}, {QStringLiteral("p"), cliente}});
-        const int venda = scalar(QStringLiteral("INSERT INTO tbgVenda (cdVenda, idPessoa, idLoja) VALUES (:cd, :c, :l) RETURNING idVenda"),
-                                 {{QStringLiteral("cd"), ++codigo}, {QStringLiteral("c"), cliente}, {QStringLiteral("l"), loja}})
-                              .toInt();
+             {{QStringLiteral("t"), k.contribuinte ? QVariant(2) : QVariant()},
+              {QStringLiteral("p"), cliente}});
+        const int venda = scalar(QStringLiteral("INSERT INTO tbgVenda (cdVenda, idPessoa, idLoja) "
+                                                "VALUES (:cd, :c, :l) RETURNING idVenda"),
+                                 {{QStringLiteral("cd"), ++codigo},
+                                  {QStringLiteral("c"), cliente},
+                                  {QStringLiteral("l"), loja}})
+                                  .toInt();
         if (k.comProdutos)
-            exec(QStringLiteral("INSERT INTO tbgVendaProduto (idVenda, idProdutoLoja, qtProduto, vlVenda) VALUES (:v, :p, 1, 30)"),
+            exec(QStringLiteral("INSERT INTO tbgVendaProduto (idVenda, idProdutoLoja, qtProduto, "
+                                "vlVenda) VALUES (:v, :p, 1, 30)"),
                  {{QStringLiteral("v"), venda}, {QStringLiteral("p"), armacao}});
         // a cancelled coupon does not count; a valid one does
-        exec(QStringLiteral("INSERT INTO fisCupomFiscal (idVenda, idStatusCupomFiscal, flCancelado) VALUES (:v, 1, 1)"),
+        exec(QStringLiteral("INSERT INTO fisCupomFiscal (idVenda, idStatusCupomFiscal, "
+                            "flCancelado) VALUES (:v, 1, 1)"),
              {{QStringLiteral("v"), venda}});
         if (k.cupomValido)
-            exec(QStringLiteral("INSERT INTO fisCupomFiscal (idVenda, idStatusCupomFiscal, flCancelado) VALUES (:v, 1, 0)"),
+            exec(QStringLiteral("INSERT INTO fisCupomFiscal (idVenda, idStatusCupomFiscal, "
+                                "flCancelado) VALUES (:v, 1, 0)"),
                  {{QStringLiteral("v"), venda}});
         EXPECT_EQ(vendas::GeraNotaFiscalVenda(venda), 0) << k.nome;
         EXPECT_TRUE(dialogs->shown(QString::fromUtf8(k.mensagem))) << k.nome;

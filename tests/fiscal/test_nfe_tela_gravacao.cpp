@@ -49,22 +49,32 @@ TEST_P(FormulasItem, ValoresDoItem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Casos, FormulasItem,
-    ::testing::Values(
-        // total = qt x (value - discount); taxes on it, to the cent half away from zero
-        CasoItem{"venda", false, 2, "10", "1", "0", "18", "5", "0", "0", "18", "3.24", "0.90", "0"},
-        CasoItem{"venda_meio_centavo_para_cima", false, 1, "0.25", "0", "0", "50", "50", "0", "0", "0.25", "0.13", "0.13", "0"},
-        CasoItem{"venda_base_icms_ignorada", false, 3, "10", "0", "99", "10", "0", "0", "0", "30", "3", "0", "0"},
-        // return: total ignores the discount; IPI on value - discount, ICMS on its own base; half away from zero
-        CasoItem{"devolucao", true, 3, "10", "2", "8", "12", "10", "0", "0", "30", "2.88", "2.40", "0"},
-        CasoItem{"devolucao_0125_vira_013", true, 1, "0.25", "0", "0.25", "50", "50", "0", "0", "0.25", "0.13", "0.13", "0"},
-        CasoItem{"devolucao_0375_vira_038", true, 1, "0.75", "0", "0.75", "50", "50", "0", "0", "0.75", "0.38", "0.38", "0"},
-        CasoItem{"devolucao_acima_do_meio_sobe", true, 1, "0.2501", "0", "0.2501", "50", "50", "0", "0", "0.2501", "0.13", "0.13", "0"},
-        // ICMS ST: rate x qt x base, half away from zero, whatever the CFOP
-        CasoItem{"st_exato", false, 2, "10", "0", "0", "0", "0", "10", "12.5", "20", "0", "0", "2.50"},
-        CasoItem{"st_meio_centavo_sobe", false, 1, "10", "0", "0", "0", "0", "0.25", "50", "10", "0", "0", "0.13"},
-        CasoItem{"st_sem_aliquota", true, 1, "10", "0", "0", "0", "0", "30", "0", "10", "0", "0", "0"}),
-    [](const ::testing::TestParamInfo<CasoItem>& i) { return std::string(i.param.nome); });
+        Casos, FormulasItem,
+        ::testing::Values(
+                // total = qt x (value - discount); taxes on it, to the cent half away from zero
+                CasoItem{"venda", false, 2, "10", "1", "0", "18", "5", "0", "0", "18", "3.24",
+                         "0.90", "0"},
+                CasoItem{"venda_meio_centavo_para_cima", false, 1, "0.25", "0", "0", "50", "50",
+                         "0", "0", "0.25", "0.13", "0.13", "0"},
+                CasoItem{"venda_base_icms_ignorada", false, 3, "10", "0", "99", "10", "0", "0", "0",
+                         "30", "3", "0", "0"},
+                // return: total ignores the discount; IPI on value - discount, ICMS on its own base; half away from zero
+                CasoItem{"devolucao", true, 3, "10", "2", "8", "12", "10", "0", "0", "30", "2.88",
+                         "2.40", "0"},
+                CasoItem{"devolucao_0125_vira_013", true, 1, "0.25", "0", "0.25", "50", "50", "0",
+                         "0", "0.25", "0.13", "0.13", "0"},
+                CasoItem{"devolucao_0375_vira_038", true, 1, "0.75", "0", "0.75", "50", "50", "0",
+                         "0", "0.75", "0.38", "0.38", "0"},
+                CasoItem{"devolucao_acima_do_meio_sobe", true, 1, "0.2501", "0", "0.2501", "50",
+                         "50", "0", "0", "0.2501", "0.13", "0.13", "0"},
+                // ICMS ST: rate x qt x base, half away from zero, whatever the CFOP
+                CasoItem{"st_exato", false, 2, "10", "0", "0", "0", "0", "10", "12.5", "20", "0",
+                         "0", "2.50"},
+                CasoItem{"st_meio_centavo_sobe", false, 1, "10", "0", "0", "0", "0", "0.25", "50",
+                         "10", "0", "0", "0.13"},
+                CasoItem{"st_sem_aliquota", true, 1, "10", "0", "0", "0", "0", "30", "0", "10", "0",
+                         "0", "0"}),
+        [](const ::testing::TestParamInfo<CasoItem>& i) { return std::string(i.param.nome); });
 
 TEST(ItemNFe, ModalidadeEMargemSoComBaseST) {
     EntradaItem e;
@@ -122,17 +132,19 @@ TEST_P(ImpostosManuais, F2) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Casos, ImpostosManuais,
-    ::testing::Values(
-        // a sale derives the rates from the item total and keeps its ICMS ST
-        CasoF2{"venda", false, "200", "0", "36", "10", "9", true, "18", "5", "1"},
-        CasoF2{"venda_taxa_com_quatro_casas", false, "30", "0", "1", "0", "0", true, "3.3333", "0", "1"},
-        // a return takes the three values as they are
-        CasoF2{"devolucao", true, "200", "0", "36", "10", "9", true, "7", "3", "9"},
-        // a sale whose value equals its discount has nothing to take a rate of
-        CasoF2{"venda_total_zero", false, "10", "10", "1", "1", "0", false, "", "", ""},
-        CasoF2{"devolucao_total_zero", true, "10", "10", "1", "1", "0", true, "7", "3", "0"}),
-    [](const ::testing::TestParamInfo<CasoF2>& i) { return std::string(i.param.nome); });
+        Casos, ImpostosManuais,
+        ::testing::Values(
+                // a sale derives the rates from the item total and keeps its ICMS ST
+                CasoF2{"venda", false, "200", "0", "36", "10", "9", true, "18", "5", "1"},
+                CasoF2{"venda_taxa_com_quatro_casas", false, "30", "0", "1", "0", "0", true,
+                       "3.3333", "0", "1"},
+                // a return takes the three values as they are
+                CasoF2{"devolucao", true, "200", "0", "36", "10", "9", true, "7", "3", "9"},
+                // a sale whose value equals its discount has nothing to take a rate of
+                CasoF2{"venda_total_zero", false, "10", "10", "1", "1", "0", false, "", "", ""},
+                CasoF2{"devolucao_total_zero", true, "10", "10", "1", "1", "0", true, "7", "3",
+                       "0"}),
+        [](const ::testing::TestParamInfo<CasoF2>& i) { return std::string(i.param.nome); });
 
 TEST(TotaisNFe, VendaEDevolucao) {
     ProdutosNota itens;
@@ -167,7 +179,7 @@ TEST(TotaisNFe, VendaEDevolucao) {
     EXPECT_EQ(v.Outros, C("6"));
     EXPECT_EQ(v.ICMSST, C("0"));
     EXPECT_EQ(v.Frete, C("7"));
-    EXPECT_EQ(v.TotalNota, C("162.5"));   // 135 + 7 + 1 + 6 + 13.5
+    EXPECT_EQ(v.TotalNota, C("162.5")); // 135 + 7 + 1 + 6 + 13.5
 
     // return: products - discount, items' own base and freight, ICMS ST counted
     ProdutosNota dev;
@@ -179,7 +191,7 @@ TEST(TotaisNFe, VendaEDevolucao) {
     EXPECT_EQ(d.ICMSST, C("3"));
     EXPECT_EQ(d.IPI, C("13.5"));
     EXPECT_EQ(d.vlItens, C("150"));
-    EXPECT_EQ(d.TotalNota, C("165.5"));   // 150 + 8 + 0 + 6 + 13.5 + 3 - 15
+    EXPECT_EQ(d.TotalNota, C("165.5")); // 150 + 8 + 0 + 6 + 13.5 + 3 - 15
     ASSERT_TRUE(dev.remove(1));
     EXPECT_EQ(dev.itens().first().idProdutoLoja, 2);
 }
@@ -199,15 +211,20 @@ protected:
     }
     // A product with a stock row in `idLoja`; returns the stock row.
     int produto(const QString& ref, int idLoja, int qt) {
-        const int p = scalar(QStringLiteral("INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, vlVenda, vlCusto, idGrupo) "
-                                            "VALUES (:c, :d, :r, 100, 40, 1) RETURNING idProduto"),
-                             {{QStringLiteral("c"), QStringLiteral("55") + QString::number(++produtos)},
-                              {QStringLiteral("d"), QStringLiteral("Produto ") + ref},
-                              {QStringLiteral("r"), ref}})
-                          .toInt();
-        return scalar(QStringLiteral("INSERT INTO estProdutoLoja (idProduto, idLoja, qtAtual) VALUES (:p, :l, :q) RETURNING idProdutoLoja"),
-                      {{QStringLiteral("p"), p}, {QStringLiteral("l"), idLoja}, {QStringLiteral("q"), qt}})
-            .toInt();
+        const int p =
+                scalar(QStringLiteral("INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, "
+                                      "vlVenda, vlCusto, idGrupo) "
+                                      "VALUES (:c, :d, :r, 100, 40, 1) RETURNING idProduto"),
+                       {{QStringLiteral("c"), QStringLiteral("55") + QString::number(++produtos)},
+                        {QStringLiteral("d"), QStringLiteral("Produto ") + ref},
+                        {QStringLiteral("r"), ref}})
+                        .toInt();
+        return scalar(QStringLiteral("INSERT INTO estProdutoLoja (idProduto, idLoja, qtAtual) "
+                                     "VALUES (:p, :l, :q) RETURNING idProdutoLoja"),
+                      {{QStringLiteral("p"), p},
+                       {QStringLiteral("l"), idLoja},
+                       {QStringLiteral("q"), qt}})
+                .toInt();
     }
     TProdutoNota item(int idProdutoLoja, int qt, const char* valor, bool devolucao = false) {
         EntradaItem e;
@@ -232,31 +249,47 @@ protected:
         return n;
     }
     int estoque(int idProdutoLoja) {
-        return scalar(QStringLiteral("SELECT qtAtual FROM estProdutoLoja WHERE idProdutoLoja = :p"), {{QStringLiteral("p"), idProdutoLoja}})
-            .toInt();
+        return scalar(QStringLiteral("SELECT qtAtual FROM estProdutoLoja WHERE idProdutoLoja = :p"),
+                      {{QStringLiteral("p"), idProdutoLoja}})
+                .toInt();
     }
     int estoqueDe(int idProdutoLoja, int idLoja) {
-        return scalar(QStringLiteral("SELECT COALESCE(SUM(B.qtAtual), 0) FROM estProdutoLoja A JOIN estProdutoLoja B ON B.idProduto = A.idProduto "
+        return scalar(QStringLiteral("SELECT COALESCE(SUM(B.qtAtual), 0) FROM estProdutoLoja A "
+                                     "JOIN estProdutoLoja B ON B.idProduto = A.idProduto "
                                      "WHERE A.idProdutoLoja = :p AND B.idLoja = :l"),
                       {{QStringLiteral("p"), idProdutoLoja}, {QStringLiteral("l"), idLoja}})
-            .toInt();
+                .toInt();
     }
     int armacao = 0;
     int lente = 0;
 };
 
 TEST_F(GravacaoNFe, SalvaCabecalhoItensNaOrdemEZeroComoNulo) {
-    const int id = GravaNota(novaNota(empresa, {item(lente, 1, "80"), item(armacao, 2, "10.50")}), 1);
+    const int id =
+            GravaNota(novaNota(empresa, {item(lente, 1, "80"), item(armacao, 2, "10.50")}), 1);
     ASSERT_GT(id, 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT dsOperacao FROM fisNotaFiscalEletronica WHERE idNFe = :n"), {{QStringLiteral("n"), id}}).toString(),
+    EXPECT_EQ(scalar(QStringLiteral(
+                             "SELECT dsOperacao FROM fisNotaFiscalEletronica WHERE idNFe = :n"),
+                     {{QStringLiteral("n"), id}})
+                      .toString(),
               QStringLiteral("Venda de mercadoria adquirida"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT dsInfAdicionais FROM fisNotaFiscalEletronica WHERE idNFe = :n"), {{QStringLiteral("n"), id}}).toString(),
-              QStringLiteral("linha 1 linha 2"));
-    for (const char* c : {"vlFrete", "vlSeguro", "vlDesconto", "vlOutrosCustos", "idTransportadora", "cdNFE", "idSituacaoNFe"})
-        EXPECT_TRUE(scalar(QStringLiteral("SELECT %1 FROM fisNotaFiscalEletronica WHERE idNFe = :n").arg(QLatin1String(c)),
-                           {{QStringLiteral("n"), id}}).isNull()) << c;
-    EXPECT_EQ(Currency::fromVariant(scalar(QStringLiteral("SELECT vlTotalNota FROM fisNotaFiscalEletronica WHERE idNFe = :n"),
-                                           {{QStringLiteral("n"), id}})),
+    EXPECT_EQ(
+            scalar(QStringLiteral(
+                           "SELECT dsInfAdicionais FROM fisNotaFiscalEletronica WHERE idNFe = :n"),
+                   {{QStringLiteral("n"), id}})
+                    .toString(),
+            QStringLiteral("linha 1 linha 2"));
+    for (const char* c : {"vlFrete", "vlSeguro", "vlDesconto", "vlOutrosCustos", "idTransportadora",
+                          "cdNFE", "idSituacaoNFe"})
+        EXPECT_TRUE(scalar(QStringLiteral("SELECT %1 FROM fisNotaFiscalEletronica WHERE idNFe = :n")
+                                   .arg(QLatin1String(c)),
+                           {{QStringLiteral("n"), id}})
+                            .isNull())
+                << c;
+    EXPECT_EQ(Currency::fromVariant(scalar(
+                      QStringLiteral(
+                              "SELECT vlTotalNota FROM fisNotaFiscalEletronica WHERE idNFe = :n"),
+                      {{QStringLiteral("n"), id}})),
               C("101"));
     // items in the order they were added, IPI framing as text
     const NotaNFe lida = LeNota(id);
@@ -274,7 +307,9 @@ TEST_F(GravacaoNFe, UmItemRecusadoDesfazONota) {
     // A stock row of another store cannot be an item of this store's note.
     const int deOutraLoja = produto(QStringLiteral("OUT-1"), outraLoja, 3);
     const int antes = contaLinhas(QStringLiteral("fisNotaFiscalEletronica"));
-    EXPECT_THROW(GravaNota(novaNota(empresa, {item(armacao, 1, "10"), item(deOutraLoja, 1, "10")}), 1), std::exception);
+    EXPECT_THROW(
+            GravaNota(novaNota(empresa, {item(armacao, 1, "10"), item(deOutraLoja, 1, "10")}), 1),
+            std::exception);
     EXPECT_EQ(contaLinhas(QStringLiteral("fisNotaFiscalEletronica")), antes);
     EXPECT_EQ(contaLinhas(QStringLiteral("fisProdutoNFe")), 0);
 
@@ -293,7 +328,8 @@ TEST_F(GravacaoNFe, UmItemRecusadoDesfazONota) {
 TEST_F(GravacaoNFe, NotaEnviadaNaoSeAlteraNemSeExclui) {
     NotaNFe n = novaNota(empresa, {item(armacao, 1, "10")});
     n.idNFe = GravaNota(n, 1);
-    exec(QStringLiteral("UPDATE fisNotaFiscalEletronica SET idSituacaoNFe = 1 WHERE idNFe = :n"), {{QStringLiteral("n"), n.idNFe}});
+    exec(QStringLiteral("UPDATE fisNotaFiscalEletronica SET idSituacaoNFe = 1 WHERE idNFe = :n"),
+         {{QStringLiteral("n"), n.idNFe}});
     n.itens.adiciona(item(lente, 1, "10"));
     EXPECT_THROW(GravaNota(n, 1), std::exception);
     EXPECT_EQ(LeNota(n.idNFe).itens.size(), 1);
@@ -302,10 +338,11 @@ TEST_F(GravacaoNFe, NotaEnviadaNaoSeAlteraNemSeExclui) {
 }
 
 TEST_F(GravacaoNFe, DevolucaoGuardaODocumentoReferenciadoEOCredito) {
-    const int cupom = scalar(QStringLiteral("INSERT INTO fisCupomFiscal (cdCupomFiscal, chCupomFiscal, idStatusCupomFiscal) "
+    const int cupom = scalar(QStringLiteral("INSERT INTO fisCupomFiscal (cdCupomFiscal, "
+                                            "chCupomFiscal, idStatusCupomFiscal) "
                                             "VALUES ('55', :c, 1) RETURNING idCupomFiscal"),
                              {{QStringLiteral("c"), ChaveReferenciada}})
-                          .toInt();
+                              .toInt();
     NotaNFe n = novaNota(cliente, {item(armacao, 1, "10", true)});
     n.idCFOP = cfopDevolucao;
     n.flDevolucao = true;
@@ -313,7 +350,9 @@ TEST_F(GravacaoNFe, DevolucaoGuardaODocumentoReferenciadoEOCredito) {
     n.idDoc = cupom;
     n.vlCredito = C("12.5");
     n.idNFe = GravaNota(n, 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT chDoc FROM vwDocReferenciadoNFe WHERE idNFe = :n"), {{QStringLiteral("n"), n.idNFe}}).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT chDoc FROM vwDocReferenciadoNFe WHERE idNFe = :n"),
+                     {{QStringLiteral("n"), n.idNFe}})
+                      .toString(),
               ChaveReferenciada);
     const NotaNFe lida = LeNota(n.idNFe);
     EXPECT_EQ(lida.cdTipoDoc, 1);
@@ -335,20 +374,27 @@ TEST_F(GravacaoNFe, DevolucaoGuardaODocumentoReferenciadoEOCredito) {
 TEST_F(GravacaoNFe, DuplicarCopiaSemNumeroChaveNemSituacao) {
     NotaNFe n = novaNota(empresa, {item(armacao, 1, "10"), item(lente, 3, "20")});
     n.idNFe = GravaNota(n, 1);
-    exec(QStringLiteral("UPDATE fisNotaFiscalEletronica SET cdNFE = '77', chNFE = :c, idSituacaoNFe = 1, dtEmissao = :d, dsIDNota = 'NFe-9' "
+    exec(QStringLiteral("UPDATE fisNotaFiscalEletronica SET cdNFE = '77', chNFE = :c, "
+                        "idSituacaoNFe = 1, dtEmissao = :d, dsIDNota = 'NFe-9' "
                         "WHERE idNFe = :n"),
-         {{QStringLiteral("c"), ChaveReferenciada}, {QStringLiteral("d"), Agora}, {QStringLiteral("n"), n.idNFe}});
+         {{QStringLiteral("c"), ChaveReferenciada},
+          {QStringLiteral("d"), Agora},
+          {QStringLiteral("n"), n.idNFe}});
     const int copia = DuplicaNota(n.idNFe, 1);
     ASSERT_NE(copia, n.idNFe);
     for (const char* c : {"cdNFE", "chNFE", "idSituacaoNFe", "dtEmissao", "dsIDNota"})
-        EXPECT_TRUE(scalar(QStringLiteral("SELECT %1 FROM fisNotaFiscalEletronica WHERE idNFe = :n").arg(QLatin1String(c)),
-                           {{QStringLiteral("n"), copia}}).isNull()) << c;
+        EXPECT_TRUE(scalar(QStringLiteral("SELECT %1 FROM fisNotaFiscalEletronica WHERE idNFe = :n")
+                                   .arg(QLatin1String(c)),
+                           {{QStringLiteral("n"), copia}})
+                            .isNull())
+                << c;
     const NotaNFe lida = LeNota(copia);
     ASSERT_EQ(lida.itens.size(), 2);
     EXPECT_EQ(lida.itens.itens().at(1).qtProduto, 3);
 
     // a copy that cannot be written whole leaves nothing
-    exec(QStringLiteral("UPDATE estProdutoLoja SET idLoja = :o WHERE idProdutoLoja = :p"), {{QStringLiteral("o"), outraLoja}, {QStringLiteral("p"), lente}});
+    exec(QStringLiteral("UPDATE estProdutoLoja SET idLoja = :o WHERE idProdutoLoja = :p"),
+         {{QStringLiteral("o"), outraLoja}, {QStringLiteral("p"), lente}});
     const int notas = contaLinhas(QStringLiteral("fisNotaFiscalEletronica"));
     EXPECT_THROW(DuplicaNota(n.idNFe, 1), std::exception);
     EXPECT_EQ(contaLinhas(QStringLiteral("fisNotaFiscalEletronica")), notas);
@@ -357,12 +403,15 @@ TEST_F(GravacaoNFe, DuplicarCopiaSemNumeroChaveNemSituacao) {
 TEST_F(GravacaoNFe, MovimentoEntreLojasEEstornoNoCancelamento) {
     NotaNFe n = novaNota(pjOutraLoja, {item(armacao, 4, "10"), item(lente, 1, "30")});
     n.idNFe = GravaNota(n, 1);
-    exec(QStringLiteral("UPDATE fisNotaFiscalEletronica SET cdNFE = '321' WHERE idNFe = :n"), {{QStringLiteral("n"), n.idNFe}});
+    exec(QStringLiteral("UPDATE fisNotaFiscalEletronica SET cdNFE = '321' WHERE idNFe = :n"),
+         {{QStringLiteral("n"), n.idNFe}});
     ASSERT_EQ(GeraMovimento(n.idNFe), Movimento::Gerado);
-    const db::ResultSet m = conn().execute(QStringLiteral("SELECT idLoja, idTipoMovimento, dsMovimento, "
-                                                          "(SELECT COUNT(*) FROM estMovimentoProduto P WHERE P.idMovimento = M.idMovimento) "
-                                                          "FROM estMovimento M WHERE idNFe = ") +
-                                           QString::number(n.idNFe) + QStringLiteral(" ORDER BY idMovimento"));
+    const db::ResultSet m =
+            conn().execute(QStringLiteral("SELECT idLoja, idTipoMovimento, dsMovimento, "
+                                          "(SELECT COUNT(*) FROM estMovimentoProduto P WHERE "
+                                          "P.idMovimento = M.idMovimento) "
+                                          "FROM estMovimento M WHERE idNFe = ") +
+                           QString::number(n.idNFe) + QStringLiteral(" ORDER BY idMovimento"));
     ASSERT_EQ(m.rowCount(), 2);
     EXPECT_EQ(m.cell(0, 0).toInt(), loja);
     EXPECT_EQ(m.cell(0, 1).toInt(), MovimentoSaidaNFe);
@@ -382,8 +431,11 @@ TEST_F(GravacaoNFe, MovimentoEntreLojasEEstornoNoCancelamento) {
     EXPECT_EQ(estoque(armacao), 10);
     EXPECT_EQ(estoque(lente), 5);
     EXPECT_EQ(estoqueDe(armacao, outraLoja), 0);
-    EXPECT_FALSE(scalar(QStringLiteral("SELECT dtCancelamento FROM fisNotaFiscalEletronica WHERE idNFe = :n"),
-                        {{QStringLiteral("n"), n.idNFe}}).isNull());
+    EXPECT_FALSE(
+            scalar(QStringLiteral(
+                           "SELECT dtCancelamento FROM fisNotaFiscalEletronica WHERE idNFe = :n"),
+                   {{QStringLiteral("n"), n.idNFe}})
+                    .isNull());
 }
 
 TEST_F(GravacaoNFe, NotaDeEntradaTrocaOsTiposEClienteSoMovimentaOEmitente) {
@@ -391,8 +443,11 @@ TEST_F(GravacaoNFe, NotaDeEntradaTrocaOsTiposEClienteSoMovimentaOEmitente) {
     n.flSaida = false;
     n.idNFe = GravaNota(n, 1);
     ASSERT_EQ(GeraMovimento(n.idNFe), Movimento::Gerado);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM estMovimento WHERE idNFe = :n AND idTipoMovimento = 9 AND idLoja = :l"),
-                     {{QStringLiteral("n"), n.idNFe}, {QStringLiteral("l"), loja}}).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM estMovimento WHERE idNFe = :n AND "
+                                    "idTipoMovimento = 9 AND idLoja = :l"),
+                     {{QStringLiteral("n"), n.idNFe}, {QStringLiteral("l"), loja}})
+                      .toInt(),
+              1);
     EXPECT_EQ(QuantidadeMovimentos(n.idNFe), 1);
     EXPECT_EQ(estoque(armacao), 12);
 
@@ -432,8 +487,8 @@ TEST_F(GravacaoNFe, DesfazerOMovimentoExigeAOperacaoDaNFe) {
         std::function<void(int)> desfaz;
     };
     const Caso casos[] = {
-        {"deleting the note", [](int id) { ExcluiNota(id); }},
-        {"cancelling the note", [](int id) { CancelaNotaData_RemoviMovimentos(id); }},
+            {"deleting the note", [](int id) { ExcluiNota(id); }},
+            {"cancelling the note", [](int id) { CancelaNotaData_RemoviMovimentos(id); }},
     };
     for (const Caso& k : casos) {
         logaCom({100000088}, QStringLiteral("EMISSOR"));

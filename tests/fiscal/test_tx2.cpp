@@ -16,20 +16,30 @@ Currency reais(const char* v) {
 }
 
 TEST(Tx2Linhas, ValoresLimposDeQuebrasECaracteresDeControle) {
-    struct Caso { const char* nome; QString valor; QString linha; };
+    struct Caso {
+        const char* nome;
+        QString valor;
+        QString linha;
+    };
     const Caso casos[] = {
-        {"texto simples", QStringLiteral("MARIA"), QStringLiteral("xNome_E04=MARIA")},
-        {"brancos nas pontas", QStringLiteral("  MARIA  "), QStringLiteral("xNome_E04=MARIA")},
-        {"quebra de linha não injeta chave", QStringLiteral("MARIA\r\nCPF_E03=99999999999"), QStringLiteral("xNome_E04=MARIA  CPF_E03=99999999999")},
-        {"tabulação e nulo", QStringLiteral("A\tB") + QChar(0) + QStringLiteral("C"), QStringLiteral("xNome_E04=A B C")},
-        {"separador de linha unicode", QStringLiteral("A") + QChar(0x2028) + QStringLiteral("B"), QStringLiteral("xNome_E04=A B")},
-        {"só brancos: sem linha", QStringLiteral("   "), QString()},
-        {"só quebras: sem linha", QStringLiteral("\r\n"), QString()},
-        {"vazio: sem linha", QString(), QString()},
-        {"igual no valor fica", QStringLiteral("A=B"), QStringLiteral("xNome_E04=A=B")},
+            {"texto simples", QStringLiteral("MARIA"), QStringLiteral("xNome_E04=MARIA")},
+            {"brancos nas pontas", QStringLiteral("  MARIA  "), QStringLiteral("xNome_E04=MARIA")},
+            {"quebra de linha não injeta chave", QStringLiteral("MARIA\r\nCPF_E03=99999999999"),
+             QStringLiteral("xNome_E04=MARIA  CPF_E03=99999999999")},
+            {"tabulação e nulo", QStringLiteral("A\tB") + QChar(0) + QStringLiteral("C"),
+             QStringLiteral("xNome_E04=A B C")},
+            {"separador de linha unicode",
+             QStringLiteral("A") + QChar(0x2028) + QStringLiteral("B"),
+             QStringLiteral("xNome_E04=A B")},
+            {"só brancos: sem linha", QStringLiteral("   "), QString()},
+            {"só quebras: sem linha", QStringLiteral("\r\n"), QString()},
+            {"vazio: sem linha", QString(), QString()},
+            {"igual no valor fica", QStringLiteral("A=B"), QStringLiteral("xNome_E04=A=B")},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(tx2::LinhaTexto(QStringLiteral("xNome_E04"), c.valor).toStdString(), c.linha.toStdString()) << c.nome;
+        EXPECT_EQ(tx2::LinhaTexto(QStringLiteral("xNome_E04"), c.valor).toStdString(),
+                  c.linha.toStdString())
+                << c.nome;
 }
 
 TEST(Tx2Linhas, NumerosSempreTemLinha) {
@@ -39,28 +49,49 @@ TEST(Tx2Linhas, NumerosSempreTemLinha) {
     EXPECT_TRUE(l.contains(QStringLiteral("vDesc_I12=0.00")));
     EXPECT_TRUE(l.contains(QStringLiteral("vUnCom_I09=0.00")));
     EXPECT_TRUE(l.contains(QStringLiteral("CST_S07=0")));
-    for (const QString& linha : l) EXPECT_FALSE(linha.startsWith(QLatin1String("pICMS_N08"))) << linha.toStdString();
+    for (const QString& linha : l)
+        EXPECT_FALSE(linha.startsWith(QLatin1String("pICMS_N08"))) << linha.toStdString();
 }
 
 TEST(Tx2Linhas, DecimaisComPontoEDuasCasas) {
-    struct Caso { const char* valor; const char* linha; };
-    const Caso casos[] = {{"12.5", "vMP_WA04=12.50"}, {"0", "vMP_WA04=0.00"}, {"1234567.891", "vMP_WA04=1234567.89"},
-                          {"0.005", "vMP_WA04=0.01"}, {"1000", "vMP_WA04=1000.00"}};
+    struct Caso {
+        const char* valor;
+        const char* linha;
+    };
+    const Caso casos[] = {{"12.5", "vMP_WA04=12.50"},
+                          {"0", "vMP_WA04=0.00"},
+                          {"1234567.891", "vMP_WA04=1234567.89"},
+                          {"0.005", "vMP_WA04=0.01"},
+                          {"1000", "vMP_WA04=1000.00"}};
     for (const Caso& c : casos)
-        EXPECT_EQ(tx2::LinhaDecimal(QStringLiteral("vMP_WA04"), reais(c.valor)).toStdString(), std::string(c.linha)) << c.valor;
+        EXPECT_EQ(tx2::LinhaDecimal(QStringLiteral("vMP_WA04"), reais(c.valor)).toStdString(),
+                  std::string(c.linha))
+                << c.valor;
 }
 
 TEST(Tx2Linhas, PreenchimentoComZerosECorte) {
-    struct Caso { const char* texto; int tamanho; const char* esperado; };
-    const Caso casos[] = {{"7", 3, "007"}, {"123", 3, "123"}, {"1234", 3, "123"}, {"123456789", 12, "000123456789"}, {"", 3, "000"}};
+    struct Caso {
+        const char* texto;
+        int tamanho;
+        const char* esperado;
+    };
+    const Caso casos[] = {{"7", 3, "007"},
+                          {"123", 3, "123"},
+                          {"1234", 3, "123"},
+                          {"123456789", 12, "000123456789"},
+                          {"", 3, "000"}};
     for (const Caso& c : casos)
-        EXPECT_EQ(tx2::Preenche(QString::fromLatin1(c.texto), c.tamanho).toStdString(), std::string(c.esperado)) << c.texto;
+        EXPECT_EQ(tx2::Preenche(QString::fromLatin1(c.texto), c.tamanho).toStdString(),
+                  std::string(c.esperado))
+                << c.texto;
 }
 
 TEST(Tx2Linhas, InformacaoComplementar) {
     TributosAproximados t{reais("1.5"), reais("10.255"), reais("0")};
-    EXPECT_EQ(InformacaoComplementar(t, QStringLiteral("IBPT"), QStringLiteral("joao")).toStdString(),
-              "Trib aprox R$ 1.50 Federal;  R$ 10.26 Estadual; R$ 0.00 Municipal - Fonte: IBPT;BR&GT; Vendedor: joao");
+    EXPECT_EQ(
+            InformacaoComplementar(t, QStringLiteral("IBPT"), QStringLiteral("joao")).toStdString(),
+            "Trib aprox R$ 1.50 Federal;  R$ 10.26 Estadual; R$ 0.00 Municipal - Fonte: "
+            "IBPT;BR&GT; Vendedor: joao");
 }
 
 // The shop part of every header.
@@ -77,7 +108,8 @@ TCabecalhoCF cabecalhoLoja() {
     return c;
 }
 
-TProdutoCF item(int n, const char* ref, const char* descricao, const char* unitario, const char* desconto, const char* tributos) {
+TProdutoCF item(int n, const char* ref, const char* descricao, const char* unitario,
+                const char* desconto, const char* tributos) {
     TProdutoCF i;
     i.nItem_H02 = n;
     i.cProd_I02 = QString::fromLatin1(ref);
@@ -117,10 +149,12 @@ DocumentoCFe pessoaFisica() {
     d.cabecalho.xMun_G06 = QStringLiteral("CAMPINAS");
     d.cabecalho.UF_G07 = QStringLiteral("SP");
     // Given out of order: the blocks follow the item numbers.
-    d.itens << item(2, "LT-9", "LENTE ÚNICA", "150", "0", "20.1") << item(1, "AR-1", "ARMAÇÃO", "300.5", "30", "45.675");
+    d.itens << item(2, "LT-9", "LENTE ÚNICA", "150", "0", "20.1")
+            << item(1, "AR-1", "ARMAÇÃO", "300.5", "30", "45.675");
     d.vlTributos = reais("65.775");
     d.pagamentos << pagamento("01", "100", "") << pagamento("03", "320.5", "005");
-    d.infCpl = InformacaoComplementar({reais("30"), reais("35.775"), reais("0")}, QStringLiteral("IBPT"), QStringLiteral("vendedor"));
+    d.infCpl = InformacaoComplementar({reais("30"), reais("35.775"), reais("0")},
+                                      QStringLiteral("IBPT"), QStringLiteral("vendedor"));
     return d;
 }
 
@@ -149,16 +183,20 @@ DocumentoCFe semCliente() {
     d.itens << item(1, "AR-1", "ARMAÇÃO", "10", "0", "1");
     d.vlTributos = reais("1");
     d.pagamentos << pagamento("01", "10", "");
-    d.infCpl = InformacaoComplementar({reais("1"), {}, {}}, QStringLiteral("IBPT"), QStringLiteral("caixa"));
+    d.infCpl = InformacaoComplementar({reais("1"), {}, {}}, QStringLiteral("IBPT"),
+                                      QStringLiteral("caixa"));
     return d;
 }
 
 TEST(Tx2Golden, DocumentosDeCupom) {
-    struct Caso { const char* arquivo; DocumentoCFe documento; };
+    struct Caso {
+        const char* arquivo;
+        DocumentoCFe documento;
+    };
     const Caso casos[] = {
-        {"cfe_pessoa_fisica.tx2", pessoaFisica()},
-        {"cfe_empresa.tx2", empresa()},
-        {"cfe_sem_cliente.tx2", semCliente()},
+            {"cfe_pessoa_fisica.tx2", pessoaFisica()},
+            {"cfe_empresa.tx2", empresa()},
+            {"cfe_sem_cliente.tx2", semCliente()},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.arquivo);

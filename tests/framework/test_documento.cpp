@@ -25,27 +25,34 @@ std::optional<QVariant> g_retornoLinhaDoc;
 // CHECK turns a zero into a database error). A customer "RECUSA" or an item
 // "RECUSADO" is refused with -1.
 void criaTabelasDocumentoTeste(db::Connection& c) {
-    c.ExecSQL(database::translate(QStringLiteral("CREATE TABLE tstDocumento (idDocumento {ID}, nmCliente VARCHAR(60) NOT NULL)"),
-                                  c.engine()));
     c.ExecSQL(database::translate(
-        QStringLiteral("CREATE TABLE tstDocumentoItem (idDocumentoItem {ID}, "
-                       "idDocumento INTEGER NOT NULL REFERENCES tstDocumento (idDocumento), "
-                       "dsItem VARCHAR(60) NOT NULL, qtItem INTEGER NOT NULL CHECK (qtItem > 0))"),
-        c.engine()));
+            QStringLiteral(
+                    "CREATE TABLE tstDocumento (idDocumento {ID}, nmCliente VARCHAR(60) NOT NULL)"),
+            c.engine()));
+    c.ExecSQL(database::translate(
+            QStringLiteral(
+                    "CREATE TABLE tstDocumentoItem (idDocumentoItem {ID}, "
+                    "idDocumento INTEGER NOT NULL REFERENCES tstDocumento (idDocumento), "
+                    "dsItem VARCHAR(60) NOT NULL, qtItem INTEGER NOT NULL CHECK (qtItem > 0))"),
+            c.engine()));
 }
 
-void respondeDocumentoTeste(db::ProcContext& c, const std::optional<QVariant>& retorno, const QVariant& chave) {
+void respondeDocumentoTeste(db::ProcContext& c, const std::optional<QVariant>& retorno,
+                            const QVariant& chave) {
     if (retorno) c.setRetorno(retorno->isValid() ? *retorno : chave);
 }
 
 void registraProcedimentosDocumentoTeste() {
     using db::ProcContext;
     const QString idDoc = QStringLiteral("@idDocumento"), cliente = QStringLiteral("@nmCliente");
-    const QString idItem = QStringLiteral("@idDocumentoItem"), item = QStringLiteral("@dsItem"), qt = QStringLiteral("@qtItem");
+    const QString idItem = QStringLiteral("@idDocumentoItem"), item = QStringLiteral("@dsItem"),
+                  qt = QStringLiteral("@qtItem");
     db::ProcRegistry::add(QStringLiteral("SPItstDocumento"), {idDoc, cliente}, [=](ProcContext& c) {
         if (c.inText(cliente) == QLatin1String("RECUSA")) return c.setRetorno(-1);
-        const QVariant id = c.scalar(QStringLiteral("INSERT INTO tstDocumento (nmCliente) VALUES (:n) RETURNING idDocumento"),
-                                     {{QStringLiteral("n"), c.in(cliente)}});
+        const QVariant id = c.scalar(
+                QStringLiteral(
+                        "INSERT INTO tstDocumento (nmCliente) VALUES (:n) RETURNING idDocumento"),
+                {{QStringLiteral("n"), c.in(cliente)}});
         c.out(idDoc, id);
         respondeDocumentoTeste(c, g_retornoCabecalhoDoc, id);
     });
@@ -56,26 +63,38 @@ void registraProcedimentosDocumentoTeste() {
         respondeDocumentoTeste(c, g_retornoCabecalhoDoc, c.in(idDoc));
     });
     db::ProcRegistry::add(QStringLiteral("SPDtstDocumento"), {idDoc}, [=](ProcContext& c) {
-        c.exec(QStringLiteral("DELETE FROM tstDocumentoItem WHERE idDocumento = :id"), {{QStringLiteral("id"), c.in(idDoc)}});
-        c.exec(QStringLiteral("DELETE FROM tstDocumento WHERE idDocumento = :id"), {{QStringLiteral("id"), c.in(idDoc)}});
+        c.exec(QStringLiteral("DELETE FROM tstDocumentoItem WHERE idDocumento = :id"),
+               {{QStringLiteral("id"), c.in(idDoc)}});
+        c.exec(QStringLiteral("DELETE FROM tstDocumento WHERE idDocumento = :id"),
+               {{QStringLiteral("id"), c.in(idDoc)}});
         c.setRetorno(c.in(idDoc));
     });
-    db::ProcRegistry::add(QStringLiteral("SPItstDocumentoItem"), {idItem, idDoc, item, qt}, [=](ProcContext& c) {
-        if (c.inText(item) == QLatin1String("RECUSADO")) return c.setRetorno(-1);
-        const QVariant id = c.scalar(
-            QStringLiteral("INSERT INTO tstDocumentoItem (idDocumento, dsItem, qtItem) VALUES (:d, :i, :q) RETURNING idDocumentoItem"),
-            {{QStringLiteral("d"), c.in(idDoc)}, {QStringLiteral("i"), c.in(item)}, {QStringLiteral("q"), c.in(qt)}});
-        c.out(idItem, id);
-        respondeDocumentoTeste(c, g_retornoLinhaDoc, id);
-    });
-    db::ProcRegistry::add(QStringLiteral("SPUtstDocumentoItem"), {idItem, idDoc, item, qt}, [=](ProcContext& c) {
-        if (c.inText(item) == QLatin1String("RECUSADO")) return c.setRetorno(-1);
-        c.exec(QStringLiteral("UPDATE tstDocumentoItem SET dsItem = :i, qtItem = :q WHERE idDocumentoItem = :id"),
-               {{QStringLiteral("i"), c.in(item)}, {QStringLiteral("q"), c.in(qt)}, {QStringLiteral("id"), c.in(idItem)}});
-        respondeDocumentoTeste(c, g_retornoLinhaDoc, c.in(idItem));
-    });
+    db::ProcRegistry::add(
+            QStringLiteral("SPItstDocumentoItem"), {idItem, idDoc, item, qt}, [=](ProcContext& c) {
+                if (c.inText(item) == QLatin1String("RECUSADO")) return c.setRetorno(-1);
+                const QVariant id = c.scalar(
+                        QStringLiteral("INSERT INTO tstDocumentoItem (idDocumento, dsItem, qtItem) "
+                                       "VALUES (:d, :i, :q) RETURNING idDocumentoItem"),
+                        {{QStringLiteral("d"), c.in(idDoc)},
+                         {QStringLiteral("i"), c.in(item)},
+                         {QStringLiteral("q"), c.in(qt)}});
+                c.out(idItem, id);
+                respondeDocumentoTeste(c, g_retornoLinhaDoc, id);
+            });
+    db::ProcRegistry::add(QStringLiteral("SPUtstDocumentoItem"), {idItem, idDoc, item, qt},
+                          [=](ProcContext& c) {
+                              if (c.inText(item) == QLatin1String("RECUSADO"))
+                                  return c.setRetorno(-1);
+                              c.exec(QStringLiteral("UPDATE tstDocumentoItem SET dsItem = :i, "
+                                                    "qtItem = :q WHERE idDocumentoItem = :id"),
+                                     {{QStringLiteral("i"), c.in(item)},
+                                      {QStringLiteral("q"), c.in(qt)},
+                                      {QStringLiteral("id"), c.in(idItem)}});
+                              respondeDocumentoTeste(c, g_retornoLinhaDoc, c.in(idItem));
+                          });
     db::ProcRegistry::add(QStringLiteral("SPDtstDocumentoItem"), {idItem}, [=](ProcContext& c) {
-        c.exec(QStringLiteral("DELETE FROM tstDocumentoItem WHERE idDocumentoItem = :id"), {{QStringLiteral("id"), c.in(idItem)}});
+        c.exec(QStringLiteral("DELETE FROM tstDocumentoItem WHERE idDocumentoItem = :id"),
+               {{QStringLiteral("id"), c.in(idItem)}});
         c.setRetorno(c.in(idItem));
     });
 }
@@ -102,7 +121,8 @@ public:
         c.consulta = QStringLiteral("SELECT idDocumentoItem, dsItem, qtItem FROM tstDocumentoItem "
                                     "WHERE idDocumento = :idDono ORDER BY idDocumentoItem");
         c.leCampos = [this](TAbaLinhas::Linha& l) {
-            if (edtItem->text().trimmed().isEmpty()) return Recusa(QStringLiteral("Informe o item!"), edtItem);
+            if (edtItem->text().trimmed().isEmpty())
+                return Recusa(QStringLiteral("Informe o item!"), edtItem);
             l.set(QStringLiteral("dsItem"), edtItem->text().trimmed());
             l.set(QStringLiteral("qtItem"), edtQtd->text().toInt());
             return true;
@@ -116,7 +136,8 @@ public:
             edtQtd->clear();
         };
         auto parametros = [](db::StoredProc& sp, int dono, const TAbaLinhas::Linha& l) {
-            sp.ParamByName(QStringLiteral("@idDocumentoItem")).Value = l.value(QStringLiteral("idDocumentoItem"));
+            sp.ParamByName(QStringLiteral("@idDocumentoItem")).Value =
+                    l.value(QStringLiteral("idDocumentoItem"));
             sp.ParamByName(QStringLiteral("@idDocumento")).Value = dono;
             sp.ParamByName(QStringLiteral("@dsItem")).Value = l.value(QStringLiteral("dsItem"));
             sp.ParamByName(QStringLiteral("@qtItem")).Value = l.value(QStringLiteral("qtItem"));
@@ -128,7 +149,8 @@ public:
         c.parametrosAltera = parametros;
         c.procExclui = QStringLiteral("SPDtstDocumentoItem");
         c.parametrosExclui = [](db::StoredProc& sp, const TAbaLinhas::Linha& l) {
-            sp.ParamByName(QStringLiteral("@idDocumentoItem")).Value = l.value(QStringLiteral("idDocumentoItem"));
+            sp.ParamByName(QStringLiteral("@idDocumentoItem")).Value =
+                    l.value(QStringLiteral("idDocumentoItem"));
         };
         abaItens = new TAbaLinhas(c, this);
         abaItens->setObjectName(QStringLiteral("tbsItens"));
@@ -141,24 +163,30 @@ public:
         AdicionaAbaLinhas(abaItens);
     }
     void MontaQry(bool p) override {
-        MontaLista(QStringLiteral("SELECT D.idDocumento, D.nmCliente FROM tstDocumento D"), QStringLiteral("D.idDocumento"),
-                   QStringLiteral("D.idDocumento"), p);
+        MontaLista(QStringLiteral("SELECT D.idDocumento, D.nmCliente FROM tstDocumento D"),
+                   QStringLiteral("D.idDocumento"), QStringLiteral("D.idDocumento"), p);
     }
-    void SetInsert() override { SPI.ParamByName(QStringLiteral("@nmCliente")).Value = edtCliente->text().trimmed(); }
+    void SetInsert() override {
+        SPI.ParamByName(QStringLiteral("@nmCliente")).Value = edtCliente->text().trimmed();
+    }
     void SetUpdate() override {
         SPU.ParamByName(QStringLiteral("@idDocumento")).Value = ChaveID;
         SPU.ParamByName(QStringLiteral("@nmCliente")).Value = edtCliente->text().trimmed();
     }
     void SetDelete() override { SPD.ParamByName(QStringLiteral("@idDocumento")).Value = ChaveID; }
-    void SetKey() override { ChaveID = SPI.ParamByName(QStringLiteral("@idDocumento")).Value.toInt(); }
+    void SetKey() override {
+        ChaveID = SPI.ParamByName(QStringLiteral("@idDocumento")).Value.toInt();
+    }
     void SetFields() override {
         ChaveID = QRY->FieldByName(QStringLiteral("idDocumento")).AsInteger();
         edtCliente->setText(QRY->FieldByName(QStringLiteral("nmCliente")).AsString());
     }
     bool ValidaGravacao() override {
         ++validacoes;
-        if (edtCliente->text().trimmed().isEmpty()) return Recusa(QStringLiteral("Informe o cliente!"), edtCliente);
-        if (abaItens->Linhas().isEmpty()) return Recusa(QStringLiteral("Informe ao menos um item!"), abaItens->lsvLinhas);
+        if (edtCliente->text().trimmed().isEmpty())
+            return Recusa(QStringLiteral("Informe o cliente!"), edtCliente);
+        if (abaItens->Linhas().isEmpty())
+            return Recusa(QStringLiteral("Informe ao menos um item!"), abaItens->lsvLinhas);
         return true;
     }
     void RetornaDados() override { ++consultasAuxiliares; }
@@ -198,23 +226,29 @@ protected:
     QStringList itensNaLista(TfrmDocumentoTeste& f) {
         QStringList out;
         for (int i = 0; i < f.abaItens->lsvLinhas->topLevelItemCount(); ++i)
-            out << f.abaItens->lsvLinhas->topLevelItem(i)->text(0) + QLatin1Char('x') + f.abaItens->lsvLinhas->topLevelItem(i)->text(1);
+            out << f.abaItens->lsvLinhas->topLevelItem(i)->text(0) + QLatin1Char('x') +
+                            f.abaItens->lsvLinhas->topLevelItem(i)->text(1);
         return out;
     }
     QStringList itensGravados() {
         QStringList out;
         db::Query q(&conn());
-        q.SQL.setText(QStringLiteral("SELECT dsItem, qtItem FROM tstDocumentoItem ORDER BY dsItem"));
+        q.SQL.setText(
+                QStringLiteral("SELECT dsItem, qtItem FROM tstDocumentoItem ORDER BY dsItem"));
         q.Open();
         for (q.First(); !q.Eof(); q.Next())
-            out << q.FieldByName(QStringLiteral("dsItem")).AsString() + QLatin1Char('x') + q.FieldByName(QStringLiteral("qtItem")).AsString();
+            out << q.FieldByName(QStringLiteral("dsItem")).AsString() + QLatin1Char('x') +
+                            q.FieldByName(QStringLiteral("qtItem")).AsString();
         return out;
     }
     int criaDocumento(const QString& cliente, const QStringList& itens) {
-        const int id = scalar(QStringLiteral("INSERT INTO tstDocumento (nmCliente) VALUES (:n) RETURNING idDocumento"),
-                              {{QStringLiteral("n"), cliente}}).toInt();
+        const int id = scalar(QStringLiteral("INSERT INTO tstDocumento (nmCliente) VALUES (:n) "
+                                             "RETURNING idDocumento"),
+                              {{QStringLiteral("n"), cliente}})
+                               .toInt();
         for (const QString& i : itens)
-            exec(QStringLiteral("INSERT INTO tstDocumentoItem (idDocumento, dsItem, qtItem) VALUES (:d, :i, 1)"),
+            exec(QStringLiteral("INSERT INTO tstDocumentoItem (idDocumento, dsItem, qtItem) VALUES "
+                                "(:d, :i, 1)"),
                  {{QStringLiteral("d"), id}, {QStringLiteral("i"), i}});
         return id;
     }
@@ -229,7 +263,8 @@ TEST_F(Documento, LinesTypedWhileInsertingAreWrittenWithTheHeaderByTheSave) {
     f.edtCliente->setText(QStringLiteral("MARIA"));
     adiciona(f, QStringLiteral("ARMACAO"), 1);
     adiciona(f, QStringLiteral("LENTE"), 2);
-    EXPECT_EQ(itensNaLista(f), (QStringList{QStringLiteral("ARMACAOx1"), QStringLiteral("LENTEx2")}));
+    EXPECT_EQ(itensNaLista(f),
+              (QStringList{QStringLiteral("ARMACAOx1"), QStringLiteral("LENTEx2")}));
     // Nothing reaches the database before Aceitar.
     EXPECT_EQ(contaLinhas(QStringLiteral("tstDocumento")), 0);
     EXPECT_EQ(contaLinhas(QStringLiteral("tstDocumentoItem")), 0);
@@ -238,8 +273,12 @@ TEST_F(Documento, LinesTypedWhileInsertingAreWrittenWithTheHeaderByTheSave) {
     EXPECT_EQ(f.Op, TOperacao::b);
     const int id = scalar(QStringLiteral("SELECT idDocumento FROM tstDocumento")).toInt();
     EXPECT_EQ(f.ChaveID, id);
-    EXPECT_EQ(itensGravados(), (QStringList{QStringLiteral("ARMACAOx1"), QStringLiteral("LENTEx2")}));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tstDocumentoItem WHERE idDocumento = :d"), {{QStringLiteral("d"), id}}).toInt(), 2);
+    EXPECT_EQ(itensGravados(),
+              (QStringList{QStringLiteral("ARMACAOx1"), QStringLiteral("LENTEx2")}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tstDocumentoItem WHERE idDocumento = :d"),
+                     {{QStringLiteral("d"), id}})
+                      .toInt(),
+              2);
     // The page now shows the written lines and writes nothing more on its own.
     EXPECT_FALSE(f.abaItens->Acumula());
     EXPECT_FALSE(f.abaItens->TemPendentes());
@@ -250,17 +289,20 @@ TEST_F(Documento, LinesTypedWhileInsertingAreWrittenWithTheHeaderByTheSave) {
 TEST_F(Documento, AFailedSaveWritesNothingKeepsEditingAndTheRetrySavesOnce) {
     struct Caso {
         const char* nome;
-        QString cliente;     // as typed at first
-        QString item;        // the second line as typed at first
+        QString cliente; // as typed at first
+        QString item;    // the second line as typed at first
         int quantidade;
         const char* mensagem;
-        bool chegaAoBanco;   // whether the transaction was opened at all
+        bool chegaAoBanco; // whether the transaction was opened at all
     };
     const Caso casos[] = {
-        {"header refused", QStringLiteral("RECUSA"), QStringLiteral("LENTE"), 2, "Tentativa de Inserir falhou!", true},
-        {"line refused", QStringLiteral("MARIA"), QStringLiteral("RECUSADO"), 2, "Item recusado!", true},
-        {"line error", QStringLiteral("MARIA"), QStringLiteral("LENTE"), 0, "Aconteceu um erro ao tentar gravar: ", true},
-        {"validation", QString(), QStringLiteral("LENTE"), 2, "Informe o cliente!", false},
+            {"header refused", QStringLiteral("RECUSA"), QStringLiteral("LENTE"), 2,
+             "Tentativa de Inserir falhou!", true},
+            {"line refused", QStringLiteral("MARIA"), QStringLiteral("RECUSADO"), 2,
+             "Item recusado!", true},
+            {"line error", QStringLiteral("MARIA"), QStringLiteral("LENTE"), 0,
+             "Aconteceu um erro ao tentar gravar: ", true},
+            {"validation", QString(), QStringLiteral("LENTE"), 2, "Informe o cliente!", false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -274,7 +316,8 @@ TEST_F(Documento, AFailedSaveWritesNothingKeepsEditingAndTheRetrySavesOnce) {
         dialogs->answer(mrOk, QString::fromUtf8(c.mensagem));
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
         dialogs->verifyConsumed();
-        EXPECT_EQ(dialogs->messages.back().icon, c.chegaAoBanco ? MsgIcon::Error : MsgIcon::Information);
+        EXPECT_EQ(dialogs->messages.back().icon,
+                  c.chegaAoBanco ? MsgIcon::Error : MsgIcon::Information);
         EXPECT_EQ(contaLinhas(QStringLiteral("tstDocumento")), 0);
         EXPECT_EQ(contaLinhas(QStringLiteral("tstDocumentoItem")), 0);
         // Still inserting, with what the user typed, and no key of a rolled-back row.
@@ -295,19 +338,23 @@ TEST_F(Documento, AFailedSaveWritesNothingKeepsEditingAndTheRetrySavesOnce) {
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
         EXPECT_EQ(f.Op, TOperacao::b);
         EXPECT_EQ(contaLinhas(QStringLiteral("tstDocumento")), 1);
-        EXPECT_EQ(itensGravados(), (QStringList{QStringLiteral("ARMACAOx1"), QStringLiteral("LENTEx2")}));
+        EXPECT_EQ(itensGravados(),
+                  (QStringList{QStringLiteral("ARMACAOx1"), QStringLiteral("LENTEx2")}));
         exec(QStringLiteral("DELETE FROM tstDocumentoItem"));
         exec(QStringLiteral("DELETE FROM tstDocumento"));
     }
 }
 
 TEST_F(Documento, AnEditChangesTheLinesOnlyWhenSaved) {
-    const int id = criaDocumento(QStringLiteral("JOAO"), {QStringLiteral("ARMACAO"), QStringLiteral("ESTOJO"), QStringLiteral("LENTE")});
+    const int id = criaDocumento(
+            QStringLiteral("JOAO"),
+            {QStringLiteral("ARMACAO"), QStringLiteral("ESTOJO"), QStringLiteral("LENTE")});
     TfrmDocumentoTeste f;
     f.show();
     QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
     ASSERT_EQ(f.Op, TOperacao::u);
-    EXPECT_EQ(itensNaLista(f), (QStringList{QStringLiteral("ARMACAOx1"), QStringLiteral("ESTOJOx1"), QStringLiteral("LENTEx1")}));
+    EXPECT_EQ(itensNaLista(f), (QStringList{QStringLiteral("ARMACAOx1"), QStringLiteral("ESTOJOx1"),
+                                            QStringLiteral("LENTEx1")}));
 
     selecionaLinha(f, 1);
     dialogs->answer(mrYes, QStringLiteral("Tem certeza que deseja remover ?"));
@@ -318,12 +365,15 @@ TEST_F(Documento, AnEditChangesTheLinesOnlyWhenSaved) {
     f.edtQtd->setText(QStringLiteral("2"));
     QTest::mouseClick(f.abaItens->btnAdicionar, Qt::LeftButton);
     adiciona(f, QStringLiteral("CORDAO"), 3);
-    EXPECT_EQ(itensNaLista(f), (QStringList{QStringLiteral("ARMACAOx1"), QStringLiteral("LENTEx2"), QStringLiteral("CORDAOx3")}));
-    EXPECT_EQ(itensGravados(), (QStringList{QStringLiteral("ARMACAOx1"), QStringLiteral("ESTOJOx1"), QStringLiteral("LENTEx1")}));
+    EXPECT_EQ(itensNaLista(f), (QStringList{QStringLiteral("ARMACAOx1"), QStringLiteral("LENTEx2"),
+                                            QStringLiteral("CORDAOx3")}));
+    EXPECT_EQ(itensGravados(), (QStringList{QStringLiteral("ARMACAOx1"), QStringLiteral("ESTOJOx1"),
+                                            QStringLiteral("LENTEx1")}));
 
     // Cancelled, the changes are gone and the page shows the record again.
     QTest::mouseClick(f.tbtCancela, Qt::LeftButton);
-    EXPECT_EQ(itensGravados(), (QStringList{QStringLiteral("ARMACAOx1"), QStringLiteral("ESTOJOx1"), QStringLiteral("LENTEx1")}));
+    EXPECT_EQ(itensGravados(), (QStringList{QStringLiteral("ARMACAOx1"), QStringLiteral("ESTOJOx1"),
+                                            QStringLiteral("LENTEx1")}));
     EXPECT_FALSE(f.abaItens->TemPendentes());
 
     QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
@@ -333,8 +383,12 @@ TEST_F(Documento, AnEditChangesTheLinesOnlyWhenSaved) {
     adiciona(f, QStringLiteral("CORDAO"), 3);
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     EXPECT_EQ(f.Op, TOperacao::b);
-    EXPECT_EQ(itensGravados(), (QStringList{QStringLiteral("CORDAOx3"), QStringLiteral("ESTOJOx1"), QStringLiteral("LENTEx1")}));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tstDocumentoItem WHERE idDocumento = :d"), {{QStringLiteral("d"), id}}).toInt(), 3);
+    EXPECT_EQ(itensGravados(), (QStringList{QStringLiteral("CORDAOx3"), QStringLiteral("ESTOJOx1"),
+                                            QStringLiteral("LENTEx1")}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tstDocumentoItem WHERE idDocumento = :d"),
+                     {{QStringLiteral("d"), id}})
+                      .toInt(),
+              3);
     EXPECT_EQ(f.validacoes, 1);
 }
 
@@ -346,10 +400,10 @@ TEST_F(Documento, ANullRetornoIsSuccessAndMinusOneIsNot) {
         bool grava;
     };
     const Caso casos[] = {
-        {"null header", std::nullopt, QVariant(), true},
-        {"null line", QVariant(), std::nullopt, true},
-        {"zero header", QVariant(0), QVariant(), true},
-        {"minus one line", QVariant(), QVariant(-1), false},
+            {"null header", std::nullopt, QVariant(), true},
+            {"null line", QVariant(), std::nullopt, true},
+            {"zero header", QVariant(0), QVariant(), true},
+            {"minus one line", QVariant(), QVariant(-1), false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -384,7 +438,8 @@ TEST_F(Documento, TheLinesAndLookupsFollowTheRecordShown) {
     f.PGC->setCurrentWidget(f.tbsLista);
     f.dbg->selectRow(1);
     QTest::keyClick(f.dbg, Qt::Key_Return);
-    EXPECT_EQ(itensNaLista(f), (QStringList{QStringLiteral("ARMACAOx1"), QStringLiteral("ESTOJOx1")}));
+    EXPECT_EQ(itensNaLista(f),
+              (QStringList{QStringLiteral("ARMACAOx1"), QStringLiteral("ESTOJOx1")}));
     EXPECT_EQ(f.consultasAuxiliares, antes + 2);
     // An insert starts with no lines.
     QTest::mouseClick(f.tbtInclui, Qt::LeftButton);

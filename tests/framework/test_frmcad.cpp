@@ -35,7 +35,8 @@ public:
         edtCPF->setToolTip(QStringLiteral("\"CPF\""));
         cmbTipo = new QComboBox(corpo);
         cmbTipo->setObjectName(QStringLiteral("cmbTipo"));
-        cmbTipo->addItems({QStringLiteral("<Selecione>"), QStringLiteral("A"), QStringLiteral("B")});
+        cmbTipo->addItems(
+                {QStringLiteral("<Selecione>"), QStringLiteral("A"), QStringLiteral("B")});
         cmbTipo->setToolTip(QStringLiteral("Tipo"));
         cmbVazio = new QComboBox(corpo);
         cmbVazio->setObjectName(QStringLiteral("cmbVazio"));
@@ -48,12 +49,15 @@ public:
         rgSexo->setObjectName(QStringLiteral("rgSexo"));
         rgSexo->setToolTip(QStringLiteral("Sexo"));
         auto* rl = new QVBoxLayout(rgSexo);
-        for (const char* s : {"Feminino", "Masculino"}) rl->addWidget(new QRadioButton(QLatin1String(s), rgSexo));
+        for (const char* s : {"Feminino", "Masculino"})
+            rl->addWidget(new QRadioButton(QLatin1String(s), rgSexo));
         edtSemDica = new QLineEdit(corpo);
         edtSemDica->setObjectName(QStringLiteral("edtSemDica"));
         dtpData = new QDateEdit(corpo);
         dtpData->setObjectName(QStringLiteral("dtpData"));
-        for (QWidget* w : std::initializer_list<QWidget*>{edtNome, edtCPF, cmbTipo, cmbVazio, mmoObs, chbAtivo, rgSexo, edtSemDica, dtpData})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{edtNome, edtCPF, cmbTipo, cmbVazio, mmoObs, chbAtivo,
+                                             rgSexo, edtSemDica, dtpData})
             l->addWidget(w);
         LayoutPrincipal->addWidget(corpo);
     }
@@ -83,13 +87,13 @@ TEST_F(FrmCad, OperacaoSetsTheStateAndTheButtons) {
         Botoes botoes;
     };
     const Caso casos[] = {
-        {TOperacao::b, TOperacao::b, {true, true, true, false, false}},
-        {TOperacao::s, TOperacao::b, {true, true, true, false, false}},
-        {TOperacao::d, TOperacao::d, {false, false, false, false, false}},
-        {TOperacao::i, TOperacao::i, {false, false, false, true, true}},
-        {TOperacao::u, TOperacao::u, {false, false, false, true, true}},
-        {TOperacao::c, TOperacao::b, {false, false, false, true, true}},
-        {TOperacao::l, TOperacao::b, {false, false, false, true, true}},
+            {TOperacao::b, TOperacao::b, {true, true, true, false, false}},
+            {TOperacao::s, TOperacao::b, {true, true, true, false, false}},
+            {TOperacao::d, TOperacao::d, {false, false, false, false, false}},
+            {TOperacao::i, TOperacao::i, {false, false, false, true, true}},
+            {TOperacao::u, TOperacao::u, {false, false, false, true, true}},
+            {TOperacao::c, TOperacao::b, {false, false, false, true, true}},
+            {TOperacao::l, TOperacao::b, {false, false, false, true, true}},
     };
     TfrmCadTeste f;
     for (const Caso& c : casos) {
@@ -127,10 +131,14 @@ TEST_F(FrmCad, ButtonPermissionsFollowTheirTags) {
         bool permitido;
     };
     const Caso casos[] = {
-        {"tag 0 with no codes at all", 0, {}, {}, true},
-        {"held code", 100000200, {QStringLiteral("100000200")}, {}, true},
-        {"missing code", 100000200, {QStringLiteral("100000201")}, {}, false},
-        {"denied code", 100000200, {QStringLiteral("100000200")}, {QStringLiteral("100000200")}, false},
+            {"tag 0 with no codes at all", 0, {}, {}, true},
+            {"held code", 100000200, {QStringLiteral("100000200")}, {}, true},
+            {"missing code", 100000200, {QStringLiteral("100000201")}, {}, false},
+            {"denied code",
+             100000200,
+             {QStringLiteral("100000200")},
+             {QStringLiteral("100000200")},
+             false},
     };
     struct Acao {
         QToolButton* TfrmCad::*botao;
@@ -140,9 +148,12 @@ TEST_F(FrmCad, ButtonPermissionsFollowTheirTags) {
         const char* mensagem;
     };
     const Acao acoes[] = {
-        {&TfrmCad::tbtInclui, &TfrmCad::setTagInclui, &TfrmCad::NaoInclui, TOperacao::i, "Sem permissão para Incluir nesta janela!"},
-        {&TfrmCad::tbtAltera, &TfrmCad::setTagAltera, &TfrmCad::NaoAltera, TOperacao::u, "Sem permissão para Alterar nesta janela!"},
-        {&TfrmCad::tbtExclui, &TfrmCad::setTagExclui, &TfrmCad::NaoExclui, TOperacao::d, "Sem permissão para Excluir nesta janela!"},
+            {&TfrmCad::tbtInclui, &TfrmCad::setTagInclui, &TfrmCad::NaoInclui, TOperacao::i,
+             "Sem permissão para Incluir nesta janela!"},
+            {&TfrmCad::tbtAltera, &TfrmCad::setTagAltera, &TfrmCad::NaoAltera, TOperacao::u,
+             "Sem permissão para Alterar nesta janela!"},
+            {&TfrmCad::tbtExclui, &TfrmCad::setTagExclui, &TfrmCad::NaoExclui, TOperacao::d,
+             "Sem permissão para Excluir nesta janela!"},
     };
     for (const Caso& c : casos) {
         for (const Acao& a : acoes) {
@@ -166,7 +177,8 @@ TEST_F(FrmCad, ButtonPermissionsFollowTheirTags) {
 }
 
 TEST_F(FrmCad, ClosingWhileEditingAsksAndNoKeepsTheForm) {
-    const QString pergunta = QStringLiteral("Se sair agora perderá todas as alterações.\r\rTem certeza que deseja prosseguir ?");
+    const QString pergunta = QStringLiteral(
+            "Se sair agora perderá todas as alterações.\r\rTem certeza que deseja prosseguir ?");
     TfrmCadTeste f;
     f.show();
     f.Operacao(TOperacao::i);
@@ -246,7 +258,8 @@ TEST_F(FrmCad, DefaultPositionIsCentredOverTheMainWindowNeverAboveItsTop) {
     f.Position = TfrmSimples::poDefault;
     f.resize(400, 300);
     f.show();
-    EXPECT_EQ(f.pos() - principal.frameGeometry().topLeft(), QPoint(1000 / 2 - 400 / 2, (700 - 105) / 2 - 300 / 2));
+    EXPECT_EQ(f.pos() - principal.frameGeometry().topLeft(),
+              QPoint(1000 / 2 - 400 / 2, (700 - 105) / 2 - 300 / 2));
     TfrmSimples alto;
     alto.Position = TfrmSimples::poDefault;
     alto.resize(400, 900);
@@ -299,7 +312,8 @@ TEST_F(FrmCad, ChangeTextListsWhatAnEditChanged) {
     f.edtNome->setText(QStringLiteral("ANA"));
     f.chbAtivo->setChecked(true);
     f.GravaInformacoesJanela();
-    EXPECT_EQ(f.MontaDescricaoAlteracao(false, false), QStringLiteral("Não foram detectadas alterações no registro."));
+    EXPECT_EQ(f.MontaDescricaoAlteracao(false, false),
+              QStringLiteral("Não foram detectadas alterações no registro."));
 
     f.edtNome->setText(QStringLiteral("ANA MARIA"));
     f.edtCPF->setText(QStringLiteral("12345678901"));
@@ -307,7 +321,8 @@ TEST_F(FrmCad, ChangeTextListsWhatAnEditChanged) {
 
     f.GravaInformacoesJanela();
     f.chbAtivo->setChecked(false);
-    EXPECT_EQ(f.MontaDescricaoAlteracao(true, true), QStringLiteral("Alterações: Ativo de: Marcado para: Desmarcado; "));
+    EXPECT_EQ(f.MontaDescricaoAlteracao(true, true),
+              QStringLiteral("Alterações: Ativo de: Marcado para: Desmarcado; "));
 
     f.GravaInformacoesJanela();
     f.edtSemDica->setText(QStringLiteral("x"));

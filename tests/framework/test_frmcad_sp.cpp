@@ -20,18 +20,22 @@ namespace {
 
 // Procedures that fail the way a server's do: -1, or an error.
 void registraProcedimentosDeFalha() {
-    const QStringList params{QStringLiteral("@idFuncao"), QStringLiteral("@nmFuncao"), QStringLiteral("@dsFuncao"),
-                             QStringLiteral("@flComissaoLoja")};
+    const QStringList params{QStringLiteral("@idFuncao"), QStringLiteral("@nmFuncao"),
+                             QStringLiteral("@dsFuncao"), QStringLiteral("@flComissaoLoja")};
     for (const char* nome : {"SPItesteMenosUm", "SPUtesteMenosUm", "SPDtesteMenosUm"})
-        db::ProcRegistry::add(QLatin1String(nome), params, [](db::ProcContext& c) { c.setRetorno(-1); });
+        db::ProcRegistry::add(QLatin1String(nome), params,
+                              [](db::ProcContext& c) { c.setRetorno(-1); });
     // Writes as the real ones do but leaves @Retorno unset (null).
     db::ProcRegistry::add(QStringLiteral("SPItesteNulo"), params, [](db::ProcContext& c) {
-        c.out(QStringLiteral("@idFuncao"), c.scalar(QStringLiteral("INSERT INTO tbgFuncao (nmFuncao) VALUES (:n) RETURNING idFuncao"),
-                                                    {{QStringLiteral("n"), c.in(QStringLiteral("@nmFuncao"))}}));
+        c.out(QStringLiteral("@idFuncao"),
+              c.scalar(QStringLiteral(
+                               "INSERT INTO tbgFuncao (nmFuncao) VALUES (:n) RETURNING idFuncao"),
+                       {{QStringLiteral("n"), c.in(QStringLiteral("@nmFuncao"))}}));
     });
     db::ProcRegistry::add(QStringLiteral("SPUtesteNulo"), params, [](db::ProcContext& c) {
         c.exec(QStringLiteral("UPDATE tbgFuncao SET nmFuncao = :n WHERE idFuncao = :id"),
-               {{QStringLiteral("n"), c.in(QStringLiteral("@nmFuncao"))}, {QStringLiteral("id"), c.in(QStringLiteral("@idFuncao"))}});
+               {{QStringLiteral("n"), c.in(QStringLiteral("@nmFuncao"))},
+                {QStringLiteral("id"), c.in(QStringLiteral("@idFuncao"))}});
     });
     for (const char* nome : {"SPItesteErro", "SPUtesteErro", "SPDtesteErro"})
         db::ProcRegistry::add(QLatin1String(nome), params, [](db::ProcContext& c) {
@@ -48,12 +52,15 @@ protected:
         registraProcedimentosDeFalha();
     }
     int insereFuncao(const QString& nome, bool porLoja = false) {
-        return scalar(QStringLiteral("INSERT INTO tbgFuncao (nmFuncao, flComissaoLoja) VALUES (:n, :f) RETURNING idFuncao"),
-                      {{QStringLiteral("n"), nome}, {QStringLiteral("f"), porLoja ? 1 : 0}}).toInt();
+        return scalar(QStringLiteral("INSERT INTO tbgFuncao (nmFuncao, flComissaoLoja) VALUES (:n, "
+                                     ":f) RETURNING idFuncao"),
+                      {{QStringLiteral("n"), nome}, {QStringLiteral("f"), porLoja ? 1 : 0}})
+                .toInt();
     }
     QStringList nomesNaLista(TfrmCad_SP& f) {
         QStringList out;
-        for (int r = 0; r < f.QRY->RecordCount(); ++r) out << f.QRY->value(r, f.QRY->fieldIndex(QStringLiteral("nmFuncao"))).toString();
+        for (int r = 0; r < f.QRY->RecordCount(); ++r)
+            out << f.QRY->value(r, f.QRY->fieldIndex(QStringLiteral("nmFuncao"))).toString();
         return out;
     }
     void pesquisa(TfrmCad_SP& f, const QString& texto) {
@@ -67,7 +74,8 @@ protected:
 };
 
 TEST_F(FrmCadSP, ShowsTheFirstHundredRowsInNameOrder) {
-    for (int i = 0; i < 105; ++i) insereFuncao(QStringLiteral("FUNCAO %1").arg(i, 3, 10, QLatin1Char('0')));
+    for (int i = 0; i < 105; ++i)
+        insereFuncao(QStringLiteral("FUNCAO %1").arg(i, 3, 10, QLatin1Char('0')));
     TfrmCadFuncao f;
     f.show();
     EXPECT_EQ(f.QRY->RecordCount(), 100);
@@ -86,9 +94,11 @@ TEST_F(FrmCadSP, SearchIgnoresCaseAndAccents) {
     insereFuncao(QStringLiteral("VENDEDOR"));
     TfrmCadFuncao f;
     f.show();
-    for (const QString& termo : {QStringLiteral("ÓTICA"), QStringLiteral("otica"), QStringLiteral("tÉcNiCo")}) {
+    for (const QString& termo :
+         {QStringLiteral("ÓTICA"), QStringLiteral("otica"), QStringLiteral("tÉcNiCo")}) {
         pesquisa(f, termo);
-        EXPECT_EQ(nomesNaLista(f), QStringList{QStringLiteral("Técnico em Ótica")}) << termo.toStdString();
+        EXPECT_EQ(nomesNaLista(f), QStringList{QStringLiteral("Técnico em Ótica")})
+                << termo.toStdString();
     }
 }
 
@@ -97,9 +107,10 @@ TEST_F(FrmCadSP, SearchTextIsOnlyEverAValue) {
     insereFuncao(QStringLiteral("GERENTE"));
     TfrmCadFuncao f;
     f.show();
-    for (const QString& termo : {QStringLiteral("' OR '1'='1"), QStringLiteral("'; DELETE FROM tbgFuncao; --"),
-                                 QStringLiteral("\") OR 1=1 --"), QStringLiteral("%"), QStringLiteral("_"),
-                                 QStringLiteral(":ChaveID"), QStringLiteral("\\")}) {
+    for (const QString& termo :
+         {QStringLiteral("' OR '1'='1"), QStringLiteral("'; DELETE FROM tbgFuncao; --"),
+          QStringLiteral("\") OR 1=1 --"), QStringLiteral("%"), QStringLiteral("_"),
+          QStringLiteral(":ChaveID"), QStringLiteral("\\")}) {
         pesquisa(f, termo);
         EXPECT_EQ(f.QRY->RecordCount(), 0) << termo.toStdString();
     }
@@ -141,12 +152,15 @@ TEST_F(FrmCadSP, InsertUpdateAndDeleteThroughTheToolbar) {
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     EXPECT_EQ(f.Op, TOperacao::b);
     EXPECT_FALSE(f.tbsDados->isEnabled());
-    const int id = scalar(QStringLiteral("SELECT idFuncao FROM tbgFuncao WHERE nmFuncao = 'GERENTE'")).toInt();
+    const int id =
+            scalar(QStringLiteral("SELECT idFuncao FROM tbgFuncao WHERE nmFuncao = 'GERENTE'"))
+                    .toInt();
     EXPECT_EQ(f.ChaveID, id);
     EXPECT_TRUE(scalar(QStringLiteral("SELECT dsFuncao FROM tbgFuncao")).isNull());
     EXPECT_EQ(scalar(QStringLiteral("SELECT flComissaoLoja FROM tbgFuncao")).toInt(), 1);
     ASSERT_EQ(f.QRY->RecordCount(), 1);
-    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("TipoComissao")).AsString(), QStringLiteral("Por Loja"));
+    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("TipoComissao")).AsString(),
+              QStringLiteral("Por Loja"));
 
     QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
     ASSERT_EQ(f.Op, TOperacao::u);
@@ -154,8 +168,10 @@ TEST_F(FrmCadSP, InsertUpdateAndDeleteThroughTheToolbar) {
     f.mmoDescricao->setPlainText(QStringLiteral("  gerencia a loja  "));
     f.rgTipoComissaoItens->button(0)->setChecked(true);
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT dsFuncao FROM tbgFuncao")).toString(), QStringLiteral("gerencia a loja"));
-    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("TipoComissao")).AsString(), QStringLiteral("Por Venda"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT dsFuncao FROM tbgFuncao")).toString(),
+              QStringLiteral("gerencia a loja"));
+    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("TipoComissao")).AsString(),
+              QStringLiteral("Por Venda"));
 
     dialogs->answer(mrNo, QStringLiteral("Deseja realmente excluir este cadastro?"));
     QTest::mouseClick(f.tbtExclui, Qt::LeftButton);
@@ -194,7 +210,8 @@ TEST_F(FrmCadSP, ASaveSaysItSavedAndAFailedOneDoesNot) {
         f.edtFuncao->setText(QStringLiteral("FUNCAO %1").arg(++n));
         if (c.falha) dialogs->answer(mrOk, QString::fromUtf8(c.falha));
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-        EXPECT_EQ(principal.statusBar()->currentMessage(), c.falha ? QString() : TfrmCad_SP::MsgRegistroGravado);
+        EXPECT_EQ(principal.statusBar()->currentMessage(),
+                  c.falha ? QString() : TfrmCad_SP::MsgRegistroGravado);
         dialogs->verifyConsumed();
         if (f.Op != TOperacao::b) f.tbtCancelaClick();
     }
@@ -246,14 +263,18 @@ TEST_F(FrmCadSP, ANullRetornoCountsAsSuccess) {
     f.edtFuncao->setText(QStringLiteral("GERENTE"));
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     EXPECT_EQ(f.Op, TOperacao::b);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT nmFuncao FROM tbgFuncao WHERE idFuncao = :id"), {{QStringLiteral("id"), id}}).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nmFuncao FROM tbgFuncao WHERE idFuncao = :id"),
+                     {{QStringLiteral("id"), id}})
+                      .toString(),
               QStringLiteral("GERENTE"));
     QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
     f.edtFuncao->setText(QStringLiteral("CAIXA"));
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     EXPECT_EQ(f.Op, TOperacao::b);
     // The new key was read (SetKey ran): the list shows the new record.
-    const int novo = scalar(QStringLiteral("SELECT idFuncao FROM tbgFuncao WHERE nmFuncao = 'CAIXA'")).toInt();
+    const int novo =
+            scalar(QStringLiteral("SELECT idFuncao FROM tbgFuncao WHERE nmFuncao = 'CAIXA'"))
+                    .toInt();
     EXPECT_EQ(f.ChaveID, novo);
     ASSERT_EQ(f.QRY->RecordCount(), 1);
     EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("nmFuncao")).AsString(), QStringLiteral("CAIXA"));
@@ -266,7 +287,8 @@ TEST_F(FrmCadSP, AnEmptyListOffersNoRecordToChangeDeleteOrPick) {
         const char* nome;
         QToolButton* TfrmCadFuncao::*botao;
     };
-    const Caso casos[] = {{"Alterar", &TfrmCadFuncao::tbtAltera}, {"Excluir", &TfrmCadFuncao::tbtExclui}};
+    const Caso casos[] = {{"Alterar", &TfrmCadFuncao::tbtAltera},
+                          {"Excluir", &TfrmCadFuncao::tbtExclui}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         TfrmCadFuncao f;
@@ -285,7 +307,8 @@ TEST_F(FrmCadSP, AnEmptyListOffersNoRecordToChangeDeleteOrPick) {
         EXPECT_EQ(f.PGC->currentWidget(), f.tbsLista);
         // Even a save forced through leaves the record alone.
         f.tbtGravaClick();
-        EXPECT_EQ(scalar(QStringLiteral("SELECT nmFuncao FROM tbgFuncao")).toString(), QStringLiteral("VENDEDOR"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT nmFuncao FROM tbgFuncao")).toString(),
+                  QStringLiteral("VENDEDOR"));
     }
     EXPECT_EQ(contaLinhas(QStringLiteral("tbgFuncao")), 1);
 
@@ -384,7 +407,8 @@ TEST_F(FrmCadSP, WritesAreRefusedWithoutTheButtonsCodeEvenWhenCalledDirectly) {
 
     dialogs->answer(mrOk, QStringLiteral("Sem permissão para Excluir nesta janela!"));
     f.tbtExcluiClick();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT nmFuncao FROM tbgFuncao")).toString(), QStringLiteral("VENDEDOR"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nmFuncao FROM tbgFuncao")).toString(),
+              QStringLiteral("VENDEDOR"));
     EXPECT_EQ(contaLinhas(QStringLiteral("tbgFuncao")), 1);
 }
 
@@ -504,9 +528,9 @@ TEST_F(FrmCadSP, PagesChangeOnlyOverRowsAndNeverAwayFromAnEdit) {
     f.show();
     clicaAba(f, 1);
     EXPECT_EQ(f.PGC->currentWidget(), f.tbsLista); // empty list
-    QTest::keyClick(f.dbg, Qt::Key_Return);          // nothing to open
+    QTest::keyClick(f.dbg, Qt::Key_Return);        // nothing to open
     EXPECT_EQ(f.PGC->currentWidget(), f.tbsLista);
-    QTest::mouseClick(f.tbtInclui, Qt::LeftButton);  // Incluir still opens the data tab
+    QTest::mouseClick(f.tbtInclui, Qt::LeftButton); // Incluir still opens the data tab
     EXPECT_EQ(f.PGC->currentWidget(), f.tbsDados);
     f.edtFuncao->setText(QStringLiteral("CAIXA"));
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);

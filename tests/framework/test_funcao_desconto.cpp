@@ -30,13 +30,15 @@ protected:
     }
     void associar(TfrmLiberaDesconto& f, const QString& valor, bool sucesso = true) {
         f.fedtDesc->setText(valor);
-        dialogs->answer(mrOk, sucesso ? QStringLiteral("Desconto atualizado com sucesso!")
-                                      : QStringLiteral("Erro ao atualizar desconto, tente novamente!"));
+        dialogs->answer(mrOk,
+                        sucesso ? QStringLiteral("Desconto atualizado com sucesso!")
+                                : QStringLiteral("Erro ao atualizar desconto, tente novamente!"));
         QTest::mouseClick(f.btnAssociar, Qt::LeftButton);
         EXPECT_EQ(dialogs->messages.back().icon, sucesso ? MsgIcon::Information : MsgIcon::Error);
     }
     QVariant prc(int idGrupo) {
-        return scalar(QStringLiteral("SELECT prcDesconto FROM segGrupo WHERE idGrupo = :g"), {{QStringLiteral("g"), idGrupo}});
+        return scalar(QStringLiteral("SELECT prcDesconto FROM segGrupo WHERE idGrupo = :g"),
+                      {{QStringLiteral("g"), idGrupo}});
     }
 };
 
@@ -61,9 +63,12 @@ TEST_F(FuncaoDesconto, FunctionFormLayout) {
 }
 
 TEST_F(FuncaoDesconto, AFunctionHeldByUsersIsNotDeleted) {
-    const int id = scalar(QStringLiteral("INSERT INTO tbgFuncao (nmFuncao) VALUES ('VENDEDOR') RETURNING idFuncao")).toInt();
+    const int id = scalar(QStringLiteral("INSERT INTO tbgFuncao (nmFuncao) VALUES ('VENDEDOR') "
+                                         "RETURNING idFuncao"))
+                           .toInt();
     const int u = criaUsuario(QStringLiteral("ANA"), QStringLiteral("ana"));
-    exec(QStringLiteral("UPDATE segUsuario SET idFuncao = :f WHERE idPessoa = :u"), {{QStringLiteral("f"), id}, {QStringLiteral("u"), u}});
+    exec(QStringLiteral("UPDATE segUsuario SET idFuncao = :f WHERE idPessoa = :u"),
+         {{QStringLiteral("f"), id}, {QStringLiteral("u"), u}});
     TfrmCadFuncao f;
     f.show();
     dialogs->answer(mrYes, QStringLiteral("Deseja realmente excluir este cadastro?"));
@@ -75,12 +80,15 @@ TEST_F(FuncaoDesconto, AFunctionHeldByUsersIsNotDeleted) {
 TEST_F(FuncaoDesconto, LimitsAreStoredWithTwoDecimalsAndZeroAsNull) {
     const int caixa = criaGrupo(QStringLiteral("CAIXA"));
     const int gerente = criaGrupo(QStringLiteral("GERENTE"));
-    exec(QStringLiteral("UPDATE segGrupo SET prcDesconto = 5 WHERE idGrupo = :g"), {{QStringLiteral("g"), gerente}});
+    exec(QStringLiteral("UPDATE segGrupo SET prcDesconto = 5 WHERE idGrupo = :g"),
+         {{QStringLiteral("g"), gerente}});
     TfrmLiberaDesconto f;
     f.show();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Desconto por Grupo"));
-    EXPECT_EQ(linha(f, QStringLiteral("CAIXA")), (QStringList{QStringLiteral("CAIXA"), QStringLiteral("N/D")}));
-    EXPECT_EQ(linha(f, QStringLiteral("GERENTE")), (QStringList{QStringLiteral("GERENTE"), QStringLiteral("5,00 %")}));
+    EXPECT_EQ(linha(f, QStringLiteral("CAIXA")),
+              (QStringList{QStringLiteral("CAIXA"), QStringLiteral("N/D")}));
+    EXPECT_EQ(linha(f, QStringLiteral("GERENTE")),
+              (QStringList{QStringLiteral("GERENTE"), QStringLiteral("5,00 %")}));
     EXPECT_EQ(f.cmbGrupo->currentText(), QStringLiteral("CAIXA"));
 
     // Choosing a group in the list shows it in the combo and its limit in the edit.
@@ -115,7 +123,8 @@ TEST_F(FuncaoDesconto, AGroupGoneMeanwhileReportsTheFailureAndReloads) {
     TfrmLiberaDesconto f;
     f.show();
     escolheNaLista(f, QStringLiteral("GERENTE"));
-    exec(QStringLiteral("DELETE FROM segGrupo WHERE idGrupo = :g"), {{QStringLiteral("g"), gerente}});
+    exec(QStringLiteral("DELETE FROM segGrupo WHERE idGrupo = :g"),
+         {{QStringLiteral("g"), gerente}});
     associar(f, QStringLiteral("10"), false);
     EXPECT_EQ(f.lsvGrupos->topLevelItemCount(), 1);
     EXPECT_EQ(f.cmbGrupo->currentText(), QStringLiteral("CAIXA"));

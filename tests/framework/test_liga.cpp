@@ -40,10 +40,12 @@ TEST_F(Liga, WhatAHandlerThrowsIsShownAndTheFormGoesOn) {
         std::function<void()> erro;
         QString mensagem; // empty: nothing shown
     } casos[] = {
-        {"no error", {}, {}},
-        {"a refusal shows its text", [] { throw db::Recusa(u"Recusado pelo servidor."_s); }, u"Recusado pelo servidor."_s},
-        {"an abort is silent", [] { throw EAbort(); }, {}},
-        {"any other error reaches the handler", [] { throw ivelo::Exception(u"Falhou."_s); }, u"Falhou."_s},
+            {"no error", {}, {}},
+            {"a refusal shows its text", [] { throw db::Recusa(u"Recusado pelo servidor."_s); },
+             u"Recusado pelo servidor."_s},
+            {"an abort is silent", [] { throw EAbort(); }, {}},
+            {"any other error reaches the handler", [] { throw ivelo::Exception(u"Falhou."_s); },
+             u"Falhou."_s},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

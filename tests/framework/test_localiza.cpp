@@ -14,14 +14,18 @@ public:
     explicit TfrmLocalizaTeste(QWidget* parent = nullptr) : TfrmLocaliza(parent) {
         setObjectName(QStringLiteral("frmLocalizaTeste"));
         Localiza.Adiciona(QStringLiteral("Nome"), QStringLiteral("F.nmFuncao"));
-        Localiza.Adiciona(QStringLiteral("Código"), QStringLiteral("F.idFuncao"), TipoLocaliza::Numero);
+        Localiza.Adiciona(QStringLiteral("Código"), QStringLiteral("F.idFuncao"),
+                          TipoLocaliza::Numero);
     }
     void MontaQry() override {
         QRY->Parameters.Clear();
-        QRY->SQL.setText(QStringLiteral("SELECT F.idFuncao, F.nmFuncao FROM tbgFuncao F WHERE 1 = 1 ") + CondicaoLocaliza() +
-                         QStringLiteral(" ORDER BY F.nmFuncao"));
+        QRY->SQL.setText(
+                QStringLiteral("SELECT F.idFuncao, F.nmFuncao FROM tbgFuncao F WHERE 1 = 1 ") +
+                CondicaoLocaliza() + QStringLiteral(" ORDER BY F.nmFuncao"));
     }
-    void SetFields() override { ChaveID = QRY->FieldByName(QStringLiteral("idFuncao")).AsInteger(); }
+    void SetFields() override {
+        ChaveID = QRY->FieldByName(QStringLiteral("idFuncao")).AsInteger();
+    }
 };
 
 } // namespace
@@ -30,7 +34,9 @@ class Localiza : public FrameworkTest {};
 
 TEST_F(Localiza, FindsAndSelects) {
     exec(QStringLiteral("INSERT INTO tbgFuncao (nmFuncao) VALUES ('CAIXA')"));
-    const int id = scalar(QStringLiteral("INSERT INTO tbgFuncao (nmFuncao) VALUES ('Gerente de Loja') RETURNING idFuncao")).toInt();
+    const int id = scalar(QStringLiteral("INSERT INTO tbgFuncao (nmFuncao) VALUES ('Gerente de "
+                                         "Loja') RETURNING idFuncao"))
+                           .toInt();
     TfrmLocalizaTeste f;
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Localizar "));
     dialogs->onModal(QStringLiteral("frmLocalizaTeste"), [&](QDialog& d) {

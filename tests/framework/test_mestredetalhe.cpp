@@ -29,8 +29,8 @@ public:
         pgcDados->addTab(tbsDetalhe, QStringLiteral("Usuários"));
     }
     void MontaQry(bool p) override {
-        MontaLista(QStringLiteral("SELECT F.idFuncao, F.nmFuncao FROM tbgFuncao F"), QStringLiteral("F.idFuncao"),
-                   QStringLiteral("F.nmFuncao"), p);
+        MontaLista(QStringLiteral("SELECT F.idFuncao, F.nmFuncao FROM tbgFuncao F"),
+                   QStringLiteral("F.idFuncao"), QStringLiteral("F.nmFuncao"), p);
     }
     void SetInsert() override {
         SPI.ParamByName(QStringLiteral("@nmFuncao")).Value = edtNome->text();
@@ -54,7 +54,8 @@ public:
 
 class MestreDetalhe : public FrameworkTest {
 protected:
-    static void esperaPaginas(TfrmCadMDTeste& f, bool fixasHabilitadas, bool detalheVisivel, const char* quando) {
+    static void esperaPaginas(TfrmCadMDTeste& f, bool fixasHabilitadas, bool detalheVisivel,
+                              const char* quando) {
         EXPECT_EQ(f.tbsPrincipal->isEnabled(), fixasHabilitadas) << quando;
         EXPECT_EQ(f.tbsComplemento->isEnabled(), fixasHabilitadas) << quando;
         EXPECT_TRUE(f.pgcDados->isTabVisible(0)) << quando;
@@ -68,7 +69,8 @@ TEST_F(MestreDetalhe, DetailPagesHideWhileTheRecordIsEdited) {
     f.show();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Cadastro"));
     EXPECT_EQ(f.BtnLocaliza->text(), QStringLiteral("Pesquisar"));
-    EXPECT_EQ(f.ordem.mid(0, 2), (QStringList{QStringLiteral("SetVisible"), QStringLiteral("RetornaDados")}));
+    EXPECT_EQ(f.ordem.mid(0, 2),
+              (QStringList{QStringLiteral("SetVisible"), QStringLiteral("RetornaDados")}));
 
     QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
     esperaPaginas(f, true, false, "inserting");

@@ -27,7 +27,8 @@ TEST_F(Permissoes, SelecionaOperacoesLoadsEveryGroupsCodesKeepingDuplicatesAndCl
     Local->SelecionaOperacoes();
     QStringList codigos = Local->Permissoes;
     codigos.sort();
-    EXPECT_EQ(codigos, (QStringList{QString::number(Tido), QString::number(Tido), QString::number(Outro)}));
+    EXPECT_EQ(codigos,
+              (QStringList{QString::number(Tido), QString::number(Tido), QString::number(Outro)}));
     EXPECT_TRUE(Local->Negacoes.isEmpty());
 }
 
@@ -43,18 +44,31 @@ TEST_F(Permissoes, BeforeALoginTheListsKeepTheirContents) {
 
 TEST_F(Permissoes, LaboratoryOperationsComeOnePerCentreAndOperation) {
     const int u = criaUsuario(QStringLiteral("BIA"), QStringLiteral("bia"));
-    const int c1 = scalar(QStringLiteral("INSERT INTO labCentroResponsabilidade (nmCentroResponsabilidade) VALUES ('SURFACAGEM') RETURNING idCentroResponsabilidade")).toInt();
-    const int c2 = scalar(QStringLiteral("INSERT INTO labCentroResponsabilidade (nmCentroResponsabilidade) VALUES ('MONTAGEM') RETURNING idCentroResponsabilidade")).toInt();
-    const int op = scalar(QStringLiteral("INSERT INTO labOperacao (cdOperacao, nmOperacao) VALUES (500, 'LIBERA') RETURNING idOperacao")).toInt();
+    const int c1 =
+            scalar(QStringLiteral(
+                           "INSERT INTO labCentroResponsabilidade (nmCentroResponsabilidade) "
+                           "VALUES ('SURFACAGEM') RETURNING idCentroResponsabilidade"))
+                    .toInt();
+    const int c2 =
+            scalar(QStringLiteral(
+                           "INSERT INTO labCentroResponsabilidade (nmCentroResponsabilidade) "
+                           "VALUES ('MONTAGEM') RETURNING idCentroResponsabilidade"))
+                    .toInt();
+    const int op = scalar(QStringLiteral("INSERT INTO labOperacao (cdOperacao, nmOperacao) VALUES "
+                                         "(500, 'LIBERA') RETURNING idOperacao"))
+                           .toInt();
     for (int c : {c1, c2}) {
-        exec(QStringLiteral("INSERT INTO labOperacaoCentro (idCentroResponsabilidade, idOperacao) VALUES (:c, :o)"),
+        exec(QStringLiteral("INSERT INTO labOperacaoCentro (idCentroResponsabilidade, idOperacao) "
+                            "VALUES (:c, :o)"),
              {{QStringLiteral("c"), c}, {QStringLiteral("o"), op}});
-        exec(QStringLiteral("INSERT INTO labUsuarioCentro (idPessoa, idCentroResponsabilidade) VALUES (:u, :c)"),
+        exec(QStringLiteral("INSERT INTO labUsuarioCentro (idPessoa, idCentroResponsabilidade) "
+                            "VALUES (:u, :c)"),
              {{QStringLiteral("u"), u}, {QStringLiteral("c"), c}});
     }
     Local->idUsuario = u;
     Local->SelecionaOperacoesLaboratorio();
-    EXPECT_EQ(Local->OperacoesLaboratorio, (StringList{QStringLiteral("500"), QStringLiteral("500")}));
+    EXPECT_EQ(Local->OperacoesLaboratorio,
+              (StringList{QStringLiteral("500"), QStringLiteral("500")}));
     QStringList centros = Local->CentrosUsuario;
     centros.sort();
     QStringList esperado{QString::number(c1), QString::number(c2)};
@@ -78,7 +92,8 @@ TEST_F(Permissoes, VerificaOperacaoTrimsAndLooksOnlyAtTheListAsked) {
 TEST_F(Permissoes, ShopVisibilityListsTheKeysSeparatedByCommaAndBlank) {
     const int u = criaUsuario(QStringLiteral("CAIO"), QStringLiteral("caio"));
     for (int loja : {12, 15, 31}) {
-        exec(QStringLiteral("INSERT INTO tbgLoja (idLoja, nmLoja) VALUES (:l, 'LOJA')"), {{QStringLiteral("l"), loja}});
+        exec(QStringLiteral("INSERT INTO tbgLoja (idLoja, nmLoja) VALUES (:l, 'LOJA')"),
+             {{QStringLiteral("l"), loja}});
         exec(QStringLiteral("INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:u, :l)"),
              {{QStringLiteral("u"), u}, {QStringLiteral("l"), loja}});
     }
@@ -101,7 +116,8 @@ struct CasoDesabilita {
     bool habilitado;
 };
 
-class DesabilitaOperacoesTabela : public FrameworkTest, public ::testing::WithParamInterface<CasoDesabilita> {};
+class DesabilitaOperacoesTabela : public FrameworkTest,
+                                  public ::testing::WithParamInterface<CasoDesabilita> {};
 
 TEST_P(DesabilitaOperacoesTabela, EnablesByTag) {
     const CasoDesabilita c = GetParam();
@@ -126,21 +142,24 @@ TEST_P(DesabilitaOperacoesTabela, EnablesByTag) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Casos, DesabilitaOperacoesTabela,
-    ::testing::Values(CasoDesabilita{"tag 0 needs nothing", 0, true, "ANA", false, true},
-                      CasoDesabilita{"held code", Tido, true, "ANA", false, true},
-                      CasoDesabilita{"first code of the list is held", Negado, true, "ANA", false, true},
-                      CasoDesabilita{"code not held", Outro, true, "ANA", false, false},
-                      CasoDesabilita{"held but denied", Tido, true, "ANA", true, false},
-                      CasoDesabilita{"ACESSO TOTAL gets nothing tagged", Tido, true, "ACESSO TOTAL", false, false},
-                      CasoDesabilita{"ACESSO TOTAL keeps untagged", 0, true, "ACESSO TOTAL", false, true},
-                      CasoDesabilita{"before login everything tagged is off", Tido, false, "", false, false}),
-    [](const ::testing::TestParamInfo<CasoDesabilita>& i) {
-        std::string n = i.param.nome;
-        for (char& ch : n)
-            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    });
+        Casos, DesabilitaOperacoesTabela,
+        ::testing::Values(
+                CasoDesabilita{"tag 0 needs nothing", 0, true, "ANA", false, true},
+                CasoDesabilita{"held code", Tido, true, "ANA", false, true},
+                CasoDesabilita{"first code of the list is held", Negado, true, "ANA", false, true},
+                CasoDesabilita{"code not held", Outro, true, "ANA", false, false},
+                CasoDesabilita{"held but denied", Tido, true, "ANA", true, false},
+                CasoDesabilita{"ACESSO TOTAL gets nothing tagged", Tido, true, "ACESSO TOTAL",
+                               false, false},
+                CasoDesabilita{"ACESSO TOTAL keeps untagged", 0, true, "ACESSO TOTAL", false, true},
+                CasoDesabilita{"before login everything tagged is off", Tido, false, "", false,
+                               false}),
+        [](const ::testing::TestParamInfo<CasoDesabilita>& i) {
+            std::string n = i.param.nome;
+            for (char& ch : n)
+                if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+            return n;
+        });
 
 TEST_F(Permissoes, AUserInNoGroupHasEveryTaggedItemDisabled) {
     Local->idUsuario = criaUsuario(QStringLiteral("EVA"), QStringLiteral("eva"));

@@ -41,13 +41,10 @@ TEST_F(RetornoTest, EachMeaningReadsOnlyItsOwnAnswers) {
         bool sucesso;
         qint64 chave;
     } casos[] = {
-        {"refusal", -1, true, false, 0},
-        {"success", 1, false, true, 1},
-        {"a new key", 4711, false, false, 4711},
-        {"zero", 0, false, false, 0},
-        {"another negative", -2, false, false, 0},
-        {"no answer", QVariant(), false, false, 0},
-        {"text", u"abc"_s, false, false, 0},
+            {"refusal", -1, true, false, 0},           {"success", 1, false, true, 1},
+            {"a new key", 4711, false, false, 4711},   {"zero", 0, false, false, 0},
+            {"another negative", -2, false, false, 0}, {"no answer", QVariant(), false, false, 0},
+            {"text", u"abc"_s, false, false, 0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -63,27 +60,29 @@ TEST_F(RetornoTest, ARefusedAnswerIsShownByTheFormsGuardForEveryDemand) {
     const Exige aceite = [](const db::StoredProc& sp, const QString& m) { sp.ExigeAceite(m); };
     const Exige sucesso = [](const db::StoredProc& sp, const QString& m) { sp.ExigeSucesso(m); };
     const Exige chave = [](const db::StoredProc& sp, const QString& m) { sp.ExigeChave(m); };
-    const Exige umDe = [](const db::StoredProc& sp, const QString& m) { sp.ExigeUmDe({0, 1, 2}, m); };
+    const Exige umDe = [](const db::StoredProc& sp, const QString& m) {
+        sp.ExigeUmDe({0, 1, 2}, m);
+    };
     const struct {
         const char* nome;
         Exige exige;
         QVariant valor;
         bool recusado;
     } casos[] = {
-        {"refusal demanded accepted", aceite, -1, true},
-        {"any other answer is accepted", aceite, 0, false},
-        {"success demanded, refusal", sucesso, -1, true},
-        {"success demanded, zero", sucesso, 0, true},
-        {"success demanded, success", sucesso, 1, false},
-        {"key demanded, zero", chave, 0, true},
-        {"key demanded, no answer", chave, QVariant(), true},
-        {"key demanded, refusal", chave, -1, true},
-        {"key demanded, a key", chave, 12, false},
-        {"listed outcome, zero", umDe, 0, false},
-        {"listed outcome, two", umDe, 2, false},
-        {"unlisted outcome", umDe, 3, true},
-        {"unlisted refusal", umDe, -1, true},
-        {"outcome demanded, no answer", umDe, QVariant(), true},
+            {"refusal demanded accepted", aceite, -1, true},
+            {"any other answer is accepted", aceite, 0, false},
+            {"success demanded, refusal", sucesso, -1, true},
+            {"success demanded, zero", sucesso, 0, true},
+            {"success demanded, success", sucesso, 1, false},
+            {"key demanded, zero", chave, 0, true},
+            {"key demanded, no answer", chave, QVariant(), true},
+            {"key demanded, refusal", chave, -1, true},
+            {"key demanded, a key", chave, 12, false},
+            {"listed outcome, zero", umDe, 0, false},
+            {"listed outcome, two", umDe, 2, false},
+            {"unlisted outcome", umDe, 3, true},
+            {"unlisted refusal", umDe, -1, true},
+            {"outcome demanded, no answer", umDe, QVariant(), true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

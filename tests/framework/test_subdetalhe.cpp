@@ -21,7 +21,8 @@ public:
     }
     void MontaGrupos() override {
         IdentificadorSubDetalhe = QStringLiteral("idOperacao");
-        qryGrupo->SQL.setText(QStringLiteral("SELECT idGrupo, nmGrupo FROM segGrupo ORDER BY nmGrupo"));
+        qryGrupo->SQL.setText(
+                QStringLiteral("SELECT idGrupo, nmGrupo FROM segGrupo ORDER BY nmGrupo"));
         Local->AbreConexao(*qryGrupo);
         LsvGrupo->clear();
         for (qryGrupo->First(); !qryGrupo->Eof(); qryGrupo->Next())
@@ -31,9 +32,10 @@ public:
     void MontaSubDetalhes(bool SomenteSelecionadas) override {
         qrySubDetalhe->Close();
         qrySubDetalhe->Parameters.Clear();
-        qrySubDetalhe->SQL.setText(QStringLiteral(
-            "SELECT O.idOperacao, O.nmOperacao, OG.idGrupo FROM segOperacao O "
-            "LEFT JOIN segOperacaoGrupo OG ON OG.idOperacao = O.idOperacao AND OG.idGrupo = :g ORDER BY O.nmOperacao"));
+        qrySubDetalhe->SQL.setText(
+                QStringLiteral("SELECT O.idOperacao, O.nmOperacao, OG.idGrupo FROM segOperacao O "
+                               "LEFT JOIN segOperacaoGrupo OG ON OG.idOperacao = O.idOperacao AND "
+                               "OG.idGrupo = :g ORDER BY O.nmOperacao"));
         qrySubDetalhe->ParamByName(QStringLiteral("g")).Value = GrupoSelecionado();
         Local->AbreConexao(*qrySubDetalhe);
         lsvDetalhe->clear();
@@ -41,7 +43,8 @@ public:
             const bool atribuida = !qrySubDetalhe->FieldByName(QStringLiteral("idGrupo")).IsNull();
             if (SomenteSelecionadas && !atribuida) continue;
             AdicionaDetalhe(qrySubDetalhe->FieldByName(QStringLiteral("nmOperacao")).AsString(),
-                            qrySubDetalhe->FieldByName(IdentificadorSubDetalhe).AsInteger(), atribuida);
+                            qrySubDetalhe->FieldByName(IdentificadorSubDetalhe).AsInteger(),
+                            atribuida);
         }
         TfrmCad_SubDetalhe::MontaSubDetalhes(SomenteSelecionadas);
     }
@@ -60,7 +63,8 @@ public:
     }
     QStringList nomes() {
         QStringList out;
-        for (int i = 0; i < lsvDetalhe->topLevelItemCount(); ++i) out << lsvDetalhe->topLevelItem(i)->text(0);
+        for (int i = 0; i < lsvDetalhe->topLevelItemCount(); ++i)
+            out << lsvDetalhe->topLevelItem(i)->text(0);
         return out;
     }
 };
@@ -69,15 +73,19 @@ void registraProcedimentos() {
     const QStringList params{QStringLiteral("@idGrupo"), QStringLiteral("@idOperacao")};
     db::ProcRegistry::add(QStringLiteral("SPItesteOperacaoGrupo"), params, [](db::ProcContext& c) {
         c.exec(QStringLiteral("INSERT INTO segOperacaoGrupo (idGrupo, idOperacao) VALUES (:g, :o)"),
-               {{QStringLiteral("g"), c.in(QStringLiteral("@idGrupo"))}, {QStringLiteral("o"), c.in(QStringLiteral("@idOperacao"))}});
+               {{QStringLiteral("g"), c.in(QStringLiteral("@idGrupo"))},
+                {QStringLiteral("o"), c.in(QStringLiteral("@idOperacao"))}});
         if (c.scalar(QStringLiteral("SELECT cdOperacao FROM segOperacao WHERE idOperacao = :o"),
-                     {{QStringLiteral("o"), c.in(QStringLiteral("@idOperacao"))}}).toInt() == CodigoQueFalha)
+                     {{QStringLiteral("o"), c.in(QStringLiteral("@idOperacao"))}})
+                    .toInt() == CodigoQueFalha)
             throw db::DbError(db::ErrorKind::Constraint, QStringLiteral("violação de chave"));
         c.setRetorno(1);
     });
     db::ProcRegistry::add(QStringLiteral("SPDtesteOperacaoGrupo"), params, [](db::ProcContext& c) {
-        c.exec(QStringLiteral("DELETE FROM segOperacaoGrupo WHERE idGrupo = :g AND idOperacao = :o"),
-               {{QStringLiteral("g"), c.in(QStringLiteral("@idGrupo"))}, {QStringLiteral("o"), c.in(QStringLiteral("@idOperacao"))}});
+        c.exec(QStringLiteral(
+                       "DELETE FROM segOperacaoGrupo WHERE idGrupo = :g AND idOperacao = :o"),
+               {{QStringLiteral("g"), c.in(QStringLiteral("@idGrupo"))},
+                {QStringLiteral("o"), c.in(QStringLiteral("@idOperacao"))}});
         c.setRetorno(1);
     });
 }
@@ -92,8 +100,9 @@ protected:
         grupo = criaGrupo(QStringLiteral("CAIXA"));
         // The list shows every operation: only this test's ones, not the menu's.
         exec(QStringLiteral("DELETE FROM segOperacao"));
-        for (const auto& [cd, nome] : {std::pair{100000401, "ABRIR CAIXA"}, std::pair{100000402, "FECHAR CAIXA"},
-                                       std::pair{100000403, "SANGRIA"}, std::pair{CodigoQueFalha, "ESTORNO"}})
+        for (const auto& [cd, nome] :
+             {std::pair{100000401, "ABRIR CAIXA"}, std::pair{100000402, "FECHAR CAIXA"},
+              std::pair{100000403, "SANGRIA"}, std::pair{CodigoQueFalha, "ESTORNO"}})
             exec(QStringLiteral("INSERT INTO segOperacao (cdOperacao, nmOperacao) VALUES (:c, :n)"),
                  {{QStringLiteral("c"), cd}, {QStringLiteral("n"), QString::fromUtf8(nome)}});
         concede(grupo, 100000401);
@@ -101,9 +110,11 @@ protected:
     QStringList atribuidas() {
         db::Params p;
         p.ParamByName(QStringLiteral("g")).Value = grupo;
-        const db::ResultSet r = conn().execute(QStringLiteral(
-            "SELECT O.nmOperacao FROM segOperacaoGrupo OG JOIN segOperacao O ON O.idOperacao = OG.idOperacao "
-            "WHERE OG.idGrupo = :g ORDER BY O.nmOperacao"), p);
+        const db::ResultSet r =
+                conn().execute(QStringLiteral("SELECT O.nmOperacao FROM segOperacaoGrupo OG JOIN "
+                                              "segOperacao O ON O.idOperacao = OG.idOperacao "
+                                              "WHERE OG.idGrupo = :g ORDER BY O.nmOperacao"),
+                               p);
         QStringList out;
         for (int i = 0; i < r.rowCount(); ++i) out << r.cell(i, 0).toString();
         return out;
@@ -138,7 +149,8 @@ TEST_F(SubDetalhe, GravarWritesExactlyTheDifferences) {
     f.item(QStringLiteral("SANGRIA"))->setCheckState(0, Qt::Checked);
     f.item(QStringLiteral("FECHAR CAIXA"))->setCheckState(0, Qt::Checked);
     QTest::mouseClick(f.BtnGravar, Qt::LeftButton);
-    EXPECT_EQ(atribuidas(), (QStringList{QStringLiteral("FECHAR CAIXA"), QStringLiteral("SANGRIA")}));
+    EXPECT_EQ(atribuidas(),
+              (QStringList{QStringLiteral("FECHAR CAIXA"), QStringLiteral("SANGRIA")}));
 }
 
 TEST_F(SubDetalhe, AHalfFailedSaveWritesNothing) {
@@ -191,8 +203,8 @@ TEST_F(SubDetalhe, MarkAllSortAndEmptyLists) {
         EXPECT_EQ(f.lsvDetalhe->topLevelItem(i)->checkState(0), Qt::Unchecked);
     f.item(QStringLiteral("SANGRIA"))->setText(0, QStringLiteral("sangria"));
     f.lsvDetalheColumnClick(0);
-    EXPECT_EQ(f.nomes(), (QStringList{QStringLiteral("ABRIR CAIXA"), QStringLiteral("ESTORNO"), QStringLiteral("FECHAR CAIXA"),
-                                      QStringLiteral("sangria")}));
+    EXPECT_EQ(f.nomes(), (QStringList{QStringLiteral("ABRIR CAIXA"), QStringLiteral("ESTORNO"),
+                                      QStringLiteral("FECHAR CAIXA"), QStringLiteral("sangria")}));
     QTest::mouseClick(f.ChbMarcaDesmarcaTodos, Qt::LeftButton);
     for (int i = 0; i < f.lsvDetalhe->topLevelItemCount(); ++i)
         EXPECT_EQ(f.lsvDetalhe->topLevelItem(i)->checkState(0), Qt::Checked);

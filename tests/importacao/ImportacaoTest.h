@@ -20,7 +20,8 @@ protected:
     }
 
     static QString fixture(const QString& nome) {
-        return QDir(qEnvironmentVariable("IVELO_SOURCE_DIR")).filePath(QStringLiteral("tests/data/importacao/") + nome);
+        return QDir(qEnvironmentVariable("IVELO_SOURCE_DIR"))
+                .filePath(QStringLiteral("tests/data/importacao/") + nome);
     }
     static QByteArray conteudo(const QString& caminho) {
         QFile f(caminho);
@@ -42,7 +43,8 @@ protected:
     }
     // The error file a run saved in `pasta`, decoded.
     QString arquivoErros(const QString& extensao) {
-        return QString::fromLatin1(conteudo(pasta.filePath(QStringLiteral("ArquivoErros_25032026100000") + extensao)));
+        return QString::fromLatin1(
+                conteudo(pasta.filePath(QStringLiteral("ArquivoErros_25032026100000") + extensao)));
     }
 
     QTemporaryDir pasta;

@@ -38,11 +38,14 @@ protected:
     }
     db::ResultSet pessoas() {
         return conn().execute(QStringLiteral(
-            "SELECT P.cdPessoa, P.nmPessoa, P.flPessoaFisica, F.cdCPF, F.cdRG, F.flMasculino, J.cdCNPJ, J.nmRazaoSocial, "
-            "L.nmLogradouro, L.cdCEP, P.nnEndereco, P.cdTelefoneC2 FROM tbgPessoa P "
-            "LEFT JOIN tbgPessoaFisica F ON F.idPessoa = P.idPessoa LEFT JOIN tbgPessoaJuridica J ON J.idPessoa = P.idPessoa "
-            "LEFT JOIN tbgLogradouro L ON L.idLogradouro = P.idLogradouro WHERE P.cdPessoa IN (101, 202, 303, 404, 505) "
-            "ORDER BY P.cdPessoa"));
+                "SELECT P.cdPessoa, P.nmPessoa, P.flPessoaFisica, F.cdCPF, F.cdRG, F.flMasculino, "
+                "J.cdCNPJ, J.nmRazaoSocial, "
+                "L.nmLogradouro, L.cdCEP, P.nnEndereco, P.cdTelefoneC2 FROM tbgPessoa P "
+                "LEFT JOIN tbgPessoaFisica F ON F.idPessoa = P.idPessoa LEFT JOIN "
+                "tbgPessoaJuridica J ON J.idPessoa = P.idPessoa "
+                "LEFT JOIN tbgLogradouro L ON L.idLogradouro = P.idLogradouro WHERE P.cdPessoa IN "
+                "(101, 202, 303, 404, 505) "
+                "ORDER BY P.cdPessoa"));
     }
     QString codigos;
 };
@@ -78,12 +81,14 @@ TEST_F(ImportaClientesTest, ImportaComOsCodigosDoArquivo2) {
     EXPECT_EQ(s(p.cell(3, 1).toString()), "JOSÉ SOUZA");
     // The code file is as the user left it.
     EXPECT_EQ(conteudo(codigos), antes);
-    const QStringList erros = arquivoErros(QStringLiteral(".csv")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList erros =
+            arquivoErros(QStringLiteral(".csv")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(erros.size(), 3);
     EXPECT_TRUE(erros[0].startsWith(QStringLiteral("Nome|Fantasia|")));
     EXPECT_TRUE(erros[1].startsWith(QStringLiteral("SEM C")));
     EXPECT_TRUE(erros[2].startsWith(QStringLiteral("LINHA CURTA")));
-    EXPECT_TRUE(f->lblResumo->text().contains(QStringLiteral("gravadas: 4 | com erro: 2 | ignoradas: 1")));
+    EXPECT_TRUE(f->lblResumo->text().contains(
+            QStringLiteral("gravadas: 4 | com erro: 2 | ignoradas: 1")));
 }
 
 TEST_F(ImportaClientesTest, SegundaExecucaoNaoDuplicaNinguem) {
@@ -100,12 +105,15 @@ TEST_F(ImportaClientesTest, SegundaExecucaoNaoDuplicaNinguem) {
 }
 
 TEST_F(ImportaClientesTest, CodigoDeOutraPessoaERecusado) {
-    exec(QStringLiteral("INSERT INTO tbgPessoa (cdPessoa, nmPessoa, flPessoaFisica) VALUES (101, 'OUTRA PESSOA', 1)"));
+    exec(QStringLiteral("INSERT INTO tbgPessoa (cdPessoa, nmPessoa, flPessoaFisica) VALUES (101, "
+                        "'OUTRA PESSOA', 1)"));
     auto f = abre();
     dialogs->answer(mrNo, QStringLiteral("Importação concluída com erros."));
     f->Button1->click();
     dialogs->verifyConsumed();
-    EXPECT_EQ(s(scalar(QStringLiteral("SELECT nmPessoa FROM tbgPessoa WHERE cdPessoa = 101")).toString()), "OUTRA PESSOA");
+    EXPECT_EQ(s(scalar(QStringLiteral("SELECT nmPessoa FROM tbgPessoa WHERE cdPessoa = 101"))
+                        .toString()),
+              "OUTRA PESSOA");
     EXPECT_TRUE(f->mmoLog->toPlainText().contains(QStringLiteral("MARIA DA SILVA")));
 }
 
@@ -130,15 +138,23 @@ TEST_F(ImportaClientesTest, GerarCDDuasVezesNaoDuplicaQuemNaoTemDocumento) {
         f->Button1->click();
         dialogs->verifyConsumed();
     }
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgPessoa WHERE nmPessoa = :n"), {{QStringLiteral("n"), u("JOSÉ SOUZA")}}).toInt(), 2);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgPessoa WHERE nmPessoa = 'MARIA DA SILVA'")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgPessoa WHERE nmPessoa = :n"),
+                     {{QStringLiteral("n"), u("JOSÉ SOUZA")}})
+                      .toInt(),
+              2);
+    EXPECT_EQ(scalar(QStringLiteral(
+                             "SELECT COUNT(*) FROM tbgPessoa WHERE nmPessoa = 'MARIA DA SILVA'"))
+                      .toInt(),
+              1);
 }
 
 TEST_F(ImportaClientesTest, UmArquivoEmUtf8EUmCaractereDeControle) {
     const QString arquivo = pasta.filePath(QStringLiteral("clientes_utf8.csv"));
     QFile o(arquivo);
     ASSERT_TRUE(o.open(QIODevice::WriteOnly));
-    o.write("Nome|Fantasia|Tipo|CPF/CNPJ|RG|Sexo|CEP|Endere\xC3\xA7o|N\xC3\xBAmero|Complemento|Bairro|Cidade|UF|Telefone|Celular|\r\n"
+    o.write("Nome|Fantasia|Tipo|CPF/"
+            "CNPJ|RG|Sexo|CEP|Endere\xC3\xA7o|N\xC3\xBAmero|Complemento|Bairro|Cidade|UF|Telefone|"
+            "Celular|\r\n"
             "JOS\xC3\x89 UTF||F|||M||||||||||\r\n"
             "CONTROLE||F|||M||RUA\x1b[2J|1||CENTRO|CAMPINAS|SP|||\r\n");
     o.close();
@@ -147,10 +163,16 @@ TEST_F(ImportaClientesTest, UmArquivoEmUtf8EUmCaractereDeControle) {
     dialogs->answer(mrNo, QStringLiteral("Importação concluída com erros."));
     f->Button1->click();
     dialogs->verifyConsumed();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgPessoa WHERE nmPessoa = :n"), {{QStringLiteral("n"), u("JOSÉ UTF")}}).toInt(), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgPessoa WHERE nmPessoa = 'CONTROLE'")).toInt(), 0);
-    EXPECT_TRUE(f->mmoMotivos->toPlainText().contains(QStringLiteral("Linha 3: caractere de controle ou inválido (código U+001B)")))
-        << s(f->mmoMotivos->toPlainText());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgPessoa WHERE nmPessoa = :n"),
+                     {{QStringLiteral("n"), u("JOSÉ UTF")}})
+                      .toInt(),
+              1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgPessoa WHERE nmPessoa = 'CONTROLE'"))
+                      .toInt(),
+              0);
+    EXPECT_TRUE(f->mmoMotivos->toPlainText().contains(
+            QStringLiteral("Linha 3: caractere de controle ou inválido (código U+001B)")))
+            << s(f->mmoMotivos->toPlainText());
 }
 
 TEST_F(ImportaClientesTest, PedeOArquivo1) {

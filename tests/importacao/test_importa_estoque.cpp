@@ -20,9 +20,12 @@ protected:
         ImportacaoTest::SetUp();
         if (HasFatalFailure()) return;
         logaCom({100000018}); // "Importação": the stock file sets the shops' stock
-        loja = scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja) VALUES (7, 'LOJA ESTOQUE') RETURNING idLoja")).toInt();
+        loja = scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja) VALUES (7, 'LOJA "
+                                     "ESTOQUE') RETURNING idLoja"))
+                       .toInt();
         for (const char* cd : {"1001", "1002"})
-            exec(QStringLiteral("INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, idGrupo, idStatus) "
+            exec(QStringLiteral("INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, "
+                                "idGrupo, idStatus) "
                                 "VALUES (:cd, :ds, :ref, 1, 1)"),
                  {{QStringLiteral("cd"), QString::fromLatin1(cd)},
                   {QStringLiteral("ds"), QStringLiteral("PRODUTO ") + QString::fromLatin1(cd)},
@@ -39,9 +42,11 @@ protected:
     }
 
     QVariant estoque(const char* cd) {
-        return scalar(QStringLiteral("SELECT L.qtAtual FROM estProdutoLoja L JOIN tbgProduto P ON P.idProduto = L.idProduto "
-                                     "WHERE P.cdProduto = :cd AND L.idLoja = :l"),
-                      {{QStringLiteral("cd"), QString::fromLatin1(cd)}, {QStringLiteral("l"), loja}});
+        return scalar(
+                QStringLiteral("SELECT L.qtAtual FROM estProdutoLoja L JOIN tbgProduto P ON "
+                               "P.idProduto = L.idProduto "
+                               "WHERE P.cdProduto = :cd AND L.idLoja = :l"),
+                {{QStringLiteral("cd"), QString::fromLatin1(cd)}, {QStringLiteral("l"), loja}});
     }
 
     QString arquivoBom() { return semLinhas(QStringLiteral("estoque.csv"), {"9999", "ABC"}); }
@@ -63,7 +68,8 @@ TEST_F(ImportaEstoqueTest, QuantidadeArredondadaMeioParaPar) {
         const char* texto;
         std::optional<qint64> esperado;
     };
-    for (const Caso& c : {Caso{"2,5", 2}, Caso{"3,5", 4}, Caso{"2,51", 3}, Caso{"1.000,4", 1000}, Caso{"-1,5", -2}, Caso{"dois", std::nullopt}}) {
+    for (const Caso& c : {Caso{"2,5", 2}, Caso{"3,5", 4}, Caso{"2,51", 3}, Caso{"1.000,4", 1000},
+                          Caso{"-1,5", -2}, Caso{"dois", std::nullopt}}) {
         SCOPED_TRACE(c.texto);
         EXPECT_EQ(TfrmImportaEstoqueLoja::QuantidadeArredondada(u(c.texto)), c.esperado);
     }
@@ -76,7 +82,8 @@ TEST_F(ImportaEstoqueTest, ConfirmarDefineOEstoqueEIgnoraALinhaEmBrancoDoFim) {
     dialogs->verifyConsumed();
     EXPECT_EQ(estoque("1001").toInt(), 2);
     EXPECT_EQ(estoque("1002").toInt(), 4);
-    EXPECT_TRUE(f->lblResumo->text().contains(QStringLiteral("gravadas: 2"))) << s(f->lblResumo->text());
+    EXPECT_TRUE(f->lblResumo->text().contains(QStringLiteral("gravadas: 2")))
+            << s(f->lblResumo->text());
 }
 
 TEST_F(ImportaEstoqueTest, IncrementoSomaPeloCodigoDoProduto) {
@@ -107,7 +114,9 @@ TEST_F(ImportaEstoqueTest, UmaLinhaRuimDesfazTudoEVaiParaOArquivoDeErros) {
     ASSERT_EQ(log.size(), 3);
     EXPECT_TRUE(log[1].startsWith(QStringLiteral("9999;")));
     EXPECT_TRUE(log[2].startsWith(QStringLiteral("ABC;")));
-    EXPECT_TRUE(arquivoErros(QStringLiteral(".csv")).startsWith(QStringLiteral("CODIGO;REFERENCIA;DESCRICAO;QTDE;UN;LOCAL;OBS;QT\r\n9999;")));
+    EXPECT_TRUE(arquivoErros(QStringLiteral(".csv"))
+                        .startsWith(QStringLiteral(
+                                "CODIGO;REFERENCIA;DESCRICAO;QTDE;UN;LOCAL;OBS;QT\r\n9999;")));
     EXPECT_TRUE(f->lblResumo->text().contains(QStringLiteral("nada foi gravado")));
 }
 
@@ -115,14 +124,20 @@ TEST_F(ImportaEstoqueTest, GerarMovimentoGravaUmAcertoComUmaLinhaPorProduto) {
     auto f = abre(arquivoBom());
     f->Button2->click();
     EXPECT_TRUE(dialogs->messages.empty());
-    const db::ResultSet m = conn().execute(QStringLiteral("SELECT idMovimento, idTipoMovimento, idLoja, dsMovimento, idUsuario FROM estMovimento"));
+    const db::ResultSet m =
+            conn().execute(QStringLiteral("SELECT idMovimento, idTipoMovimento, idLoja, "
+                                          "dsMovimento, idUsuario FROM estMovimento"));
     ASSERT_EQ(m.rowCount(), 1);
     EXPECT_EQ(m.cell(0, 1).toInt(), 4);
     EXPECT_EQ(m.cell(0, 2).toInt(), loja);
     EXPECT_EQ(s(m.cell(0, 3).toString()), "Acerto de estoque físico via importação de CSV");
     EXPECT_EQ(m.cell(0, 4).toInt(), Local->idUsuario);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(qtProduto) FROM estMovimentoProduto WHERE idMovimento = :m"),
-                     {{QStringLiteral("m"), m.cell(0, 0)}}).toInt(), 7);
+    EXPECT_EQ(
+            scalar(QStringLiteral(
+                           "SELECT SUM(qtProduto) FROM estMovimentoProduto WHERE idMovimento = :m"),
+                   {{QStringLiteral("m"), m.cell(0, 0)}})
+                    .toInt(),
+            7);
     EXPECT_EQ(estoque("1001").toInt(), 3);
     EXPECT_EQ(estoque("1002").toInt(), 4);
 }
@@ -169,10 +184,11 @@ TEST_F(ImportaEstoqueTest, AStockImportIsAnAdjustmentMovementTheFiscalInventoryS
     f->Button1->click();
     EXPECT_EQ(contaLinhas(QStringLiteral("estMovimento")), 1);
     // The accounting stock the inventory is taken from holds what was imported.
-    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(C.qtProduto) FROM vwEstoqueMovimentoContabil C JOIN tbgProduto P ON P.idProduto = C.idProduto "
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(C.qtProduto) FROM vwEstoqueMovimentoContabil C "
+                                    "JOIN tbgProduto P ON P.idProduto = C.idProduto "
                                     "WHERE P.cdProduto = '1002' AND C.idLoja = :l"),
                      {{QStringLiteral("l"), loja}})
-                  .toInt(),
+                      .toInt(),
               4);
     // The same file set again changes nothing and writes no second movement.
     dialogs->answer(mrOk, QStringLiteral("Importação concluída sem erros!"));
@@ -207,13 +223,20 @@ TEST_F(ImportaEstoqueTest, BadLinesAreRefusedNamingTheLineOnBothEngines) {
         const char* motivo;
     };
     const Caso casos[] = {
-        {"a short line does not borrow another column", "1001;REF1001;A;2,5\r\n", false, "Linha 2: a linha tem 4 campos e o título 8"},
-        {"a last line cut mid-field", "1001;REF1001;A;2,5;UN;;;3\r\n1002;REF10", false, "Linha 3: a linha tem 2 campos"},
-        {"a negative stock set", "1001;REF1001;A;-5;UN;;;3\r\n", false, "Linha 2: Quantidade negativa (-5)"},
-        {"a negative addition", "1001;REF1001;A;1;UN;;;-7\r\n", true, "Linha 2: Quantidade negativa (-7)"},
-        {"an absurd figure", "1001;REF1001;A;1.000.000.000;UN;;;3\r\n", false, "Linha 2: Quantidade 1000000000 acima do máximo"},
-        {"past the column", "1001;REF1001;A;1;UN;;;2147483648\r\n", true, "Linha 2: Quantidade 2147483648 acima do máximo"},
-        {"a control character", "1001;REF\x1b[31m;A;1;UN;;;3\r\n", false, "Linha 2: caractere de controle ou inválido (código U+001B)"},
+            {"a short line does not borrow another column", "1001;REF1001;A;2,5\r\n", false,
+             "Linha 2: a linha tem 4 campos e o título 8"},
+            {"a last line cut mid-field", "1001;REF1001;A;2,5;UN;;;3\r\n1002;REF10", false,
+             "Linha 3: a linha tem 2 campos"},
+            {"a negative stock set", "1001;REF1001;A;-5;UN;;;3\r\n", false,
+             "Linha 2: Quantidade negativa (-5)"},
+            {"a negative addition", "1001;REF1001;A;1;UN;;;-7\r\n", true,
+             "Linha 2: Quantidade negativa (-7)"},
+            {"an absurd figure", "1001;REF1001;A;1.000.000.000;UN;;;3\r\n", false,
+             "Linha 2: Quantidade 1000000000 acima do máximo"},
+            {"past the column", "1001;REF1001;A;1;UN;;;2147483648\r\n", true,
+             "Linha 2: Quantidade 2147483648 acima do máximo"},
+            {"a control character", "1001;REF\x1b[31m;A;1;UN;;;3\r\n", false,
+             "Linha 2: caractere de controle ou inválido (código U+001B)"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -221,21 +244,25 @@ TEST_F(ImportaEstoqueTest, BadLinesAreRefusedNamingTheLineOnBothEngines) {
         dialogs->answer(mrNo, QStringLiteral("Importação concluída com erros."));
         f->Button1->click();
         dialogs->verifyConsumed();
-        EXPECT_TRUE(f->mmoMotivos->toPlainText().contains(u(c.motivo))) << s(f->mmoMotivos->toPlainText());
+        EXPECT_TRUE(f->mmoMotivos->toPlainText().contains(u(c.motivo)))
+                << s(f->mmoMotivos->toPlainText());
         EXPECT_TRUE(estoque("1001").isNull() || estoque("1001").toInt() == 0);
         EXPECT_EQ(contaLinhas(QStringLiteral("estMovimento")), 0);
     }
 }
 
 TEST_F(ImportaEstoqueTest, AUtf8FileIsReadAsUtf8AndAMixedOneIsRefused) {
-    EXPECT_EQ(importacao::DecodificaLinhas(QByteArray("\xEF\xBB\xBFJOS\xC3\x89;1\r\nCONCEI\xC3\x87\xC3\x83O;2\r\n")),
+    EXPECT_EQ(importacao::DecodificaLinhas(
+                      QByteArray("\xEF\xBB\xBFJOS\xC3\x89;1\r\nCONCEI\xC3\x87\xC3\x83O;2\r\n")),
               (QStringList{u("JOSÉ;1"), u("CONCEIÇÃO;2")}));
-    EXPECT_EQ(importacao::DecodificaLinhas(QByteArray("JOS\xC9;1\r\n")), (QStringList{u("JOSÉ;1")}));
+    EXPECT_EQ(importacao::DecodificaLinhas(QByteArray("JOS\xC9;1\r\n")),
+              (QStringList{u("JOSÉ;1")}));
     try {
         importacao::DecodificaLinhas(QByteArray("JOS\xC9;1\r\nCONCEI\xC3\x87\xC3\x83O;2\r\n"));
         ADD_FAILURE() << "a mixed file was read";
     } catch (const importacao::ArquivoRecusado& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Linha 2: texto em UTF-8"))) << s(e.Message());
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Linha 2: texto em UTF-8")))
+                << s(e.Message());
     }
 }
 

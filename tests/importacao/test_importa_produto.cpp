@@ -20,22 +20,24 @@ TEST(ImportaProdutoRegras, CodigoDoCatalogo) {
         const char* codigo;
         std::optional<QString> esperado;
     };
-    for (const Caso& c : {Caso{"ean13", "7891234567895", QStringLiteral("34567895")},
-                          Caso{"zeros_a_esquerda", "00123", QStringLiteral("123")},
-                          Caso{"dez_digitos", "1234567890", QStringLiteral("12345678")},
-                          Caso{"com_brancos", "  4567 ", QStringLiteral("4567")},
-                          Caso{"letra", "12A45", std::nullopt},
-                          Caso{"vazio", "", QStringLiteral("0")}}) {
+    for (const Caso& c :
+         {Caso{"ean13", "7891234567895", QStringLiteral("34567895")},
+          Caso{"zeros_a_esquerda", "00123", QStringLiteral("123")},
+          Caso{"dez_digitos", "1234567890", QStringLiteral("12345678")},
+          Caso{"com_brancos", "  4567 ", QStringLiteral("4567")},
+          Caso{"letra", "12A45", std::nullopt}, Caso{"vazio", "", QStringLiteral("0")}}) {
         SCOPED_TRACE(c.nome);
         EXPECT_EQ(importaproduto::Codigo(u(c.codigo)), c.esperado);
     }
 }
 
 TEST(ImportaProdutoRegras, CabecalhoELinhasDePagina) {
-    const QString cab = QStringLiteral(" NM_PRO PR_VND CD_REF CD_MAT NM_MAT CD_COR NM_COR NM_TAM PR_CST PR_SIT PR_ORI");
+    const QString cab = QStringLiteral(
+            " NM_PRO PR_VND CD_REF CD_MAT NM_MAT CD_COR NM_COR NM_TAM PR_CST PR_SIT PR_ORI");
     ASSERT_TRUE(importaproduto::Cabecalho(cab).has_value());
     EXPECT_EQ(importaproduto::Cabecalho(cab)->front(), 1);
-    EXPECT_FALSE(importaproduto::Cabecalho(cab.mid(1)).has_value()) << "NM_PRO at the very start is no header";
+    EXPECT_FALSE(importaproduto::Cabecalho(cab.mid(1)).has_value())
+            << "NM_PRO at the very start is no header";
     QString faltando;
     EXPECT_TRUE(importaproduto::Cabecalho(QStringLiteral(" NM_PRO PR_VND"), &faltando)->empty());
     EXPECT_EQ(s(faltando), "CD_REF");
@@ -64,10 +66,13 @@ TEST_F(ImportaProdutoTest, ImportaCadaLinhaELogaAsRecusadasSobUmCabecalho) {
     f->Button1->click();
     dialogs->verifyConsumed();
     const db::ResultSet p = conn().execute(QStringLiteral(
-        "SELECT P.cdProduto, P.dsProduto, P.vlVenda, P.vlCusto, P.cdReferencia, P.idGrupo, M.nmMaterial, "
-        "O.cdOrigemMercadoria, S.cdSituacaoTributaria FROM tbgProduto P LEFT JOIN tbgMaterial M ON M.idMaterial = P.idMaterial "
-        "LEFT JOIN fisOrigemMercadoria O ON O.idOrigemMercadoria = P.idOrigemMercadoria "
-        "LEFT JOIN fisSituacaoTributaria S ON S.idSituacaoTributaria = P.idSituacaoTributaria ORDER BY P.cdProduto"));
+            "SELECT P.cdProduto, P.dsProduto, P.vlVenda, P.vlCusto, P.cdReferencia, P.idGrupo, "
+            "M.nmMaterial, "
+            "O.cdOrigemMercadoria, S.cdSituacaoTributaria FROM tbgProduto P LEFT JOIN tbgMaterial "
+            "M ON M.idMaterial = P.idMaterial "
+            "LEFT JOIN fisOrigemMercadoria O ON O.idOrigemMercadoria = P.idOrigemMercadoria "
+            "LEFT JOIN fisSituacaoTributaria S ON S.idSituacaoTributaria = P.idSituacaoTributaria "
+            "ORDER BY P.cdProduto"));
     ASSERT_EQ(p.rowCount(), 3);
     EXPECT_EQ(s(p.cell(0, 0).toString()), "123");
     EXPECT_EQ(s(p.cell(0, 7).toString()), "1");
@@ -87,22 +92,30 @@ TEST_F(ImportaProdutoTest, ImportaCadaLinhaELogaAsRecusadasSobUmCabecalho) {
     ASSERT_EQ(log.size(), 3);
     EXPECT_TRUE(log[0].startsWith(QStringLiteral("CD_PRO")));
     EXPECT_TRUE(log[1].startsWith(QStringLiteral("1234          ANTES DO CABECALHO")));
-    EXPECT_TRUE(log[2].startsWith(QStringLiteral("12A45         |CODIGO RUIM         |10,00     |"))) << s(log[2]);
-    const QStringList arquivo = arquivoErros(QStringLiteral(".txt")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_TRUE(
+            log[2].startsWith(QStringLiteral("12A45         |CODIGO RUIM         |10,00     |")))
+            << s(log[2]);
+    const QStringList arquivo =
+            arquivoErros(QStringLiteral(".txt")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     EXPECT_EQ(arquivo.size(), 3);
-    EXPECT_TRUE(f->lblResumo->text().contains(QStringLiteral("gravadas: 3 | com erro: 2 | ignoradas: 4"))) << s(f->lblResumo->text());
+    EXPECT_TRUE(f->lblResumo->text().contains(
+            QStringLiteral("gravadas: 3 | com erro: 2 | ignoradas: 4")))
+            << s(f->lblResumo->text());
 }
 
 TEST_F(ImportaProdutoTest, AtualizarMudaSoAReferencia) {
-    exec(QStringLiteral("INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, idGrupo, idStatus, vlVenda) "
+    exec(QStringLiteral("INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, idGrupo, "
+                        "idStatus, vlVenda) "
                         "VALUES ('123', 'LENTE', 'ANTIGA', 1, 1, 50)"));
-    const QString arquivo = semLinhas(QStringLiteral("produtos.txt"), {"ANTES DO CABECALHO", "CODIGO RUIM"});
+    const QString arquivo =
+            semLinhas(QStringLiteral("produtos.txt"), {"ANTES DO CABECALHO", "CODIGO RUIM"});
     auto f = abre(arquivo, true);
     dialogs->answer(mrNo, QStringLiteral("Importação concluída com erros."));
     f->Button1->click();
     dialogs->verifyConsumed();
     EXPECT_EQ(contaLinhas(QStringLiteral("tbgProduto")), 1);
-    const db::ResultSet p = conn().execute(QStringLiteral("SELECT cdReferencia, dsProduto, vlVenda, idGrupo FROM tbgProduto"));
+    const db::ResultSet p = conn().execute(
+            QStringLiteral("SELECT cdReferencia, dsProduto, vlVenda, idGrupo FROM tbgProduto"));
     EXPECT_EQ(s(p.cell(0, 0).toString()), "REF-B");
     EXPECT_EQ(s(p.cell(0, 1).toString()), "LENTE");
     EXPECT_EQ(p.cell(0, 3).toInt(), 1);
@@ -111,7 +124,8 @@ TEST_F(ImportaProdutoTest, AtualizarMudaSoAReferencia) {
 }
 
 TEST_F(ImportaProdutoTest, CodigoJaCadastradoERecusado) {
-    const QString arquivo = semLinhas(QStringLiteral("produtos.txt"), {"ANTES DO CABECALHO", "CODIGO RUIM"});
+    const QString arquivo =
+            semLinhas(QStringLiteral("produtos.txt"), {"ANTES DO CABECALHO", "CODIGO RUIM"});
     auto f = abre(arquivo);
     dialogs->answer(mrOk, QStringLiteral("Importação concluída sem erros!"));
     f->Button1->click();
@@ -126,7 +140,8 @@ TEST_F(ImportaProdutoTest, CodigoJaCadastradoERecusado) {
 TEST_F(ImportaProdutoTest, UmBomNoInicioPrecoNegativoELinhaCortada) {
     QByteArray corpo = conteudo(fixture(QStringLiteral("produtos.txt")));
     corpo.prepend("\xEF\xBB\xBF");
-    corpo += "55555         PRECO NEGATIVO      -10,00    REF-E     01     RESINA    07     PRETO   52     5,00      0      0\r\n";
+    corpo += "55555         PRECO NEGATIVO      -10,00    REF-E     01     RESINA    07     PRETO  "
+             " 52     5,00      0      0\r\n";
     corpo += "66666         CORTADA             10,00     REF-F     01     RESI";
     const QString arquivo = pasta.filePath(QStringLiteral("produtos_bom.txt"));
     QFile o(arquivo);
@@ -141,8 +156,11 @@ TEST_F(ImportaProdutoTest, UmBomNoInicioPrecoNegativoELinhaCortada) {
     EXPECT_EQ(contaLinhas(QStringLiteral("tbgProduto")), 3);
     const QString motivos = f->mmoMotivos->toPlainText();
     EXPECT_TRUE(motivos.contains(QStringLiteral("Linha 10: preço negativo"))) << s(motivos);
-    EXPECT_TRUE(motivos.contains(QStringLiteral("Linha 11: a linha termina antes da coluna PR_ORI"))) << s(motivos);
-    EXPECT_TRUE(f->lblResumo->text().contains(QStringLiteral("gravadas: 3 | com erro: 4"))) << s(f->lblResumo->text());
+    EXPECT_TRUE(
+            motivos.contains(QStringLiteral("Linha 11: a linha termina antes da coluna PR_ORI")))
+            << s(motivos);
+    EXPECT_TRUE(f->lblResumo->text().contains(QStringLiteral("gravadas: 3 | com erro: 4")))
+            << s(f->lblResumo->text());
 }
 
 TEST_F(ImportaProdutoTest, PedeGrupoEArquivo) {

@@ -21,23 +21,31 @@ protected:
         return sp.Retorno();
     }
     int novaLoja(int codigo, const QString& nome) {
-        return scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja) VALUES (:c, :n) RETURNING idLoja"),
+        return scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja) VALUES (:c, :n) "
+                                     "RETURNING idLoja"),
                       {{QStringLiteral("c"), codigo}, {QStringLiteral("n"), nome}})
-            .toInt();
+                .toInt();
     }
     int novaAtividade(const QString& nome, int dias = 0) {
-        return proc(QStringLiteral("SPIlabAtividade"), {{QStringLiteral("@nmAtividade"), nome}, {QStringLiteral("@nnDias"), dias}}).toInt();
+        return proc(QStringLiteral("SPIlabAtividade"),
+                    {{QStringLiteral("@nmAtividade"), nome}, {QStringLiteral("@nnDias"), dias}})
+                .toInt();
     }
     int novoCentro(const QString& nome) {
-        return proc(QStringLiteral("SPIlabCentroResponsabilidade"), {{QStringLiteral("@nmCentroResponsabilidade"), nome}}).toInt();
+        return proc(QStringLiteral("SPIlabCentroResponsabilidade"),
+                    {{QStringLiteral("@nmCentroResponsabilidade"), nome}})
+                .toInt();
     }
     int atividadeDoCentro(int centro, int atividade) {
         return proc(QStringLiteral("SPIlabAtividadeCentro"),
-                    {{QStringLiteral("@idCentroResponsabilidade"), centro}, {QStringLiteral("@idAtividade"), atividade}})
-            .toInt();
+                    {{QStringLiteral("@idCentroResponsabilidade"), centro},
+                     {QStringLiteral("@idAtividade"), atividade}})
+                .toInt();
     }
     int novoWorkflow(const QString& ds) {
-        return proc(QStringLiteral("SPIlabWorkflow"), {{QStringLiteral("@dsWorkFlow"), ds}, {QStringLiteral("@idUsuario"), 1}}).toInt();
+        return proc(QStringLiteral("SPIlabWorkflow"),
+                    {{QStringLiteral("@dsWorkFlow"), ds}, {QStringLiteral("@idUsuario"), 1}})
+                .toInt();
     }
     int novaEtapa(int workflow, int ordem, int atividadeCentro) {
         return proc(QStringLiteral("SPIlabWorkflowAtividade"),
@@ -45,7 +53,7 @@ protected:
                      {QStringLiteral("@nnOrdem"), ordem},
                      {QStringLiteral("@idAtividadeCentro"), atividadeCentro},
                      {QStringLiteral("@flEmiteCFe"), 0}})
-            .toInt();
+                .toInt();
     }
     int novaOS(int loja, int etapa, int venda = 0) {
         return proc(QStringLiteral("SPIlabOS"),
@@ -55,6 +63,6 @@ protected:
                      {QStringLiteral("@idVenda"), venda},
                      {QStringLiteral("@nmPaciente"), QStringLiteral("PACIENTE")},
                      {QStringLiteral("@idWorkflowAtividade"), etapa}})
-            .toInt();
+                .toInt();
     }
 };

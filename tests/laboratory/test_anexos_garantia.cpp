@@ -60,36 +60,49 @@ void gravaArquivoTeste(const QString& caminho, const QByteArray& dados) {
 // ------------------------------------------------------------------ tables
 
 TEST(AnexosGarantiaTextos, SizeTextFollowsThePatternOfEachUnit) {
-    struct Caso { const char* nome; qint64 bytes; const char16_t* esperado; };
-    const Caso casos[] = {
-        {"zero has nothing before the word", 0, u" bytes"},
-        {"missing file", -1, u"-1 bytes"},
-        {"1024 is still bytes", 1024, u"1024 bytes"},
-        {"1025 is one kilobyte", 1025, u"1 KB"},
-        {"a half keeps one decimal", 1536, u"1,5 KB"},
-        {"below one has no leading zero", 1048576 + 1, u"1 MB"},
-        {"two decimals, rounded", 1024 * 1024 + 1024 * 1024 / 3, u"1,33 MB"},
-        {"one GiB is still megabytes", 1073741824LL, u"1024 MB"},
-        {"above 2 GiB stays positive", 2147483648LL + 1073741824LL, u"3 GB"},
-        {"just above 2 GiB", 2147483649LL, u"2 GB"},
-        {"rounding carries into the whole", 1073741824LL * 2 - 1, u"2 GB"},
+    struct Caso {
+        const char* nome;
+        qint64 bytes;
+        const char16_t* esperado;
     };
-    for (const Caso& c : casos) EXPECT_EQ(anexos::TextoTamanho(c.bytes), QString::fromUtf16(c.esperado)) << c.nome;
+    const Caso casos[] = {
+            {"zero has nothing before the word", 0, u" bytes"},
+            {"missing file", -1, u"-1 bytes"},
+            {"1024 is still bytes", 1024, u"1024 bytes"},
+            {"1025 is one kilobyte", 1025, u"1 KB"},
+            {"a half keeps one decimal", 1536, u"1,5 KB"},
+            {"below one has no leading zero", 1048576 + 1, u"1 MB"},
+            {"two decimals, rounded", 1024 * 1024 + 1024 * 1024 / 3, u"1,33 MB"},
+            {"one GiB is still megabytes", 1073741824LL, u"1024 MB"},
+            {"above 2 GiB stays positive", 2147483648LL + 1073741824LL, u"3 GB"},
+            {"just above 2 GiB", 2147483649LL, u"2 GB"},
+            {"rounding carries into the whole", 1073741824LL * 2 - 1, u"2 GB"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(anexos::TextoTamanho(c.bytes), QString::fromUtf16(c.esperado)) << c.nome;
 }
 
 TEST(AnexosGarantiaTextos, StoredNameIsTheServerTimeAndTheCleanedBaseName) {
     const QDateTime quando(QDate(2026, 3, 16), QTime(10, 5, 7, 89));
-    struct Caso { const char* nome; QString arquivo; QString esperado; };
-    const Caso casos[] = {
-        {"accents, spaces and brackets", u"/home/loja/Foto da armação (1).JPG"_s, u"260316100507089-Fotodaarmacao1.JPG"_s},
-        {"folders climbing out", u"../../etc/passwd"_s, u"260316100507089-passwd"_s},
-        {"a Windows path", u"C:\\Users\\loja\\..\\nota fiscal.pdf"_s, u"260316100507089-notafiscal.pdf"_s},
-        {"a hidden file", u".bashrc"_s, u"260316100507089-bashrc"_s},
-        {"control characters and quotes", u"\u0007ev'il\n\".png"_s, u"260316100507089-evil.png"_s},
-        {"nothing usable", u"(((   )))"_s, u"260316100507089-arquivo"_s},
-        {"dots only", u"...."_s, u"260316100507089-arquivo"_s},
+    struct Caso {
+        const char* nome;
+        QString arquivo;
+        QString esperado;
     };
-    for (const Caso& c : casos) EXPECT_EQ(anexos::NomeArmazenado(quando, c.arquivo), c.esperado) << c.nome;
+    const Caso casos[] = {
+            {"accents, spaces and brackets", u"/home/loja/Foto da armação (1).JPG"_s,
+             u"260316100507089-Fotodaarmacao1.JPG"_s},
+            {"folders climbing out", u"../../etc/passwd"_s, u"260316100507089-passwd"_s},
+            {"a Windows path", u"C:\\Users\\loja\\..\\nota fiscal.pdf"_s,
+             u"260316100507089-notafiscal.pdf"_s},
+            {"a hidden file", u".bashrc"_s, u"260316100507089-bashrc"_s},
+            {"control characters and quotes", u"\u0007ev'il\n\".png"_s,
+             u"260316100507089-evil.png"_s},
+            {"nothing usable", u"(((   )))"_s, u"260316100507089-arquivo"_s},
+            {"dots only", u"...."_s, u"260316100507089-arquivo"_s},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(anexos::NomeArmazenado(quando, c.arquivo), c.esperado) << c.nome;
     const QString longo = anexos::NomeArmazenado(quando, QString(400, u'a') + u".pdf"_s);
     EXPECT_LE(longo.size(), 250) << "the column holds 250";
     EXPECT_TRUE(longo.endsWith(u".pdf"_s));
@@ -102,50 +115,68 @@ protected:
 };
 
 TEST_F(AnexosEnderecos, AddressesAreEncodedWholeAndWholeHttpsAddressesKept) {
-    const QString pasta = u"https://portal.example:8443/ArquivosAnexados/Dexmora/SolicitacaoGarantiaAnexos/"_s;
+    const QString pasta =
+            u"https://portal.example:8443/ArquivosAnexados/Dexmora/SolicitacaoGarantiaAnexos/"_s;
     EXPECT_EQ(anexos::PastaPublica(), pasta);
     EXPECT_EQ(anexos::PaginaUpload(), u"https://portal.example:8443/adm/Upload.aspx"_s);
-    struct Caso { const char* nome; QString nmArquivo; QString esperado; };
-    const Caso casos[] = {
-        {"spaces", u"2603-foto da haste.jpg"_s, pasta + u"2603-foto%20da%20haste.jpg"_s},
-        {"reserved characters", u"a#b?c&d%e+f.pdf"_s, pasta + u"a%23b%3Fc%26d%25e%2Bf.pdf"_s},
-        {"accents", u"armação.png"_s, pasta + u"arma%C3%A7%C3%A3o.png"_s},
-        {"a whole https address", u"https://cdn.example/x/laudo.pdf"_s, u"https://cdn.example/x/laudo.pdf"_s},
+    struct Caso {
+        const char* nome;
+        QString nmArquivo;
+        QString esperado;
     };
-    for (const Caso& c : casos) EXPECT_EQ(anexos::EnderecoArquivo(c.nmArquivo), c.esperado) << c.nome;
-    for (const QString& recusado : {u"../fora.jpg"_s, u"pasta/x.jpg"_s, u"http://outro/x.jpg"_s, u"httpsfoo.jpg"_s, u""_s})
+    const Caso casos[] = {
+            {"spaces", u"2603-foto da haste.jpg"_s, pasta + u"2603-foto%20da%20haste.jpg"_s},
+            {"reserved characters", u"a#b?c&d%e+f.pdf"_s, pasta + u"a%23b%3Fc%26d%25e%2Bf.pdf"_s},
+            {"accents", u"armação.png"_s, pasta + u"arma%C3%A7%C3%A3o.png"_s},
+            {"a whole https address", u"https://cdn.example/x/laudo.pdf"_s,
+             u"https://cdn.example/x/laudo.pdf"_s},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(anexos::EnderecoArquivo(c.nmArquivo), c.esperado) << c.nome;
+    for (const QString& recusado :
+         {u"../fora.jpg"_s, u"pasta/x.jpg"_s, u"http://outro/x.jpg"_s, u"httpsfoo.jpg"_s, u""_s})
         EXPECT_THROW(anexos::EnderecoArquivo(recusado), ivelo::Exception) << recusado.toStdString();
 }
 
 TEST_F(AnexosEnderecos, OnlyThePortalsOwnHostIsViewed) {
-    struct Caso { QString url; bool esperado; };
-    const Caso casos[] = {
-        {u"https://portal.example:8443/ArquivosAnexados/x.jpg"_s, true},
-        {u"https://PORTAL.example:8443/a.pdf"_s, true},
-        {u"https://portal.example/a.pdf"_s, false},
-        {u"http://portal.example:8443/a.pdf"_s, false},
-        {u"https://portal.example.evil:8443/a.pdf"_s, false},
-        {u"https://user@portal.example:8443/a.pdf"_s, false},
-        {u"https://cdn.example/a.pdf"_s, false},
-        {u"file:///etc/passwd"_s, false},
+    struct Caso {
+        QString url;
+        bool esperado;
     };
-    for (const Caso& c : casos) EXPECT_EQ(anexos::NoPortal(c.url), c.esperado) << c.url.toStdString();
+    const Caso casos[] = {
+            {u"https://portal.example:8443/ArquivosAnexados/x.jpg"_s, true},
+            {u"https://PORTAL.example:8443/a.pdf"_s, true},
+            {u"https://portal.example/a.pdf"_s, false},
+            {u"http://portal.example:8443/a.pdf"_s, false},
+            {u"https://portal.example.evil:8443/a.pdf"_s, false},
+            {u"https://user@portal.example:8443/a.pdf"_s, false},
+            {u"https://cdn.example/a.pdf"_s, false},
+            {u"file:///etc/passwd"_s, false},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(anexos::NoPortal(c.url), c.esperado) << c.url.toStdString();
 }
 
 TEST(VisualizaArquivoEstado, TurnsAddUpAndZoomStaysWithinItsLimits) {
     enum Acao { D, E, Mais, Menos, Redefine, Padrao };
-    struct Caso { const char* nome; std::vector<Acao> acoes; int angulo; int rotacao; int zoom; };
+    struct Caso {
+        const char* nome;
+        std::vector<Acao> acoes;
+        int angulo;
+        int rotacao;
+        int zoom;
+    };
     const Caso casos[] = {
-        {"three right turns", {D, D, D}, 270, 270, 100},
-        {"the fourth turn is a whole turn", {D, D, D, D}, 0, 0, 100},
-        {"after a whole turn it starts again from 90", {D, D, D, D, D}, 90, 90, 100},
-        {"left turns", {E, E, E}, -270, 90, 100},
-        {"left after right undoes it", {D, E}, 0, 0, 100},
-        {"right, right, left", {D, D, E}, 90, 90, 100},
-        {"zoom in", {Mais, Mais}, 0, 0, 120},
-        {"zoom out", {Menos}, 0, 0, 90},
-        {"reset keeps the turn", {D, Mais, Redefine}, 90, 90, 100},
-        {"default view resets both", {D, Mais, Padrao}, 0, 0, 100},
+            {"three right turns", {D, D, D}, 270, 270, 100},
+            {"the fourth turn is a whole turn", {D, D, D, D}, 0, 0, 100},
+            {"after a whole turn it starts again from 90", {D, D, D, D, D}, 90, 90, 100},
+            {"left turns", {E, E, E}, -270, 90, 100},
+            {"left after right undoes it", {D, E}, 0, 0, 100},
+            {"right, right, left", {D, D, E}, 90, 90, 100},
+            {"zoom in", {Mais, Mais}, 0, 0, 120},
+            {"zoom out", {Menos}, 0, 0, 90},
+            {"reset keeps the turn", {D, Mais, Redefine}, 90, 90, 100},
+            {"default view resets both", {D, Mais, Padrao}, 0, 0, 100},
     };
     for (const Caso& c : casos) {
         EstadoVisualizacao e;
@@ -207,10 +238,13 @@ protected:
     }
     int solicitacaoGarantia() {
         const int p = produto(u"A%1"_s.arg(++produtos), u"ARMACAO"_s);
-        return novo(u"INSERT INTO comSolicitacaoGarantia (idStatus, idTipoSolicitacao, idProduto, idUsuario, dtRegistro) "
+        return novo(u"INSERT INTO comSolicitacaoGarantia (idStatus, idTipoSolicitacao, idProduto, "
+                    u"idUsuario, dtRegistro) "
                     "VALUES (1, 2, :p, :u, :d) RETURNING idSolicitacao"_s,
-                    {{u"p"_s, p}, {u"u"_s, Local->idUsuario}, {u"d"_s, QDateTime(QDate(2026, 3, 16), QTime(9, 0))}})
-            .toInt();
+                    {{u"p"_s, p},
+                     {u"u"_s, Local->idUsuario},
+                     {u"d"_s, QDateTime(QDate(2026, 3, 16), QTime(9, 0))}})
+                .toInt();
     }
     QString arquivo(const QString& nome, const QByteArray& dados) {
         const QString c = pasta.filePath(nome);
@@ -218,13 +252,19 @@ protected:
         return c;
     }
     int linhas(int s) {
-        return scalar(u"SELECT COUNT(*) FROM comArquivoSolicitacaoGarantia WHERE idSolicitacao = :s"_s, {{u"s"_s, s}}).toInt();
+        return scalar(u"SELECT COUNT(*) FROM comArquivoSolicitacaoGarantia WHERE idSolicitacao = :s"_s,
+                      {{u"s"_s, s}})
+                .toInt();
     }
     int anexa(int s, const QString& nome) {
-        return novo(u"INSERT INTO comArquivoSolicitacaoGarantia (nmArquivo, dsTamanho, idSolicitacao, idUsuarioEnvio, dtEnviado) "
+        return novo(u"INSERT INTO comArquivoSolicitacaoGarantia (nmArquivo, dsTamanho, "
+                    u"idSolicitacao, idUsuarioEnvio, dtEnviado) "
                     "VALUES (:n, '10 KB', :s, :u, :d) RETURNING idArquivo"_s,
-                    {{u"n"_s, nome}, {u"s"_s, s}, {u"u"_s, Local->idUsuario}, {u"d"_s, QDateTime(QDate(2026, 3, 15), QTime(8, 0))}})
-            .toInt();
+                    {{u"n"_s, nome},
+                     {u"s"_s, s},
+                     {u"u"_s, Local->idUsuario},
+                     {u"d"_s, QDateTime(QDate(2026, 3, 15), QTime(8, 0))}})
+                .toInt();
     }
     void anexaPeloBotao(const QString& caminho) {
         dialogs->input(caminho);
@@ -282,30 +322,44 @@ TEST_F(AnexosPortal, AHostileLocalNameReachesThePortalOnlyCleaned) {
     EXPECT_EQ(portal.operacoes(), QStringList{u"I "_s + pastaPortal(nome)});
     const fakes::HttpRequestRecord r = portal.pedidos().last();
     EXPECT_EQ(r.part("nmArquivo")->text(), nome);
-    EXPECT_EQ(r.part("dsCaminho")->text(), anexos::PastaPortal) << "the folder is never the client's to choose";
+    EXPECT_EQ(r.part("dsCaminho")->text(), anexos::PastaPortal)
+            << "the folder is never the client's to choose";
     EXPECT_EQ(r.part("File")->fileName, nome);
-    EXPECT_EQ(scalar(u"SELECT nmArquivo FROM comArquivoSolicitacaoGarantia WHERE idSolicitacao = :s"_s, {{u"s"_s, idSolicitacao}}).toString(), nome);
+    EXPECT_EQ(
+            scalar(u"SELECT nmArquivo FROM comArquivoSolicitacaoGarantia WHERE idSolicitacao = :s"_s,
+                   {{u"s"_s, idSolicitacao}})
+                    .toString(),
+            nome);
 }
 
 TEST_F(AnexosPortal, RefusedFilesAndPortalErrorsLeaveNothingBehind) {
     ambiente.define("IVELO_ATTACHMENTMAXMEGABYTES", "1");
-    struct Caso { const char* nome; QString arquivo; QByteArray dados; int falha; QString mensagem; };
+    struct Caso {
+        const char* nome;
+        QString arquivo;
+        QByteArray dados;
+        int falha;
+        QString mensagem;
+    };
     const Caso casos[] = {
-        {"too large", u"grande.png"_s, pngTeste() + QByteArray(1048576, 'x'), 0, u"passa do limite de 1024 KB"_s},
-        {"not a picture", u"programa.exe"_s, "MZ\x90\x00", 0, u"não é uma foto"_s},
-        {"a picture's name on other content", u"falsa.jpg"_s, "<html>", 0, u"não é uma foto"_s},
-        {"empty", u"vazia.png"_s, QByteArray(), 0, u"está vazio"_s},
-        {"the portal refuses", u"ok.png"_s, pngTeste(), 500, u"ERRO: "_s},
-        {"the account is refused", u"ok2.png"_s, pngTeste(), -1, u"ERRO: "_s},
+            {"too large", u"grande.png"_s, pngTeste() + QByteArray(1048576, 'x'), 0,
+             u"passa do limite de 1024 KB"_s},
+            {"not a picture", u"programa.exe"_s, "MZ\x90\x00", 0, u"não é uma foto"_s},
+            {"a picture's name on other content", u"falsa.jpg"_s, "<html>", 0, u"não é uma foto"_s},
+            {"empty", u"vazia.png"_s, QByteArray(), 0, u"está vazio"_s},
+            {"the portal refuses", u"ok.png"_s, pngTeste(), 500, u"ERRO: "_s},
+            {"the account is refused", u"ok2.png"_s, pngTeste(), -1, u"ERRO: "_s},
     };
     for (const Caso& c : casos) {
         if (c.falha > 0) portal.falha(c.falha);
         if (c.falha < 0) portal.exigeConta(u"outra"_s, u"conta"_s);
         dialogs->answer(mrOk, c.mensagem);
         anexaPeloBotao(arquivo(c.arquivo, c.dados));
-        EXPECT_TRUE(dialogs->shown(c.mensagem)) << c.nome << ": " << dialogs->texts().join(u" | "_s).toStdString();
+        EXPECT_TRUE(dialogs->shown(c.mensagem))
+                << c.nome << ": " << dialogs->texts().join(u" | "_s).toStdString();
         EXPECT_EQ(linhas(idSolicitacao), 0) << c.nome;
-        EXPECT_EQ(aba->lvDocumentos->topLevelItemCount(), 0) << c.nome << ": the item added at once is gone";
+        EXPECT_EQ(aba->lvDocumentos->topLevelItemCount(), 0)
+                << c.nome << ": the item added at once is gone";
         EXPECT_FALSE(aba->FTPEmProcesso) << c.nome;
     }
     EXPECT_TRUE(portal.arquivos().isEmpty());
@@ -319,7 +373,8 @@ TEST_F(AnexosPortal, AFileWhoseRowCannotBeWrittenIsDeletedFromThePortal) {
     const QString nome = pastaPortal(u"260316100507000-laudo.pdf"_s);
     EXPECT_EQ(portal.operacoes(), (QStringList{u"I "_s + nome, u"D "_s + nome}));
     EXPECT_TRUE(portal.arquivos().isEmpty());
-    EXPECT_TRUE(dialogs->shown(u"não pôde ser gravado"_s)) << dialogs->texts().join(u" | "_s).toStdString();
+    EXPECT_TRUE(dialogs->shown(u"não pôde ser gravado"_s))
+            << dialogs->texts().join(u" | "_s).toStdString();
 }
 
 TEST_F(AnexosPortal, DeletingTakesEverySelectedFileFromThePortalThenItsRow) {
@@ -330,7 +385,8 @@ TEST_F(AnexosPortal, DeletingTakesEverySelectedFileFromThePortalThenItsRow) {
     aba->Lista();
     seleciona({u"a.png"_s, u"c.png"_s});
     aba->btnAnexoRemoveClick();
-    EXPECT_EQ(portal.operacoes(), (QStringList{u"D "_s + pastaPortal(u"a.png"_s), u"D "_s + pastaPortal(u"c.png"_s)}));
+    EXPECT_EQ(portal.operacoes(),
+              (QStringList{u"D "_s + pastaPortal(u"a.png"_s), u"D "_s + pastaPortal(u"c.png"_s)}));
     EXPECT_EQ(linhas(idSolicitacao), 1);
     ASSERT_EQ(aba->lvDocumentos->topLevelItemCount(), 1);
     EXPECT_EQ(aba->lvDocumentos->topLevelItem(0)->text(0), u"b.png"_s);
@@ -351,9 +407,11 @@ TEST_F(AnexosPortal, OnlyTheRequestsOwnRowsAndRightfulUsersDelete) {
     const int alheio = anexa(outra, u"alheio.png"_s);
     portal.publica(pastaPortal(u"alheio.png"_s), pngTeste());
     anexos::Portal p;
-    const Agente comDireito{Local->idUsuario, QDateTime::currentDateTime(), [](int op) { return op == OpExcluir; }};
+    const Agente comDireito{Local->idUsuario, QDateTime::currentDateTime(),
+                            [](int op) { return op == OpExcluir; }};
     EXPECT_THROW(anexos::Exclui(conn(), p, comDireito, idSolicitacao, alheio), ivelo::Exception);
-    const Agente semDireito{Local->idUsuario, QDateTime::currentDateTime(), [](int) { return false; }};
+    const Agente semDireito{Local->idUsuario, QDateTime::currentDateTime(),
+                            [](int) { return false; }};
     EXPECT_THROW(anexos::Exclui(conn(), p, semDireito, outra, alheio), ivelo::Exception);
     EXPECT_TRUE(portal.operacoes().isEmpty());
     EXPECT_EQ(linhas(outra), 1);
@@ -378,8 +436,11 @@ TEST_F(AnexosPortal, DownloadKeepsTheNameInsideTheChosenFolder) {
     dialogs->input(destino.path());
     dialogs->answer(mrOk, u"Download Concluído!"_s);
     aba->Baixa();
-    EXPECT_EQ(portal.pedidos().last().target, QByteArray("/ArquivosAnexados/Dexmora/SolicitacaoGarantiaAnexos/2603-foto%20da%20haste.png"));
-    EXPECT_TRUE(QFile::exists(destino.filePath(u"2603-foto da haste.png"_s))) << QDir(destino.path()).entryList().join(u", "_s).toStdString();
+    EXPECT_EQ(portal.pedidos().last().target,
+              QByteArray("/ArquivosAnexados/Dexmora/SolicitacaoGarantiaAnexos/"
+                         "2603-foto%20da%20haste.png"));
+    EXPECT_TRUE(QFile::exists(destino.filePath(u"2603-foto da haste.png"_s)))
+            << QDir(destino.path()).entryList().join(u", "_s).toStdString();
 
     seleciona({u"../../fora.png"_s});
     dialogs->input(destino.path());
@@ -391,8 +452,10 @@ TEST_F(AnexosPortal, DownloadKeepsTheNameInsideTheChosenFolder) {
     dialogs->input(destino.path());
     dialogs->answer(mrOk, u"Download Concluído!"_s);
     aba->Baixa();
-    EXPECT_TRUE(QFile::exists(destino.filePath(u"260316100507000.pdf"_s))) << "what arrived is a PDF, saved as one";
-    EXPECT_EQ(QDir(destino.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "nothing else, no partial file";
+    EXPECT_TRUE(QFile::exists(destino.filePath(u"260316100507000.pdf"_s)))
+            << "what arrived is a PDF, saved as one";
+    EXPECT_EQ(QDir(destino.path()).entryList(QDir::Files | QDir::Hidden).size(), 2)
+            << "nothing else, no partial file";
     QDir acima(destino.path());
     acima.cdUp();
     EXPECT_FALSE(QFile::exists(acima.filePath(u"fora.png"_s)));
@@ -405,7 +468,8 @@ TEST_F(AnexosPortal, DownloadsComeFromThePortalOnlyAndAskBeforeReplacingAFile) {
     outro.publica(u"externo/laudo.pdf"_s, pdfTeste());
     portal.publica(pastaPortal(u"2603-laudo.pdf"_s), pdfTeste());
     const QString deOutroHost = outro.baseUrl() + u"/externo/laudo.pdf"_s;
-    const QString porOutroNome = QString(portal.baseUrl()).replace(u"127.0.0.1"_s, u"localhost"_s) + u"/"_s + pastaPortal(u"2603-laudo.pdf"_s);
+    const QString porOutroNome = QString(portal.baseUrl()).replace(u"127.0.0.1"_s, u"localhost"_s) +
+                                 u"/"_s + pastaPortal(u"2603-laudo.pdf"_s);
     anexa(idSolicitacao, deOutroHost);
     anexa(idSolicitacao, porOutroNome);
     anexa(idSolicitacao, u"2603-laudo.pdf"_s);
@@ -446,7 +510,9 @@ TEST_F(AnexosPortal, DownloadsComeFromThePortalOnlyAndAskBeforeReplacingAFile) {
     aba->Baixa();
     dialogs->verifyConsumed();
     EXPECT_EQ(conteudo(), pdfTeste());
-    EXPECT_EQ(QDir(destino.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"2603-laudo.pdf"_s}) << "no partial file left";
+    EXPECT_EQ(QDir(destino.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{u"2603-laudo.pdf"_s})
+            << "no partial file left";
 }
 
 TEST_F(AnexosPortal, ViewingOpensTheEncodedAddressAndTellsWhatIsMissing) {
@@ -465,15 +531,19 @@ TEST_F(AnexosPortal, ASecondClickWhileASlowUploadRunsIsRefused) {
     portal.demora(1500);
     const QString foto = arquivo(u"lenta.png"_s, pngTeste());
     QTimer::singleShot(300, aba.get(), [this] {
-        dialogs->answer(mrOk, u"O sistema está processando arquivos em anexo. Por favor aguarde."_s);
-        dialogs->answer(mrOk, u"O sistema está processando arquivos em anexo. Por favor aguarde."_s);
+        dialogs->answer(mrOk,
+                        u"O sistema está processando arquivos em anexo. Por favor aguarde."_s);
+        dialogs->answer(mrOk,
+                        u"O sistema está processando arquivos em anexo. Por favor aguarde."_s);
         aba->btnAnexoClick();
         aba->btnAnexoRemoveClick();
     });
     anexaPeloBotao(foto);
     EXPECT_EQ(portal.operacoes().size(), 1) << "the clicks during the upload started nothing";
     EXPECT_EQ(linhas(idSolicitacao), 1);
-    EXPECT_EQ(dialogs->texts().count(u"O sistema está processando arquivos em anexo. Por favor aguarde."_s), 2);
+    EXPECT_EQ(dialogs->texts().count(
+                      u"O sistema está processando arquivos em anexo. Por favor aguarde."_s),
+              2);
     EXPECT_EQ(dialogs->inputs.size(), 1u) << "no second file chooser";
 }
 

@@ -51,7 +51,9 @@ protected:
         atendida = solicitacao(vendaBairro, maria, QDate(2026, 3, 10), 2, idAtendente);
         rejeitadaFevereiro = solicitacao(vendaCentro, maria, QDate(2026, 2, 20), 3, idAtendente);
     }
-    void filtra(TfrmAtendimentoSolicitacaoCorrecao& f) { QTest::mouseClick(f.btnFiltrar, Qt::LeftButton); }
+    void filtra(TfrmAtendimentoSolicitacaoCorrecao& f) {
+        QTest::mouseClick(f.btnFiltrar, Qt::LeftButton);
+    }
     // Selects the row of the request.
     void seleciona(TfrmAtendimentoSolicitacaoCorrecao& f, int idSolicitacao) {
         for (int i = 0; i < f.LSV->topLevelItemCount(); ++i)
@@ -62,13 +64,17 @@ protected:
         ADD_FAILURE() << "no row for request " << idSolicitacao;
     }
     int status(int idSolicitacao) {
-        return scalar(u"SELECT idStatus FROM tbgVendaSolicitacao WHERE idSolicitacao = :s"_s, {{u"s"_s, idSolicitacao}}).toInt();
+        return scalar(u"SELECT idStatus FROM tbgVendaSolicitacao WHERE idSolicitacao = :s"_s,
+                      {{u"s"_s, idSolicitacao}})
+                .toInt();
     }
     QStringList notificacoes() {
-        const db::ResultSet r = conn().execute(u"SELECT idTipoNotificacao, idUsuarioNotifica, idChaveTabela FROM proNotificacao ORDER BY idNotificacao"_s);
+        const db::ResultSet r = conn().execute(
+                u"SELECT idTipoNotificacao, idUsuarioNotifica, idChaveTabela FROM proNotificacao ORDER BY idNotificacao"_s);
         QStringList out;
         for (int i = 0; i < r.rowCount(); ++i)
-            out << u"%1/%2/%3"_s.arg(r.cell(i, 0).toString(), r.cell(i, 1).toString(), r.cell(i, 2).toString());
+            out << u"%1/%2/%3"_s.arg(r.cell(i, 0).toString(), r.cell(i, 1).toString(),
+                                     r.cell(i, 2).toString());
         return out;
     }
     int centro = 0, bairro = 0, maria = 0, vendaCentro = 0, vendaBairro = 0;
@@ -92,17 +98,23 @@ TEST_F(Atendimento, NothingIsListedBeforeFiltrarAndTheFiltersNarrowTheList) {
         QList<int> lista;
     };
     const Caso casos[] = {
-        {"the month", u"01/03/2026"_s, u"31/03/2026"_s, "", "", {aberta, atendida}},
-        {"one store", u"01/03/2026"_s, u"31/03/2026"_s, "LOJA BAIRRO", "", {atendida}},
-        {"one status", u"01/01/2026"_s, u"31/03/2026"_s, "", "REJEITADO", {rejeitadaFevereiro}},
-        {"the last day included", u"01/03/2026"_s, u"10/03/2026"_s, "", "", {aberta, atendida}},
-        {"a blank start is no limit", u"  /  /    "_s, u"05/03/2026"_s, "", "", {rejeitadaFevereiro, aberta}},
+            {"the month", u"01/03/2026"_s, u"31/03/2026"_s, "", "", {aberta, atendida}},
+            {"one store", u"01/03/2026"_s, u"31/03/2026"_s, "LOJA BAIRRO", "", {atendida}},
+            {"one status", u"01/01/2026"_s, u"31/03/2026"_s, "", "REJEITADO", {rejeitadaFevereiro}},
+            {"the last day included", u"01/03/2026"_s, u"10/03/2026"_s, "", "", {aberta, atendida}},
+            {"a blank start is no limit",
+             u"  /  /    "_s,
+             u"05/03/2026"_s,
+             "",
+             "",
+             {rejeitadaFevereiro, aberta}},
     };
     for (const Caso& c : casos) {
         f.edtInicio->setText(c.inicio);
         f.edtFim->setText(c.fim);
         f.cmbLoja->setCurrentIndex(*c.loja ? f.cmbLoja->findText(QString::fromUtf8(c.loja)) : 0);
-        f.cmbStatus->setCurrentIndex(*c.status ? f.cmbStatus->findText(QString::fromUtf8(c.status)) : 0);
+        f.cmbStatus->setCurrentIndex(*c.status ? f.cmbStatus->findText(QString::fromUtf8(c.status))
+                                               : 0);
         filtra(f);
         QStringList esperadas;
         for (int s : c.lista) esperadas << QString::number(s);
@@ -118,8 +130,9 @@ TEST_F(Atendimento, NothingIsListedBeforeFiltrarAndTheFiltersNarrowTheList) {
     ASSERT_EQ(f.LSV->topLevelItemCount(), 1);
     QStringList linha;
     for (int c = 1; c <= 9; ++c) linha << f.LSV->topLevelItem(0)->text(c);
-    EXPECT_EQ(linha, (QStringList{u"502"_s, u"CLIENTE BAIRRO"_s, u"LOJA BAIRRO"_s, QString::number(atendida), u"10/03/2026"_s,
-                                  u"MARIA VENDEDORA"_s, u"ATENDIDO"_s, u"10/03/2026"_s, u"ANA RETAGUARDA"_s}));
+    EXPECT_EQ(linha, (QStringList{u"502"_s, u"CLIENTE BAIRRO"_s, u"LOJA BAIRRO"_s,
+                                  QString::number(atendida), u"10/03/2026"_s, u"MARIA VENDEDORA"_s,
+                                  u"ATENDIDO"_s, u"10/03/2026"_s, u"ANA RETAGUARDA"_s}));
 }
 
 TEST_F(Atendimento, ADateThatIsNoDateStopsTheList) {
@@ -131,8 +144,8 @@ TEST_F(Atendimento, ADateThatIsNoDateStopsTheList) {
         const char* mensagem;
     };
     const Caso casos[] = {
-        {"start", u"32/03/2026"_s, u"31/03/2026"_s, "Verifique a Data Inicial Informada!"},
-        {"end", u"01/03/2026"_s, u"31/02/2026"_s, "Verifique a Data Final Informada!"},
+            {"start", u"32/03/2026"_s, u"31/03/2026"_s, "Verifique a Data Inicial Informada!"},
+            {"end", u"01/03/2026"_s, u"31/02/2026"_s, "Verifique a Data Final Informada!"},
     };
     for (const Caso& c : casos) {
         f.edtInicio->setText(c.inicio);
@@ -149,11 +162,11 @@ TEST_F(Atendimento, EveryActionNeedsASelectedRequest) {
     f.show();
     filtra(f);
     const std::function<void()> acoes[] = {
-        [&] { f.LSVDblClick(); },
-        [&] { f.MarcarComoAtendida1->trigger(); },
-        [&] { f.RejeitarAtendimento1->trigger(); },
-        [&] { f.MarcarComoNoAtendida1->trigger(); },
-        [&] { f.IncluirOcorrncia1->trigger(); },
+            [&] { f.LSVDblClick(); },
+            [&] { f.MarcarComoAtendida1->trigger(); },
+            [&] { f.RejeitarAtendimento1->trigger(); },
+            [&] { f.MarcarComoNoAtendida1->trigger(); },
+            [&] { f.IncluirOcorrncia1->trigger(); },
     };
     for (const auto& acao : acoes) {
         dialogs->answer(mrOk, u"Selecione Uma Solicitação Para Abrir o Atendimento!"_s);
@@ -171,7 +184,10 @@ TEST_F(Atendimento, AttendReopenAndRejectRoundTripWithTheRequesterNotifiedOfTheR
     dialogs->answer(mrOk, u"Solicitação Atendida com Sucesso!"_s);
     f.MarcarComoAtendida1->trigger();
     EXPECT_EQ(status(aberta), 2);
-    EXPECT_EQ(scalar(u"SELECT idUsuarioAtende FROM tbgVendaSolicitacao WHERE idSolicitacao = :s"_s, {{u"s"_s, aberta}}).toInt(), idAtendente);
+    EXPECT_EQ(scalar(u"SELECT idUsuarioAtende FROM tbgVendaSolicitacao WHERE idSolicitacao = :s"_s,
+                     {{u"s"_s, aberta}})
+                      .toInt(),
+              idAtendente);
     EXPECT_TRUE(notificacoes().isEmpty());
 
     seleciona(f, aberta);
@@ -179,7 +195,8 @@ TEST_F(Atendimento, AttendReopenAndRejectRoundTripWithTheRequesterNotifiedOfTheR
     f.MarcarComoNoAtendida1->trigger();
     EXPECT_EQ(status(aberta), 1);
     const db::ResultSet r = conn().execute(
-        u"SELECT idUsuarioAtende, dsAtendimento, dtAtendimento FROM tbgVendaSolicitacao WHERE idSolicitacao = "_s + QString::number(aberta));
+            u"SELECT idUsuarioAtende, dsAtendimento, dtAtendimento FROM tbgVendaSolicitacao WHERE idSolicitacao = "_s +
+            QString::number(aberta));
     EXPECT_TRUE(r.cell(0, 0).isNull());
     EXPECT_TRUE(r.cell(0, 1).isNull());
     EXPECT_TRUE(r.cell(0, 2).isNull());
@@ -207,7 +224,10 @@ TEST_F(Atendimento, AttendReopenAndRejectRoundTripWithTheRequesterNotifiedOfTheR
     seleciona(f, aberta);
     f.RejeitarAtendimento1->trigger();
     EXPECT_EQ(status(aberta), 3);
-    EXPECT_EQ(scalar(u"SELECT dsAtendimento FROM tbgVendaSolicitacao WHERE idSolicitacao = :s"_s, {{u"s"_s, aberta}}).toString(), motivo);
+    EXPECT_EQ(scalar(u"SELECT dsAtendimento FROM tbgVendaSolicitacao WHERE idSolicitacao = :s"_s,
+                     {{u"s"_s, aberta}})
+                      .toString(),
+              motivo);
     EXPECT_EQ(notificacoes(), QStringList{u"3/%1/%2"_s.arg(maria).arg(aberta)});
     seleciona(f, aberta);
     EXPECT_EQ(f.LSV->currentItem()->text(7), u"REJEITADO"_s);
@@ -279,7 +299,10 @@ TEST_F(Atendimento, AnOccurrenceIsRegisteredOnTheRequestsSaleWithItsProductsOffe
     o->cbbProdutoVenda->setCurrentIndex(1);
     o->edtDescricao->setPlainText(u"Venda corrigida a pedido da loja"_s);
     QTest::mouseClick(o->tbtGrava, Qt::LeftButton);
-    EXPECT_EQ(scalar(u"SELECT idProduto FROM tbgOcorrencia WHERE idVenda = :v"_s, {{u"v"_s, vendaCentro}}).toInt(), armacao);
+    EXPECT_EQ(scalar(u"SELECT idProduto FROM tbgOcorrencia WHERE idVenda = :v"_s,
+                     {{u"v"_s, vendaCentro}})
+                      .toInt(),
+              armacao);
 }
 
 } // namespace

@@ -28,12 +28,15 @@ TEST_F(CadastrosGarantia, DescriptionsAreStoredTrimmedInUpperCaseAndOneInUseStay
         const char* vinculo; // a request naming the first row
     };
     const Caso casos[] = {
-        {"kinds of damage", [] { return new TfrmCadAvaria; }, "comAvaria", "dsAvaria",
-         "INSERT INTO comSolicitacaoAvaria (idAvaria, idSolicitacao) VALUES (:k, :s)"},
-        {"spectacle parts", [] { return new TfrmCadPartesOculos; }, "comParteOculos", "dsParte",
-         "INSERT INTO comSolicitacaoParteOculos (idParte, idSolicitacao) VALUES (:k, :s)"},
+            {"kinds of damage", [] { return new TfrmCadAvaria; }, "comAvaria", "dsAvaria",
+             "INSERT INTO comSolicitacaoAvaria (idAvaria, idSolicitacao) VALUES (:k, :s)"},
+            {"spectacle parts", [] { return new TfrmCadPartesOculos; }, "comParteOculos", "dsParte",
+             "INSERT INTO comSolicitacaoParteOculos (idParte, idSolicitacao) VALUES (:k, :s)"},
     };
-    const int s = novo(u"INSERT INTO comSolicitacaoGarantia (cdSolicitacao, idStatus) VALUES (1, 1) RETURNING idSolicitacao"_s, {}).toInt();
+    const int s =
+            novo(u"INSERT INTO comSolicitacaoGarantia (cdSolicitacao, idStatus) VALUES (1, 1) RETURNING idSolicitacao"_s,
+                 {})
+                    .toInt();
     for (const Caso& c : casos) {
         std::unique_ptr<TfrmCadDescricaoGarantia> f(c.cria());
         f->show();
@@ -43,7 +46,10 @@ TEST_F(CadastrosGarantia, DescriptionsAreStoredTrimmedInUpperCaseAndOneInUseStay
         QTest::mouseClick(f->tbtGrava, Qt::LeftButton);
         EXPECT_EQ(f->Op, TOperacao::b) << c.nome;
         const QString tabela = QString::fromLatin1(c.tabela);
-        EXPECT_EQ(scalar(u"SELECT "_s + QString::fromLatin1(c.coluna) + u" FROM "_s + tabela).toString(), u"HASTE TORTA"_s) << c.nome;
+        EXPECT_EQ(scalar(u"SELECT "_s + QString::fromLatin1(c.coluna) + u" FROM "_s + tabela)
+                          .toString(),
+                  u"HASTE TORTA"_s)
+                << c.nome;
         EXPECT_EQ(f->EdtDescricao->text(), u"HASTE TORTA"_s) << c.nome;
         exec(QString::fromLatin1(c.vinculo), {{u"k"_s, f->ChaveID}, {u"s"_s, s}});
         dialogs->answer(mrYes, u"Deseja realmente excluir este cadastro?"_s);
@@ -58,7 +64,8 @@ TEST_F(CadastrosGarantia, AStatusKeepsItsColourPositionOrderAndFinishingFlag) {
     f.show();
     QStringList cores;
     for (int i = 0; i < f.cbCor->count(); ++i) cores << f.cbCor->itemText(i);
-    EXPECT_EQ(cores, (QStringList{u"Verde"_s, u"Vermelho"_s, u"Preto"_s, u"Azul"_s, u"Amarelo"_s, u"Roxo"_s}));
+    EXPECT_EQ(cores, (QStringList{u"Verde"_s, u"Vermelho"_s, u"Preto"_s, u"Azul"_s, u"Amarelo"_s,
+                                  u"Roxo"_s}));
     EXPECT_EQ(TfrmCadStatusSolicitacao::Cores()[5].cor, QColor(128, 0, 128));
     QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
     ASSERT_EQ(f.Op, TOperacao::i);
@@ -70,7 +77,7 @@ TEST_F(CadastrosGarantia, AStatusKeepsItsColourPositionOrderAndFinishingFlag) {
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     EXPECT_EQ(f.Op, TOperacao::b);
     const db::ResultSet r = conn().execute(
-        u"SELECT idStatusSolicitacao, dsStatus, flFinaliza, dsCor, nnOrdem FROM comStatusSolicitacaoGarantia WHERE dsStatus = 'EM CONSERTO'"_s);
+            u"SELECT idStatusSolicitacao, dsStatus, flFinaliza, dsCor, nnOrdem FROM comStatusSolicitacaoGarantia WHERE dsStatus = 'EM CONSERTO'"_s);
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_GT(r.cell(0, 0).toInt(), 9) << "past the statuses the program relies on";
     EXPECT_EQ(r.cell(0, 2).toInt(), 1);
@@ -89,7 +96,9 @@ TEST_F(CadastrosGarantia, AStatusKeepsItsColourPositionOrderAndFinishingFlag) {
     dialogs->answer(mrYes, u"Deseja realmente excluir este cadastro?"_s);
     dialogs->answer(mrOk, u"Tentativa de Excluir falhou!"_s);
     QTest::mouseClick(g.tbtExclui, Qt::LeftButton);
-    EXPECT_FALSE(scalar(u"SELECT 1 FROM comStatusSolicitacaoGarantia WHERE idStatusSolicitacao = 7"_s).isNull());
+    EXPECT_FALSE(
+            scalar(u"SELECT 1 FROM comStatusSolicitacaoGarantia WHERE idStatusSolicitacao = 7"_s)
+                    .isNull());
 }
 
 TEST_F(CadastrosGarantia, TheProductFinderOffersProductsForSaleOfTheUsersStores) {
@@ -102,7 +111,9 @@ TEST_F(CadastrosGarantia, TheProductFinderOffersProductsForSaleOfTheUsersStores)
     const int inativo = produto(u"789200"_s, u"ARMACAO FORA DE LINHA"_s);
     exec(u"UPDATE tbgProduto SET idStatus = 2 WHERE idProduto = :p"_s, {{u"p"_s, inativo}});
     for (int p : {armacao, lente, inativo})
-        for (int l : {minha, outra}) exec(u"INSERT INTO estProdutoLoja (idProduto, idLoja) VALUES (:p, :l)"_s, {{u"p"_s, p}, {u"l"_s, l}});
+        for (int l : {minha, outra})
+            exec(u"INSERT INTO estProdutoLoja (idProduto, idLoja) VALUES (:p, :l)"_s,
+                 {{u"p"_s, p}, {u"l"_s, l}});
 
     struct Caso {
         const char* nome;
@@ -112,12 +123,26 @@ TEST_F(CadastrosGarantia, TheProductFinderOffersProductsForSaleOfTheUsersStores)
         QStringList achados; // produto/loja
     };
     const Caso casos[] = {
-        {"the code is exact", true, TfrmLocalizaProdutoLoja::PorCodigo, u"789100"_s, {u"789100/LOJA CENTRO"_s}},
-        {"the description anywhere, products for sale only", true, TfrmLocalizaProdutoLoja::PorDescricao, u"armacao"_s,
-         {u"789100/LOJA CENTRO"_s}},
-        {"every store outside a warranty request", false, TfrmLocalizaProdutoLoja::PorDescricao, u"acetato"_s,
-         {u"789100/LOJA BAIRRO"_s, u"789100/LOJA CENTRO"_s}},
-        {"the reference anywhere", true, TfrmLocalizaProdutoLoja::PorReferencia, u"91001"_s, {u"7891001/LOJA CENTRO"_s}},
+            {"the code is exact",
+             true,
+             TfrmLocalizaProdutoLoja::PorCodigo,
+             u"789100"_s,
+             {u"789100/LOJA CENTRO"_s}},
+            {"the description anywhere, products for sale only",
+             true,
+             TfrmLocalizaProdutoLoja::PorDescricao,
+             u"armacao"_s,
+             {u"789100/LOJA CENTRO"_s}},
+            {"every store outside a warranty request",
+             false,
+             TfrmLocalizaProdutoLoja::PorDescricao,
+             u"acetato"_s,
+             {u"789100/LOJA BAIRRO"_s, u"789100/LOJA CENTRO"_s}},
+            {"the reference anywhere",
+             true,
+             TfrmLocalizaProdutoLoja::PorReferencia,
+             u"91001"_s,
+             {u"7891001/LOJA CENTRO"_s}},
     };
     for (const Caso& c : casos) {
         TfrmLocalizaProdutoLoja f;
@@ -127,7 +152,8 @@ TEST_F(CadastrosGarantia, TheProductFinderOffersProductsForSaleOfTheUsersStores)
         f.MontaLista();
         QStringList achados;
         for (f.qry->First(); !f.qry->Eof(); f.qry->Next())
-            achados << f.qry->FieldByName(u"cdProduto"_s).AsString().trimmed() + u'/' + f.qry->FieldByName(u"nmLoja"_s).AsString();
+            achados << f.qry->FieldByName(u"cdProduto"_s).AsString().trimmed() + u'/' +
+                               f.qry->FieldByName(u"nmLoja"_s).AsString();
         achados.sort();
         EXPECT_EQ(achados, c.achados) << c.nome;
     }

@@ -47,7 +47,8 @@ protected:
     void SetUp() override {
         LaboratorioTest::SetUp();
         centro = novoCentro(u"MONTAGEM"_s);
-        for (const char* nome : {"AJUSTAR", "LIMPAR", "POLIR"}) atividade[nome] = novaAtividade(QString::fromLatin1(nome));
+        for (const char* nome : {"AJUSTAR", "LIMPAR", "POLIR"})
+            atividade[nome] = novaAtividade(QString::fromLatin1(nome));
         chaveAjustar = atividadeDoCentro(centro, atividade["AJUSTAR"]);
         chaveLimpar = atividadeDoCentro(centro, atividade["LIMPAR"]);
         // A workflow step stands on LIMPAR: the centre cannot lose it.
@@ -56,9 +57,11 @@ protected:
     // The centre's activities as keys of labAtividadeCentro, by activity name.
     QMap<QString, int> atribuidas() {
         QMap<QString, int> out;
-        const db::ResultSet r = conn().execute(u"SELECT A.nmAtividade, AC.idAtividadeCentro FROM labAtividadeCentro AC "
-                                               "JOIN labAtividade A ON A.idAtividade = AC.idAtividade "
-                                               "WHERE AC.idCentroResponsabilidade = "_s + QString::number(centro));
+        const db::ResultSet r = conn().execute(
+                u"SELECT A.nmAtividade, AC.idAtividadeCentro FROM labAtividadeCentro AC "
+                "JOIN labAtividade A ON A.idAtividade = AC.idAtividade "
+                "WHERE AC.idCentroResponsabilidade = "_s +
+                QString::number(centro));
         for (int i = 0; i < r.rowCount(); ++i) out[r.cell(i, 0).toString()] = r.cell(i, 1).toInt();
         return out;
     }
@@ -75,9 +78,14 @@ TEST_F(CentrosLaboratorio, ActivitiesAreSavedAsADifferenceAllOrNothing) {
         const char* erro; // "" when the save goes through
         QStringList depois;
     } casos[] = {
-        {"an activity a workflow uses cannot go, and nothing else changes", {u"POLIR"_s}, "LIMPAR faz parte de um workflow",
-         {u"AJUSTAR"_s, u"LIMPAR"_s}},
-        {"the activities that stay keep their keys", {u"LIMPAR"_s, u"POLIR"_s}, "", {u"LIMPAR"_s, u"POLIR"_s}},
+            {"an activity a workflow uses cannot go, and nothing else changes",
+             {u"POLIR"_s},
+             "LIMPAR faz parte de um workflow",
+             {u"AJUSTAR"_s, u"LIMPAR"_s}},
+            {"the activities that stay keep their keys",
+             {u"LIMPAR"_s, u"POLIR"_s},
+             "",
+             {u"LIMPAR"_s, u"POLIR"_s}},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -91,7 +99,8 @@ TEST_F(CentrosLaboratorio, ActivitiesAreSavedAsADifferenceAllOrNothing) {
         EXPECT_EQ(textos(aba.lista), (QStringList{u"AJUSTAR"_s, u"LIMPAR"_s}));
         QTest::mouseClick(aba.chbExibirTodos, Qt::LeftButton);
         const QStringList todas = textos(aba.lista);
-        EXPECT_EQ(todas.filter(QRegularExpression(u"^(AJUSTAR|LIMPAR|POLIR)$"_s)), (QStringList{u"AJUSTAR"_s, u"LIMPAR"_s, u"POLIR"_s}));
+        EXPECT_EQ(todas.filter(QRegularExpression(u"^(AJUSTAR|LIMPAR|POLIR)$"_s)),
+                  (QStringList{u"AJUSTAR"_s, u"LIMPAR"_s, u"POLIR"_s}));
         EXPECT_TRUE(todas.contains(u"AGÊNCIA"_s)) << "every activity is offered";
         for (int i = 0; i < aba.lista->topLevelItemCount(); ++i) {
             QTreeWidgetItem* it = aba.lista->topLevelItem(i);
@@ -126,7 +135,8 @@ protected:
     void SetUp() override {
         LaboratorioTest::SetUp();
         const int surf = novoCentro(u"SURFAÇAGEM"_s);
-        for (const auto& [nome, dias] : {std::pair{"SURFAÇAR", 2}, {"MONTAR", 1}, {"CONFERIR", 0}, {"EMBALAR", 3}})
+        for (const auto& [nome, dias] :
+             {std::pair{"SURFAÇAR", 2}, {"MONTAR", 1}, {"CONFERIR", 0}, {"EMBALAR", 3}})
             ac[nome] = atividadeDoCentro(surf, novaAtividade(QString::fromUtf8(nome), dias));
         centro = surf;
     }
@@ -145,15 +155,17 @@ protected:
     // The workflow's active steps by position: their centre activities.
     QList<int> etapas(int workflow) {
         QList<int> out;
-        const db::ResultSet r = conn().execute(u"SELECT idAtividadeCentro FROM labWorkflowAtividade WHERE idWorkflow = "_s +
-                                               QString::number(workflow) + u" AND flDesativada = 0 ORDER BY nnOrdem"_s);
+        const db::ResultSet r = conn().execute(
+                u"SELECT idAtividadeCentro FROM labWorkflowAtividade WHERE idWorkflow = "_s +
+                QString::number(workflow) + u" AND flDesativada = 0 ORDER BY nnOrdem"_s);
         for (int i = 0; i < r.rowCount(); ++i) out << r.cell(i, 0).toInt();
         return out;
     }
     QList<int> ordens(int workflow) {
         QList<int> out;
-        const db::ResultSet r = conn().execute(u"SELECT nnOrdem FROM labWorkflowAtividade WHERE idWorkflow = "_s +
-                                               QString::number(workflow) + u" AND flDesativada = 0 ORDER BY nnOrdem"_s);
+        const db::ResultSet r = conn().execute(
+                u"SELECT nnOrdem FROM labWorkflowAtividade WHERE idWorkflow = "_s +
+                QString::number(workflow) + u" AND flDesativada = 0 ORDER BY nnOrdem"_s);
         for (int i = 0; i < r.rowCount(); ++i) out << r.cell(i, 0).toInt();
         return out;
     }
@@ -180,8 +192,10 @@ TEST_F(WorkflowsLaboratorio, StepsRemovedAddedAndChangedAreAllWrittenAndRenumber
     const int wf = f.ChaveID;
     ASSERT_GT(wf, 0);
     EXPECT_EQ(etapas(wf), (QList<int>{ac["SURFAÇAR"], ac["MONTAR"], ac["CONFERIR"]}));
-    const int removida = scalar(u"SELECT idWorkflowAtividade FROM labWorkflowAtividade WHERE idAtividadeCentro = :a"_s,
-                                {{u"a"_s, ac["MONTAR"]}}).toInt();
+    const int removida =
+            scalar(u"SELECT idWorkflowAtividade FROM labWorkflowAtividade WHERE idAtividadeCentro = :a"_s,
+                   {{u"a"_s, ac["MONTAR"]}})
+                    .toInt();
 
     QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
     f.lsvWorkflow->setCurrentItem(item(f.lsvWorkflow, u"2"_s));
@@ -198,8 +212,13 @@ TEST_F(WorkflowsLaboratorio, StepsRemovedAddedAndChangedAreAllWrittenAndRenumber
 
     EXPECT_EQ(etapas(wf), (QList<int>{ac["MONTAR"], ac["CONFERIR"], ac["EMBALAR"]}));
     EXPECT_EQ(ordens(wf), (QList<int>{1, 2, 3}));
-    EXPECT_EQ(scalar(u"SELECT flDesativada FROM labWorkflowAtividade WHERE idWorkflowAtividade = :e"_s, {{u"e"_s, removida}}).toInt(), 1);
-    EXPECT_EQ(textos(f.lsvWorkflow, 2), (QStringList{u"MONTAR"_s, u"CONFERIR"_s, u"EMBALAR"_s})) << "the list shows what is stored";
+    EXPECT_EQ(
+            scalar(u"SELECT flDesativada FROM labWorkflowAtividade WHERE idWorkflowAtividade = :e"_s,
+                   {{u"e"_s, removida}})
+                    .toInt(),
+            1);
+    EXPECT_EQ(textos(f.lsvWorkflow, 2), (QStringList{u"MONTAR"_s, u"CONFERIR"_s, u"EMBALAR"_s}))
+            << "the list shows what is stored";
     dialogs->verifyConsumed();
 }
 
@@ -235,8 +254,14 @@ TEST_F(WorkflowsLaboratorio, AStoreOfAnotherWorkflowIsNotOffered) {
     ASSERT_TRUE(lojas.contains(u"LOJA SUL"_s));
     item(aba.lista, u"LOJA SUL"_s, 1)->setCheckState(0, Qt::Checked);
     QTest::mouseClick(aba.btnGravar, Qt::LeftButton);
-    EXPECT_EQ(scalar(u"SELECT idWorkflow FROM labWorkflowLojas WHERE idLoja = :l"_s, {{u"l"_s, sul}}).toInt(), b);
-    EXPECT_EQ(scalar(u"SELECT idWorkflow FROM labWorkflowLojas WHERE idLoja = :l"_s, {{u"l"_s, norte}}).toInt(), a);
+    EXPECT_EQ(
+            scalar(u"SELECT idWorkflow FROM labWorkflowLojas WHERE idLoja = :l"_s, {{u"l"_s, sul}})
+                    .toInt(),
+            b);
+    EXPECT_EQ(scalar(u"SELECT idWorkflow FROM labWorkflowLojas WHERE idLoja = :l"_s,
+                     {{u"l"_s, norte}})
+                      .toInt(),
+              a);
 }
 
 // ------------------------------------------------------------- permissions
@@ -247,23 +272,30 @@ TEST_F(PermissoesLaboratorio, AUserHoldsTheOperationsOfTheCentresItBelongsToFrom
     const int montagem = novoCentro(u"MONTAGEM"_s);
     const int vazio = novoCentro(u"SEM OPERAÇÕES"_s);
     auto operacao = [&](int codigo) {
-        return scalar(u"SELECT idOperacao FROM labOperacao WHERE cdOperacao = :c"_s, {{u"c"_s, codigo}}).toInt();
+        return scalar(u"SELECT idOperacao FROM labOperacao WHERE cdOperacao = :c"_s,
+                      {{u"c"_s, codigo}})
+                .toInt();
     };
     for (int codigo : {lab::OperacaoVisualizar, lab::OperacaoRejeitar})
-        proc(u"SPIlabOperacaoCentro"_s, {{u"@idCentroResponsabilidade"_s, montagem}, {u"@idOperacao"_s, operacao(codigo)}});
+        proc(u"SPIlabOperacaoCentro"_s,
+             {{u"@idCentroResponsabilidade"_s, montagem}, {u"@idOperacao"_s, operacao(codigo)}});
     logaCom({});
     for (int c : {montagem, vazio})
-        proc(u"SPIlabUsuarioCentro"_s, {{u"@idPessoa"_s, Local->idUsuario}, {u"@idCentroResponsabilidade"_s, c}});
+        proc(u"SPIlabUsuarioCentro"_s,
+             {{u"@idPessoa"_s, Local->idUsuario}, {u"@idCentroResponsabilidade"_s, c}});
     EXPECT_FALSE(lab::PossuiOperacao(lab::OperacaoVisualizar)) << "only at the next login";
     Local->SelecionaOperacoesLaboratorio();
     const struct Case {
         int codigo;
         bool possui;
-    } casos[] = {{lab::OperacaoVisualizar, true}, {lab::OperacaoRejeitar, true}, {lab::OperacaoModificar, false},
+    } casos[] = {{lab::OperacaoVisualizar, true},
+                 {lab::OperacaoRejeitar, true},
+                 {lab::OperacaoModificar, false},
                  {lab::OperacaoAbaProdutos, false}};
     for (const Case& c : casos) EXPECT_EQ(lab::PossuiOperacao(c.codigo), c.possui) << c.codigo;
-    EXPECT_EQ(QSet<QString>(Local->CentrosUsuario.begin(), Local->CentrosUsuario.end()), QSet<QString>{QString::number(montagem)})
-        << "a centre without operations is not listed";
+    EXPECT_EQ(QSet<QString>(Local->CentrosUsuario.begin(), Local->CentrosUsuario.end()),
+              QSet<QString>{QString::number(montagem)})
+            << "a centre without operations is not listed";
 }
 
 // The work lists follow a right granted or taken while they are open:
@@ -273,10 +305,13 @@ TEST_F(PermissoesLaboratorio, AUserHoldsTheOperationsOfTheCentresItBelongsToFrom
 TEST_F(PermissoesLaboratorio, OperationsGrantedOrTakenWhileTheUserWorksCountWithoutLoggingInAgain) {
     const int montagem = novoCentro(u"MONTAGEM"_s);
     auto operacao = [&](int codigo) {
-        return scalar(u"SELECT idOperacao FROM labOperacao WHERE cdOperacao = :c"_s, {{u"c"_s, codigo}}).toInt();
+        return scalar(u"SELECT idOperacao FROM labOperacao WHERE cdOperacao = :c"_s,
+                      {{u"c"_s, codigo}})
+                .toInt();
     };
     logaCom({100000105});
-    proc(u"SPIlabUsuarioCentro"_s, {{u"@idPessoa"_s, Local->idUsuario}, {u"@idCentroResponsabilidade"_s, montagem}});
+    proc(u"SPIlabUsuarioCentro"_s,
+         {{u"@idPessoa"_s, Local->idUsuario}, {u"@idCentroResponsabilidade"_s, montagem}});
     Local->SelecionaOperacoesLaboratorio();
     TfrmMonitoramentoSolicitacoes lista;
     lista.show();
@@ -284,7 +319,8 @@ TEST_F(PermissoesLaboratorio, OperationsGrantedOrTakenWhileTheUserWorksCountWith
     EXPECT_FALSE(Seguranca::AtualizaPermissoes()) << "nothing changed";
 
     // Another workstation grants "VISUALIZAR".
-    proc(u"SPIlabOperacaoCentro"_s, {{u"@idCentroResponsabilidade"_s, montagem}, {u"@idOperacao"_s, operacao(lab::OperacaoVisualizar)}});
+    proc(u"SPIlabOperacaoCentro"_s, {{u"@idCentroResponsabilidade"_s, montagem},
+                                     {u"@idOperacao"_s, operacao(lab::OperacaoVisualizar)}});
     EXPECT_TRUE(Seguranca::AtualizaPermissoes());
     EXPECT_TRUE(lista.tbVisualizar->isEnabled());
 

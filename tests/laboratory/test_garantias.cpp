@@ -24,12 +24,20 @@ protected:
         vinculaLoja(maria, loja1);
         vinculaLoja(idAtendente, loja1);
         exec(u"INSERT INTO comStatusSolicitacaoGarantia (idStatusSolicitacao, dsStatus) VALUES (3, 'EM ANALISE')"_s);
-        parte = novo(u"INSERT INTO comParteOculos (dsParte) VALUES ('HASTE') RETURNING idParte"_s, {}).toInt();
-        outraParte = novo(u"INSERT INTO comParteOculos (dsParte) VALUES ('PONTE') RETURNING idParte"_s, {}).toInt();
-        avaria = novo(u"INSERT INTO comAvaria (dsAvaria) VALUES ('QUEBRA') RETURNING idAvaria"_s, {}).toInt();
+        parte = novo(u"INSERT INTO comParteOculos (dsParte) VALUES ('HASTE') RETURNING idParte"_s,
+                     {})
+                        .toInt();
+        outraParte =
+                novo(u"INSERT INTO comParteOculos (dsParte) VALUES ('PONTE') RETURNING idParte"_s,
+                     {})
+                        .toInt();
+        avaria =
+                novo(u"INSERT INTO comAvaria (dsAvaria) VALUES ('QUEBRA') RETURNING idAvaria"_s, {})
+                        .toInt();
     }
     Agente agente(int idUsuario, QList<int> codigos) {
-        return {idUsuario, QDateTime(QDate(2026, 3, 16), QTime(10, 0)), [codigos](int op) { return codigos.contains(op); }};
+        return {idUsuario, QDateTime(QDate(2026, 3, 16), QTime(10, 0)),
+                [codigos](int op) { return codigos.contains(op); }};
     }
     Dados dados(bool comVenda) {
         Dados d;
@@ -43,16 +51,18 @@ protected:
     }
     // A request registered by the store's user, then put in `status`.
     int registrada(bool comVenda, int status) {
-        const Resultado r = Registra(conn(), agente(maria, {OpRegistrar}), dados(comVenda), {tipoGarantia, QDate(2026, 3, 16)});
+        const Resultado r = Registra(conn(), agente(maria, {OpRegistrar}), dados(comVenda),
+                                     {tipoGarantia, QDate(2026, 3, 16)});
         EXPECT_TRUE(r.ok) << r.mensagem.toStdString();
-        exec(u"UPDATE comSolicitacaoGarantia SET idStatus = :s WHERE idSolicitacao = :id"_s, {{u"s"_s, status}, {u"id"_s, r.idSolicitacao}});
+        exec(u"UPDATE comSolicitacaoGarantia SET idStatus = :s WHERE idSolicitacao = :id"_s,
+             {{u"s"_s, status}, {u"id"_s, r.idSolicitacao}});
         exec(u"DELETE FROM tbgEventoVenda"_s);
         return r.idSolicitacao;
     }
     QStringList notas(int s) {
         const db::ResultSet r = conn().execute(
-            u"SELECT dsHistorico, idUsuario, flConfidencial FROM comHistoricoSolicitacaoGarantia WHERE idSolicitacao = "_s + QString::number(s) +
-            u" ORDER BY idHistorico"_s);
+                u"SELECT dsHistorico, idUsuario, flConfidencial FROM comHistoricoSolicitacaoGarantia WHERE idSolicitacao = "_s +
+                QString::number(s) + u" ORDER BY idHistorico"_s);
         QStringList out;
         for (int i = 0; i < r.rowCount(); ++i) {
             EXPECT_EQ(r.cell(i, 1).toInt(), idAtendente) << "the acting user writes the note";
@@ -62,38 +72,51 @@ protected:
         return out;
     }
     QStringList eventos() {
-        const db::ResultSet r = conn().execute(u"SELECT idVenda, idTipoEvento, dsEvento FROM tbgEventoVenda ORDER BY idEventoVenda"_s);
+        const db::ResultSet r = conn().execute(
+                u"SELECT idVenda, idTipoEvento, dsEvento FROM tbgEventoVenda ORDER BY idEventoVenda"_s);
         QStringList out;
         for (int i = 0; i < r.rowCount(); ++i)
-            out << u"%1/%2/%3"_s.arg(r.cell(i, 0).toString(), r.cell(i, 1).toString(), r.cell(i, 2).toString());
+            out << u"%1/%2/%3"_s.arg(r.cell(i, 0).toString(), r.cell(i, 1).toString(),
+                                     r.cell(i, 2).toString());
         return out;
     }
     QStringList notificacoes() {
-        const db::ResultSet r = conn().execute(u"SELECT idUsuarioNotifica, idTipoNotificacao, idChaveTabela FROM proNotificacao"_s);
+        const db::ResultSet r = conn().execute(
+                u"SELECT idUsuarioNotifica, idTipoNotificacao, idChaveTabela FROM proNotificacao"_s);
         QStringList out;
         for (int i = 0; i < r.rowCount(); ++i)
-            out << u"%1/%2/%3"_s.arg(r.cell(i, 0).toString(), r.cell(i, 1).toString(), r.cell(i, 2).toString());
+            out << u"%1/%2/%3"_s.arg(r.cell(i, 0).toString(), r.cell(i, 1).toString(),
+                                     r.cell(i, 2).toString());
         return out;
     }
     int status(int s) {
-        return scalar(u"SELECT idStatus FROM comSolicitacaoGarantia WHERE idSolicitacao = :s"_s, {{u"s"_s, s}}).toInt();
+        return scalar(u"SELECT idStatus FROM comSolicitacaoGarantia WHERE idSolicitacao = :s"_s,
+                      {{u"s"_s, s}})
+                .toInt();
     }
-    int idVenda = 0, armacao = 0, tipoGarantia = 0, maria = 0, parte = 0, outraParte = 0, avaria = 0;
+    int idVenda = 0, armacao = 0, tipoGarantia = 0, maria = 0, parte = 0, outraParte = 0,
+        avaria = 0;
 };
 
 TEST_F(Garantias, RegisteringWritesTheRequestItsOccurrenceEventPartsAndDamages) {
-    const Resultado r = Registra(conn(), agente(maria, {OpRegistrar}), dados(true), {tipoGarantia, QDate(2026, 3, 16)});
+    const Resultado r = Registra(conn(), agente(maria, {OpRegistrar}), dados(true),
+                                 {tipoGarantia, QDate(2026, 3, 16)});
     ASSERT_TRUE(r.ok) << r.mensagem.toStdString();
     EXPECT_EQ(status(r.idSolicitacao), StatusNova);
-    EXPECT_EQ(scalar(u"SELECT cdSolicitacao FROM comSolicitacaoGarantia"_s).toInt(), r.idSolicitacao);
-    EXPECT_EQ(scalar(u"SELECT idSolicitacaoGarantia FROM tbgOcorrencia WHERE idTipoOcorrencia = :t"_s, {{u"t"_s, tipoGarantia}}).toInt(),
+    EXPECT_EQ(scalar(u"SELECT cdSolicitacao FROM comSolicitacaoGarantia"_s).toInt(),
               r.idSolicitacao);
+    EXPECT_EQ(
+            scalar(u"SELECT idSolicitacaoGarantia FROM tbgOcorrencia WHERE idTipoOcorrencia = :t"_s,
+                   {{u"t"_s, tipoGarantia}})
+                    .toInt(),
+            r.idSolicitacao);
     EXPECT_EQ(eventos(), QStringList{u"%1/12/Criação de Solicitação de Garantia"_s.arg(idVenda)});
     EXPECT_EQ(contaLinhas(u"comSolicitacaoParteOculos"_s), 1);
     EXPECT_EQ(contaLinhas(u"comSolicitacaoAvaria"_s), 1);
 
     // Without the right nothing is written.
-    const Resultado sem = Registra(conn(), agente(maria, {}), dados(true), {tipoGarantia, QDate(2026, 3, 16)});
+    const Resultado sem =
+            Registra(conn(), agente(maria, {}), dados(true), {tipoGarantia, QDate(2026, 3, 16)});
     EXPECT_FALSE(sem.ok);
     EXPECT_EQ(contaLinhas(u"comSolicitacaoGarantia"_s), 1);
 }
@@ -114,24 +137,89 @@ TEST_F(Garantias, TheStatusFlowWritesNoteNotificationAndEventOnlyWithTheChange) 
     };
     const QString justificativa = u"Cliente desistiu da garantia na loja"_s;
     const Caso casos[] = {
-        {"finalise from 7", true, 7, Finalizar, {OpFinalizar}, true, 8, {u"FINALIZAÇÃO DE GARANTIA"_s}, false,
-         u"Finalizada a solicitação de garantia Nº: %1"_s},
-        {"finalise from 1 is refused", true, 1, Finalizar, {OpFinalizar}, false, 1, {}, false, {}},
-        {"finalise without the right", true, 7, Finalizar, {}, false, 7, {}, false, {}},
-        {"deactivate even a finalised request", true, 8, Desativar, {OpDesativar}, true, 9, {justificativa}, true,
-         u"Desativada a solicitação de garantia Nº: %1"_s},
-        {"deactivate without the right", true, 1, Desativar, {}, false, 1, {}, false, {}},
-        {"edit to 7 notifies", true, 1, EditarPara7, {OpAlterarStatus}, true, 7,
-         {u"ALTERADO STATUS DE NOVA PARA DEVOLVIDA PARA A LOJA"_s}, true,
-         u"ALTERADO STATUS DE NOVA PARA DEVOLVIDA PARA A LOJA solicitação de garantia Nº: %1"_s},
-        {"edit to another status does not notify", true, 1, EditarPara3, {OpAlterarStatus}, true, 3,
-         {u"ALTERADO STATUS DE NOVA PARA EM ANALISE"_s}, false,
-         u"ALTERADO STATUS DE NOVA PARA EM ANALISE solicitação de garantia Nº: %1"_s},
-        {"edit keeping the status writes nothing of it", true, 1, EditarSemMudar, {}, true, 1, {}, false, {}},
-        {"edit of a finalised request is refused", true, 8, EditarPara3, {OpAlterarStatus}, false, 8, {}, false, {}},
-        {"a new status needs the right", true, 1, EditarPara7, {}, false, 1, {}, false, {}},
-        {"a stock request has no sale event", false, 1, EditarPara7, {OpAlterarStatus}, true, 7,
-         {u"ALTERADO STATUS DE NOVA PARA DEVOLVIDA PARA A LOJA"_s}, true, {}},
+            {"finalise from 7",
+             true,
+             7,
+             Finalizar,
+             {OpFinalizar},
+             true,
+             8,
+             {u"FINALIZAÇÃO DE GARANTIA"_s},
+             false,
+             u"Finalizada a solicitação de garantia Nº: %1"_s},
+            {"finalise from 1 is refused",
+             true,
+             1,
+             Finalizar,
+             {OpFinalizar},
+             false,
+             1,
+             {},
+             false,
+             {}},
+            {"finalise without the right", true, 7, Finalizar, {}, false, 7, {}, false, {}},
+            {"deactivate even a finalised request",
+             true,
+             8,
+             Desativar,
+             {OpDesativar},
+             true,
+             9,
+             {justificativa},
+             true,
+             u"Desativada a solicitação de garantia Nº: %1"_s},
+            {"deactivate without the right", true, 1, Desativar, {}, false, 1, {}, false, {}},
+            {"edit to 7 notifies",
+             true,
+             1,
+             EditarPara7,
+             {OpAlterarStatus},
+             true,
+             7,
+             {u"ALTERADO STATUS DE NOVA PARA DEVOLVIDA PARA A LOJA"_s},
+             true,
+             u"ALTERADO STATUS DE NOVA PARA DEVOLVIDA PARA A LOJA solicitação de garantia Nº: %1"_s},
+            {"edit to another status does not notify",
+             true,
+             1,
+             EditarPara3,
+             {OpAlterarStatus},
+             true,
+             3,
+             {u"ALTERADO STATUS DE NOVA PARA EM ANALISE"_s},
+             false,
+             u"ALTERADO STATUS DE NOVA PARA EM ANALISE solicitação de garantia Nº: %1"_s},
+            {"edit keeping the status writes nothing of it",
+             true,
+             1,
+             EditarSemMudar,
+             {},
+             true,
+             1,
+             {},
+             false,
+             {}},
+            {"edit of a finalised request is refused",
+             true,
+             8,
+             EditarPara3,
+             {OpAlterarStatus},
+             false,
+             8,
+             {},
+             false,
+             {}},
+            {"a new status needs the right", true, 1, EditarPara7, {}, false, 1, {}, false, {}},
+            {"a stock request has no sale event",
+             false,
+             1,
+             EditarPara7,
+             {OpAlterarStatus},
+             true,
+             7,
+             {u"ALTERADO STATUS DE NOVA PARA DEVOLVIDA PARA A LOJA"_s},
+             true,
+             {}},
     };
     for (const Caso& c : casos) {
         exec(u"DELETE FROM proNotificacao"_s);
@@ -149,8 +237,13 @@ TEST_F(Garantias, TheStatusFlowWritesNoteNotificationAndEventOnlyWithTheChange) 
         EXPECT_EQ(r.ok, r.mensagem.isEmpty()) << c.nome << " says why it refused";
         EXPECT_EQ(status(s), c.para) << c.nome;
         EXPECT_EQ(notas(s), c.notas) << c.nome;
-        EXPECT_EQ(notificacoes(), c.notifica ? QStringList{u"%1/2/%2"_s.arg(maria).arg(s)} : QStringList{}) << c.nome;
-        EXPECT_EQ(eventos(), c.evento.isEmpty() ? QStringList{} : QStringList{u"%1/12/"_s.arg(idVenda) + c.evento.arg(s)}) << c.nome;
+        EXPECT_EQ(notificacoes(),
+                  c.notifica ? QStringList{u"%1/2/%2"_s.arg(maria).arg(s)} : QStringList{})
+                << c.nome;
+        EXPECT_EQ(eventos(), c.evento.isEmpty()
+                                     ? QStringList{}
+                                     : QStringList{u"%1/12/"_s.arg(idVenda) + c.evento.arg(s)})
+                << c.nome;
     }
     // Finalising anything but 7 says why.
     const int s = registrada(true, 1);
@@ -162,7 +255,8 @@ TEST_F(Garantias, AFailureInsideAnActionLeavesNothing) {
     const int s = registrada(true, 1);
     // The notification cannot be written: neither the status nor the note stays.
     exec(u"DROP TABLE proNotificacao"_s);
-    EXPECT_ANY_THROW(Desativa(conn(), agente(idAtendente, {OpDesativar}), s, u"Cliente desistiu da garantia na loja"_s));
+    EXPECT_ANY_THROW(Desativa(conn(), agente(idAtendente, {OpDesativar}), s,
+                              u"Cliente desistiu da garantia na loja"_s));
     EXPECT_EQ(status(s), StatusNova);
     EXPECT_TRUE(notas(s).isEmpty());
     EXPECT_TRUE(eventos().isEmpty());
@@ -175,13 +269,20 @@ TEST_F(Garantias, AFailureInsideAnActionLeavesNothing) {
 
 TEST_F(Garantias, PartsAndDamagesAreSavedAsADifference) {
     const int s = registrada(true, 1);
-    const int antes = scalar(u"SELECT idSolicitacaoParteOculos FROM comSolicitacaoParteOculos WHERE idParte = :p"_s, {{u"p"_s, parte}}).toInt();
+    const int antes =
+            scalar(u"SELECT idSolicitacaoParteOculos FROM comSolicitacaoParteOculos WHERE idParte = :p"_s,
+                   {{u"p"_s, parte}})
+                    .toInt();
     Dados d = dados(true);
     d.partes = {parte, outraParte};
     d.avarias = {};
     ASSERT_TRUE(Altera(conn(), agente(idAtendente, {}), s, d, StatusNova).ok);
-    EXPECT_EQ(scalar(u"SELECT idSolicitacaoParteOculos FROM comSolicitacaoParteOculos WHERE idParte = :p"_s, {{u"p"_s, parte}}).toInt(), antes)
-        << "a part still ticked keeps its row";
+    EXPECT_EQ(
+            scalar(u"SELECT idSolicitacaoParteOculos FROM comSolicitacaoParteOculos WHERE idParte = :p"_s,
+                   {{u"p"_s, parte}})
+                    .toInt(),
+            antes)
+            << "a part still ticked keeps its row";
     EXPECT_EQ(contaLinhas(u"comSolicitacaoParteOculos"_s), 2);
     EXPECT_EQ(contaLinhas(u"comSolicitacaoAvaria"_s), 0);
 }

@@ -23,13 +23,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TEST(TramitesEntrega, EachActionNeedsItsActivityTheStoreLinkAnOpenOrderAndNoAgencyUserButToDeliver) {
+TEST(TramitesEntrega,
+     EachActionNeedsItsActivityTheStoreLinkAnOpenOrderAndNoAgencyUserButToDeliver) {
     using A = lab::TramiteEntrega;
     const QString outraLoja = u"Sem Permissão Para Alterar Status de Outras Lojas"_s;
     const QString modificar = u"Atividade Atual Não Permite Modificar Nessa tela!"_s;
     const QString concluir = u"Atividade Atual Não Permite Concluir o Tramite!"_s;
     const QString concluida = u"Não é possível alterar uma OS concluída!"_s;
-    constexpr int aberta = lab::StatusOSAberta, rejeitada = lab::StatusOSRejeitada, fechada = lab::StatusOSConcluida;
+    constexpr int aberta = lab::StatusOSAberta, rejeitada = lab::StatusOSRejeitada,
+                  fechada = lab::StatusOSConcluida;
     const struct Case {
         const char* nome;
         A acao;
@@ -39,24 +41,28 @@ TEST(TramitesEntrega, EachActionNeedsItsActivityTheStoreLinkAnOpenOrderAndNoAgen
         int status;
         QString recusa;
     } casos[] = {
-        {"pick-up from the check", A::AguardandoRetirada, 4, true, false, aberta, {}},
-        {"agency from the check", A::EnviarAgencia, 4, true, false, aberta, {}},
-        {"back from the check", A::RejeitarAtividade, 4, true, false, aberta, {}},
-        {"pick-up elsewhere", A::AguardandoRetirada, 5, true, false, aberta, modificar},
-        {"back from the agency", A::RejeitarAtividade, 13, true, false, aberta, modificar},
-        {"another store's order", A::AguardandoRetirada, 4, false, false, aberta, outraLoja},
-        {"agency user moving", A::EnviarAgencia, 4, true, true, aberta, outraLoja},
-        {"delivery at pick-up", A::FinalizarEntrega, 5, true, false, aberta, {}},
-        {"delivery at the agency by its user", A::FinalizarEntrega, 13, true, true, aberta, {}},
-        {"delivery at the check", A::FinalizarEntrega, 4, true, false, aberta, concluir},
-        {"delivery of another store's order", A::FinalizarEntrega, 5, false, true, aberta, outraLoja},
-        {"pick-up of a rejected order", A::AguardandoRetirada, 4, true, false, rejeitada, {}},
-        {"delivery of a concluded order", A::FinalizarEntrega, 5, true, false, fechada, concluida},
-        {"concluded order of another store", A::FinalizarEntrega, 5, false, false, fechada, outraLoja},
+            {"pick-up from the check", A::AguardandoRetirada, 4, true, false, aberta, {}},
+            {"agency from the check", A::EnviarAgencia, 4, true, false, aberta, {}},
+            {"back from the check", A::RejeitarAtividade, 4, true, false, aberta, {}},
+            {"pick-up elsewhere", A::AguardandoRetirada, 5, true, false, aberta, modificar},
+            {"back from the agency", A::RejeitarAtividade, 13, true, false, aberta, modificar},
+            {"another store's order", A::AguardandoRetirada, 4, false, false, aberta, outraLoja},
+            {"agency user moving", A::EnviarAgencia, 4, true, true, aberta, outraLoja},
+            {"delivery at pick-up", A::FinalizarEntrega, 5, true, false, aberta, {}},
+            {"delivery at the agency by its user", A::FinalizarEntrega, 13, true, true, aberta, {}},
+            {"delivery at the check", A::FinalizarEntrega, 4, true, false, aberta, concluir},
+            {"delivery of another store's order", A::FinalizarEntrega, 5, false, true, aberta,
+             outraLoja},
+            {"pick-up of a rejected order", A::AguardandoRetirada, 4, true, false, rejeitada, {}},
+            {"delivery of a concluded order", A::FinalizarEntrega, 5, true, false, fechada,
+             concluida},
+            {"concluded order of another store", A::FinalizarEntrega, 5, false, false, fechada,
+             outraLoja},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
-        EXPECT_EQ(lab::RecusaTramite(c.acao, c.atividade, c.presente, c.agencia, c.status), c.recusa);
+        EXPECT_EQ(lab::RecusaTramite(c.acao, c.atividade, c.presente, c.agencia, c.status),
+                  c.recusa);
     }
 }
 
@@ -68,26 +74,34 @@ protected:
         LaboratorioTest::SetUp();
         logaCom({}, u"OPERADOR LAB"_s);
         usuario = Local->idUsuario;
-        for (const char* l : {"A", "B", "C"}) loja[l] = novaLoja(60 + static_cast<int>(loja.size()), u"LOJA "_s + QLatin1String(l));
+        for (const char* l : {"A", "B", "C"})
+            loja[l] = novaLoja(60 + static_cast<int>(loja.size()), u"LOJA "_s + QLatin1String(l));
         centroLab = novoCentro(u"LAB"_s);
         const int centroLoja = novoCentro(u"BALCÃO"_s);
         const int wf = novoWorkflow(u"PADRÃO"_s);
         etapa["lab"] = novaEtapa(wf, 1, atividadeDoCentro(centroLab, novaAtividade(u"MONTAR"_s)));
-        etapa["conferir"] = novaEtapa(wf, 2, atividadeDoCentro(centroLoja, lab::AtividadeConferenciaLoja));
-        etapa["retirada"] = novaEtapa(wf, 3, atividadeDoCentro(centroLoja, lab::AtividadeAguardandoRetirada));
-        for (const auto& [nome, id] : loja) proc(u"SPIlabWorkflowLojas"_s, {{u"@idWorkflow"_s, wf}, {u"@idLoja"_s, id}});
+        etapa["conferir"] =
+                novaEtapa(wf, 2, atividadeDoCentro(centroLoja, lab::AtividadeConferenciaLoja));
+        etapa["retirada"] =
+                novaEtapa(wf, 3, atividadeDoCentro(centroLoja, lab::AtividadeAguardandoRetirada));
+        for (const auto& [nome, id] : loja)
+            proc(u"SPIlabWorkflowLojas"_s, {{u"@idWorkflow"_s, wf}, {u"@idLoja"_s, id}});
         for (const char* l : {"A", "B"})
-            exec(u"INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:u, :l)"_s, {{u"u"_s, usuario}, {u"l"_s, loja[l]}});
-        exec(u"INSERT INTO labUsuarioCentro (idPessoa, idCentroResponsabilidade) VALUES (:u, :c)"_s, {{u"u"_s, usuario}, {u"c"_s, centroLab}});
+            exec(u"INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:u, :l)"_s,
+                 {{u"u"_s, usuario}, {u"l"_s, loja[l]}});
+        exec(u"INSERT INTO labUsuarioCentro (idPessoa, idCentroResponsabilidade) VALUES (:u, :c)"_s,
+             {{u"u"_s, usuario}, {u"c"_s, centroLab}});
         Local->idLoja = loja["B"];
     }
     // An OS of a new sale of the store, at the step; its key.
     int os(const char* l, const char* passo, int cdVenda) {
-        const int venda = scalar(u"INSERT INTO tbgVenda (cdVenda, idLoja) VALUES (:c, :l) RETURNING idVenda"_s,
-                                 {{u"c"_s, cdVenda}, {u"l"_s, loja[l]}})
-                              .toInt();
+        const int venda =
+                scalar(u"INSERT INTO tbgVenda (cdVenda, idLoja) VALUES (:c, :l) RETURNING idVenda"_s,
+                       {{u"c"_s, cdVenda}, {u"l"_s, loja[l]}})
+                        .toInt();
         const int id = novaOS(loja[l], etapa[passo], venda);
-        exec(u"UPDATE labOS SET idUsuario = :u, cdOS = :c WHERE idOS = :os"_s, {{u"u"_s, usuario}, {u"c"_s, cdVenda}, {u"os"_s, id}});
+        exec(u"UPDATE labOS SET idUsuario = :u, cdOS = :c WHERE idOS = :os"_s,
+             {{u"u"_s, usuario}, {u"c"_s, cdVenda}, {u"os"_s, id}});
         return id;
     }
     QStringList listadas(const lab::FiltroOS& f) {
@@ -99,15 +113,19 @@ protected:
         return out;
     }
     lab::OSListada listada(int id) {
-        const db::ResultSet r = conn().execute(u"SELECT cdOS, idWorkflowAtividade, idStatusOS, idUsuario FROM labOS WHERE idOS = :os"_s,
-                                               [&] {
-                                                   db::Params p;
-                                                   p.ParamByName(u"os"_s).Value = id;
-                                                   return p;
-                                               }());
-        return {id, r.cell(0, 0).toString(), r.cell(0, 1).toLongLong(), r.cell(0, 2).toInt(), r.cell(0, 3).toLongLong()};
+        const db::ResultSet r = conn().execute(
+                u"SELECT cdOS, idWorkflowAtividade, idStatusOS, idUsuario FROM labOS WHERE idOS = :os"_s,
+                [&] {
+                    db::Params p;
+                    p.ParamByName(u"os"_s).Value = id;
+                    return p;
+                }());
+        return {id, r.cell(0, 0).toString(), r.cell(0, 1).toLongLong(), r.cell(0, 2).toInt(),
+                r.cell(0, 3).toLongLong()};
     }
-    QVariant daOS(int id, const QString& coluna) { return scalar(u"SELECT "_s + coluna + u" FROM labOS WHERE idOS = :os"_s, {{u"os"_s, id}}); }
+    QVariant daOS(int id, const QString& coluna) {
+        return scalar(u"SELECT "_s + coluna + u" FROM labOS WHERE idOS = :os"_s, {{u"os"_s, id}});
+    }
     int eventos() { return contaLinhas(u"labEventoOS"_s); }
     lab::Operador quem() const { return {Local->idLoja, Local->idUsuario}; }
 
@@ -120,10 +138,13 @@ TEST_F(ListasOSTest, EachListShowsTheOrdersOfTheUsersStoresByItsOwnRule) {
     os("B", "conferir", 102); // at the store's centre
     os("C", "lab", 103);
     // A counter clerk in no centre, linked to stores B and C.
-    const int balcao = scalar(u"INSERT INTO tbgPessoa (nmPessoa) VALUES ('BALCONISTA') RETURNING idPessoa"_s).toInt();
+    const int balcao =
+            scalar(u"INSERT INTO tbgPessoa (nmPessoa) VALUES ('BALCONISTA') RETURNING idPessoa"_s)
+                    .toInt();
     exec(u"INSERT INTO segUsuario (idPessoa, nmLogin) VALUES (:p, 'balcao')"_s, {{u"p"_s, balcao}});
     for (const char* l : {"B", "C"})
-        exec(u"INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:u, :l)"_s, {{u"u"_s, balcao}, {u"l"_s, loja[l]}});
+        exec(u"INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:u, :l)"_s,
+             {{u"u"_s, balcao}, {u"l"_s, loja[l]}});
     using V = lab::VisibilidadeOS;
     const struct Case {
         const char* nome;
@@ -132,17 +153,25 @@ TEST_F(ListasOSTest, EachListShowsTheOrdersOfTheUsersStoresByItsOwnRule) {
         const char* lojaAtual;
         QStringList esperadas;
     } casos[] = {
-        // The laboratory user: linked to A and B, in the laboratory's centre.
-        {"lab: tracking", usuario, V::LojasDoUsuario, "B", {u"101"_s, u"102"_s}},
-        {"lab: monitoring at B", usuario, V::LojasECentroOuLojaAtual, "B", {u"101"_s, u"102"_s}},
-        {"lab: monitoring at A", usuario, V::LojasECentroOuLojaAtual, "A", {u"101"_s}},
-        {"lab: monitoring at a store not linked", usuario, V::LojasECentroOuLojaAtual, "C", {u"101"_s}},
-        {"lab: finishing", usuario, V::LojasECentro, "B", {u"101"_s}},
-        {"clerk: tracking", balcao, V::LojasDoUsuario, "B", {u"102"_s, u"103"_s}},
-        {"clerk: monitoring at B", balcao, V::LojasECentroOuLojaAtual, "B", {u"102"_s}},
-        {"clerk: monitoring at C", balcao, V::LojasECentroOuLojaAtual, "C", {u"103"_s}},
-        {"clerk: monitoring at A", balcao, V::LojasECentroOuLojaAtual, "A", {}},
-        {"clerk: finishing", balcao, V::LojasECentro, "C", {}},
+            // The laboratory user: linked to A and B, in the laboratory's centre.
+            {"lab: tracking", usuario, V::LojasDoUsuario, "B", {u"101"_s, u"102"_s}},
+            {"lab: monitoring at B",
+             usuario,
+             V::LojasECentroOuLojaAtual,
+             "B",
+             {u"101"_s, u"102"_s}},
+            {"lab: monitoring at A", usuario, V::LojasECentroOuLojaAtual, "A", {u"101"_s}},
+            {"lab: monitoring at a store not linked",
+             usuario,
+             V::LojasECentroOuLojaAtual,
+             "C",
+             {u"101"_s}},
+            {"lab: finishing", usuario, V::LojasECentro, "B", {u"101"_s}},
+            {"clerk: tracking", balcao, V::LojasDoUsuario, "B", {u"102"_s, u"103"_s}},
+            {"clerk: monitoring at B", balcao, V::LojasECentroOuLojaAtual, "B", {u"102"_s}},
+            {"clerk: monitoring at C", balcao, V::LojasECentroOuLojaAtual, "C", {u"103"_s}},
+            {"clerk: monitoring at A", balcao, V::LojasECentroOuLojaAtual, "A", {}},
+            {"clerk: finishing", balcao, V::LojasECentro, "C", {}},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -157,23 +186,41 @@ TEST_F(ListasOSTest, EachListShowsTheOrdersOfTheUsersStoresByItsOwnRule) {
 TEST_F(ListasOSTest, FiltersNarrowTheListAndBindWhatIsTyped) {
     const int a = os("A", "lab", 201);
     os("B", "conferir", 202);
-    exec(u"UPDATE labOS SET nmPaciente = 'JOÃO 50% O''BRIEN', dtOS = '2026-03-31 23:59:00' WHERE idOS = :os"_s, {{u"os"_s, a}});
-    const int outro = scalar(u"INSERT INTO tbgPessoa (nmPessoa) VALUES ('OUTRO') RETURNING idPessoa"_s).toInt();
+    exec(u"UPDATE labOS SET nmPaciente = 'JOÃO 50% O''BRIEN', dtOS = '2026-03-31 23:59:00' WHERE idOS = :os"_s,
+         {{u"os"_s, a}});
+    const int outro =
+            scalar(u"INSERT INTO tbgPessoa (nmPessoa) VALUES ('OUTRO') RETURNING idPessoa"_s)
+                    .toInt();
     exec(u"INSERT INTO segUsuario (idPessoa, nmLogin) VALUES (:p, 'outro')"_s, {{u"p"_s, outro}});
     const struct Case {
         const char* nome;
         std::function<void(lab::FiltroOS&)> filtra;
         QStringList esperadas;
     } casos[] = {
-        {"patient name with a quote and a percent", [](lab::FiltroOS& f) { f.nomeCliente = u"50% O'BRIEN"_s; }, {u"201"_s}},
-        {"a typed percent is a percent, not any text", [](lab::FiltroOS& f) { f.nomeCliente = u"JO%BRIEN"_s; }, {}},
-        {"patient name in lower case without accents", [](lab::FiltroOS& f) { f.nomeCliente = u"joao 50"_s; }, {u"201"_s}},
-        {"last day includes its last minute", [](lab::FiltroOS& f) { f.fim = QDate(2026, 3, 31); f.inicio = QDate(2026, 3, 31); }, {u"201"_s}},
-        {"requester", [&](lab::FiltroOS& f) { f.idSolicitante = outro; }, {}},
-        {"requester is the user", [&](lab::FiltroOS& f) { f.idSolicitante = usuario; }, {u"201"_s, u"202"_s}},
-        {"store of the sale", [&](lab::FiltroOS& f) { f.idLojaVenda = loja["B"]; }, {u"202"_s}},
-        {"activity", [](lab::FiltroOS& f) { f.idAtividade = lab::AtividadeConferenciaLoja; }, {u"202"_s}},
-        {"centre", [&](lab::FiltroOS& f) { f.idCentro = centroLab; }, {u"201"_s}},
+            {"patient name with a quote and a percent",
+             [](lab::FiltroOS& f) { f.nomeCliente = u"50% O'BRIEN"_s; },
+             {u"201"_s}},
+            {"a typed percent is a percent, not any text",
+             [](lab::FiltroOS& f) { f.nomeCliente = u"JO%BRIEN"_s; },
+             {}},
+            {"patient name in lower case without accents",
+             [](lab::FiltroOS& f) { f.nomeCliente = u"joao 50"_s; },
+             {u"201"_s}},
+            {"last day includes its last minute",
+             [](lab::FiltroOS& f) {
+                 f.fim = QDate(2026, 3, 31);
+                 f.inicio = QDate(2026, 3, 31);
+             },
+             {u"201"_s}},
+            {"requester", [&](lab::FiltroOS& f) { f.idSolicitante = outro; }, {}},
+            {"requester is the user",
+             [&](lab::FiltroOS& f) { f.idSolicitante = usuario; },
+             {u"201"_s, u"202"_s}},
+            {"store of the sale", [&](lab::FiltroOS& f) { f.idLojaVenda = loja["B"]; }, {u"202"_s}},
+            {"activity",
+             [](lab::FiltroOS& f) { f.idAtividade = lab::AtividadeConferenciaLoja; },
+             {u"202"_s}},
+            {"centre", [&](lab::FiltroOS& f) { f.idCentro = centroLab; }, {u"201"_s}},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -187,14 +234,18 @@ TEST_F(ListasOSTest, FiltersNarrowTheListAndBindWhatIsTyped) {
 TEST_F(ListasOSTest, AMoveWritesItsEventAndStepTogetherAndRefusesAStaleRowOrAMissingStep) {
     const int id = os("A", "conferir", 301);
     const lab::OSListada comoListada = listada(id);
-    lab::MoveOS(conn(), comoListada, etapa["retirada"], lab::EventoAvanco, {}, u"sem passo"_s, quem());
+    lab::MoveOS(conn(), comoListada, etapa["retirada"], lab::EventoAvanco, {}, u"sem passo"_s,
+                quem());
     EXPECT_EQ(daOS(id, u"idWorkflowAtividade"_s).toInt(), etapa["retirada"]);
     EXPECT_EQ(eventos(), 1);
 
     // The same row again: the order has moved since it was listed.
-    EXPECT_THROW(lab::MoveOS(conn(), comoListada, etapa["retirada"], lab::EventoAvanco, {}, u"sem passo"_s, quem()), db::Recusa);
+    EXPECT_THROW(lab::MoveOS(conn(), comoListada, etapa["retirada"], lab::EventoAvanco, {},
+                             u"sem passo"_s, quem()),
+                 db::Recusa);
     try {
-        lab::MoveOS(conn(), listada(id), 0, lab::EventoAvanco, {}, u"A OS não tem atividade seguinte no workflow da loja."_s, quem());
+        lab::MoveOS(conn(), listada(id), 0, lab::EventoAvanco, {},
+                    u"A OS não tem atividade seguinte no workflow da loja."_s, quem());
         ADD_FAILURE() << "a move without a destination was accepted";
     } catch (const db::Recusa& e) {
         EXPECT_EQ(e.Message(), u"A OS não tem atividade seguinte no workflow da loja."_s);
@@ -206,34 +257,45 @@ TEST_F(ListasOSTest, AMoveWritesItsEventAndStepTogetherAndRefusesAStaleRowOrAMis
 // or a step comes after it: it goes to that last step concluded, leaves the
 // delivery list and its sale shows it concluded.
 TEST_F(ListasOSTest, ADeliveryConcludesTheOrderAtTheLastStepWithTheNameAsTyped) {
-    const int wf = scalar(u"SELECT idWorkflow FROM labWorkflowAtividade WHERE idWorkflowAtividade = :e"_s, {{u"e"_s, etapa["lab"]}}).toInt();
+    const int wf =
+            scalar(u"SELECT idWorkflow FROM labWorkflowAtividade WHERE idWorkflowAtividade = :e"_s,
+                   {{u"e"_s, etapa["lab"]}})
+                    .toInt();
     const struct Case {
         const char* nome;
         bool passoDepois; // a step after the pick-up
     } casos[] = {
-        {"the pick-up is the last step", false},
-        {"a step after the pick-up", true},
+            {"the pick-up is the last step", false},
+            {"a step after the pick-up", true},
     };
     int codigo = 400;
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
-        if (c.passoDepois) etapa["arquivo"] = novaEtapa(wf, 4, atividadeDoCentro(centroLab, novaAtividade(u"ARQUIVO"_s)));
+        if (c.passoDepois)
+            etapa["arquivo"] =
+                    novaEtapa(wf, 4, atividadeDoCentro(centroLab, novaAtividade(u"ARQUIVO"_s)));
         const int id = os("A", "retirada", ++codigo);
         lab::EntregaOS(conn(), listada(id), u" Maria  da Silva"_s, quem());
-        EXPECT_EQ(daOS(id, u"idWorkflowAtividade"_s).toInt(), etapa[c.passoDepois ? "arquivo" : "retirada"]);
+        EXPECT_EQ(daOS(id, u"idWorkflowAtividade"_s).toInt(),
+                  etapa[c.passoDepois ? "arquivo" : "retirada"]);
         EXPECT_EQ(daOS(id, u"idStatusOS"_s).toInt(), lab::StatusOSConcluida);
         EXPECT_FALSE(daOS(id, u"dtAtendida"_s).isNull());
-        EXPECT_EQ(scalar(u"SELECT dsEvento FROM labEventoOS WHERE idOS = :os"_s, {{u"os"_s, id}}).toString(),
+        EXPECT_EQ(scalar(u"SELECT dsEvento FROM labEventoOS WHERE idOS = :os"_s, {{u"os"_s, id}})
+                          .toString(),
                   u"Realizada Entrega :  (  Maria  da Silva )"_s);
-        EXPECT_EQ(scalar(u"SELECT idTipoEventoOS FROM labEventoOS WHERE idOS = :os"_s, {{u"os"_s, id}}).toInt(), lab::EventoFinalizacao);
+        EXPECT_EQ(scalar(u"SELECT idTipoEventoOS FROM labEventoOS WHERE idOS = :os"_s,
+                         {{u"os"_s, id}})
+                          .toInt(),
+                  lab::EventoFinalizacao);
         lab::FiltroOS entregas;
         entregas.visibilidade = lab::VisibilidadeOS::LojasDoUsuario;
         entregas.idUsuario = usuario;
         EXPECT_FALSE(listadas(entregas).contains(QString::number(codigo)));
-        EXPECT_EQ(scalar(u"SELECT S.nmStatusOS FROM labOS O JOIN labStatusOS S ON S.idStatusOS = O.idStatusOS WHERE O.idOS = :os"_s,
-                         {{u"os"_s, id}})
-                      .toString(),
-                  u"Concluída"_s);
+        EXPECT_EQ(
+                scalar(u"SELECT S.nmStatusOS FROM labOS O JOIN labStatusOS S ON S.idStatusOS = O.idStatusOS WHERE O.idOS = :os"_s,
+                       {{u"os"_s, id}})
+                        .toString(),
+                u"Concluída"_s);
     }
 }
 
@@ -242,14 +304,19 @@ TEST_F(ListasOSTest, ARejectionAndItsNoticeAreOneWrite) {
     lab::OSListada semSolicitante = listada(id);
     exec(u"UPDATE labOS SET idUsuario = NULL WHERE idOS = :os"_s, {{u"os"_s, id}});
     semSolicitante.idUsuario = 0;
-    EXPECT_THROW(lab::RejeitaOS(conn(), semSolicitante, u"Receita ilegível, refazer a medição"_s, quem()), db::Recusa);
+    EXPECT_THROW(lab::RejeitaOS(conn(), semSolicitante, u"Receita ilegível, refazer a medição"_s,
+                                quem()),
+                 db::Recusa);
     EXPECT_EQ(eventos(), 0);
     EXPECT_EQ(daOS(id, u"idStatusOS"_s).toInt(), lab::StatusOSAberta);
 
     exec(u"UPDATE labOS SET idUsuario = :u WHERE idOS = :os"_s, {{u"u"_s, usuario}, {u"os"_s, id}});
     lab::RejeitaOS(conn(), listada(id), u"Receita ilegível, refazer a medição"_s, quem());
     EXPECT_EQ(daOS(id, u"idStatusOS"_s).toInt(), lab::StatusOSRejeitada);
-    EXPECT_EQ(scalar(u"SELECT idUsuarioNotifica FROM proNotificacao WHERE idChaveTabela = :os"_s, {{u"os"_s, id}}).toInt(), usuario);
+    EXPECT_EQ(scalar(u"SELECT idUsuarioNotifica FROM proNotificacao WHERE idChaveTabela = :os"_s,
+                     {{u"os"_s, id}})
+                      .toInt(),
+              usuario);
 }
 
 TEST_F(ListasOSTest, FinishingSeveralIsAllOrNone) {
@@ -257,7 +324,8 @@ TEST_F(ListasOSTest, FinishingSeveralIsAllOrNone) {
     QList<lab::OSListada> lista;
     for (int id : ids) lista << listada(id);
     // The second moved on after the list was built.
-    exec(u"UPDATE labOS SET idWorkflowAtividade = :e WHERE idOS = :os"_s, {{u"e"_s, etapa["retirada"]}, {u"os"_s, ids[1]}});
+    exec(u"UPDATE labOS SET idWorkflowAtividade = :e WHERE idOS = :os"_s,
+         {{u"e"_s, etapa["retirada"]}, {u"os"_s, ids[1]}});
     EXPECT_THROW(lab::FinalizaOS(conn(), lista, quem()), db::Recusa);
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM labOS WHERE idStatusOS = 10"_s).toInt(), 0);
     EXPECT_EQ(eventos(), 0);
@@ -268,10 +336,11 @@ TEST_F(ListasOSTest, FinishingSeveralIsAllOrNone) {
         EXPECT_EQ(daOS(id, u"idStatusOS"_s).toInt(), lab::StatusOSConcluida);
         EXPECT_EQ(daOS(id, u"idWorkflowAtividade"_s).toInt(), etapa["retirada"]);
     }
-    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM labEventoOS WHERE dsEvento = :d AND idTipoEventoOS = 6"_s,
-                     {{u"d"_s, lab::TextoFinalizacaoMultipla}})
-                  .toInt(),
-              3);
+    EXPECT_EQ(
+            scalar(u"SELECT COUNT(*) FROM labEventoOS WHERE dsEvento = :d AND idTipoEventoOS = 6"_s,
+                   {{u"d"_s, lab::TextoFinalizacaoMultipla}})
+                    .toInt(),
+            3);
 }
 
 TEST_F(ListasOSTest, TheFinishingFormAsksOnceNamingTheCount) {
@@ -315,7 +384,9 @@ TEST_F(ListasOSTest, TrackingSendsAnOrderOnToPickUpAndRecordsItsDelivery) {
     });
     dialogs->answer(mrYes, u"Confirmar Entrega ?"_s);
     QTest::mouseClick(f.tbConfirmar, Qt::LeftButton);
-    EXPECT_EQ(scalar(u"SELECT dsEvento FROM labEventoOS ORDER BY idEventoOS DESC LIMIT 1"_s).toString(), u"Realizada Entrega :  ( ANA )"_s);
+    EXPECT_EQ(scalar(u"SELECT dsEvento FROM labEventoOS ORDER BY idEventoOS DESC LIMIT 1"_s)
+                      .toString(),
+              u"Realizada Entrega :  ( ANA )"_s);
     // Delivered, it is no longer waiting: the list holds it only with the concluded ones.
     EXPECT_EQ(f.LSV->topLevelItemCount(), 0);
     f.ChkExibirConcluidas->setChecked(true);
@@ -337,21 +408,29 @@ TEST(FigurasStatusOS, EachPictureNumberHasItsOwnPictureAndAnUnknownOneAFallback)
 // Both lists draw the row's status picture; an order waiting at pick-up or at
 // the agency shows the delivery picture whatever its status.
 TEST_F(ListasOSTest, TheRowsPictureFollowsItsStatusAndADeliveryStepShowsTheDeliveryPicture) {
-    const int wf = scalar(u"SELECT idWorkflow FROM labWorkflowAtividade WHERE idWorkflowAtividade = :e"_s, {{u"e"_s, etapa["lab"]}}).toInt();
-    etapa["agencia"] = novaEtapa(wf, 4, atividadeDoCentro(novoCentro(u"AGÊNCIA"_s), lab::AtividadeAgencia));
+    const int wf =
+            scalar(u"SELECT idWorkflow FROM labWorkflowAtividade WHERE idWorkflowAtividade = :e"_s,
+                   {{u"e"_s, etapa["lab"]}})
+                    .toInt();
+    etapa["agencia"] =
+            novaEtapa(wf, 4, atividadeDoCentro(novoCentro(u"AGÊNCIA"_s), lab::AtividadeAgencia));
     os("B", "conferir", 901);
-    exec(u"UPDATE labOS SET idStatusOS = :s WHERE idOS = :os"_s, {{u"s"_s, lab::StatusOSRejeitada}, {u"os"_s, os("B", "conferir", 902)}});
-    exec(u"UPDATE labOS SET idStatusOS = :s WHERE idOS = :os"_s, {{u"s"_s, lab::StatusOSRejeitada}, {u"os"_s, os("B", "retirada", 903)}});
+    exec(u"UPDATE labOS SET idStatusOS = :s WHERE idOS = :os"_s,
+         {{u"s"_s, lab::StatusOSRejeitada}, {u"os"_s, os("B", "conferir", 902)}});
+    exec(u"UPDATE labOS SET idStatusOS = :s WHERE idOS = :os"_s,
+         {{u"s"_s, lab::StatusOSRejeitada}, {u"os"_s, os("B", "retirada", 903)}});
     os("B", "agencia", 904);
-    const std::map<QString, int> esperada{{u"901"_s, 1}, {u"902"_s, lab::StatusOSRejeitada}, {u"903"_s, 4}, {u"904"_s, 4}};
+    const std::map<QString, int> esperada{
+            {u"901"_s, 1}, {u"902"_s, lab::StatusOSRejeitada}, {u"903"_s, 4}, {u"904"_s, 4}};
     const auto confere = [&](QTreeWidget* lista, int colunaOS) {
         ASSERT_EQ(lista->topLevelItemCount(), 4);
         for (int i = 0; i < lista->topLevelItemCount(); ++i) {
             const QTreeWidgetItem* item = lista->topLevelItem(i);
             const QString cd = item->text(colunaOS);
             ASSERT_EQ(esperada.count(cd), 1u) << cd.toStdString();
-            EXPECT_EQ(item->icon(0).pixmap(16, 16).toImage(), Icones::StatusOS(esperada.at(cd)).pixmap(16, 16).toImage())
-                << cd.toStdString();
+            EXPECT_EQ(item->icon(0).pixmap(16, 16).toImage(),
+                      Icones::StatusOS(esperada.at(cd)).pixmap(16, 16).toImage())
+                    << cd.toStdString();
             EXPECT_TRUE(item->text(0).isEmpty());
         }
     };
@@ -379,15 +458,19 @@ TEST_F(ListasOSTest, MonitoringRejectsOnceSortsCodesAsNumbersAndKeepsObservation
     // Newest first, then by code as a number in either direction.
     EXPECT_EQ(f.LSV->topLevelItem(0)->text(TfrmMonitoramentoSolicitacoes::ColOS), u"9"_s);
     f.LSVColumnClick(TfrmMonitoramentoSolicitacoes::ColOS);
-    const auto primeiro = [&] { return f.LSV->topLevelItem(0)->text(TfrmMonitoramentoSolicitacoes::ColOS); };
+    const auto primeiro = [&] {
+        return f.LSV->topLevelItem(0)->text(TfrmMonitoramentoSolicitacoes::ColOS);
+    };
     const QString antes = primeiro();
     f.LSVColumnClick(TfrmMonitoramentoSolicitacoes::ColOS);
     EXPECT_NE(primeiro(), antes);
-    EXPECT_TRUE((antes == u"9"_s && primeiro() == u"10"_s) || (antes == u"10"_s && primeiro() == u"9"_s));
+    EXPECT_TRUE((antes == u"9"_s && primeiro() == u"10"_s) ||
+                (antes == u"10"_s && primeiro() == u"9"_s));
 
     // The code 10 row: in the user's centre, so it may be changed.
     for (int i = 0; i < 2; ++i)
-        if (f.LSV->topLevelItem(i)->text(TfrmMonitoramentoSolicitacoes::ColOS) == u"10"_s) f.LSV->setCurrentItem(f.LSV->topLevelItem(i));
+        if (f.LSV->topLevelItem(i)->text(TfrmMonitoramentoSolicitacoes::ColOS) == u"10"_s)
+            f.LSV->setCurrentItem(f.LSV->topLevelItem(i));
     EXPECT_TRUE(f.tbModificar->isEnabled());
     dialogs->onModal(u"TfrmMensagemJustificativa"_s, [](QDialog& d) {
         auto& j = static_cast<TfrmMensagemJustificativa&>(d);
@@ -398,11 +481,15 @@ TEST_F(ListasOSTest, MonitoringRejectsOnceSortsCodesAsNumbersAndKeepsObservation
     dialogs->answer(mrOk, u"OS rejeitada com Sucesso"_s);
     QTest::mouseClick(f.tbRejeitar, Qt::LeftButton);
     EXPECT_EQ(daOS(dez, u"idStatusOS"_s).toInt(), lab::StatusOSRejeitada);
-    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM proNotificacao WHERE idChaveTabela = :os"_s, {{u"os"_s, dez}}).toInt(), 1);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM proNotificacao WHERE idChaveTabela = :os"_s,
+                     {{u"os"_s, dez}})
+                      .toInt(),
+              1);
 
     // Listed again: the rejected order is refused without asking why.
     for (int i = 0; i < 2; ++i)
-        if (f.LSV->topLevelItem(i)->text(TfrmMonitoramentoSolicitacoes::ColOS) == u"10"_s) f.LSV->setCurrentItem(f.LSV->topLevelItem(i));
+        if (f.LSV->topLevelItem(i)->text(TfrmMonitoramentoSolicitacoes::ColOS) == u"10"_s)
+            f.LSV->setCurrentItem(f.LSV->topLevelItem(i));
     dialogs->answer(mrOk, u"A OS já foi rejeitada!"_s);
     QTest::mouseClick(f.tbRejeitar, Qt::LeftButton);
 
@@ -413,7 +500,10 @@ TEST_F(ListasOSTest, MonitoringRejectsOnceSortsCodesAsNumbersAndKeepsObservation
     });
     dialogs->answer(mrOk, u"Observação Salva com Sucesso pra OS"_s);
     QTest::mouseClick(f.btnObservacao, Qt::LeftButton);
-    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM labEventoOS WHERE idOS = :os AND idTipoEventoOS = 8"_s, {{u"os"_s, dez}}).toInt(), 1);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM labEventoOS WHERE idOS = :os AND idTipoEventoOS = 8"_s,
+                     {{u"os"_s, dez}})
+                      .toInt(),
+              1);
 }
 
 } // namespace

@@ -28,11 +28,15 @@ protected:
         const int wf = novoWorkflow(u"PADRÃO"_s);
         etapa["surfacar"] = novaEtapa(wf, 1, atividadeDoCentro(surf, surfacar));
         etapa["antiga"] = novaEtapa(wf, 2, atividadeDoCentro(surf, montar));
-        ASSERT_EQ(proc(u"SPUlabWorkflowDesativaAtividade"_s, {{u"@idWorkflowAtividade"_s, etapa["antiga"]}}).toInt(), 1);
+        ASSERT_EQ(proc(u"SPUlabWorkflowDesativaAtividade"_s,
+                       {{u"@idWorkflowAtividade"_s, etapa["antiga"]}})
+                          .toInt(),
+                  1);
         etapa["montar"] = novaEtapa(wf, 2, atividadeDoCentro(loj, montar));
         etapa["conferir"] = novaEtapa(wf, 3, atividadeDoCentro(loj, lab::AtividadeConferenciaLoja));
         etapa["agencia"] = novaEtapa(wf, 4, atividadeDoCentro(loj, lab::AtividadeAgencia));
-        etapa["retirada"] = novaEtapa(wf, 5, atividadeDoCentro(loj, lab::AtividadeAguardandoRetirada));
+        etapa["retirada"] =
+                novaEtapa(wf, 5, atividadeDoCentro(loj, lab::AtividadeAguardandoRetirada));
         proc(u"SPIlabWorkflowLojas"_s, {{u"@idWorkflow"_s, wf}, {u"@idLoja"_s, loja}});
         const int outro = novoWorkflow(u"OUTRO"_s);
         etapa["outra"] = novaEtapa(outro, 1, atividadeDoCentro(surf, surfacar));
@@ -57,13 +61,13 @@ TEST_F(EtapasWorkflow, EveryPositionKnowsTheStoresFirstLastAgencyPreviousAndNext
         const char* anterior; // "" for none
         const char* seguinte;
     } casos[] = {
-        {"surfacar", "", "montar"},
-        {"montar", "surfacar", "conferir"},
-        {"conferir", "montar", "agencia"},
-        {"agencia", "conferir", "retirada"},
-        {"retirada", "agencia", ""},
-        // An OS left on a step deactivated since goes on from its position.
-        {"antiga", "surfacar", "conferir"},
+            {"surfacar", "", "montar"},
+            {"montar", "surfacar", "conferir"},
+            {"conferir", "montar", "agencia"},
+            {"agencia", "conferir", "retirada"},
+            {"retirada", "agencia", ""},
+            // An OS left on a step deactivated since goes on from its position.
+            {"antiga", "surfacar", "conferir"},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.atual);
@@ -71,36 +75,57 @@ TEST_F(EtapasWorkflow, EveryPositionKnowsTheStoresFirstLastAgencyPreviousAndNext
         EXPECT_EQ(chave(lab::EtapaAnterior(conn(), os)), *c.anterior ? etapa[c.anterior] : 0);
         EXPECT_EQ(chave(lab::EtapaSeguinte(conn(), os)), *c.seguinte ? etapa[c.seguinte] : 0);
         // The view lists the store's active steps, one of them current when the step is active.
-        EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM vwWorkflowOS WHERE idOS = :os"_s, {{u"os"_s, os}}).toInt(), 5);
-        EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM vwWorkflowOS WHERE idOS = :os AND flAtual = 1"_s, {{u"os"_s, os}}).toInt(),
+        EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM vwWorkflowOS WHERE idOS = :os"_s, {{u"os"_s, os}})
+                          .toInt(),
+                  5);
+        EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM vwWorkflowOS WHERE idOS = :os AND flAtual = 1"_s,
+                         {{u"os"_s, os}})
+                          .toInt(),
                   std::string(c.atual) == "antiga" ? 0 : 1);
     }
 }
 
 TEST_F(EtapasWorkflow, ActiveStepsOfAWorkflowCannotShareAPosition) {
-    const int wf = scalar(u"SELECT idWorkflow FROM labWorkflowAtividade WHERE idWorkflowAtividade = :e"_s, {{u"e"_s, etapa["montar"]}}).toInt();
-    const int ac = scalar(u"SELECT idAtividadeCentro FROM labWorkflowAtividade WHERE idWorkflowAtividade = :e"_s, {{u"e"_s, etapa["montar"]}})
-                       .toInt();
+    const int wf =
+            scalar(u"SELECT idWorkflow FROM labWorkflowAtividade WHERE idWorkflowAtividade = :e"_s,
+                   {{u"e"_s, etapa["montar"]}})
+                    .toInt();
+    const int ac =
+            scalar(u"SELECT idAtividadeCentro FROM labWorkflowAtividade WHERE idWorkflowAtividade = :e"_s,
+                   {{u"e"_s, etapa["montar"]}})
+                    .toInt();
     EXPECT_THROW(novaEtapa(wf, 3, ac), db::DbError);
 }
 
 TEST_F(EtapasWorkflow, AStoreFollowsOneWorkflow) {
     const int terceiro = novoWorkflow(u"TERCEIRO"_s);
-    EXPECT_EQ(proc(u"SPIlabWorkflowLojas"_s, {{u"@idWorkflow"_s, terceiro}, {u"@idLoja"_s, loja}}).toInt(), -1);
-    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM labWorkflowLojas WHERE idLoja = :l"_s, {{u"l"_s, loja}}).toInt(), 1);
-    EXPECT_THROW(exec(u"INSERT INTO labWorkflowLojas (idWorkflow, idLoja) VALUES (:w, :l)"_s, {{u"w"_s, terceiro}, {u"l"_s, loja}}),
+    EXPECT_EQ(proc(u"SPIlabWorkflowLojas"_s, {{u"@idWorkflow"_s, terceiro}, {u"@idLoja"_s, loja}})
+                      .toInt(),
+              -1);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM labWorkflowLojas WHERE idLoja = :l"_s, {{u"l"_s, loja}})
+                      .toInt(),
+              1);
+    EXPECT_THROW(exec(u"INSERT INTO labWorkflowLojas (idWorkflow, idLoja) VALUES (:w, :l)"_s,
+                      {{u"w"_s, terceiro}, {u"l"_s, loja}}),
                  db::DbError);
 }
 
 TEST_F(EtapasWorkflow, AnOSIsAttendedOnceAtTheLastStepOrConcluded) {
     const int os = novaOS(loja, etapa["surfacar"]);
-    auto atendida = [&] { return !scalar(u"SELECT dtAtendida FROM labOS WHERE idOS = :os"_s, {{u"os"_s, os}}).isNull(); };
+    auto atendida = [&] {
+        return !scalar(u"SELECT dtAtendida FROM labOS WHERE idOS = :os"_s, {{u"os"_s, os}})
+                        .isNull();
+    };
     EXPECT_FALSE(atendida());
-    proc(u"SPUlabOS_AtividadeAtual"_s, {{u"@idOS"_s, os}, {u"@idworkflowAtividade"_s, etapa["retirada"]}});
+    proc(u"SPUlabOS_AtividadeAtual"_s,
+         {{u"@idOS"_s, os}, {u"@idworkflowAtividade"_s, etapa["retirada"]}});
     EXPECT_TRUE(atendida());
-    proc(u"SPUlabOS_AtividadeAtual"_s, {{u"@idOS"_s, os}, {u"@idworkflowAtividade"_s, etapa["agencia"]}});
+    proc(u"SPUlabOS_AtividadeAtual"_s,
+         {{u"@idOS"_s, os}, {u"@idworkflowAtividade"_s, etapa["agencia"]}});
     EXPECT_FALSE(atendida());
-    proc(u"SPUlabOS_FinalizaOS"_s, {{u"@idOS"_s, os}, {u"@idworkflowAtividade"_s, etapa["agencia"]}, {u"@idStatusOS"_s, lab::StatusOSConcluida}});
+    proc(u"SPUlabOS_FinalizaOS"_s, {{u"@idOS"_s, os},
+                                    {u"@idworkflowAtividade"_s, etapa["agencia"]},
+                                    {u"@idStatusOS"_s, lab::StatusOSConcluida}});
     EXPECT_TRUE(atendida());
 }
 
@@ -108,28 +133,44 @@ TEST_F(EtapasWorkflow, ARejectionLeavesTheOSRejectedAndOtherEventsDoNot) {
     const struct Case {
         int tipo;
         int status;
-    } casos[] = {{lab::EventoObservacao, lab::StatusOSAberta}, {lab::EventoRejeicao, lab::StatusOSRejeitada}};
+    } casos[] = {{lab::EventoObservacao, lab::StatusOSAberta},
+                 {lab::EventoRejeicao, lab::StatusOSRejeitada}};
     for (const Case& c : casos) {
         SCOPED_TRACE(c.tipo);
         const int os = novaOS(loja, etapa["montar"]);
         QVariant id;
         EXPECT_EQ(proc(u"SPIlabEventoOS"_s,
-                       {{u"@idTipoEventoOS"_s, c.tipo}, {u"@idOS"_s, os}, {u"@dsEvento"_s, u"Lente riscada"_s},
-                        {u"@idWorkFlowAtividadeD"_s, etapa["montar"]}, {u"@idLoja"_s, loja}, {u"@idUsuario"_s, 1}},
+                       {{u"@idTipoEventoOS"_s, c.tipo},
+                        {u"@idOS"_s, os},
+                        {u"@dsEvento"_s, u"Lente riscada"_s},
+                        {u"@idWorkFlowAtividadeD"_s, etapa["montar"]},
+                        {u"@idLoja"_s, loja},
+                        {u"@idUsuario"_s, 1}},
                        u"@idEventoOS"_s, &id)
-                      .toInt(),
+                          .toInt(),
                   1);
         EXPECT_GT(id.toInt(), 0);
-        EXPECT_EQ(scalar(u"SELECT idStatusOS FROM labOS WHERE idOS = :os"_s, {{u"os"_s, os}}).toInt(), c.status);
+        EXPECT_EQ(
+                scalar(u"SELECT idStatusOS FROM labOS WHERE idOS = :os"_s, {{u"os"_s, os}}).toInt(),
+                c.status);
     }
-    EXPECT_EQ(proc(u"SPIlabEventoOS"_s, {{u"@idTipoEventoOS"_s, 99}, {u"@idOS"_s, novaOS(loja, etapa["montar"])}}).toInt(), 0);
+    EXPECT_EQ(proc(u"SPIlabEventoOS"_s,
+                   {{u"@idTipoEventoOS"_s, 99}, {u"@idOS"_s, novaOS(loja, etapa["montar"])}})
+                      .toInt(),
+              0);
 }
 
 TEST_F(EtapasWorkflow, OrdersFollowTheirSaleCancelledOrDeactivated) {
-    const int venda = scalar(u"INSERT INTO tbgVenda (cdVenda) VALUES (77001) RETURNING idVenda"_s).toInt();
+    const int venda =
+            scalar(u"INSERT INTO tbgVenda (cdVenda) VALUES (77001) RETURNING idVenda"_s).toInt();
     const int os = novaOS(loja, etapa["montar"], venda);
-    proc(u"SPIlabEventoOS"_s, {{u"@idTipoEventoOS"_s, lab::EventoAbertura}, {u"@idOS"_s, os}, {u"@idWorkFlowAtividadeD"_s, etapa["montar"]}});
-    auto cancelada = [&] { return scalar(u"SELECT flVendaCancelada FROM labOS WHERE idOS = :os"_s, {{u"os"_s, os}}).toInt(); };
+    proc(u"SPIlabEventoOS"_s, {{u"@idTipoEventoOS"_s, lab::EventoAbertura},
+                               {u"@idOS"_s, os},
+                               {u"@idWorkFlowAtividadeD"_s, etapa["montar"]}});
+    auto cancelada = [&] {
+        return scalar(u"SELECT flVendaCancelada FROM labOS WHERE idOS = :os"_s, {{u"os"_s, os}})
+                .toInt();
+    };
     EXPECT_EQ(cancelada(), 0);
     exec(u"UPDATE tbgVenda SET idStatusFinanceiro = 3 WHERE idVenda = :v"_s, {{u"v"_s, venda}});
     EXPECT_EQ(cancelada(), 1);
@@ -142,8 +183,10 @@ TEST_F(EtapasWorkflow, OrdersFollowTheirSaleCancelledOrDeactivated) {
 
 TEST_F(EtapasWorkflow, EachNewOSGetsTheNextNumber) {
     QVariant primeiro, segundo;
-    proc(u"SPIlabOS"_s, {{u"@idLoja"_s, loja}, {u"@idWorkflowAtividade"_s, etapa["surfacar"]}}, u"@cdOS"_s, &primeiro);
-    proc(u"SPIlabOS"_s, {{u"@idLoja"_s, loja}, {u"@idWorkflowAtividade"_s, etapa["surfacar"]}}, u"@cdOS"_s, &segundo);
+    proc(u"SPIlabOS"_s, {{u"@idLoja"_s, loja}, {u"@idWorkflowAtividade"_s, etapa["surfacar"]}},
+         u"@cdOS"_s, &primeiro);
+    proc(u"SPIlabOS"_s, {{u"@idLoja"_s, loja}, {u"@idWorkflowAtividade"_s, etapa["surfacar"]}},
+         u"@cdOS"_s, &segundo);
     EXPECT_GT(primeiro.toInt(), 0);
     EXPECT_EQ(segundo.toInt(), primeiro.toInt() + 1);
 }
@@ -153,8 +196,9 @@ TEST(MedidasOS, AreReadAndWrittenWithADecimalCommaWhateverTheLocale) {
         const char* digitado;
         const char* gravado; // "" when refused
     } casos[] = {
-        {"12", "12,00"},  {"12,5", "12,50"}, {"12.5", "12,50"}, {"-0,25", "-0,25"}, {"+3,1", "3,10"},
-        {" 62,00 ", "62,00"}, {",5", "0,50"}, {"1.234,5", ""}, {"1,234", ""}, {"abc", ""}, {"-", ""}, {"", ""},
+            {"12", "12,00"},  {"12,5", "12,50"},    {"12.5", "12,50"}, {"-0,25", "-0,25"},
+            {"+3,1", "3,10"}, {" 62,00 ", "62,00"}, {",5", "0,50"},    {"1.234,5", ""},
+            {"1,234", ""},    {"abc", ""},          {"-", ""},         {"", ""},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.digitado);
@@ -165,10 +209,17 @@ TEST(MedidasOS, AreReadAndWrittenWithADecimalCommaWhateverTheLocale) {
 
 TEST_F(EtapasWorkflow, MeasuresAreStoredInTheFixedFormatAndBadOnesRefused) {
     QVariant id;
-    proc(u"SPIlabOS"_s, {{u"@idLoja"_s, loja}, {u"@idWorkflowAtividade"_s, etapa["surfacar"]}, {u"@Ponte"_s, u"18.5"_s},
-                         {u"@ALT"_s, u"22"_s}, {u"@DP"_s, u""_s}, {u"@odlEsferico"_s, u"-1,25"_s}},
+    proc(u"SPIlabOS"_s,
+         {{u"@idLoja"_s, loja},
+          {u"@idWorkflowAtividade"_s, etapa["surfacar"]},
+          {u"@Ponte"_s, u"18.5"_s},
+          {u"@ALT"_s, u"22"_s},
+          {u"@DP"_s, u""_s},
+          {u"@odlEsferico"_s, u"-1,25"_s}},
          u"@idOS"_s, &id);
-    const db::ResultSet r = conn().execute(u"SELECT Ponte, ALT, DP, odlEsferico FROM labOS WHERE idOS = "_s + QString::number(id.toInt()));
+    const db::ResultSet r =
+            conn().execute(u"SELECT Ponte, ALT, DP, odlEsferico FROM labOS WHERE idOS = "_s +
+                           QString::number(id.toInt()));
     EXPECT_EQ(r.cell(0, 0).toString(), u"18,50"_s);
     EXPECT_EQ(r.cell(0, 1).toString(), u"22,00"_s);
     EXPECT_TRUE(r.cell(0, 2).isNull());

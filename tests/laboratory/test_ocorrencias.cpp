@@ -70,8 +70,14 @@ TEST_F(Ocorrencias, TypesAreStoredInUpperCaseWithTheirFlagsAndAnEmptyNameIsRefus
     f.chkGeraSolicitacaoGarantia->setChecked(true);
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     EXPECT_EQ(f.Op, TOperacao::b);
-    EXPECT_EQ(scalar(u"SELECT flGeraGarantia FROM tbgTipoOcorrencia WHERE nmTipoOcorrencia = 'LENTE RISCADA'"_s).toInt(), 1);
-    EXPECT_EQ(scalar(u"SELECT flDesativada FROM tbgTipoOcorrencia WHERE nmTipoOcorrencia = 'LENTE RISCADA'"_s).toInt(), 0);
+    EXPECT_EQ(
+            scalar(u"SELECT flGeraGarantia FROM tbgTipoOcorrencia WHERE nmTipoOcorrencia = 'LENTE RISCADA'"_s)
+                    .toInt(),
+            1);
+    EXPECT_EQ(
+            scalar(u"SELECT flDesativada FROM tbgTipoOcorrencia WHERE nmTipoOcorrencia = 'LENTE RISCADA'"_s)
+                    .toInt(),
+            0);
 }
 
 TEST_F(Ocorrencias, ATypeInUseCannotBeDeleted) {
@@ -91,11 +97,14 @@ TEST_F(Ocorrencias, OnlyActiveTypesOfTheRegistrationAreOfferedAndAnotherTypeShow
     ocorrencia(garantia, idVenda, QDate(2026, 3, 10), armacao);
     TfrmCadOcorrencia f;
     f.show();
-    EXPECT_EQ(itensCombo(f.cbbTipoOcorrencia), (QStringList{u"SELECIONE UM TIPO"_s, u"TROCA DE LENTE"_s}));
+    EXPECT_EQ(itensCombo(f.cbbTipoOcorrencia),
+              (QStringList{u"SELECIONE UM TIPO"_s, u"TROCA DE LENTE"_s}));
     f.PGC->setCurrentWidget(f.tbsDados);
-    EXPECT_EQ(f.cbbTipoOcorrencia->currentIndex(), -1) << "a warranty type is not among those offered";
+    EXPECT_EQ(f.cbbTipoOcorrencia->currentIndex(), -1)
+            << "a warranty type is not among those offered";
     EXPECT_EQ(f.edtVenda->text(), u"123"_s);
-    EXPECT_EQ(itensCombo(f.cbbProdutoVenda), (QStringList{u"--SEM PRODUTO"_s, u"ARMACAO ACETATO"_s, u"LENTE MULTIFOCAL"_s}));
+    EXPECT_EQ(itensCombo(f.cbbProdutoVenda),
+              (QStringList{u"--SEM PRODUTO"_s, u"ARMACAO ACETATO"_s, u"LENTE MULTIFOCAL"_s}));
     EXPECT_EQ(f.cbbProdutoVenda->currentText(), u"ARMACAO ACETATO"_s);
     EXPECT_EQ(f.lblRegistrado->text(), u"Registrado Por: ANA RETAGUARDA"_s);
     EXPECT_EQ(f.edtOcorrencia->text(), u"10/03/2026"_s);
@@ -111,12 +120,18 @@ TEST_F(Ocorrencias, SavingChecksTypeDateDescriptionAndSaleInThatOrder) {
         const char* mensagem; // "" when it is saved
     };
     const Caso casos[] = {
-        {"no type", false, "16/03/2026", u"Cliente reclamou"_s, true, "Informe o Tipo de Ocorrência"},
-        {"no date", true, "  /  /    ", u"Cliente reclamou"_s, true, "Informe a data da ocorrência"},
-        {"not a date", true, "31/02/2026", u"Cliente reclamou"_s, true, "Informe a data da ocorrência"},
-        {"blank description", true, "16/03/2026", u"   \n  "_s, true, "Informe a descrição da ocorrência"},
-        {"no sale", true, "16/03/2026", u"Cliente reclamou"_s, false, "Informe o Número da Venda"},
-        {"complete, leading blanks kept", true, "15/03/2026", u"  Cliente reclamou"_s, true, ""},
+            {"no type", false, "16/03/2026", u"Cliente reclamou"_s, true,
+             "Informe o Tipo de Ocorrência"},
+            {"no date", true, "  /  /    ", u"Cliente reclamou"_s, true,
+             "Informe a data da ocorrência"},
+            {"not a date", true, "31/02/2026", u"Cliente reclamou"_s, true,
+             "Informe a data da ocorrência"},
+            {"blank description", true, "16/03/2026", u"   \n  "_s, true,
+             "Informe a descrição da ocorrência"},
+            {"no sale", true, "16/03/2026", u"Cliente reclamou"_s, false,
+             "Informe o Número da Venda"},
+            {"complete, leading blanks kept", true, "15/03/2026", u"  Cliente reclamou"_s, true,
+             ""},
     };
     for (const Caso& c : casos) {
         TfrmCadOcorrencia f;
@@ -125,7 +140,9 @@ TEST_F(Ocorrencias, SavingChecksTypeDateDescriptionAndSaleInThatOrder) {
         ASSERT_EQ(f.Op, TOperacao::i) << c.nome;
         EXPECT_EQ(f.edtOcorrencia->text(), u"16/03/2026"_s) << "today by default";
         EXPECT_EQ(itensCombo(f.cbbProdutoVenda), QStringList{u"--SEM PRODUTO"_s}) << c.nome;
-        if (c.tipo) f.cbbTipoOcorrencia->setCurrentIndex(f.cbbTipoOcorrencia->findText(u"TROCA DE LENTE"_s));
+        if (c.tipo)
+            f.cbbTipoOcorrencia->setCurrentIndex(
+                    f.cbbTipoOcorrencia->findText(u"TROCA DE LENTE"_s));
         f.edtOcorrencia->setText(QString::fromLatin1(c.data));
         f.edtDescricao->setPlainText(c.descricao);
         if (c.venda) f.DefineVenda(idVenda, u"123"_s);
@@ -139,7 +156,8 @@ TEST_F(Ocorrencias, SavingChecksTypeDateDescriptionAndSaleInThatOrder) {
         EXPECT_EQ(contaLinhas(u"tbgOcorrencia"_s), grava ? 1 : 0) << c.nome;
     }
     // "--SEM PRODUTO" left chosen: no product. The text as typed, by the user, on the day.
-    const db::ResultSet r = conn().execute(u"SELECT idProduto, dsObservacao, idUsuarioRegistro, idVenda, dtOcorrencia FROM tbgOcorrencia"_s);
+    const db::ResultSet r = conn().execute(
+            u"SELECT idProduto, dsObservacao, idUsuarioRegistro, idVenda, dtOcorrencia FROM tbgOcorrencia"_s);
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_TRUE(r.cell(0, 0).isNull());
     EXPECT_EQ(r.cell(0, 1).toString(), u"  Cliente reclamou"_s);
@@ -158,13 +176,17 @@ TEST_F(Ocorrencias, FromTheMenuTheSaleIsPickedAndItsProductsOffered) {
     f.edtVenda->RightButton->trigger();
     EXPECT_EQ(f.edtVenda->text(), u"123"_s);
     EXPECT_EQ(f.idVenda, idVenda);
-    EXPECT_EQ(itensCombo(f.cbbProdutoVenda), (QStringList{u"--SEM PRODUTO"_s, u"ARMACAO ACETATO"_s, u"LENTE MULTIFOCAL"_s}));
+    EXPECT_EQ(itensCombo(f.cbbProdutoVenda),
+              (QStringList{u"--SEM PRODUTO"_s, u"ARMACAO ACETATO"_s, u"LENTE MULTIFOCAL"_s}));
     f.cbbTipoOcorrencia->setCurrentIndex(1);
     f.cbbProdutoVenda->setCurrentIndex(f.cbbProdutoVenda->findText(u"LENTE MULTIFOCAL"_s));
     f.edtDescricao->setPlainText(u"Lente com defeito de fabrica"_s);
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     EXPECT_EQ(f.Op, TOperacao::b);
-    EXPECT_EQ(scalar(u"SELECT idProduto FROM tbgOcorrencia WHERE idVenda = :v"_s, {{u"v"_s, idVenda}}).toInt(), lente);
+    EXPECT_EQ(
+            scalar(u"SELECT idProduto FROM tbgOcorrencia WHERE idVenda = :v"_s, {{u"v"_s, idVenda}})
+                    .toInt(),
+            lente);
     EXPECT_EQ(f.QRY->RecordCount(), 1) << "the list shows the new occurrence";
 }
 
@@ -183,14 +205,17 @@ TEST_F(Ocorrencias, AnOccurrenceIsNeverChangedAndOnlyDeletedWithTheRight) {
         QList<int> codigos;
         int restam;
     };
-    const Caso casos[] = {{"without the right", {}, 1}, {"with the right", {TfrmCadOcorrencia::OpExcluir}, 0}};
+    const Caso casos[] = {{"without the right", {}, 1},
+                          {"with the right", {TfrmCadOcorrencia::OpExcluir}, 0}};
     for (const Caso& c : casos) {
         logaCom(c.codigos);
         TfrmCadOcorrencia f;
         f.show();
         ASSERT_TRUE(f.QRY->Locate(u"idOcorrencia"_s, o)) << c.nome;
-        if (c.restam == 0) dialogs->answer(mrYes, u"Deseja realmente excluir este cadastro?"_s);
-        else dialogs->allowUnscriptedMessages = true;
+        if (c.restam == 0)
+            dialogs->answer(mrYes, u"Deseja realmente excluir este cadastro?"_s);
+        else
+            dialogs->allowUnscriptedMessages = true;
         QTest::mouseClick(f.tbtExclui, Qt::LeftButton);
         dialogs->allowUnscriptedMessages = false;
         EXPECT_EQ(contaLinhas(u"tbgOcorrencia"_s), c.restam) << c.nome;
@@ -204,7 +229,8 @@ TEST_F(Ocorrencias, TheListOpensOnTheNewestThirty) {
     f.show();
     ASSERT_EQ(f.QRY->RecordCount(), 30);
     QList<QDate> dias;
-    for (f.QRY->First(); !f.QRY->Eof(); f.QRY->Next()) dias << f.QRY->FieldByName(u"dtOcorrencia"_s).AsDateTime().date();
+    for (f.QRY->First(); !f.QRY->Eof(); f.QRY->Next())
+        dias << f.QRY->FieldByName(u"dtOcorrencia"_s).AsDateTime().date();
     EXPECT_EQ(dias.first(), primeiro.addDays(30)) << "the newest first";
     EXPECT_EQ(dias.last(), primeiro.addDays(1)) << "the oldest is left out";
 }
@@ -223,22 +249,27 @@ TEST_F(Ocorrencias, SearchesByTypeUserDayAndWholeSaleCode) {
         QList<int> achadas; // newest first
     };
     const Caso casos[] = {
-        {"type containing the text", TfrmCadOcorrencia::PorTipo, u"quebr"_s, {c, b}},
-        {"registering user containing the text", TfrmCadOcorrencia::PorUsuario, u"joao"_s, {b}},
-        {"exactly that day", TfrmCadOcorrencia::PorData, u"11/03/2026"_s, {b}},
-        {"a text that is no day finds nothing", TfrmCadOcorrencia::PorData, u"32/03/2026"_s, {}},
-        {"the whole sale code", TfrmCadOcorrencia::PorVenda, u"123"_s, {c, a}},
+            {"type containing the text", TfrmCadOcorrencia::PorTipo, u"quebr"_s, {c, b}},
+            {"registering user containing the text", TfrmCadOcorrencia::PorUsuario, u"joao"_s, {b}},
+            {"exactly that day", TfrmCadOcorrencia::PorData, u"11/03/2026"_s, {b}},
+            {"a text that is no day finds nothing",
+             TfrmCadOcorrencia::PorData,
+             u"32/03/2026"_s,
+             {}},
+            {"the whole sale code", TfrmCadOcorrencia::PorVenda, u"123"_s, {c, a}},
     };
     TfrmCadOcorrencia f;
     f.show();
     for (const Caso& k : casos) {
         f.cmbLocalizaPor->setCurrentIndex(k.criterio);
-        EXPECT_EQ(ui::editMask(f.EdtTextoLocaliza), k.criterio == TfrmCadOcorrencia::PorData ? u"!99/99/9999;1;_"_s : QString())
-            << k.nome;
+        EXPECT_EQ(ui::editMask(f.EdtTextoLocaliza),
+                  k.criterio == TfrmCadOcorrencia::PorData ? u"!99/99/9999;1;_"_s : QString())
+                << k.nome;
         f.EdtTextoLocaliza->setText(k.texto);
         QTest::mouseClick(f.BtnLocaliza, Qt::LeftButton);
         QList<int> achadas;
-        for (f.QRY->First(); !f.QRY->Eof(); f.QRY->Next()) achadas << f.QRY->FieldByName(u"idOcorrencia"_s).AsInteger();
+        for (f.QRY->First(); !f.QRY->Eof(); f.QRY->Next())
+            achadas << f.QRY->FieldByName(u"idOcorrencia"_s).AsInteger();
         EXPECT_EQ(achadas, k.achadas) << k.nome;
     }
 }

@@ -25,7 +25,8 @@ namespace {
 const QString ChaveFornecedor = u"35260311222333000181550010000001231000001239"_s;
 
 QByteArray xmlFornecedor() {
-    QFile f(QDir(qEnvironmentVariable("IVELO_SOURCE_DIR")).filePath(u"tests/data/fiscal/nfe_fornecedor.xml"_s));
+    QFile f(QDir(qEnvironmentVariable("IVELO_SOURCE_DIR"))
+                    .filePath(u"tests/data/fiscal/nfe_fornecedor.xml"_s));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     return f.readAll();
 }
@@ -38,34 +39,43 @@ QStringList textosImpressos(const report::Document& doc, const QString& nome) {
 }
 
 TEST(ImpressosGarantiaTempo, ElapsedTimeInYearsMonthsAndDays) {
-    struct Caso { QDate de, ate; const char16_t* esperado; };
+    struct Caso {
+        QDate de, ate;
+        const char16_t* esperado;
+    };
     const Caso casos[] = {
-        {QDate(2026, 3, 16), QDate(2026, 3, 16), u"menos de um dia"},
-        {QDate(2026, 3, 15), QDate(2026, 3, 16), u"1 dia"},
-        {QDate(2026, 3, 1), QDate(2026, 3, 16), u"15 dias"},
-        {QDate(2026, 2, 16), QDate(2026, 3, 16), u"1 mês"},
-        {QDate(2025, 1, 31), QDate(2026, 3, 1), u"1 ano, 1 mês e 1 dia"},
-        {QDate(2024, 3, 16), QDate(2026, 3, 16), u"2 anos"},
-        {QDate(2025, 12, 20), QDate(2026, 3, 16), u"2 meses e 24 dias"},
+            {QDate(2026, 3, 16), QDate(2026, 3, 16), u"menos de um dia"},
+            {QDate(2026, 3, 15), QDate(2026, 3, 16), u"1 dia"},
+            {QDate(2026, 3, 1), QDate(2026, 3, 16), u"15 dias"},
+            {QDate(2026, 2, 16), QDate(2026, 3, 16), u"1 mês"},
+            {QDate(2025, 1, 31), QDate(2026, 3, 1), u"1 ano, 1 mês e 1 dia"},
+            {QDate(2024, 3, 16), QDate(2026, 3, 16), u"2 anos"},
+            {QDate(2025, 12, 20), QDate(2026, 3, 16), u"2 meses e 24 dias"},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(impressos::TempoDecorrido(c.de, c.ate), QString::fromUtf16(c.esperado)) << c.de.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(impressos::TempoDecorrido(c.de, c.ate), QString::fromUtf16(c.esperado))
+                << c.de.toString(Qt::ISODate).toStdString();
 }
 
 TEST(DocumentoFiscalEndereco, OnlyAWholeHttpsAddressIsOpened) {
-    struct Caso { QString resposta; bool abre; };
-    const Caso casos[] = {
-        {u"https://manager.example/danfe/9.pdf"_s, true},
-        {u"  https://manager.example/danfe/9.pdf\r\n"_s, true},
-        {u"http://manager.example/danfe/9.pdf"_s, false},
-        {u"Erro ao gerar, veja http://manager.example"_s, false},
-        {u"https://"_s, false},
-        {u"https://usuario:senha@manager.example/x.pdf"_s, false},
-        {u"javascript:alert(1)//https://x"_s, false},
-        {u"file:///etc/passwd"_s, false},
-        {u"Não foi possível gerar o danfe, tente novamente"_s, false},
+    struct Caso {
+        QString resposta;
+        bool abre;
     };
-    for (const Caso& c : casos) EXPECT_EQ(docfiscal::EnderecoDocumento(c.resposta).has_value(), c.abre) << c.resposta.toStdString();
+    const Caso casos[] = {
+            {u"https://manager.example/danfe/9.pdf"_s, true},
+            {u"  https://manager.example/danfe/9.pdf\r\n"_s, true},
+            {u"http://manager.example/danfe/9.pdf"_s, false},
+            {u"Erro ao gerar, veja http://manager.example"_s, false},
+            {u"https://"_s, false},
+            {u"https://usuario:senha@manager.example/x.pdf"_s, false},
+            {u"javascript:alert(1)//https://x"_s, false},
+            {u"file:///etc/passwd"_s, false},
+            {u"Não foi possível gerar o danfe, tente novamente"_s, false},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(docfiscal::EnderecoDocumento(c.resposta).has_value(), c.abre)
+                << c.resposta.toStdString();
 }
 
 class OpcoesGarantia : public PosVendaTest {
@@ -85,15 +95,20 @@ protected:
         armacao = produto(u"A1"_s, u"ARMACAO ACETATO"_s);
         cliente = pessoa(u"MARIA CLIENTE"_s);
         idVenda = venda(501, centro, cliente);
-        exec(u"UPDATE tbgVenda SET dtVenda = :d WHERE idVenda = :v"_s, {{u"d"_s, QDateTime(QDate(2025, 12, 20), QTime(9, 0))}, {u"v"_s, idVenda}});
+        exec(u"UPDATE tbgVenda SET dtVenda = :d WHERE idVenda = :v"_s,
+             {{u"d"_s, QDateTime(QDate(2025, 12, 20), QTime(9, 0))}, {u"v"_s, idVenda}});
         setClock(QDateTime(QDate(2026, 3, 16), QTime(10, 0)));
         opcoes = std::make_unique<TOpcoesGarantia>(&form);
         opcoes->Atual = [this] { return atual; };
-        opcoes->AbreEndereco = [this](const QUrl& u) { abertos << u.toString(); return true; };
+        opcoes->AbreEndereco = [this](const QUrl& u) {
+            abertos << u.toString();
+            return true;
+        };
         opcoes->MostraDanfe = [this](const NFeXml& n) { danfes << n.chave; };
     }
     int garantia(int idVenda, int idNota, const QString& obs = {}) {
-        return novo(u"INSERT INTO comSolicitacaoGarantia (cdSolicitacao, idStatus, idTipoSolicitacao, idVenda, idNota, idProduto, idLoja, "
+        return novo(u"INSERT INTO comSolicitacaoGarantia (cdSolicitacao, idStatus, "
+                    u"idTipoSolicitacao, idVenda, idNota, idProduto, idLoja, "
                     "idUsuario, dtRegistro, dsObservacaoGarantia) VALUES (77, 1, :t, :v, :n, :p, :l, :u, :d, :o) RETURNING idSolicitacao"_s,
                     {{u"t"_s, idVenda > 0 ? 1 : 2},
                      {u"v"_s, idVenda > 0 ? QVariant(idVenda) : QVariant()},
@@ -103,12 +118,12 @@ protected:
                      {u"u"_s, Local->idUsuario},
                      {u"d"_s, QDateTime(QDate(2026, 3, 10), QTime(15, 0))},
                      {u"o"_s, obs.isEmpty() ? QVariant() : QVariant(obs)}})
-            .toInt();
+                .toInt();
     }
     int nota(const QString& chave, bool manual) {
         return novo(u"INSERT INTO fisNotaFiscal (cdNota, idLoja, chNota, flManual) VALUES ('123', :l, :c, :m) RETURNING idNota"_s,
                     {{u"l"_s, centro}, {u"c"_s, chave}, {u"m"_s, manual ? 1 : 0}})
-            .toInt();
+                .toInt();
     }
 
     fakes::FakePortal portal;
@@ -128,23 +143,35 @@ TEST_F(OpcoesGarantia, TheMenuGetsItsFourItemsFirst) {
     opcoes->AdicionaA(&menu);
     QStringList textos;
     for (QAction* a : menu.actions()) textos << a->text();
-    EXPECT_EQ(textos, (QStringList{u"Comprovante Solicitação"_s, u"Envio para Assistência"_s, u"Comprovante de Fornecimento de Garantia"_s,
-                                   u"Doc. Fiscal"_s, QString(), u"Abrir Venda"_s}));
+    EXPECT_EQ(textos, (QStringList{u"Comprovante Solicitação"_s, u"Envio para Assistência"_s,
+                                   u"Comprovante de Fornecimento de Garantia"_s, u"Doc. Fiscal"_s,
+                                   QString(), u"Abrir Venda"_s}));
     EXPECT_EQ(TGeral::Tag(opcoes->actDocFiscal), OpDocumentoFiscal);
 }
 
 TEST_F(OpcoesGarantia, TheCouponsDocumentOpensOnlyAsAnHttpsAddress) {
     atual = SolicitacaoAtual{garantia(idVenda, 0), TipoSolicitacaoVenda, idVenda, 0};
-    struct Caso { QString resposta; QStringList abertos; QString mensagem; };
+    struct Caso {
+        QString resposta;
+        QStringList abertos;
+        QString mensagem;
+    };
     const Caso casos[] = {
-        {u"https://manager.example/danfe/9.pdf"_s, {u"https://manager.example/danfe/9.pdf"_s}, {}},
-        {u"Não foi possível gerar o danfe, tente novamente"_s, {}, u"Não foi possível gerar o danfe, tente novamente"_s},
-        {u"http://manager.example/danfe/9.pdf"_s, {}, u"não é um endereço https"_s},
+            {u"https://manager.example/danfe/9.pdf"_s,
+             {u"https://manager.example/danfe/9.pdf"_s},
+             {}},
+            {u"Não foi possível gerar o danfe, tente novamente"_s,
+             {},
+             u"Não foi possível gerar o danfe, tente novamente"_s},
+            {u"http://manager.example/danfe/9.pdf"_s, {}, u"não é um endereço https"_s},
     };
     for (const Caso& c : casos) {
         abertos.clear();
         QList<int> vendas;
-        opcoes->BaixaDanfe = [&vendas, &c](int v) { vendas << v; return c.resposta; };
+        opcoes->BaixaDanfe = [&vendas, &c](int v) {
+            vendas << v;
+            return c.resposta;
+        };
         if (!c.mensagem.isEmpty()) dialogs->answer(mrOk, c.mensagem);
         opcoes->actDocFiscal->trigger();
         EXPECT_EQ(vendas, QList<int>{idVenda});
@@ -157,8 +184,10 @@ TEST_F(OpcoesGarantia, TheCouponsDocumentOpensOnlyAsAnHttpsAddress) {
 }
 
 TEST_F(OpcoesGarantia, ASupplierNotesXmlIsFetchedOnceFromWhereverThePortalKeepsIt) {
-    portal.publica(u"ArquivosAnexados/Dexmora/NFE_ENTRADA/"_s + ChaveFornecedor + u".xml"_s, xmlFornecedor());
-    const int idNota = nota(ChaveFornecedor, false); // not marked manual: found in the second place looked at
+    portal.publica(u"ArquivosAnexados/Dexmora/NFE_ENTRADA/"_s + ChaveFornecedor + u".xml"_s,
+                   xmlFornecedor());
+    const int idNota =
+            nota(ChaveFornecedor, false); // not marked manual: found in the second place looked at
     atual = SolicitacaoAtual{garantia(0, idNota), 2, 0, idNota};
     opcoes->DocFiscal();
     EXPECT_EQ(danfes, QStringList{ChaveFornecedor});
@@ -166,7 +195,9 @@ TEST_F(OpcoesGarantia, ASupplierNotesXmlIsFetchedOnceFromWhereverThePortalKeepsI
     EXPECT_GE(pedidos, 2);
     const QString copia = docfiscal::CaminhoXml(ChaveFornecedor);
     EXPECT_TRUE(copia.startsWith(pastaUsuario.path())) << "kept in the user's own folder";
-    EXPECT_EQ(QFile(QFileInfo(copia).absolutePath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+    EXPECT_EQ(QFile(QFileInfo(copia).absolutePath()).permissions() &
+                      (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+              QFileDevice::Permissions());
 
     opcoes->DocFiscal();
     EXPECT_EQ(danfes.size(), 2);
@@ -183,7 +214,8 @@ TEST_F(OpcoesGarantia, AKeyThatIsNoAccessKeyOrAnXmlOfAnotherNoteIsRefused) {
     // The portal (or an old copy) holds another note under this key's name.
     const QString outraChave = u"35260311222333000181550010000001241000001236"_s;
     const int idNota = nota(outraChave, true);
-    portal.publica(u"ArquivosAnexados/Dexmora/NFE_ENTRADA/"_s + outraChave + u".xml"_s, xmlFornecedor());
+    portal.publica(u"ArquivosAnexados/Dexmora/NFE_ENTRADA/"_s + outraChave + u".xml"_s,
+                   xmlFornecedor());
     atual = SolicitacaoAtual{garantia(0, idNota), 2, 0, idNota};
     dialogs->answer(mrOk, u"não é o da nota selecionada"_s);
     opcoes->actDocFiscal->trigger();
@@ -197,9 +229,12 @@ TEST_F(OpcoesGarantia, AKeyThatIsNoAccessKeyOrAnXmlOfAnotherNoteIsRefused) {
 }
 
 TEST_F(OpcoesGarantia, TheRequestReceiptOfAStockRequestNamesTheStore) {
-    const int haste = novo(u"INSERT INTO comParteOculos (dsParte) VALUES ('HASTE') RETURNING idParte"_s, {}).toInt();
+    const int haste =
+            novo(u"INSERT INTO comParteOculos (dsParte) VALUES ('HASTE') RETURNING idParte"_s, {})
+                    .toInt();
     const int s = garantia(0, 0);
-    exec(u"INSERT INTO comSolicitacaoParteOculos (idParte, idSolicitacao) VALUES (:p, :s)"_s, {{u"p"_s, haste}, {u"s"_s, s}});
+    exec(u"INSERT INTO comSolicitacaoParteOculos (idParte, idSolicitacao) VALUES (:p, :s)"_s,
+         {{u"p"_s, haste}, {u"s"_s, s}});
     report::Report rep;
     impressos::PreparaComprovanteSolicitacao(rep, conn(), s, QDate(2026, 3, 16));
     const report::Document& doc = rep.prepare();
@@ -209,7 +244,8 @@ TEST_F(OpcoesGarantia, TheRequestReceiptOfAStockRequestNamesTheStore) {
     EXPECT_EQ(textosImpressos(doc, u"dsParte"_s), QStringList{u"HASTE"_s});
     EXPECT_TRUE(textosImpressos(doc, u"dsAvaria"_s).isEmpty());
     ASSERT_EQ(textosImpressos(doc, u"local"_s).size(), 1);
-    EXPECT_TRUE(textosImpressos(doc, u"local"_s).first().contains(u"16 de março de 2026"_s)) << textosImpressos(doc, u"local"_s).first().toStdString();
+    EXPECT_TRUE(textosImpressos(doc, u"local"_s).first().contains(u"16 de março de 2026"_s))
+            << textosImpressos(doc, u"local"_s).first().toStdString();
 }
 
 TEST_F(OpcoesGarantia, TheAssistanceFormCarriesTheTimeSinceTheSaleAndTheDamages) {
@@ -219,17 +255,22 @@ TEST_F(OpcoesGarantia, TheAssistanceFormCarriesTheTimeSinceTheSaleAndTheDamages)
     const report::Document& doc = rep.prepare();
     EXPECT_EQ(textosImpressos(doc, u"nmPessoa"_s), QStringList{u"MARIA CLIENTE"_s});
     EXPECT_EQ(textosImpressos(doc, u"TempoDeCompra"_s), QStringList{u"2 meses e 24 dias"_s});
-    EXPECT_EQ(textosImpressos(doc, u"dsAvaria"_s), QStringList{QString()}) << "no damage, an empty text";
+    EXPECT_EQ(textosImpressos(doc, u"dsAvaria"_s), QStringList{QString()})
+            << "no damage, an empty text";
 
     const int comDanos = garantia(0, 0);
     for (const char* d : {"QUEBRA", "RISCO"}) {
-        const int a = novo(u"INSERT INTO comAvaria (dsAvaria) VALUES (:d) RETURNING idAvaria"_s, {{u"d"_s, QString::fromLatin1(d)}}).toInt();
-        exec(u"INSERT INTO comSolicitacaoAvaria (idAvaria, idSolicitacao) VALUES (:a, :s)"_s, {{u"a"_s, a}, {u"s"_s, comDanos}});
+        const int a = novo(u"INSERT INTO comAvaria (dsAvaria) VALUES (:d) RETURNING idAvaria"_s,
+                           {{u"d"_s, QString::fromLatin1(d)}})
+                              .toInt();
+        exec(u"INSERT INTO comSolicitacaoAvaria (idAvaria, idSolicitacao) VALUES (:a, :s)"_s,
+             {{u"a"_s, a}, {u"s"_s, comDanos}});
     }
     impressos::PreparaSolicitacaoAssistencia(rep, conn(), comDanos, QDate(2026, 3, 16));
     const report::Document& outro = rep.prepare();
     EXPECT_EQ(textosImpressos(outro, u"dsAvaria"_s), QStringList{u"QUEBRA, RISCO"_s});
-    EXPECT_EQ(textosImpressos(outro, u"TempoDeCompra"_s), QStringList{QString()}) << "a stock request has no purchase";
+    EXPECT_EQ(textosImpressos(outro, u"TempoDeCompra"_s), QStringList{QString()})
+            << "a stock request has no purchase";
 }
 
 TEST_F(OpcoesGarantia, TheWarrantyReceiptPrintsTwiceOnOnePage) {
@@ -243,7 +284,8 @@ TEST_F(OpcoesGarantia, TheWarrantyReceiptPrintsTwiceOnOnePage) {
         EXPECT_EQ(textosImpressos(doc, u"nmPessoa"_s + sufixo), QStringList{u"MARIA CLIENTE"_s});
         EXPECT_EQ(textosImpressos(doc, u"dtRegistro"_s + sufixo), QStringList{u"10/03/2026"_s});
         EXPECT_EQ(textosImpressos(doc, u"cdSolicitacao"_s + sufixo), QStringList{u"77"_s});
-        EXPECT_EQ(textosImpressos(doc, u"dsObservacaoGarantia"_s + sufixo), QStringList{u"TROCA DA HASTE ESQUERDA"_s});
+        EXPECT_EQ(textosImpressos(doc, u"dsObservacaoGarantia"_s + sufixo),
+                  QStringList{u"TROCA DA HASTE ESQUERDA"_s});
     }
     const QStringList textos = doc.pages[0].texts();
     EXPECT_EQ(textos.count(u"TERMO DE RESPONSABILIDADE"_s), 2);
@@ -255,16 +297,20 @@ TEST_F(OpcoesGarantia, TheRequestFormCarriesTheAttachmentsAndThePrintouts) {
     vinculaLoja(Local->idUsuario, centro);
     const int s = garantia(idVenda, 0);
     const int outra = garantia(0, 0);
-    exec(u"INSERT INTO comArquivoSolicitacaoGarantia (nmArquivo, dsTamanho, idSolicitacao, idUsuarioEnvio, dtEnviado) "
+    exec(u"INSERT INTO comArquivoSolicitacaoGarantia (nmArquivo, dsTamanho, idSolicitacao, "
+         u"idUsuarioEnvio, dtEnviado) "
          "VALUES ('260310-foto.png', '1 KB', :s, :u, :d)"_s,
-         {{u"s"_s, s}, {u"u"_s, Local->idUsuario}, {u"d"_s, QDateTime(QDate(2026, 3, 10), QTime(15, 0))}});
+         {{u"s"_s, s},
+          {u"u"_s, Local->idUsuario},
+          {u"d"_s, QDateTime(QDate(2026, 3, 10), QTime(15, 0))}});
     TfrmCadSolicitacaoGarantia f;
     f.show();
     QStringList textos;
     for (QAction* a : f.MenuOpcoes()->actions()) textos << a->text();
-    EXPECT_EQ(textos, (QStringList{u"Comprovante Solicitação"_s, u"Envio para Assistência"_s, u"Comprovante de Fornecimento de Garantia"_s,
-                                   u"Doc. Fiscal"_s, QString(), u"Abrir Venda"_s, QString(), u"Gerar Crédito de Venda"_s,
-                                   u"Cancelar Crédito de Venda"_s}));
+    EXPECT_EQ(textos, (QStringList{u"Comprovante Solicitação"_s, u"Envio para Assistência"_s,
+                                   u"Comprovante de Fornecimento de Garantia"_s, u"Doc. Fiscal"_s,
+                                   QString(), u"Abrir Venda"_s, QString(),
+                                   u"Gerar Crédito de Venda"_s, u"Cancelar Crédito de Venda"_s}));
     auto* lista = f.PaginaAnexos()->findChild<QTreeWidget*>(u"lvDocumentos"_s);
     ASSERT_NE(lista, nullptr);
     ASSERT_TRUE(f.QRY->Locate(u"idSolicitacao"_s, s));

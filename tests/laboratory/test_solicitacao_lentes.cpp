@@ -41,22 +41,22 @@ TEST(MedidasLente, DpAndBlankDiameterFollowTheTypedFarDnp) {
         const char* nome;
         const char* od;
         const char* oe;
-        std::optional<qint64> dp;     // hundredths; none: not a number
+        std::optional<qint64> dp; // hundredths; none: not a number
         std::optional<qint64> dbloco;
     } casos[] = {
-        {"comma", "31,5", "32", 6350, 5850},
-        {"point", "31.5", "32", 6350, 5850},
-        {"both empty", "", "", 0, 12200},
-        {"one empty", "31,25", " ", 3125, 9075},
-        {"letters", "31,5a", "32", std::nullopt, std::nullopt},
-        {"thousands point and comma", "1.031,5", "32", std::nullopt, std::nullopt},
-        {"three decimals", "31,555", "32", std::nullopt, std::nullopt},
-        // A D. N. P is a face's measure: no DP of thirty kilometres.
-        {"a figure no face has", "30185238", "31", std::nullopt, std::nullopt},
-        {"below any face", "9,99", "31", std::nullopt, std::nullopt},
-        {"the widest face", "45", "45", 9000, 3200},
-        {"past it", "45,01", "30", std::nullopt, std::nullopt},
-        {"the narrowest face", "15", "15", 3000, 9200},
+            {"comma", "31,5", "32", 6350, 5850},
+            {"point", "31.5", "32", 6350, 5850},
+            {"both empty", "", "", 0, 12200},
+            {"one empty", "31,25", " ", 3125, 9075},
+            {"letters", "31,5a", "32", std::nullopt, std::nullopt},
+            {"thousands point and comma", "1.031,5", "32", std::nullopt, std::nullopt},
+            {"three decimals", "31,555", "32", std::nullopt, std::nullopt},
+            // A D. N. P is a face's measure: no DP of thirty kilometres.
+            {"a figure no face has", "30185238", "31", std::nullopt, std::nullopt},
+            {"below any face", "9,99", "31", std::nullopt, std::nullopt},
+            {"the widest face", "45", "45", 9000, 3200},
+            {"past it", "45,01", "30", std::nullopt, std::nullopt},
+            {"the narrowest face", "15", "15", 3000, 9200},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -73,10 +73,10 @@ TEST(MarkupProduto, RevenueOverCostCutToTwoDecimalsAndNoneWithoutCost) {
         std::optional<Currency> custo;
         const char* texto;
     } casos[] = {
-        {"plain", Currency::fromInt(250), Currency::fromInt(100), "2,50%"},
-        {"cut, not rounded", Currency::fromInt(2), Currency::fromInt(3), "0,66%"},
-        {"no cost counts one", Currency::fromInt(300), std::nullopt, "300,00%"},
-        {"zero cost", Currency::fromInt(300), Currency::fromInt(0), "N/D"},
+            {"plain", Currency::fromInt(250), Currency::fromInt(100), "2,50%"},
+            {"cut, not rounded", Currency::fromInt(2), Currency::fromInt(3), "0,66%"},
+            {"no cost counts one", Currency::fromInt(300), std::nullopt, "300,00%"},
+            {"zero cost", Currency::fromInt(300), Currency::fromInt(0), "N/D"},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -87,22 +87,23 @@ TEST(MarkupProduto, RevenueOverCostCutToTwoDecimalsAndNoneWithoutCost) {
 TEST(TipoEventoOS, FollowsWhereTheChosenStepStandsInTheOrdersWorkflow) {
     // Seven steps 1..7, the OS at step 4.
     QList<lab::PassoOS> passos;
-    for (int i = 1; i <= 7; ++i) passos << lab::PassoOS{i * 10, u"PASSO %1"_s.arg(i), i == 3, i == 4, i == 5, 0, i};
+    for (int i = 1; i <= 7; ++i)
+        passos << lab::PassoOS{i * 10, u"PASSO %1"_s.arg(i), i == 3, i == 4, i == 5, 0, i};
     const struct Case {
         const char* nome;
         qint64 destino;
         bool existente;
         int tipo;
     } casos[] = {
-        {"first step", 10, true, lab::EventoAbertura},
-        {"last step", 70, true, lab::EventoFinalizacao},
-        {"next step", 50, true, lab::EventoAvanco},
-        {"previous step", 30, true, lab::EventoRetorno},
-        {"same step", 40, true, lab::EventoAlteracao},
-        {"two ahead", 60, true, lab::EventoAvanco},
-        {"two back", 20, true, lab::EventoRetorno},
-        {"same step of an order not saved yet", 40, false, 0},
-        {"a step not offered", 99, true, 0},
+            {"first step", 10, true, lab::EventoAbertura},
+            {"last step", 70, true, lab::EventoFinalizacao},
+            {"next step", 50, true, lab::EventoAvanco},
+            {"previous step", 30, true, lab::EventoRetorno},
+            {"same step", 40, true, lab::EventoAlteracao},
+            {"two ahead", 60, true, lab::EventoAvanco},
+            {"two back", 20, true, lab::EventoRetorno},
+            {"same step of an order not saved yet", 40, false, 0},
+            {"a step not offered", 99, true, 0},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -140,43 +141,65 @@ protected:
         etapa["receber"] = novaEtapa(wf, 1, atividadeDoCentro(lab, receber));
         etapa["surfacar"] = novaEtapa(wf, 2, atividadeDoCentro(lab, surfacar));
         etapa["conferir"] = novaEtapa(wf, 3, atividadeDoCentro(lj, lab::AtividadeConferenciaLoja));
-        etapa["retirada"] = novaEtapa(wf, 4, atividadeDoCentro(lj, lab::AtividadeAguardandoRetirada));
+        etapa["retirada"] =
+                novaEtapa(wf, 4, atividadeDoCentro(lj, lab::AtividadeAguardandoRetirada));
         proc(u"SPIlabWorkflowLojas"_s, {{u"@idWorkflow"_s, wf}, {u"@idLoja"_s, loja}});
         // The user's store: a workflow whose first step is the sale store's second.
         const int outro = novoWorkflow(u"OUTRO"_s);
         novaEtapa(outro, 1, atividadeDoCentro(lab, surfacar));
         proc(u"SPIlabWorkflowLojas"_s, {{u"@idWorkflow"_s, outro}, {u"@idLoja"_s, lojaUsuario}});
 
-        const int cliente = scalar(u"INSERT INTO tbgPessoa (nmPessoa, flPessoaFisica) VALUES ('ANA CLIENTE', 1) RETURNING idPessoa"_s).toInt();
-        idVenda = scalar(u"INSERT INTO tbgVenda (cdVenda, idPessoa, idLoja) VALUES (900, :p, :l) RETURNING idVenda"_s,
-                         {{u"p"_s, cliente}, {u"l"_s, loja}})
-                      .toInt();
+        const int cliente =
+                scalar(u"INSERT INTO tbgPessoa (nmPessoa, flPessoaFisica) VALUES ('ANA CLIENTE', 1) RETURNING idPessoa"_s)
+                        .toInt();
+        idVenda =
+                scalar(u"INSERT INTO tbgVenda (cdVenda, idPessoa, idLoja) VALUES (900, :p, :l) RETURNING idVenda"_s,
+                       {{u"p"_s, cliente}, {u"l"_s, loja}})
+                        .toInt();
         armacao = linha(u"111"_s, u"ARMAÇÃO METAL"_s, 1, 100, 300);
         lente = linha(u"222"_s, u"LENTE MULTIFOCAL"_s, 2, 0, 800);
-        const int grupoAcessorio = scalar(u"INSERT INTO tbgGrupo (nmGrupo, flSolicitaOS) VALUES ('ACESSÓRIOS', 0) RETURNING idGrupo"_s).toInt();
+        const int grupoAcessorio =
+                scalar(u"INSERT INTO tbgGrupo (nmGrupo, flSolicitaOS) VALUES ('ACESSÓRIOS', 0) RETURNING idGrupo"_s)
+                        .toInt();
         linha(u"333"_s, u"ESTOJO"_s, grupoAcessorio, 5, 20);
 
-        const int pm = scalar(u"INSERT INTO tbgPessoa (nmPessoa, flPessoaFisica) VALUES ('MARIA OFTALMO', 1) RETURNING idPessoa"_s).toInt();
-        exec(u"INSERT INTO tbgPessoaFisica (idPessoa, flMasculino) VALUES (:p, 0)"_s, {{u"p"_s, pm}});
-        idMedico = scalar(u"INSERT INTO tbgMedico (idPessoa, cdCRM) VALUES (:p, '4321') RETURNING idMedico"_s, {{u"p"_s, pm}}).toInt();
-        idImagem = scalar(u"INSERT INTO tbgImagem (dsImagem, Imagem) VALUES ('MULTIFOCAL', :i) RETURNING idImagem"_s,
-                          {{u"i"_s, png(Qt::blue)}})
-                       .toInt();
+        const int pm =
+                scalar(u"INSERT INTO tbgPessoa (nmPessoa, flPessoaFisica) VALUES ('MARIA OFTALMO', 1) RETURNING idPessoa"_s)
+                        .toInt();
+        exec(u"INSERT INTO tbgPessoaFisica (idPessoa, flMasculino) VALUES (:p, 0)"_s,
+             {{u"p"_s, pm}});
+        idMedico =
+                scalar(u"INSERT INTO tbgMedico (idPessoa, cdCRM) VALUES (:p, '4321') RETURNING idMedico"_s,
+                       {{u"p"_s, pm}})
+                        .toInt();
+        idImagem =
+                scalar(u"INSERT INTO tbgImagem (dsImagem, Imagem) VALUES ('MULTIFOCAL', :i) RETURNING idImagem"_s,
+                       {{u"i"_s, png(Qt::blue)}})
+                        .toInt();
         setClock(QDateTime(QDate(2026, 5, 10), QTime(10, 0)));
         Local->dtServidor = QDateTime(QDate(2026, 5, 10), QTime(10, 0));
     }
-    int linha(const QString& codigo, const QString& descricao, int grupo, double custo, double preco) {
-        const int p = scalar(u"INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, vlVenda, vlCusto, idGrupo, idStatus) "
+    int linha(const QString& codigo, const QString& descricao, int grupo, double custo,
+              double preco) {
+        const int p = scalar(u"INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, "
+                             u"vlVenda, vlCusto, idGrupo, idStatus) "
                              "VALUES (:c, :d, :r, :v, :k, :g, 1) RETURNING idProduto"_s,
-                             {{u"c"_s, codigo}, {u"d"_s, descricao}, {u"r"_s, u"REF"_s + codigo}, {u"v"_s, preco}, {u"k"_s, custo}, {u"g"_s, grupo}})
-                          .toInt();
-        const int pl = scalar(u"INSERT INTO estProdutoLoja (idProduto, idLoja, qtAtual) VALUES (:p, :l, 10) RETURNING idProdutoLoja"_s,
-                              {{u"p"_s, p}, {u"l"_s, loja}})
-                           .toInt();
-        return scalar(u"INSERT INTO tbgVendaProduto (idVenda, idProdutoLoja, qtProduto, vlVenda, vlDesconto) "
+                             {{u"c"_s, codigo},
+                              {u"d"_s, descricao},
+                              {u"r"_s, u"REF"_s + codigo},
+                              {u"v"_s, preco},
+                              {u"k"_s, custo},
+                              {u"g"_s, grupo}})
+                              .toInt();
+        const int pl =
+                scalar(u"INSERT INTO estProdutoLoja (idProduto, idLoja, qtAtual) VALUES (:p, :l, 10) RETURNING idProdutoLoja"_s,
+                       {{u"p"_s, p}, {u"l"_s, loja}})
+                        .toInt();
+        return scalar(u"INSERT INTO tbgVendaProduto (idVenda, idProdutoLoja, qtProduto, vlVenda, "
+                      u"vlDesconto) "
                       "VALUES (:v, :p, 1, :u, 0) RETURNING idVendaProduto"_s,
                       {{u"v"_s, idVenda}, {u"p"_s, pl}, {u"u"_s, preco}})
-            .toInt();
+                .toInt();
     }
     lab::SolicitacaoLentes nova() const {
         lab::SolicitacaoLentes s;
@@ -213,8 +236,13 @@ protected:
     QVariant daOS(qint64 os, const QString& coluna) {
         return scalar(u"SELECT "_s + coluna + u" FROM labOS WHERE idOS = :os"_s, {{u"os"_s, os}});
     }
-    int eventos(qint64 os) { return scalar(u"SELECT COUNT(*) FROM labEventoOS WHERE idOS = :os"_s, {{u"os"_s, os}}).toInt(); }
-    int notificacoes() { return scalar(u"SELECT COUNT(*) FROM proNotificacao WHERE idTipoNotificacao = 4"_s).toInt(); }
+    int eventos(qint64 os) {
+        return scalar(u"SELECT COUNT(*) FROM labEventoOS WHERE idOS = :os"_s, {{u"os"_s, os}})
+                .toInt();
+    }
+    int notificacoes() {
+        return scalar(u"SELECT COUNT(*) FROM proNotificacao WHERE idTipoNotificacao = 4"_s).toInt();
+    }
 
     int loja = 0, lojaUsuario = 0, idVenda = 0, armacao = 0, lente = 0, idMedico = 0, idImagem = 0;
     std::map<std::string, int> etapa;
@@ -226,10 +254,14 @@ TEST_F(SolicitacaoTest, ANewOrderStartsAtItsStoresFirstStepWithAnOpeningEvent) {
     EXPECT_EQ(daOS(os, u"idWorkflowAtividade"_s).toInt(), etapa["receber"]);
     EXPECT_EQ(daOS(os, u"dbloco"_s).toString(), u"0,00"_s);
     EXPECT_TRUE(daOS(os, u"Adicao"_s).isNull());
-    const QVariant tipo = scalar(u"SELECT idTipoEventoOS FROM labEventoOS WHERE idOS = :os"_s, {{u"os"_s, os}});
+    const QVariant tipo =
+            scalar(u"SELECT idTipoEventoOS FROM labEventoOS WHERE idOS = :os"_s, {{u"os"_s, os}});
     EXPECT_EQ(tipo.toInt(), lab::EventoAbertura);
-    EXPECT_TRUE(scalar(u"SELECT idWorkFlowAtividadeO FROM labEventoOS WHERE idOS = :os"_s, {{u"os"_s, os}}).isNull());
-    EXPECT_EQ(scalar(u"SELECT idLoja FROM labEventoOS WHERE idOS = :os"_s, {{u"os"_s, os}}).toInt(), lojaUsuario);
+    EXPECT_TRUE(scalar(u"SELECT idWorkFlowAtividadeO FROM labEventoOS WHERE idOS = :os"_s,
+                       {{u"os"_s, os}})
+                        .isNull());
+    EXPECT_EQ(scalar(u"SELECT idLoja FROM labEventoOS WHERE idOS = :os"_s, {{u"os"_s, os}}).toInt(),
+              lojaUsuario);
 }
 
 TEST_F(SolicitacaoTest, TheEventTypeComesFromTheOrdersStoreNotTheUsers) {
@@ -237,9 +269,11 @@ TEST_F(SolicitacaoTest, TheEventTypeComesFromTheOrdersStoreNotTheUsers) {
     // in the order's it is the next one.
     const qint64 os = gravaNova();
     move(os, "surfacar");
-    EXPECT_EQ(scalar(u"SELECT idTipoEventoOS FROM labEventoOS WHERE idOS = :os ORDER BY idEventoOS DESC LIMIT 1"_s, {{u"os"_s, os}})
-                  .toInt(),
-              lab::EventoAvanco);
+    EXPECT_EQ(
+            scalar(u"SELECT idTipoEventoOS FROM labEventoOS WHERE idOS = :os ORDER BY idEventoOS DESC LIMIT 1"_s,
+                   {{u"os"_s, os}})
+                    .toInt(),
+            lab::EventoAvanco);
 }
 
 TEST_F(SolicitacaoTest, ARefusedEventLeavesNothingOfTheSave) {
@@ -261,10 +295,10 @@ TEST_F(SolicitacaoTest, TheRequesterHearsOnceWhenTheOrderReachesTheStoresCheck) 
         const char* destino;
         int notificacoes; // in all, after the move
     } passos[] = {
-        {"surfacar", 0},
-        {"conferir", 1},
-        {"conferir", 1}, // saved again while it stays there
-        {"retirada", 1},
+            {"surfacar", 0},
+            {"conferir", 1},
+            {"conferir", 1}, // saved again while it stays there
+            {"retirada", 1},
     };
     for (const auto& c : passos) {
         SCOPED_TRACE(c.destino);
@@ -294,7 +328,8 @@ protected:
     // A new order of the sale, shown, with the doctor, the lenses and the picture chosen.
     std::unique_ptr<TfrmSolicitacaoLentes> preenchida() {
         auto f = std::make_unique<TfrmSolicitacaoLentes>();
-        f->IniciaInclusao({idVenda, u"900"_s, u"ANA CLIENTE"_s, u"ANA CLIENTE"_s, Local->dtServidor, loja});
+        f->IniciaInclusao(
+                {idVenda, u"900"_s, u"ANA CLIENTE"_s, u"ANA CLIENTE"_s, Local->dtServidor, loja});
         f->show();
         f->idMedico = idMedico;
         f->bedtMedico->setText(u"Dra. MARIA OFTALMO - 4321"_s);
@@ -325,39 +360,71 @@ TEST_F(FormSolicitacaoTest, ANewOrderSaysWhatItsStoreStillLacksBeforeAnythingIsT
     const struct Case {
         const char* nome;
         int loja;
-        bool imagem;       // a picture is registered
-        QString mensagem;  // the message shown, none when nothing lacks
-        QString caminho;   // where it says the registration is
-        int resposta;      // to "Deseja abrir esse cadastro agora?"
+        bool imagem;      // a picture is registered
+        QString mensagem; // the message shown, none when nothing lacks
+        QString caminho;  // where it says the registration is
+        int resposta;     // to "Deseja abrir esse cadastro agora?"
         bool registraImagem;
-        QString janela;    // the registration opened beside the sale
+        QString janela; // the registration opened beside the sale
         bool inicia;
     } casos[] = {
-        {"no workflow, set-up declined", semWorkflow, true, semFluxo, u"Cadastro > Laboratório > Definir Workflow"_s, mrNo, false, {}, false},
-        {"no workflow, set-up opened", semWorkflow, true, semFluxo, u"Cadastro > Laboratório > Definir Workflow"_s, mrYes, false,
-         u"frmCadWorkFlow"_s, false},
-        {"no picture, declined", loja, false, semImagem, u"Cadastro > Laboratório > Imagem Tipo Lente"_s, mrNo, false, {}, false},
-        {"no picture, one registered over the sale", loja, false, semImagem, u"Cadastro > Laboratório > Imagem Tipo Lente"_s, mrYes, true,
-         {}, true},
-        {"nothing lacks", loja, true, {}, {}, 0, false, {}, true},
+            {"no workflow, set-up declined",
+             semWorkflow,
+             true,
+             semFluxo,
+             u"Cadastro > Laboratório > Definir Workflow"_s,
+             mrNo,
+             false,
+             {},
+             false},
+            {"no workflow, set-up opened", semWorkflow, true, semFluxo,
+             u"Cadastro > Laboratório > Definir Workflow"_s, mrYes, false, u"frmCadWorkFlow"_s,
+             false},
+            {"no picture, declined",
+             loja,
+             false,
+             semImagem,
+             u"Cadastro > Laboratório > Imagem Tipo Lente"_s,
+             mrNo,
+             false,
+             {},
+             false},
+            {"no picture, one registered over the sale",
+             loja,
+             false,
+             semImagem,
+             u"Cadastro > Laboratório > Imagem Tipo Lente"_s,
+             mrYes,
+             true,
+             {},
+             true},
+            {"nothing lacks", loja, true, {}, {}, 0, false, {}, true},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
         exec(u"DELETE FROM tbgImagem"_s);
-        if (c.imagem) exec(u"INSERT INTO tbgImagem (dsImagem, Imagem) VALUES ('VISÃO SIMPLES', :i)"_s, {{u"i"_s, png(Qt::red)}});
+        if (c.imagem)
+            exec(u"INSERT INTO tbgImagem (dsImagem, Imagem) VALUES ('VISÃO SIMPLES', :i)"_s,
+                 {{u"i"_s, png(Qt::red)}});
         dialogs->messages.clear();
-        if (!c.mensagem.isEmpty()) dialogs->answer(c.resposta, u"Deseja abrir esse cadastro agora?"_s);
+        if (!c.mensagem.isEmpty())
+            dialogs->answer(c.resposta, u"Deseja abrir esse cadastro agora?"_s);
         if (c.registraImagem)
             dialogs->onModal(u"frmCadImagemTipoLente"_s, [this](QDialog&) {
-                exec(u"INSERT INTO tbgImagem (dsImagem, Imagem) VALUES ('BIFOCAL', :i)"_s, {{u"i"_s, png(Qt::green)}});
+                exec(u"INSERT INTO tbgImagem (dsImagem, Imagem) VALUES ('BIFOCAL', :i)"_s,
+                     {{u"i"_s, png(Qt::green)}});
                 return int(mrCancel);
             });
         TfrmSolicitacaoLentes f;
-        EXPECT_EQ(f.IniciaInclusao({idVenda, u"900"_s, u"ANA"_s, u"ANA"_s, Local->dtServidor, c.loja}), c.inicia);
+        EXPECT_EQ(f.IniciaInclusao(
+                          {idVenda, u"900"_s, u"ANA"_s, u"ANA"_s, Local->dtServidor, c.loja}),
+                  c.inicia);
         ASSERT_EQ(dialogs->messages.size(), c.mensagem.isEmpty() ? 0u : 1u);
         if (!c.mensagem.isEmpty()) {
-            EXPECT_TRUE(dialogs->messages[0].text.contains(c.mensagem)) << dialogs->messages[0].text.toStdString();
-            EXPECT_TRUE(dialogs->messages[0].text.contains(u"O cadastro fica em "_s + c.caminho + u"."_s));
+            EXPECT_TRUE(dialogs->messages[0].text.contains(c.mensagem))
+                    << dialogs->messages[0].text.toStdString();
+            EXPECT_TRUE(dialogs->messages[0].text.contains(u"O cadastro fica em "_s + c.caminho +
+                                                           u"."_s));
         }
         QWidget* aberta = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -370,7 +437,8 @@ TEST_F(FormSolicitacaoTest, ANewOrderSaysWhatItsStoreStillLacksBeforeAnythingIsT
     logaCom({});
     dialogs->answer(mrOk, u"Peça esse cadastro a quem tem acesso a ele."_s);
     TfrmSolicitacaoLentes f;
-    EXPECT_FALSE(f.IniciaInclusao({idVenda, u"900"_s, u"ANA"_s, u"ANA"_s, Local->dtServidor, semWorkflow}));
+    EXPECT_FALSE(f.IniciaInclusao(
+            {idVenda, u"900"_s, u"ANA"_s, u"ANA"_s, Local->dtServidor, semWorkflow}));
 }
 
 TEST_F(FormSolicitacaoTest, ThePictureChooserSaysHowToPickAndRegistersOneOverTheOrder) {
@@ -385,7 +453,8 @@ TEST_F(FormSolicitacaoTest, ThePictureChooserSaysHowToPickAndRegistersOneOverThe
     EXPECT_FALSE(e.btnSelecionar->isEnabled());
     ASSERT_TRUE(e.btnCadastrar->isEnabled());
     dialogs->onModal(u"frmCadImagemTipoLente"_s, [this](QDialog&) {
-        exec(u"INSERT INTO tbgImagem (dsImagem, Imagem) VALUES ('BIFOCAL', :i)"_s, {{u"i"_s, png(Qt::green)}});
+        exec(u"INSERT INTO tbgImagem (dsImagem, Imagem) VALUES ('BIFOCAL', :i)"_s,
+             {{u"i"_s, png(Qt::green)}});
         return int(mrCancel);
     });
     QTest::mouseClick(e.btnCadastrar, Qt::LeftButton);
@@ -409,19 +478,21 @@ TEST_F(FormSolicitacaoTest, EachModeEnablesWhatItMayChange) {
     const struct Case {
         const char* nome;
         TOpe ope;
-        bool dados;   // request data, prescription, measures, footer
-        bool passo;   // the step combo
+        bool dados; // request data, prescription, measures, footer
+        bool passo; // the step combo
     } casos[] = {
-        {"insert", TOpe::Inserindo, true, false},
-        {"update", TOpe::Atualizando, true, true},
-        {"view", TOpe::Visualizando, false, false},
+            {"insert", TOpe::Inserindo, true, false},
+            {"update", TOpe::Atualizando, true, true},
+            {"view", TOpe::Visualizando, false, false},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
         TfrmSolicitacaoLentes f;
         f.Ope = c.ope;
-        if (c.ope == TOpe::Inserindo) f.IniciaInclusao({idVenda, u"900"_s, u"ANA"_s, u"ANA"_s, Local->dtServidor, loja});
-        else f.ChaveID = static_cast<int>(os);
+        if (c.ope == TOpe::Inserindo)
+            f.IniciaInclusao({idVenda, u"900"_s, u"ANA"_s, u"ANA"_s, Local->dtServidor, loja});
+        else
+            f.ChaveID = static_cast<int>(os);
         f.show();
         for (const char* painel : {"pnlDadosSolicitacao", "pnlReceita", "pnlMedidas", "pnlRodape"})
             EXPECT_EQ(filho<QWidget>(&f, painel)->isEnabled(), c.dados) << painel;
@@ -477,9 +548,19 @@ TEST_F(FormSolicitacaoTest, ChecksStopTheSaveInOrderAndAnOldExamOnlyWarns) {
         std::function<void()> prepara;
         const char* mensagem;
     } casos[] = {
-        {"no doctor", [&] { f->bedtMedico->clear(); }, "Informe o médico!"},
-        {"no patient", [&] { f->bedtMedico->setText(medico); f->edtPaciente->clear(); }, "Informe o paciente!"},
-        {"no product", [&] { f->edtPaciente->setText(u"PEDRO"_s); f->cmbLente->setCurrentIndex(0); }, "Informe o produto da solicitação!"},
+            {"no doctor", [&] { f->bedtMedico->clear(); }, "Informe o médico!"},
+            {"no patient",
+             [&] {
+                 f->bedtMedico->setText(medico);
+                 f->edtPaciente->clear();
+             },
+             "Informe o paciente!"},
+            {"no product",
+             [&] {
+                 f->edtPaciente->setText(u"PEDRO"_s);
+                 f->cmbLente->setCurrentIndex(0);
+             },
+             "Informe o produto da solicitação!"},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -530,9 +611,9 @@ TEST_F(FormSolicitacaoTest, TabsShowByLaboratoryOperation) {
         QStringList operacoes;
         bool produtos, pagamento, historico;
     } casos[] = {
-        {{}, false, false, false},
-        {{u"1"_s, u"2"_s}, true, false, true},
-        {{u"8"_s}, false, true, false},
+            {{}, false, false, false},
+            {{u"1"_s, u"2"_s}, true, false, true},
+            {{u"8"_s}, false, true, false},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.operacoes.join(u',').toStdString());
@@ -542,9 +623,12 @@ TEST_F(FormSolicitacaoTest, TabsShowByLaboratoryOperation) {
         f.Ope = TOpe::Visualizando;
         f.ChaveID = static_cast<int>(os);
         f.show();
-        EXPECT_EQ(f.pgcSolicitacao->isTabVisible(f.pgcSolicitacao->indexOf(f.Abas->tbsProdutos)), c.produtos);
-        EXPECT_EQ(f.pgcSolicitacao->isTabVisible(f.pgcSolicitacao->indexOf(f.Abas->tbsPagamento)), c.pagamento);
-        EXPECT_EQ(f.pgcSolicitacao->isTabVisible(f.pgcSolicitacao->indexOf(f.Abas->tbsHistorico)), c.historico);
+        EXPECT_EQ(f.pgcSolicitacao->isTabVisible(f.pgcSolicitacao->indexOf(f.Abas->tbsProdutos)),
+                  c.produtos);
+        EXPECT_EQ(f.pgcSolicitacao->isTabVisible(f.pgcSolicitacao->indexOf(f.Abas->tbsPagamento)),
+                  c.pagamento);
+        EXPECT_EQ(f.pgcSolicitacao->isTabVisible(f.pgcSolicitacao->indexOf(f.Abas->tbsHistorico)),
+                  c.historico);
     }
 }
 
@@ -612,7 +696,8 @@ TEST_F(FormSolicitacaoTest, FromTheSaleTheOrderIsSavedMovedShownInTheHistoryAndP
         f.ChaveID = os;
         f.show();
         EXPECT_TRUE(f.cmbAtividadeCentro->itemData(0, Qt::FontRole).value<QFont>().bold());
-        EXPECT_EQ(f.cmbAtividadeCentro->itemData(1, Qt::ForegroundRole).value<QColor>(), QColor(0x00, 0x80, 0x00));
+        EXPECT_EQ(f.cmbAtividadeCentro->itemData(1, Qt::ForegroundRole).value<QColor>(),
+                  QColor(0x00, 0x80, 0x00));
         f.cmbAtividadeCentro->setCurrentIndex(f.cmbAtividadeCentro->findData(etapa["surfacar"]));
         f.edtEvento->setText(u"Lentes conferidas"_s);
         dialogs->answer(mrYes, u"Confirmar alterações ?"_s);
@@ -641,7 +726,8 @@ TEST_F(FormSolicitacaoTest, FromTheSaleTheOrderIsSavedMovedShownInTheHistoryAndP
     // Printed with its picture, then with the picture gone.
     for (bool comImagem : {true, false}) {
         SCOPED_TRACE(comImagem ? "with picture" : "without picture");
-        if (!comImagem) exec(u"UPDATE labOS SET idImagemLente = NULL WHERE idOS = :os"_s, {{u"os"_s, os}});
+        if (!comImagem)
+            exec(u"UPDATE labOS SET idImagemLente = NULL WHERE idOS = :os"_s, {{u"os"_s, os}});
         f.MontaSolicitacao(os);
         // A printed document: its exports follow the page.
         dialogs->confereExportacaoDasPreviews = false;

@@ -32,7 +32,8 @@ inline Resultado roda(const QStringList& args, const QProcessEnvironment& amb) {
         p.waitForFinished();
         return {-1, QStringLiteral("tempo esgotado")};
     }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAll())};
 }
 
 // The environment of a user whose data and configuration folders are inside `home`.

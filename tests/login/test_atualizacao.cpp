@@ -17,8 +17,8 @@ class BaixadorFalso : public Atualizacao::Baixador {
 public:
     std::map<QString, QByteArray> arquivos;
     QStringList pedidos;
-    bool Baixa(const QString& url, QByteArray& dados, const std::function<void(qint64, qint64)>& progresso,
-               QString*) override {
+    bool Baixa(const QString& url, QByteArray& dados,
+               const std::function<void(qint64, qint64)>& progresso, QString*) override {
         pedidos << url;
         auto it = arquivos.find(url);
         if (it == arquivos.end()) return false;
@@ -41,12 +41,14 @@ protected:
     void SetUp() override {
         LoginTest::SetUp();
         Atualizacao::InstalaBaixador(&baixador);
-        Atualizacao::InstalaExecutor([this](const QString& p, const QStringList& a, const QProcessEnvironment& e) {
-            execucoes.push_back({p, a, e});
-            return iniciar;
-        });
-        exec(QStringLiteral("UPDATE segSistema SET dsURL = 'https://downloads.exemplo/ivelo', "
-                            "dsURLLocal = 'http://interno.exemplo/ivelo' WHERE nmSistema = 'IVELO'"));
+        Atualizacao::InstalaExecutor(
+                [this](const QString& p, const QStringList& a, const QProcessEnvironment& e) {
+                    execucoes.push_back({p, a, e});
+                    return iniciar;
+                });
+        exec(QStringLiteral(
+                "UPDATE segSistema SET dsURL = 'https://downloads.exemplo/ivelo', "
+                "dsURLLocal = 'http://interno.exemplo/ivelo' WHERE nmSistema = 'IVELO'"));
         setClock(agora);
         Local->nmLogin = QStringLiteral("maria");
     }
@@ -64,21 +66,44 @@ protected:
 };
 
 TEST_F(AtualizacaoTest, TheLoginFindsTheNewestActiveReleasedVersion) {
-    struct Versao { const char* versao; bool minima; int diasLancamento; bool ativa; };
-    struct Case { const char* name; std::vector<Versao> versoes; QString encontrada; bool obrigatoria; };
+    struct Versao {
+        const char* versao;
+        bool minima;
+        int diasLancamento;
+        bool ativa;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Versao> versoes;
+        QString encontrada;
+        bool obrigatoria;
+    };
     const std::vector<Case> cases = {
-        {"none registered", {}, {}, false},
-        {"only older and the same", {{"2.0.8.7", false, -3, true}, {"2.0.8.8", true, -2, true}}, {}, false},
-        {"optional newer", {{"2.0.8.9", false, -1, true}}, QStringLiteral("2.0.8.9"), false},
-        {"optional and a newer mandatory", {{"2.0.8.9", false, -2, true}, {"2.0.9.0", true, -1, true}}, QStringLiteral("2.0.9.0"), true},
-        {"released in the future is ignored", {{"2.0.8.9", false, -1, true}, {"2.0.9.0", true, 1, true}}, QStringLiteral("2.0.8.9"), false},
-        {"inactive is ignored", {{"2.0.9.0", true, -1, false}}, {}, false},
-        {"parts compare as numbers", {{"2.0.10.0", false, -1, true}, {"2.0.9.9", true, -1, true}}, QStringLiteral("2.0.10.0"), false},
+            {"none registered", {}, {}, false},
+            {"only older and the same",
+             {{"2.0.8.7", false, -3, true}, {"2.0.8.8", true, -2, true}},
+             {},
+             false},
+            {"optional newer", {{"2.0.8.9", false, -1, true}}, QStringLiteral("2.0.8.9"), false},
+            {"optional and a newer mandatory",
+             {{"2.0.8.9", false, -2, true}, {"2.0.9.0", true, -1, true}},
+             QStringLiteral("2.0.9.0"),
+             true},
+            {"released in the future is ignored",
+             {{"2.0.8.9", false, -1, true}, {"2.0.9.0", true, 1, true}},
+             QStringLiteral("2.0.8.9"),
+             false},
+            {"inactive is ignored", {{"2.0.9.0", true, -1, false}}, {}, false},
+            {"parts compare as numbers",
+             {{"2.0.10.0", false, -1, true}, {"2.0.9.9", true, -1, true}},
+             QStringLiteral("2.0.10.0"),
+             false},
     };
     for (const auto& c : cases) {
         exec(QStringLiteral("DELETE FROM segVersaoSistema"));
         for (const auto& v : c.versoes)
-            criaVersao(QString::fromLatin1(v.versao), v.minima, agora.addDays(v.diasLancamento), v.ativa);
+            criaVersao(QString::fromLatin1(v.versao), v.minima, agora.addDays(v.diasLancamento),
+                       v.ativa);
         const auto achou = Atualizacao::BuscaAtualizacao(VersaoSistema::Atual());
         EXPECT_EQ(achou ? achou->nnVersao : QString(), c.encontrada) << c.name;
         if (achou) {
@@ -104,10 +129,12 @@ TEST_F(AtualizacaoTest, AMandatoryVersionIsInstalledWithoutAskingAndTheProgramEn
     bool obrigatoria = false;
     EXPECT_FALSE(frm.VerificaAtualizacao(obrigatoria));
     EXPECT_TRUE(obrigatoria);
-    EXPECT_EQ(baixador.pedidos, QStringList({QStringLiteral("https://downloads.exemplo/ivelo_2_0_9_0.exe"),
-                                             QStringLiteral("http://interno.exemplo/ivelo_2_0_9_0.exe")}));
+    EXPECT_EQ(baixador.pedidos,
+              QStringList({QStringLiteral("https://downloads.exemplo/ivelo_2_0_9_0.exe"),
+                           QStringLiteral("http://interno.exemplo/ivelo_2_0_9_0.exe")}));
     ASSERT_EQ(execucoes.size(), 1u);
-    EXPECT_TRUE(execucoes[0].programa.endsWith(QStringLiteral("/Atualizações/Vlx2090.exe"))) << execucoes[0].programa.toStdString();
+    EXPECT_TRUE(execucoes[0].programa.endsWith(QStringLiteral("/Atualizações/Vlx2090.exe")))
+            << execucoes[0].programa.toStdString();
     EXPECT_EQ(execucoes[0].argumentos, QStringList{QStringLiteral("/SILENT")});
     EXPECT_EQ(execucoes[0].ambiente.value(QStringLiteral("IVELO_LOGIN")), QStringLiteral("maria"));
     EXPECT_EQ(execucoes[0].ambiente.value(QStringLiteral("IVELO_INSTALL_DIR")),
@@ -121,7 +148,9 @@ TEST_F(AtualizacaoTest, AMandatoryVersionIsInstalledWithoutAskingAndTheProgramEn
 
 TEST_F(AtualizacaoTest, AnOptionalVersionAsksAndNoKeepsTheRunningOne) {
     criaVersao(QStringLiteral("2.0.8.9"), false, ontem(), true, Atualizacao::Sha256Hex(instalador));
-    dialogs->answer(mrNo, QStringLiteral("Existe uma nova versão deste programa: 2.0.8.9\r\rDESEJA ATUALIZAR?"));
+    dialogs->answer(
+            mrNo,
+            QStringLiteral("Existe uma nova versão deste programa: 2.0.8.9\r\rDESEJA ATUALIZAR?"));
     TfrmLogin frm;
     bool obrigatoria = true;
     EXPECT_FALSE(frm.VerificaAtualizacao(obrigatoria));
@@ -131,28 +160,41 @@ TEST_F(AtualizacaoTest, AnOptionalVersionAsksAndNoKeepsTheRunningOne) {
 }
 
 TEST_F(AtualizacaoTest, ADownloadThatDoesNotMatchItsDigestIsNeverRun) {
-    struct Case { const char* name; QString sha; bool registrarArquivo; QString mensagem; };
+    struct Case {
+        const char* name;
+        QString sha;
+        bool registrarArquivo;
+        QString mensagem;
+    };
     const Case cases[] = {
-        {"digest differs", Atualizacao::Sha256Hex("outro arquivo"), true, QStringLiteral("não confere")},
-        {"no digest registered", QString(), true, QStringLiteral("não confere")},
-        {"both addresses fail", Atualizacao::Sha256Hex(instalador), false, QStringLiteral("Não foi possível baixar o arquivo de instalação.")},
+            {"digest differs", Atualizacao::Sha256Hex("outro arquivo"), true,
+             QStringLiteral("não confere")},
+            {"no digest registered", QString(), true, QStringLiteral("não confere")},
+            {"both addresses fail", Atualizacao::Sha256Hex(instalador), false,
+             QStringLiteral("Não foi possível baixar o arquivo de instalação.")},
     };
     for (const auto& c : cases) {
         exec(QStringLiteral("DELETE FROM segVersaoSistema"));
         baixador.arquivos.clear();
         criaVersao(QStringLiteral("2.0.9.0"), true, ontem(), true, c.sha);
-        if (c.registrarArquivo) baixador.arquivos[QStringLiteral("https://downloads.exemplo/ivelo_2_0_9_0.exe")] = instalador;
-        const QString arquivo = Atualizacao::ArquivoInstalador(QStringLiteral("Vlx"), VersaoSistema::DePartes(2, 0, 9, 0));
+        if (c.registrarArquivo)
+            baixador.arquivos[QStringLiteral("https://downloads.exemplo/ivelo_2_0_9_0.exe")] =
+                    instalador;
+        const QString arquivo = Atualizacao::ArquivoInstalador(QStringLiteral("Vlx"),
+                                                               VersaoSistema::DePartes(2, 0, 9, 0));
         QFile::remove(arquivo);
         dialogs->answer(mrOk, c.mensagem);
         TfrmLogin frm;
         frm.EsperaObrigatoriaMs = 0;
         bool obrigatoria = false;
-        EXPECT_FALSE(frm.VerificaAtualizacao(obrigatoria)) << c.name << ": the login does not finish";
+        EXPECT_FALSE(frm.VerificaAtualizacao(obrigatoria))
+                << c.name << ": the login does not finish";
         EXPECT_TRUE(obrigatoria) << c.name;
         EXPECT_TRUE(execucoes.empty()) << c.name;
         EXPECT_FALSE(QFile::exists(arquivo)) << c.name;
-        EXPECT_TRUE(dialogs->messages.back().text.endsWith(QStringLiteral("Endereço: ") + Local->PaginaDeSuporte)) << c.name;
+        EXPECT_TRUE(dialogs->messages.back().text.endsWith(QStringLiteral("Endereço: ") +
+                                                           Local->PaginaDeSuporte))
+                << c.name;
         EXPECT_FALSE(Local->AplicacaoEncerrada()) << c.name;
     }
 }
@@ -171,17 +213,25 @@ TEST_F(AtualizacaoTest, AnInstallerThatDoesNotStartKeepsTheProgramRunning) {
 }
 
 TEST_F(AtualizacaoTest, TheMinimumVersionRefusesOlderClientsEvenWhenInactive) {
-    struct Case { const char* name; const char* minima; bool ativa; bool recusa; };
+    struct Case {
+        const char* name;
+        const char* minima;
+        bool ativa;
+        bool recusa;
+    };
     const Case cases[] = {
-        {"none registered", nullptr, true, false},
-        {"the running one", "2.0.8.8", true, false},
-        {"older", "1.9.9.9", true, false},
-        {"newer and inactive", "2.1.0.0", false, true},
+            {"none registered", nullptr, true, false},
+            {"the running one", "2.0.8.8", true, false},
+            {"older", "1.9.9.9", true, false},
+            {"newer and inactive", "2.1.0.0", false, true},
     };
     for (const auto& c : cases) {
         exec(QStringLiteral("DELETE FROM segVersaoSistema"));
         if (c.minima) criaVersao(QString::fromLatin1(c.minima), true, ontem(), c.ativa);
-        if (c.recusa) dialogs->answer(mrOk, QStringLiteral("A versão deste aplicativo é inferior à versão mínima exigida"));
+        if (c.recusa)
+            dialogs->answer(
+                    mrOk,
+                    QStringLiteral("A versão deste aplicativo é inferior à versão mínima exigida"));
         TfrmPrincipalPai w;
         Local->ContinuaAposLogin = true;
         EXPECT_EQ(w.VerificaVersaoMinima(), c.recusa) << c.name;
@@ -196,7 +246,8 @@ TEST_F(AtualizacaoTest, ThePeriodicDialogShowsTheVersionAndInstallsIt) {
     TfrmNovasAtualizacoes frm;
     frm.qry = Atualizacao::BuscaAtualizacao(VersaoSistema::Atual());
     frm.show();
-    EXPECT_TRUE(frm.memo->toPlainText().startsWith(QStringLiteral("Uma atualização do sistema está disponível (2.0.9.0):")));
+    EXPECT_TRUE(frm.memo->toPlainText().startsWith(
+            QStringLiteral("Uma atualização do sistema está disponível (2.0.9.0):")));
     EXPECT_TRUE(frm.flBloqueiaESC);
     frm.btnAtualizarClick();
     ASSERT_EQ(execucoes.size(), 1u);
@@ -207,10 +258,14 @@ TEST_F(AtualizacaoTest, ThePeriodicDialogShowsTheVersionAndInstallsIt) {
 // The program's own download over HTTP, against a local server.
 TEST_F(AtualizacaoTest, DownloadsFromTheSecondAddressWhenTheFirstAnswers404) {
     Atualizacao::InstalaBaixador(nullptr);
-    struct Case { const char* name; bool comTamanho; bool barraVisivel; };
+    struct Case {
+        const char* name;
+        bool comTamanho;
+        bool barraVisivel;
+    };
     const Case cases[] = {
-        {"with a length", true, true},
-        {"without a length", false, false},
+            {"with a length", true, true},
+            {"without a length", false, false},
     };
     for (const auto& c : cases) {
         fakes::FakeHttpServer principal, alternativo;
@@ -219,9 +274,11 @@ TEST_F(AtualizacaoTest, DownloadsFromTheSecondAddressWhenTheFirstAnswers404) {
         r.contentLength = c.comTamanho;
         alternativo.route("GET", QStringLiteral("/ivelo_2_0_9_0.exe"), r);
         exec(QStringLiteral("UPDATE segSistema SET dsURL = :a, dsURLLocal = :b"),
-             {{QStringLiteral("a"), principal.url(QStringLiteral("/ivelo"))}, {QStringLiteral("b"), alternativo.url(QStringLiteral("/ivelo"))}});
+             {{QStringLiteral("a"), principal.url(QStringLiteral("/ivelo"))},
+              {QStringLiteral("b"), alternativo.url(QStringLiteral("/ivelo"))}});
         exec(QStringLiteral("DELETE FROM segVersaoSistema"));
-        criaVersao(QStringLiteral("2.0.9.0"), true, ontem(), true, Atualizacao::Sha256Hex(instalador));
+        criaVersao(QStringLiteral("2.0.9.0"), true, ontem(), true,
+                   Atualizacao::Sha256Hex(instalador));
         execucoes.clear();
         TfrmLogin frm;
         frm.EsperaObrigatoriaMs = 0;
@@ -239,13 +296,17 @@ TEST_F(AtualizacaoTest, DownloadsFromTheSecondAddressWhenTheFirstAnswers404) {
 TEST_F(AtualizacaoTest, TheUpdateMenuShowsTheServersErrorLine) {
     Atualizacao::InstalaBaixador(nullptr);
     fakes::FakeHttpServer servidor;
-    exec(QStringLiteral("UPDATE segSistema SET dsURL = :a, dsURLLocal = NULL"), {{QStringLiteral("a"), servidor.url(QStringLiteral("/ivelo"))}});
+    exec(QStringLiteral("UPDATE segSistema SET dsURL = :a, dsURLLocal = NULL"),
+         {{QStringLiteral("a"), servidor.url(QStringLiteral("/ivelo"))}});
     criaVersao(QStringLiteral("2.0.9.0"), false, ontem(), true, Atualizacao::Sha256Hex(instalador));
     TfrmPrincipalPai w;
-    dialogs->answer(mrYes, QStringLiteral("A versão mais nova deste programa é: 2.0.9.0\r\rDESEJA ATUALIZAR?"));
+    dialogs->answer(
+            mrYes,
+            QStringLiteral("A versão mais nova deste programa é: 2.0.9.0\r\rDESEJA ATUALIZAR?"));
     dialogs->answer(mrOk, QStringLiteral("ERRO: \r\r"));
     dialogs->answer(mrOk, QStringLiteral("Não foi possível baixar o arquivo de instalação."));
     w.InstalarltimaVerso2->trigger();
-    EXPECT_TRUE(dialogs->messages[1].text.contains(QStringLiteral("404"))) << dialogs->messages[1].text.toStdString();
+    EXPECT_TRUE(dialogs->messages[1].text.contains(QStringLiteral("404")))
+            << dialogs->messages[1].text.toStdString();
     EXPECT_TRUE(execucoes.empty());
 }

@@ -24,14 +24,32 @@ TEST_F(ImagensTest, SavingChecksTheFieldsInOrder) {
     f.show();
     EXPECT_EQ(f.edtDe->text(), QStringLiteral("01/03/2026"));
     EXPECT_EQ(f.edtAte->text(), QStringLiteral("31/03/2026"));
-    struct Case { const char* name; QString login, principal, de, ate, mensagem; };
+    struct Case {
+        const char* name;
+        QString login, principal, de, ate, mensagem;
+    };
     const Case cases[] = {
-        {"no login picture", {}, QStringLiteral("p.png"), QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"), QStringLiteral("Informe a Imagem do Login")},
-        {"no main picture", QStringLiteral("l.png"), {}, QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"), QStringLiteral("Informe a Imagem Principal")},
-        {"bad start", QStringLiteral("l.png"), QStringLiteral("p.png"), QStringLiteral("31/02/2026"), QStringLiteral("31/03/2026"), QStringLiteral("A Data Inicial  é inválida!")},
-        {"bad end", QStringLiteral("l.png"), QStringLiteral("p.png"), QStringLiteral("01/03/2026"), QStringLiteral("  /  /    "), QStringLiteral("A Data Final  é inválida!")},
-        {"names typed by hand, no picture loaded", QStringLiteral("l.png"), QStringLiteral("p.png"), QStringLiteral("01/03/2026"),
-         QStringLiteral("31/03/2026"), QStringLiteral("Erro Ao Gravar as Imagens!")},
+            {"no login picture",
+             {},
+             QStringLiteral("p.png"),
+             QStringLiteral("01/03/2026"),
+             QStringLiteral("31/03/2026"),
+             QStringLiteral("Informe a Imagem do Login")},
+            {"no main picture",
+             QStringLiteral("l.png"),
+             {},
+             QStringLiteral("01/03/2026"),
+             QStringLiteral("31/03/2026"),
+             QStringLiteral("Informe a Imagem Principal")},
+            {"bad start", QStringLiteral("l.png"), QStringLiteral("p.png"),
+             QStringLiteral("31/02/2026"), QStringLiteral("31/03/2026"),
+             QStringLiteral("A Data Inicial  é inválida!")},
+            {"bad end", QStringLiteral("l.png"), QStringLiteral("p.png"),
+             QStringLiteral("01/03/2026"), QStringLiteral("  /  /    "),
+             QStringLiteral("A Data Final  é inválida!")},
+            {"names typed by hand, no picture loaded", QStringLiteral("l.png"),
+             QStringLiteral("p.png"), QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"),
+             QStringLiteral("Erro Ao Gravar as Imagens!")},
     };
     for (const auto& c : cases) {
         f.edtlogin->setText(c.login);
@@ -63,7 +81,8 @@ TEST_F(ImagensTest, SavedPicturesAreShownByTheLoginRoadUntilTheLastDayOfThePerio
     f.btnSalvarClick();
     EXPECT_FALSE(f.isVisible());
     ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM segImagemSistema")).toInt(), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT cdCorLabels FROM segImagemSistema")).toString(), QStringLiteral("clWhite"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cdCorLabels FROM segImagemSistema")).toString(),
+              QStringLiteral("clWhite"));
 
     // Late on the last day of the period the login still shows the pictures.
     setClock(QDateTime(QDate(2026, 3, 10), QTime(23, 0)));

@@ -12,13 +12,17 @@ namespace {
 // Builds an installer the way CPack does: the configured header, then a
 // tar.gz holding bin/ivelo.
 QString montaInstalador(const QTemporaryDir& dir) {
-    QFile modelo(qEnvironmentVariable("IVELO_SOURCE_DIR") + QStringLiteral("/cmake/InstaladorSTGZ.sh.in"));
+    QFile modelo(qEnvironmentVariable("IVELO_SOURCE_DIR") +
+                 QStringLiteral("/cmake/InstaladorSTGZ.sh.in"));
     if (!modelo.open(QIODevice::ReadOnly)) return {};
     QString cabecalho = QString::fromUtf8(modelo.readAll());
     cabecalho.replace(QStringLiteral("@CPACK_AT_SIGN@"), QStringLiteral("@"));
-    cabecalho.replace(QRegularExpression(QStringLiteral("@CPACK_RESOURCE_FILE_LICENSE_CONTENT@")), QStringLiteral("LICENÇA"));
-    cabecalho.replace(QRegularExpression(QStringLiteral("@CPACK_[A-Z_]+@")), QStringLiteral("Ivelo"));
-    cabecalho.replace(QStringLiteral("###CPACK_HEADER_LENGTH###"), QString::number(cabecalho.count(QLatin1Char('\n')) + 1));
+    cabecalho.replace(QRegularExpression(QStringLiteral("@CPACK_RESOURCE_FILE_LICENSE_CONTENT@")),
+                      QStringLiteral("LICENÇA"));
+    cabecalho.replace(QRegularExpression(QStringLiteral("@CPACK_[A-Z_]+@")),
+                      QStringLiteral("Ivelo"));
+    cabecalho.replace(QStringLiteral("###CPACK_HEADER_LENGTH###"),
+                      QString::number(cabecalho.count(QLatin1Char('\n')) + 1));
 
     QDir(dir.path()).mkpath(QStringLiteral("conteudo/bin"));
     QFile programa(dir.filePath(QStringLiteral("conteudo/bin/ivelo")));
@@ -27,7 +31,9 @@ QString montaInstalador(const QTemporaryDir& dir) {
     programa.close();
     QProcess tar;
     tar.setWorkingDirectory(dir.filePath(QStringLiteral("conteudo")));
-    tar.start(QStringLiteral("tar"), {QStringLiteral("czf"), dir.filePath(QStringLiteral("pacote.tar.gz")), QStringLiteral("bin")});
+    tar.start(QStringLiteral("tar"),
+              {QStringLiteral("czf"), dir.filePath(QStringLiteral("pacote.tar.gz")),
+               QStringLiteral("bin")});
     if (!tar.waitForFinished() || tar.exitCode() != 0) return {};
 
     QFile pacote(dir.filePath(QStringLiteral("pacote.tar.gz")));
@@ -46,8 +52,8 @@ struct ExecucaoInstalador {
 };
 
 // Runs the installer with stdin closed, as a detached child has it.
-ExecucaoInstalador executa(const QString& instalador, const QStringList& argumentos, const QString& pastaInstalacao,
-                 const QString& pastaTrabalho) {
+ExecucaoInstalador executa(const QString& instalador, const QStringList& argumentos,
+                           const QString& pastaInstalacao, const QString& pastaTrabalho) {
     QProcess p;
     QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
     amb.insert(QStringLiteral("IVELO_INSTALL_DIR"), pastaInstalacao);
@@ -76,7 +82,8 @@ TEST(Instalador, SilentInstallsOverTheProgramWithoutAsking) {
     antigo.write("versao antiga\n");
     antigo.close();
 
-    const ExecucaoInstalador e = executa(instalador, {QStringLiteral("/SILENT")}, destino, dir.path());
+    const ExecucaoInstalador e =
+            executa(instalador, {QStringLiteral("/SILENT")}, destino, dir.path());
     ASSERT_TRUE(e.terminou);
     EXPECT_EQ(e.codigo, 0);
     QFile novo(destino + QStringLiteral("/bin/ivelo"));

@@ -11,7 +11,8 @@
 
 namespace {
 // Fills the password-change form and presses "Alterar Senha".
-ScriptedResponder::ModalScript trocaSenha(const QString& atual, const QString& nova, const QString& repetida = {}) {
+ScriptedResponder::ModalScript trocaSenha(const QString& atual, const QString& nova,
+                                          const QString& repetida = {}) {
     return [=](QDialog& d) {
         auto& f = dynamic_cast<TfrmAlteraSenha&>(d);
         f.EdtSenhaAtual->setText(atual);
@@ -29,13 +30,22 @@ TEST_F(LoginTest, EveryRefusalShowsItsMessageAndLeavesNobodyLoggedIn) {
     criaUsuario(QStringLiteral("maria"), Senha::GeraDigest(QStringLiteral("certa1")));
     criaUsuario(QStringLiteral("jose"), Senha::GeraDigest(QStringLiteral("certa1")), {}, hoje);
     criaUsuario(QStringLiteral("semsenha"), QString());
-    struct Case { const char* name; QString login; QString senha; QString mensagem; };
+    struct Case {
+        const char* name;
+        QString login;
+        QString senha;
+        QString mensagem;
+    };
     const Case cases[] = {
-        {"unknown user", QStringLiteral("pedro"), QStringLiteral("x"), QStringLiteral("USUÁRIO 'PEDRO' NÃO CADASTRADO!")},
-        {"inactive since today", QStringLiteral("jose"), QStringLiteral("certa1"),
-         QStringLiteral("USUÁRIO 'JOSE' DESATIVADO A PARTIR DO DIA 10/03/2026\r\rSem premissão para acessar o programa.")},
-        {"wrong password", QStringLiteral("maria"), QStringLiteral("errada"), QStringLiteral("Senha incorreta! Tente novamente.")},
-        {"no digest stored", QStringLiteral("semsenha"), QStringLiteral("qualquer"), QStringLiteral("Senha incorreta! Tente novamente.")},
+            {"unknown user", QStringLiteral("pedro"), QStringLiteral("x"),
+             QStringLiteral("USUÁRIO 'PEDRO' NÃO CADASTRADO!")},
+            {"inactive since today", QStringLiteral("jose"), QStringLiteral("certa1"),
+             QStringLiteral("USUÁRIO 'JOSE' DESATIVADO A PARTIR DO DIA 10/03/2026\r\rSem premissão "
+                            "para acessar o programa.")},
+            {"wrong password", QStringLiteral("maria"), QStringLiteral("errada"),
+             QStringLiteral("Senha incorreta! Tente novamente.")},
+            {"no digest stored", QStringLiteral("semsenha"), QStringLiteral("qualquer"),
+             QStringLiteral("Senha incorreta! Tente novamente.")},
     };
     for (const auto& c : cases) {
         dialogs->messages.clear();
@@ -71,13 +81,15 @@ TEST_F(LoginTest, AnArgon2idUserLogsInAndTheUserFieldsAreFilled) {
     EXPECT_EQ(Local->dtServidor, agora);
     EXPECT_DOUBLE_EQ(Local->prcDesconto, 12.5);
     EXPECT_EQ(Local->nmLogin, QStringLiteral("MARIA"));
-    EXPECT_EQ(database::UsuarioConectado(conn()), QStringLiteral("MARIA")) << "the session's acting login for the audit";
+    EXPECT_EQ(database::UsuarioConectado(conn()), QStringLiteral("MARIA"))
+            << "the session's acting login for the audit";
 }
 
 TEST_F(LoginTest, AnOldMd5DigestIsAcceptedOnceAndReplaced) {
     const QDateTime vencimento(agora.date().addMonths(3), QTime(0, 0));
     setClock(agora);
-    const int id = criaUsuario(QStringLiteral("maria"), Senha::MD5Hex(QStringLiteral("antiga1")).toLower(), vencimento);
+    const int id = criaUsuario(QStringLiteral("maria"),
+                               Senha::MD5Hex(QStringLiteral("antiga1")).toLower(), vencimento);
     EXPECT_TRUE(Local->Fazer_Login(QStringLiteral("maria"), QStringLiteral("antiga1")));
     const QString novo = digestDe(id);
     EXPECT_TRUE(novo.startsWith(QLatin1String("$argon2id$"))) << novo.toStdString();
@@ -99,7 +111,10 @@ TEST_F(LoginTest, AnAccentedPasswordOnAnOldDigestKeepsItAndMustBeChanged) {
 
     dialogs->answer(mrOk, QStringLiteral("ATENÇÃO! SUA SENHA PRECISA SER ALTERADA!"));
     dialogs->onModal(QStringLiteral("TfrmAlteraSenha"), [](QDialog&) { return int(mrCancel); });
-    dialogs->answer(mrOk, QStringLiteral("Como a senha não foi alterada, o acesso ao sistema não será permitido."));
+    dialogs->answer(
+            mrOk,
+            QStringLiteral(
+                    "Como a senha não foi alterada, o acesso ao sistema não será permitido."));
     EXPECT_FALSE(Local->Fazer_Login(QStringLiteral("maria"), QStringLiteral("Áculos1")));
     EXPECT_FALSE(Local->Logado);
     EXPECT_TRUE(Local->AplicacaoEncerrada());
@@ -108,22 +123,26 @@ TEST_F(LoginTest, AnAccentedPasswordOnAnOldDigestKeepsItAndMustBeChanged) {
 
     // The owner still gets in with the real password, and the change replaces the digest.
     dialogs->answer(mrOk, QStringLiteral("ATENÇÃO! SUA SENHA PRECISA SER ALTERADA!"));
-    dialogs->onModal(QStringLiteral("TfrmAlteraSenha"), trocaSenha(QStringLiteral("Óculos1"), QStringLiteral("lentes22")));
+    dialogs->onModal(QStringLiteral("TfrmAlteraSenha"),
+                     trocaSenha(QStringLiteral("Óculos1"), QStringLiteral("lentes22")));
     dialogs->answer(mrOk, QStringLiteral("A sua senha foi alterada com sucesso!"));
     EXPECT_TRUE(Local->Fazer_Login(QStringLiteral("maria"), QStringLiteral("Óculos1")));
     EXPECT_TRUE(Local->Logado);
     EXPECT_EQ(Senha::Verifica(QStringLiteral("lentes22"), digestDe(id)), Senha::Resultado::Confere);
-    EXPECT_EQ(Senha::Verifica(QStringLiteral("Áculos1"), digestDe(id)), Senha::Resultado::NaoConfere);
+    EXPECT_EQ(Senha::Verifica(QStringLiteral("Áculos1"), digestDe(id)),
+              Senha::Resultado::NaoConfere);
 }
 
 TEST_F(LoginTest, AnExpiredPasswordMustBeChangedAndTheNewExpiryCountsFromToday) {
     setClock(agora);
     // Expired more than a year ago: twelve months from the old expiry would
     // still lie in the past.
-    const int id = criaUsuario(QStringLiteral("maria"), Senha::GeraDigest(QStringLiteral("velha12")),
-                               QDateTime(agora.date().addMonths(-15), QTime(0, 0)));
+    const int id =
+            criaUsuario(QStringLiteral("maria"), Senha::GeraDigest(QStringLiteral("velha12")),
+                        QDateTime(agora.date().addMonths(-15), QTime(0, 0)));
     dialogs->answer(mrOk, QStringLiteral("ATENÇÃO! SUA SENHA EXPIROU!"));
-    dialogs->onModal(QStringLiteral("TfrmAlteraSenha"), trocaSenha(QStringLiteral("velha12"), QStringLiteral("nova123")));
+    dialogs->onModal(QStringLiteral("TfrmAlteraSenha"),
+                     trocaSenha(QStringLiteral("velha12"), QStringLiteral("nova123")));
     dialogs->answer(mrOk, QStringLiteral("A sua senha foi alterada com sucesso!"));
     EXPECT_TRUE(Local->Fazer_Login(QStringLiteral("maria"), QStringLiteral("velha12")));
     EXPECT_EQ(vencimentoDe(id), agora.date().addMonths(12));
@@ -133,10 +152,14 @@ TEST_F(LoginTest, AnExpiredPasswordMustBeChangedAndTheNewExpiryCountsFromToday) 
 
 TEST_F(LoginTest, ARefusedForcedChangeEndsTheProgram) {
     setClock(agora);
-    criaUsuario(QStringLiteral("maria"), Senha::GeraDigest(QStringLiteral("velha12")), QDateTime(agora.date(), QTime(0, 0)));
+    criaUsuario(QStringLiteral("maria"), Senha::GeraDigest(QStringLiteral("velha12")),
+                QDateTime(agora.date(), QTime(0, 0)));
     dialogs->answer(mrOk, QStringLiteral("SUA SENHA EXPIROU"));
     dialogs->onModal(QStringLiteral("TfrmAlteraSenha"), [](QDialog&) { return int(mrCancel); });
-    dialogs->answer(mrOk, QStringLiteral("Como a senha não foi alterada, o acesso ao sistema não será permitido."));
+    dialogs->answer(
+            mrOk,
+            QStringLiteral(
+                    "Como a senha não foi alterada, o acesso ao sistema não será permitido."));
     EXPECT_FALSE(Local->Fazer_Login(QStringLiteral("maria"), QStringLiteral("velha12")));
     EXPECT_TRUE(Local->AplicacaoEncerrada());
 }
@@ -148,22 +171,44 @@ TEST_F(LoginTest, PasswordChangeChecksInOrder) {
     // one" and "too short" can both be broken at once.
     const int id = criaUsuario(QStringLiteral("maria"), Senha::GeraDigest(QStringLiteral("a1b2")));
     Local->idUsuario = id;
-    struct Case { const char* name; QString atual, nova, repetida; int nivelExigido; QString mensagem; };
+    struct Case {
+        const char* name;
+        QString atual, nova, repetida;
+        int nivelExigido;
+        QString mensagem;
+    };
     const Case cases[] = {
-        {"no current password, which is also wrong", {}, QStringLiteral("nova12"), QStringLiteral("nova12"), 1,
-         QStringLiteral("Você deve digitar a senha atual!")},
-        {"wrong current password and no new one", QStringLiteral("outra1"), {}, {}, 1,
-         QStringLiteral("A senha atual está incorreta!")},
-        {"no new password and a repetition that differs", QStringLiteral("a1b2"), {}, QStringLiteral("nova12"), 1,
-         QStringLiteral("Você deve digitar a nova senha!")},
-        {"repetition differs from a new password equal to the current one", QStringLiteral("a1b2"), QStringLiteral("a1b2"),
-         QStringLiteral("a1b3"), 1, QStringLiteral("As Novas Senhas que foram digitadas estão diferentes!")},
-        {"same as the current one and too short", QStringLiteral("a1b2"), QStringLiteral("a1b2"), QStringLiteral("a1b2"), 1,
-         QStringLiteral("A Nova Senha não pode ser igual à senha atual.")},
-        {"too short and too simple", QStringLiteral("a1b2"), QStringLiteral("abc"), QStringLiteral("abc"), 2,
-         QStringLiteral("ERRO: A senha deve conter no mínimo 6 caracteres.")},
-        {"too simple", QStringLiteral("a1b2"), QStringLiteral("abcdefg"), QStringLiteral("abcdefg"), 2,
-         QStringLiteral("A senha deve ter no mínimo o nível MÉDIO de complexidade. Foi digitada uma senha de nível FÁCIL.")},
+            {"no current password, which is also wrong",
+             {},
+             QStringLiteral("nova12"),
+             QStringLiteral("nova12"),
+             1,
+             QStringLiteral("Você deve digitar a senha atual!")},
+            {"wrong current password and no new one",
+             QStringLiteral("outra1"),
+             {},
+             {},
+             1,
+             QStringLiteral("A senha atual está incorreta!")},
+            {"no new password and a repetition that differs",
+             QStringLiteral("a1b2"),
+             {},
+             QStringLiteral("nova12"),
+             1,
+             QStringLiteral("Você deve digitar a nova senha!")},
+            {"repetition differs from a new password equal to the current one",
+             QStringLiteral("a1b2"), QStringLiteral("a1b2"), QStringLiteral("a1b3"), 1,
+             QStringLiteral("As Novas Senhas que foram digitadas estão diferentes!")},
+            {"same as the current one and too short", QStringLiteral("a1b2"),
+             QStringLiteral("a1b2"), QStringLiteral("a1b2"), 1,
+             QStringLiteral("A Nova Senha não pode ser igual à senha atual.")},
+            {"too short and too simple", QStringLiteral("a1b2"), QStringLiteral("abc"),
+             QStringLiteral("abc"), 2,
+             QStringLiteral("ERRO: A senha deve conter no mínimo 6 caracteres.")},
+            {"too simple", QStringLiteral("a1b2"), QStringLiteral("abcdefg"),
+             QStringLiteral("abcdefg"), 2,
+             QStringLiteral("A senha deve ter no mínimo o nível MÉDIO de complexidade. Foi "
+                            "digitada uma senha de nível FÁCIL.")},
     };
     for (const auto& c : cases) {
         TfrmAlteraSenha f;
@@ -183,17 +228,20 @@ TEST_F(LoginTest, PasswordChangeChecksInOrder) {
 
 TEST_F(LoginTest, TwoVoluntaryChangesAskForThePasswordOfTheFirstAndKeepTheExpiry) {
     const QDateTime vencimento(QDate(2027, 1, 31), QTime(0, 0));
-    const int id = criaUsuario(QStringLiteral("maria"), Senha::GeraDigest(QStringLiteral("atual1")), vencimento);
+    const int id = criaUsuario(QStringLiteral("maria"), Senha::GeraDigest(QStringLiteral("atual1")),
+                               vencimento);
     Local->idUsuario = id;
-    for (const auto& [atual, nova] : {std::pair{QStringLiteral("atual1"), QStringLiteral("segunda2")},
-                                      std::pair{QStringLiteral("segunda2"), QStringLiteral("terceira3")}}) {
+    for (const auto& [atual, nova] :
+         {std::pair{QStringLiteral("atual1"), QStringLiteral("segunda2")},
+          std::pair{QStringLiteral("segunda2"), QStringLiteral("terceira3")}}) {
         TfrmAlteraSenha f;
         f.AlteracaoObrigatoria = false;
         dialogs->onModal(QStringLiteral("TfrmAlteraSenha"), trocaSenha(atual, nova));
         dialogs->answer(mrOk, QStringLiteral("A sua senha foi alterada com sucesso!"));
         EXPECT_EQ(Local->ShowModal(f), mrOk);
     }
-    EXPECT_EQ(Senha::Verifica(QStringLiteral("terceira3"), digestDe(id)), Senha::Resultado::Confere);
+    EXPECT_EQ(Senha::Verifica(QStringLiteral("terceira3"), digestDe(id)),
+              Senha::Resultado::Confere);
     EXPECT_EQ(vencimentoDe(id), vencimento.date());
 }
 
@@ -207,7 +255,8 @@ protected:
         if (Local->ConexaoPrincipal) Local->ConexaoPrincipal->Database = banco;
     }
     QString servidorRuim() const {
-        return TestDatabase::isPostgres() ? QStringLiteral("127.0.0.1,1") : QStringLiteral("/nao-existe/ivelo/x.sqlite");
+        return TestDatabase::isPostgres() ? QStringLiteral("127.0.0.1,1")
+                                          : QStringLiteral("/nao-existe/ivelo/x.sqlite");
     }
 };
 
@@ -215,10 +264,13 @@ TEST_F(LoginFormTest, FallsBackToTheSecondaryServer) {
     const QString bom = Local->Servidor;
     const QString banco = Local->DataBase;
     Local->Ini->WriteString(QStringLiteral("Conexao.Secundaria"), QStringLiteral("Servidor"), bom);
-    Local->Ini->WriteString(QStringLiteral("Conexao.Secundaria"), QStringLiteral("Database"), banco);
+    Local->Ini->WriteString(QStringLiteral("Conexao.Secundaria"), QStringLiteral("Database"),
+                            banco);
     Local->Servidor = servidorRuim();
     TfrmLogin frm;
-    EXPECT_EQ(Local->Ini->ReadString(QStringLiteral("Conexao.Principal"), QStringLiteral("Servidor")), servidorRuim());
+    EXPECT_EQ(
+            Local->Ini->ReadString(QStringLiteral("Conexao.Principal"), QStringLiteral("Servidor")),
+            servidorRuim());
     EXPECT_FALSE(frm.cmbConexao->isVisibleTo(&frm)) << "no test connection: no chooser";
     dialogs->answer(mrOk, QStringLiteral("Erro: "));
     frm.FormActivate();
@@ -226,22 +278,26 @@ TEST_F(LoginFormTest, FallsBackToTheSecondaryServer) {
     EXPECT_EQ(Local->Conexao, Local->ConexaoSecundaria.get());
     EXPECT_TRUE(DM->ADOConnection1->Connected());
     EXPECT_TRUE(frm.edtLogin->isVisibleTo(&frm));
-    EXPECT_EQ(frm.lblMensagens->text(), QStringLiteral("Digite seu login e senha para acessar o sistema."));
+    EXPECT_EQ(frm.lblMensagens->text(),
+              QStringLiteral("Digite seu login e senha para acessar o sistema."));
 }
 
 TEST_F(LoginFormTest, NoServerReachableEndsTheProgram) {
     Local->Servidor = servidorRuim();
     TfrmLogin frm;
     dialogs->answer(mrOk, QStringLiteral("Erro: "));
-    dialogs->answer(mrOk, QStringLiteral("ERRO: Não foi possível conectar ao banco de dados.\r\rA aplicação será encerrada!"));
+    dialogs->answer(mrOk, QStringLiteral("ERRO: Não foi possível conectar ao banco de dados.\r\rA "
+                                         "aplicação será encerrada!"));
     frm.FormActivate();
     EXPECT_TRUE(Local->AplicacaoEncerrada());
     EXPECT_FALSE(frm.FecharComOK);
     // The error names its class and says what went wrong.
     ASSERT_EQ(dialogs->messages.size(), 2u);
     const QString prefixo = QStringLiteral("Erro: EDatabaseError.\r\r");
-    EXPECT_TRUE(dialogs->messages[0].text.startsWith(prefixo)) << dialogs->messages[0].text.toStdString();
-    EXPECT_GT(dialogs->messages[0].text.trimmed().size(), prefixo.trimmed().size()) << dialogs->messages[0].text.toStdString();
+    EXPECT_TRUE(dialogs->messages[0].text.startsWith(prefixo))
+            << dialogs->messages[0].text.toStdString();
+    EXPECT_GT(dialogs->messages[0].text.trimmed().size(), prefixo.trimmed().size())
+            << dialogs->messages[0].text.toStdString();
 }
 
 // An old Config.ini in the Windows code page and a home folder whose name that
@@ -267,12 +323,16 @@ TEST_F(LoginFormTest, AServerPathTheCodePageCannotHoldStillConnects) {
     EXPECT_EQ(Local->Servidor, servidor);
     EXPECT_TRUE(DM->ADOConnection1->Connected());
     EXPECT_TRUE(frm.edtLogin->isVisibleTo(&frm));
-    EXPECT_EQ(Local->Ini->ReadString(QStringLiteral("KOV"), QStringLiteral("CaminhoSalvarTextoSQL")), QStringLiteral("C:\\Relatórios"));
+    EXPECT_EQ(
+            Local->Ini->ReadString(QStringLiteral("KOV"), QStringLiteral("CaminhoSalvarTextoSQL")),
+            QStringLiteral("C:\\Relatórios"));
 }
 
 TEST_F(LoginFormTest, TheTestConnectionIsChosenByName) {
-    Local->Ini->WriteString(QStringLiteral("Conexao.Teste"), QStringLiteral("Servidor"), Local->Servidor);
-    Local->Ini->WriteString(QStringLiteral("Conexao.Teste"), QStringLiteral("Database"), Local->DataBase);
+    Local->Ini->WriteString(QStringLiteral("Conexao.Teste"), QStringLiteral("Servidor"),
+                            Local->Servidor);
+    Local->Ini->WriteString(QStringLiteral("Conexao.Teste"), QStringLiteral("Database"),
+                            Local->DataBase);
     const QString bom = Local->Servidor;
     Local->Servidor = servidorRuim();
     TfrmLogin frm;
@@ -303,8 +363,11 @@ TEST_F(LoginFormTest, AutomaticLoginWithAWrongPasswordFallsBackToTheFields) {
     EXPECT_TRUE(frm.FecharComOK);
     EXPECT_TRUE(frm.edtSenha->text().isEmpty()) << "the password is not kept";
     EXPECT_GT(Local->idUltimoAcesso, 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT idLoja FROM segHistoricoAcesso WHERE idHistoricoAcesso = :h"),
-                     {{QStringLiteral("h"), Local->idUltimoAcesso}}).toInt(), idLoja);
+    EXPECT_EQ(scalar(QStringLiteral(
+                             "SELECT idLoja FROM segHistoricoAcesso WHERE idHistoricoAcesso = :h"),
+                     {{QStringLiteral("h"), Local->idUltimoAcesso}})
+                      .toInt(),
+              idLoja);
 }
 
 TEST_F(LoginFormTest, OnlyALoginOnTheCommandLineFillsTheFieldWithoutLoggingIn) {
@@ -339,8 +402,8 @@ TEST_F(LoginFormTest, StartUpBuildsTheMainWindowOnlyAfterTheLogin) {
         login.FormActivate();
         return login.result();
     });
-    const std::unique_ptr<TfrmPrincipalPai> w =
-        TfrmPrincipalPai::Inicia({QStringLiteral("Login=maria"), QStringLiteral("Senha=certa1")}, cria);
+    const std::unique_ptr<TfrmPrincipalPai> w = TfrmPrincipalPai::Inicia(
+            {QStringLiteral("Login=maria"), QStringLiteral("Senha=certa1")}, cria);
     EXPECT_TRUE(semJanela) << "the login showed before the main window was built";
     ASSERT_TRUE(w);
     EXPECT_EQ(construidas, 1);

@@ -21,7 +21,9 @@ namespace {
 
 class TfrmTesteA : public TfrmSimples {
 public:
-    explicit TfrmTesteA(QWidget* p = nullptr) : TfrmSimples(p) { setWindowTitle(QStringLiteral("Teste A")); }
+    explicit TfrmTesteA(QWidget* p = nullptr) : TfrmSimples(p) {
+        setWindowTitle(QStringLiteral("Teste A"));
+    }
 };
 class TfrmTesteB : public TfrmTesteA {
 public:
@@ -40,7 +42,9 @@ public:
 // Stands for the goals dashboard.
 class TfrmDashboardFalso : public TfrmSimples {
 public:
-    explicit TfrmDashboardFalso(QWidget* p = nullptr) : TfrmSimples(p) { setObjectName(QStringLiteral("frmdashBoardMeta")); }
+    explicit TfrmDashboardFalso(QWidget* p = nullptr) : TfrmSimples(p) {
+        setObjectName(QStringLiteral("frmdashBoardMeta"));
+    }
 };
 // Stands for the after-sale call list of the periodic check.
 class TfrmRelacionamentoFalso : public TfrmSimples {
@@ -84,15 +88,20 @@ TEST_F(PrincipalTest, MenuItemsFollowTheUsersOperationCodes) {
     daOperacoes(usuario, {100000000, 100000001, 100000003, 100000042, 100000011});
     TfrmPrincipal w;
     w.AplicaPermissoes();
-    struct Case { const char* name; QString caminho; bool habilitado; };
+    struct Case {
+        const char* name;
+        QString caminho;
+        bool habilitado;
+    };
     const Case cases[] = {
-        {"held code, registered form", QStringLiteral("Cadastro > Locais > Região"), true},
-        {"no code, registered form", QStringLiteral("Cadastro > Locais > Bairro"), true},
-        {"no code, form not in this build", QStringLiteral("Cadastro > Locais > Logradouro"), false},
-        {"whole menu code held", QStringLiteral("Cadastro"), true},
-        {"submenu code held", QStringLiteral("Cadastro > Locais"), true},
-        {"whole menu code not held", QStringLiteral("Ferramentas"), false},
-        {"submenu of forms not in this build", QStringLiteral("Cadastro > Pagamento"), true},
+            {"held code, registered form", QStringLiteral("Cadastro > Locais > Região"), true},
+            {"no code, registered form", QStringLiteral("Cadastro > Locais > Bairro"), true},
+            {"no code, form not in this build", QStringLiteral("Cadastro > Locais > Logradouro"),
+             false},
+            {"whole menu code held", QStringLiteral("Cadastro"), true},
+            {"submenu code held", QStringLiteral("Cadastro > Locais"), true},
+            {"whole menu code not held", QStringLiteral("Ferramentas"), false},
+            {"submenu of forms not in this build", QStringLiteral("Cadastro > Pagamento"), true},
     };
     for (const auto& c : cases) {
         QAction* a = w.AcaoDoMenu(c.caminho);
@@ -121,16 +130,18 @@ TEST_F(PrincipalTest, TheWindowSaysWhenFiscalDocumentsGoOutInHomologation) {
         const char* nfe;
         const char* aviso; // empty: nothing shown
     } casos[] = {
-        {"nothing set", nullptr, nullptr, "HOMOLOGAÇÃO: NFC-e e NF-e sem valor fiscal"},
-        {"NFC-e in production", "1", nullptr, "HOMOLOGAÇÃO: NF-e sem valor fiscal"},
-        {"NF-e in production", nullptr, "1", "HOMOLOGAÇÃO: NFC-e sem valor fiscal"},
-        {"both in production", "1", "1", ""},
+            {"nothing set", nullptr, nullptr, "HOMOLOGAÇÃO: NFC-e e NF-e sem valor fiscal"},
+            {"NFC-e in production", "1", nullptr, "HOMOLOGAÇÃO: NF-e sem valor fiscal"},
+            {"NF-e in production", nullptr, "1", "HOMOLOGAÇÃO: NFC-e sem valor fiscal"},
+            {"both in production", "1", "1", ""},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         const auto define = [](const char* nome, const char* valor) {
-            if (valor) qputenv(nome, valor);
-            else qunsetenv(nome);
+            if (valor)
+                qputenv(nome, valor);
+            else
+                qunsetenv(nome);
         };
         define("IVELO_FISCALMANAGERNFCEENVIRONMENT", c.nfce);
         define("IVELO_FISCALMANAGERNFEENVIRONMENT", c.nfe);
@@ -141,9 +152,11 @@ TEST_F(PrincipalTest, TheWindowSaysWhenFiscalDocumentsGoOutInHomologation) {
         EXPECT_EQ(w.lblAmbienteFiscal->isVisible(), !aviso.isEmpty());
         if (!aviso.isEmpty()) {
             EXPECT_EQ(w.lblAmbienteFiscal->text(), aviso);
-            EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" - ") + aviso)) << w.windowTitle().toStdString();
+            EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" - ") + aviso))
+                    << w.windowTitle().toStdString();
         } else {
-            EXPECT_FALSE(w.windowTitle().contains(QStringLiteral("HOMOLOGAÇÃO"))) << w.windowTitle().toStdString();
+            EXPECT_FALSE(w.windowTitle().contains(QStringLiteral("HOMOLOGAÇÃO")))
+                    << w.windowTitle().toStdString();
         }
         // A word on the status bar (a save) never hides it.
         Local->AvisoBarraDeStatus(QStringLiteral("Registro gravado com sucesso!"));
@@ -163,9 +176,12 @@ TEST_F(PrincipalTest, EveryMenuHasItsOwnAltLetterAndCaptionsStayWhole) {
         QString caminho;
         QString texto;
     } inteiros[] = {
-        {QStringLiteral("Financeiro > Pagamentos > Alterar Ref. / Venc."), QStringLiteral("Alterar Ref. / Venc.")},
-        {QStringLiteral("Financeiro > Conciliação Cartão/PIX"), QStringLiteral("Conciliação Cartão/PIX")},
-        {QStringLiteral("Cadastro > Laboratório > Usuários / Centro R."), QStringLiteral("Usuários / Centro R.")},
+            {QStringLiteral("Financeiro > Pagamentos > Alterar Ref. / Venc."),
+             QStringLiteral("Alterar Ref. / Venc.")},
+            {QStringLiteral("Financeiro > Conciliação Cartão/PIX"),
+             QStringLiteral("Conciliação Cartão/PIX")},
+            {QStringLiteral("Cadastro > Laboratório > Usuários / Centro R."),
+             QStringLiteral("Usuários / Centro R.")},
     };
     for (const auto& i : inteiros) {
         QAction* a = w.AcaoDoMenu(i.caminho);
@@ -192,10 +208,14 @@ TEST_F(PrincipalTest, EveryOperationOfTheMenuIsRegistered) {
     for (const ItemMenuPrincipal& i : TfrmPrincipal::Menu()) {
         if (i.operacao == 0) continue;
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM segOperacao WHERE cdOperacao = :c"),
-                         {{QStringLiteral("c"), i.operacao}}).toInt(), 1)
-            << QString::fromUtf16(i.caminho).toStdString();
+                         {{QStringLiteral("c"), i.operacao}})
+                          .toInt(),
+                  1)
+                << QString::fromUtf16(i.caminho).toStdString();
     }
-    EXPECT_EQ(scalar(QStringLiteral("SELECT nmOperacao FROM segOperacao WHERE cdOperacao = 100000003")).toString(),
+    EXPECT_EQ(scalar(QStringLiteral(
+                             "SELECT nmOperacao FROM segOperacao WHERE cdOperacao = 100000003"))
+                      .toString(),
               QStringLiteral("Região"));
 }
 
@@ -234,15 +254,16 @@ TEST_F(PrincipalTest, ChildrenOpenCentredWithTheProgramsIcon) {
         QSize tamanho;
     };
     const Caso casos[] = {
-        {"small form", QSize(300, 200)},
-        {"form as tall as the area", QSize(400, 5000)},
+            {"small form", QSize(300, 200)},
+            {"form as tall as the area", QSize(400, 5000)},
     };
     for (const Caso& c : casos) {
-        FormRegistry::instance().add(QStringLiteral("TfrmTesteTamanho"), [c](QWidget* p) -> QWidget* {
-            auto* t = new TfrmTesteA(p);
-            t->resize(c.tamanho);
-            return t;
-        });
+        FormRegistry::instance().add(QStringLiteral("TfrmTesteTamanho"),
+                                     [c](QWidget* p) -> QWidget* {
+                                         auto* t = new TfrmTesteA(p);
+                                         t->resize(c.tamanho);
+                                         return t;
+                                     });
         Local->CriaForm(QStringLiteral("TfrmTesteTamanho"));
         ASSERT_EQ(w.MDI->subWindowList().size(), 1) << c.nome;
         QMdiSubWindow* sub = w.MDI->subWindowList().first();
@@ -267,11 +288,14 @@ TEST_F(PrincipalTest, ToolbarPicturesAreDistinctAndOfOneSize) {
     for (const BotaoPrincipal& b : TfrmPrincipal::Botoes()) {
         auto* t = w.findChild<QToolButton*>(QString::fromLatin1(b.nome));
         ASSERT_TRUE(t) << b.nome;
-        const QImage img = t->icon().pixmap(tamanho).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage img =
+                t->icon().pixmap(tamanho).toImage().convertToFormat(QImage::Format_ARGB32);
         EXPECT_EQ(img.size(), tamanho) << b.nome;
-        vistas.insert(QByteArray(reinterpret_cast<const char*>(img.constBits()), img.sizeInBytes()));
+        vistas.insert(
+                QByteArray(reinterpret_cast<const char*>(img.constBits()), img.sizeInBytes()));
     }
-    EXPECT_EQ(vistas.size(), qsizetype(TfrmPrincipal::Botoes().size())) << "two buttons share a picture";
+    EXPECT_EQ(vistas.size(), qsizetype(TfrmPrincipal::Botoes().size()))
+            << "two buttons share a picture";
     EXPECT_EQ(Icones::DoTema("nenhum-tema-tem-este", QStyle::SP_TrashIcon).pixmap(16, 16).toImage(),
               w.style()->standardIcon(QStyle::SP_TrashIcon).pixmap(16, 16).toImage());
 }
@@ -298,7 +322,8 @@ TEST_F(PrincipalTest, PickModeFormsAreMarkedBeforeTheyShow) {
     ASSERT_TRUE(frm);
     EXPECT_EQ(frm->pos(), QPoint(10, 20));
     delete frm;
-    EXPECT_THROW(Local->CriaFormSP(QStringLiteral("TfrmTesteA"), &frm, true, false, 0, 0), ivelo::Exception);
+    EXPECT_THROW(Local->CriaFormSP(QStringLiteral("TfrmTesteA"), &frm, true, false, 0, 0),
+                 ivelo::Exception);
     EXPECT_EQ(frm, nullptr);
 }
 
@@ -320,32 +345,49 @@ TEST_F(PrincipalTest, NotificationsAreCountedAndListedAlike) {
     // One listable notification of each type 1 to 4, one of type 5, one whose
     // warranty request is gone and one read.
     exec(QStringLiteral("INSERT INTO proProtocoloEntrega DEFAULT VALUES"));
-    exec(QStringLiteral("INSERT INTO comSolicitacaoGarantia (cdSolicitacao, idStatus) VALUES (555, 1)"));
+    exec(QStringLiteral(
+            "INSERT INTO comSolicitacaoGarantia (cdSolicitacao, idStatus) VALUES (555, 1)"));
     exec(QStringLiteral("INSERT INTO tbgVenda (cdVenda) VALUES (9001)"));
-    exec(QStringLiteral("INSERT INTO tbgVendaSolicitacao (idVenda, idStatus) SELECT MAX(idVenda), 2 FROM tbgVenda"));
-    exec(QStringLiteral("INSERT INTO labCentroResponsabilidade (nmCentroResponsabilidade) VALUES ('SURFAÇAGEM')"));
+    exec(QStringLiteral("INSERT INTO tbgVendaSolicitacao (idVenda, idStatus) SELECT MAX(idVenda), "
+                        "2 FROM tbgVenda"));
+    exec(QStringLiteral("INSERT INTO labCentroResponsabilidade (nmCentroResponsabilidade) VALUES "
+                        "('SURFAÇAGEM')"));
     exec(QStringLiteral("INSERT INTO labAtividade (nmAtividade) VALUES ('Montagem')"));
-    exec(QStringLiteral("INSERT INTO labAtividadeCentro (idAtividade, idCentroResponsabilidade) "
-                        "SELECT MAX(idAtividade), 1 FROM labAtividade WHERE nmAtividade = 'Montagem'"));
+    exec(QStringLiteral(
+            "INSERT INTO labAtividadeCentro (idAtividade, idCentroResponsabilidade) "
+            "SELECT MAX(idAtividade), 1 FROM labAtividade WHERE nmAtividade = 'Montagem'"));
     exec(QStringLiteral("INSERT INTO labWorkflow (dsWorkflow) VALUES ('Padrão')"));
-    exec(QStringLiteral("INSERT INTO labWorkflowLojas (idWorkflow, idLoja) VALUES (1, :l)"), {{QStringLiteral("l"), idLoja}});
-    exec(QStringLiteral("INSERT INTO labWorkflowAtividade (idWorkflow, nnOrdem, idAtividadeCentro) VALUES (1, 1, 1)"));
-    exec(QStringLiteral("INSERT INTO labOS (cdOS, idLoja, idWorkflowAtividade) VALUES (321, :l, 1)"), {{QStringLiteral("l"), idLoja}});
-    const struct { int tipo; QString chave; int lida; } linhas[] = {
-        {1, QStringLiteral("SELECT MAX(idProtocoloEntrega) FROM proProtocoloEntrega"), 0},
-        {2, QStringLiteral("SELECT MAX(idSolicitacao) FROM comSolicitacaoGarantia"), 0},
-        {3, QStringLiteral("SELECT MAX(idSolicitacao) FROM tbgVendaSolicitacao"), 0},
-        {4, QStringLiteral("SELECT MAX(idOS) FROM labOS"), 0},
-        {5, QStringLiteral("SELECT MAX(idProtocoloEntrega) FROM proProtocoloEntrega"), 0},
-        {2, QStringLiteral("SELECT 999"), 0},
-        {1, QStringLiteral("SELECT MAX(idProtocoloEntrega) FROM proProtocoloEntrega"), 1},
+    exec(QStringLiteral("INSERT INTO labWorkflowLojas (idWorkflow, idLoja) VALUES (1, :l)"),
+         {{QStringLiteral("l"), idLoja}});
+    exec(QStringLiteral("INSERT INTO labWorkflowAtividade (idWorkflow, nnOrdem, idAtividadeCentro) "
+                        "VALUES (1, 1, 1)"));
+    exec(QStringLiteral(
+                 "INSERT INTO labOS (cdOS, idLoja, idWorkflowAtividade) VALUES (321, :l, 1)"),
+         {{QStringLiteral("l"), idLoja}});
+    const struct {
+        int tipo;
+        QString chave;
+        int lida;
+    } linhas[] = {
+            {1, QStringLiteral("SELECT MAX(idProtocoloEntrega) FROM proProtocoloEntrega"), 0},
+            {2, QStringLiteral("SELECT MAX(idSolicitacao) FROM comSolicitacaoGarantia"), 0},
+            {3, QStringLiteral("SELECT MAX(idSolicitacao) FROM tbgVendaSolicitacao"), 0},
+            {4, QStringLiteral("SELECT MAX(idOS) FROM labOS"), 0},
+            {5, QStringLiteral("SELECT MAX(idProtocoloEntrega) FROM proProtocoloEntrega"), 0},
+            {2, QStringLiteral("SELECT 999"), 0},
+            {1, QStringLiteral("SELECT MAX(idProtocoloEntrega) FROM proProtocoloEntrega"), 1},
     };
     for (const auto& l : linhas)
-        exec(QStringLiteral("INSERT INTO proNotificacao (idTipoNotificacao, idUsuarioNotifica, idChaveTabela, flLida) "
-                            "VALUES (:t, :u, (") + l.chave + QStringLiteral("), :f)"),
-             {{QStringLiteral("t"), l.tipo}, {QStringLiteral("u"), usuario}, {QStringLiteral("f"), l.lida}});
+        exec(QStringLiteral("INSERT INTO proNotificacao (idTipoNotificacao, idUsuarioNotifica, "
+                            "idChaveTabela, flLida) "
+                            "VALUES (:t, :u, (") +
+                     l.chave + QStringLiteral("), :f)"),
+             {{QStringLiteral("t"), l.tipo},
+              {QStringLiteral("u"), usuario},
+              {QStringLiteral("f"), l.lida}});
     // Another user's notification is not counted.
-    exec(QStringLiteral("INSERT INTO proNotificacao (idTipoNotificacao, idUsuarioNotifica, idChaveTabela) VALUES (4, :u, 1)"),
+    exec(QStringLiteral("INSERT INTO proNotificacao (idTipoNotificacao, idUsuarioNotifica, "
+                        "idChaveTabela) VALUES (4, :u, 1)"),
          {{QStringLiteral("u"), usuario + 1000}});
 
     TfrmPrincipal w;
@@ -355,18 +397,25 @@ TEST_F(PrincipalTest, NotificationsAreCountedAndListedAlike) {
     EXPECT_EQ(w.btnNotifi->text(), QStringLiteral("04"));
     w.btnNotifi->click();
     ASSERT_TRUE(w.pnlNotificacao->isVisible());
-    QList<QFrame*> cards = w.ConteudoNotificacoes->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly);
+    QList<QFrame*> cards =
+            w.ConteudoNotificacoes->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_EQ(cards.size(), 4);
     QStringList textos;
     for (QLabel* l : w.ConteudoNotificacoes->findChildren<QLabel*>()) textos << l->text();
-    for (const QString& t : {QStringLiteral("PENDENTE CONFIRMAÇÃO RECEBIMENTO"), QStringLiteral("Nº: 555"), QStringLiteral("NOVA"),
-                             QStringLiteral("Nº: 9001"), QStringLiteral("ATENDIDO"), QStringLiteral("Nº: 321"), QStringLiteral("MONTAGEM")})
+    for (const QString& t :
+         {QStringLiteral("PENDENTE CONFIRMAÇÃO RECEBIMENTO"), QStringLiteral("Nº: 555"),
+          QStringLiteral("NOVA"), QStringLiteral("Nº: 9001"), QStringLiteral("ATENDIDO"),
+          QStringLiteral("Nº: 321"), QStringLiteral("MONTAGEM")})
         EXPECT_TRUE(textos.contains(t)) << t.toStdString();
-    EXPECT_EQ(w.ConteudoNotificacoes->findChildren<QLabel*>(QStringLiteral("lblAbrirLink")).size(), 1) << "only the delivery has a link";
+    EXPECT_EQ(w.ConteudoNotificacoes->findChildren<QLabel*>(QStringLiteral("lblAbrirLink")).size(),
+              1)
+            << "only the delivery has a link";
 
     // Marking every card read hides the badge and the panel.
     for (int i = 0; i < 4; ++i) {
-        auto* lido = w.ConteudoNotificacoes->findChildren<TLabelClicavel*>(QStringLiteral("lblMarcarComoLido")).value(0);
+        auto* lido = w.ConteudoNotificacoes
+                             ->findChildren<TLabelClicavel*>(QStringLiteral("lblMarcarComoLido"))
+                             .value(0);
         ASSERT_TRUE(lido);
         w.MarcarNotificacaoLida(lido->property("Tag").toInt());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -387,19 +436,24 @@ TEST(ContadorNotificacoes, ShowsTwoDigitsAtLeastAndNeverCutsALargeCount) {
 
 TEST_F(PrincipalTest, ThePeriodicCheckAsksAboutRemindersThenOffersTheMandatoryVersion) {
     setClock(agora);
-    exec(QStringLiteral("INSERT INTO comObservacoesCobranca (idVenda, idFuncionario, dtLembrete) VALUES (1, :u, :d)"),
+    exec(QStringLiteral("INSERT INTO comObservacoesCobranca (idVenda, idFuncionario, dtLembrete) "
+                        "VALUES (1, :u, :d)"),
          {{QStringLiteral("u"), usuario}, {QStringLiteral("d"), agora.addSecs(3600)}});
-    exec(QStringLiteral("INSERT INTO comObservacoesCobranca (idVenda, idFuncionario, dtLembrete) VALUES (1, :u, :d)"),
+    exec(QStringLiteral("INSERT INTO comObservacoesCobranca (idVenda, idFuncionario, dtLembrete) "
+                        "VALUES (1, :u, :d)"),
          {{QStringLiteral("u"), usuario}, {QStringLiteral("d"), agora}});
-    exec(QStringLiteral("INSERT INTO comObservacoesCobranca (idVenda, idFuncionario, dtLembrete) VALUES (2, :u, :d)"),
+    exec(QStringLiteral("INSERT INTO comObservacoesCobranca (idVenda, idFuncionario, dtLembrete) "
+                        "VALUES (2, :u, :d)"),
          {{QStringLiteral("u"), usuario}, {QStringLiteral("d"), agora}});
-    exec(QStringLiteral("INSERT INTO comObservacoesCobranca (idVenda, idFuncionario, dtLembrete) VALUES (3, :u, :d)"),
+    exec(QStringLiteral("INSERT INTO comObservacoesCobranca (idVenda, idFuncionario, dtLembrete) "
+                        "VALUES (3, :u, :d)"),
          {{QStringLiteral("u"), usuario}, {QStringLiteral("d"), agora.addDays(1)}});
     criaVersao(QStringLiteral("2.0.8.9"), false, agora.addDays(-1));
     criaVersao(QStringLiteral("2.0.9.0"), true, agora.addDays(-1));
     criaVersao(QStringLiteral("2.1.0.0"), true, agora.addDays(1));
     TfrmPrincipal w;
-    dialogs->answer(mrYes, QStringLiteral("Existem (2) vendas com lembretes agendados para hoje, gostaria de visualizar ?"));
+    dialogs->answer(mrYes, QStringLiteral("Existem (2) vendas com lembretes agendados para hoje, "
+                                          "gostaria de visualizar ?"));
     bool notificando = false;
     dialogs->onModal(QStringLiteral("TfrmRelacionamentoCliente"), [&](QDialog& d) {
         notificando = d.property("flNotificando").toBool();
@@ -437,7 +491,8 @@ TEST_F(PrincipalTest, HelpOpensTheUserManual) {
 
 TEST_F(PrincipalTest, TheAboutBoxSavesTheMenuTagsWhenTagIsTypedFirst) {
     TfrmPrincipal w;
-    const QString arquivo = QDir::temp().filePath(QStringLiteral("ivelo-tags-%1.txt").arg(QCoreApplication::applicationPid()));
+    const QString arquivo = QDir::temp().filePath(
+            QStringLiteral("ivelo-tags-%1.txt").arg(QCoreApplication::applicationPid()));
     QFile::remove(arquivo);
     dialogs->input(arquivo);
     TfrmSobre s;
@@ -461,10 +516,14 @@ TEST_F(PrincipalTest, TheAboutBoxSavesTheMenuTagsWhenTagIsTypedFirst) {
 TEST_F(PrincipalTest, TheGoalsDashboardOpensOnItsOwnOnceForTheHoldersOfItsOperation) {
     FormRegistry::instance().add<TfrmDashboardFalso>(QStringLiteral("TfrmdashBoardMeta"));
     for (const bool detem : {true, false}) {
-        Local->Permissoes = detem ? StringList{QStringLiteral("100000001"), QStringLiteral("100000248")} : StringList{QStringLiteral("100000001")};
+        Local->Permissoes =
+                detem ? StringList{QStringLiteral("100000001"), QStringLiteral("100000248")}
+                      : StringList{QStringLiteral("100000001")};
         TfrmPrincipal w;
         int vezes = 0;
-        if (detem) dialogs->onModal(QStringLiteral("frmdashBoardMeta"), [&](QDialog&) { return ++vezes, int(mrOk); });
+        if (detem)
+            dialogs->onModal(QStringLiteral("frmdashBoardMeta"),
+                             [&](QDialog&) { return ++vezes, int(mrOk); });
         w.FormActivate();
         w.FormActivate();
         dialogs->verifyConsumed();
@@ -480,10 +539,10 @@ TEST_F(PrincipalTest, TheUserNameLabelOpensTheDashboardOnlyForTheNamedHolder) {
         bool nomeado, detem, abre;
     };
     const Caso casos[] = {
-        {"the named user holding the operation", true, true, true},
-        {"the named user without the operation", true, false, false},
-        {"another user holding the operation", false, true, false},
-        {"another user without it", false, false, false},
+            {"the named user holding the operation", true, true, true},
+            {"the named user without the operation", true, false, false},
+            {"another user holding the operation", false, true, false},
+            {"another user without it", false, false, false},
     };
     for (const Caso& k : casos) {
         qputenv("IVELO_DASHBOARDUSER", QByteArray::number(k.nomeado ? usuario : usuario + 1));
@@ -493,12 +552,16 @@ TEST_F(PrincipalTest, TheUserNameLabelOpensTheDashboardOnlyForTheNamedHolder) {
         w.lblNomeUsuarioClick();
         EXPECT_EQ(w.MDI->subWindowList().size(), k.abre ? 1 : 0) << k.nome;
         for (QMdiSubWindow* s : w.MDI->subWindowList()) s->close();
-        EXPECT_EQ(TfrmPrincipal::DashboardPeloNome(Local->idUsuario, QString::number(k.nomeado ? usuario : usuario + 1), Local->Permissoes),
+        EXPECT_EQ(TfrmPrincipal::DashboardPeloNome(
+                          Local->idUsuario, QString::number(k.nomeado ? usuario : usuario + 1),
+                          Local->Permissoes),
                   k.abre)
-            << k.nome;
+                << k.nome;
     }
     qunsetenv("IVELO_DASHBOARDUSER");
-    EXPECT_FALSE(TfrmPrincipal::DashboardPeloNome(usuario, QString(), {QStringLiteral("100000248")})) << "no user named";
+    EXPECT_FALSE(
+            TfrmPrincipal::DashboardPeloNome(usuario, QString(), {QStringLiteral("100000248")}))
+            << "no user named";
 }
 
 // A right granted at another workstation while the user works counts without
@@ -520,7 +583,8 @@ TEST_F(PrincipalTest, RightsGrantedMeanwhileCountWhenTheUserTurnsToAWindow) {
     Local->CriaForm(QStringLiteral("TfrmTesteA"));
     EXPECT_TRUE(w.AcaoDoMenu(regiao)->isEnabled()) << "read when a window became the active one";
 
-    exec(QStringLiteral("DELETE FROM segUsuarioGrupo WHERE idPessoa = :u AND idGrupo = (SELECT MAX(idGrupo) FROM segGrupo)"),
+    exec(QStringLiteral("DELETE FROM segUsuarioGrupo WHERE idPessoa = :u AND idGrupo = (SELECT "
+                        "MAX(idGrupo) FROM segGrupo)"),
          {{QStringLiteral("u"), usuario}});
     TfrmPrincipalPai::RelePermissoes();
     EXPECT_FALSE(w.AcaoDoMenu(regiao)->isEnabled()) << "a right taken away goes too";

@@ -26,7 +26,8 @@ TEST(Programa, ModesWithoutAWindowRunWithoutADisplay) {
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/ivelo-semjanela-XXXXXX"));
     ASSERT_TRUE(home.isValid());
     QProcessEnvironment amb = programa::ambiente(home);
-    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) amb.remove(QString::fromLatin1(v));
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        amb.remove(QString::fromLatin1(v));
 
     const QString cfop = home.filePath(QStringLiteral("cfop.csv"));
     QFile f(cfop);
@@ -34,7 +35,8 @@ TEST(Programa, ModesWithoutAWindowRunWithoutADisplay) {
     f.write("codigo;descricao\n5102;Venda de mercadoria adquirida de terceiros\n");
     f.close();
     const QString pdf = home.filePath(QStringLiteral("relatorio.pdf"));
-    const QString dados = qEnvironmentVariable("IVELO_SOURCE_DIR") + QStringLiteral("/tests/data/report/");
+    const QString dados =
+            qEnvironmentVariable("IVELO_SOURCE_DIR") + QStringLiteral("/tests/data/report/");
 
     struct Caso {
         const char* nome;
@@ -42,13 +44,16 @@ TEST(Programa, ModesWithoutAWindowRunWithoutADisplay) {
         QString saida;
     };
     const Caso casos[] = {
-        {"help", {QStringLiteral("--help")}, QStringLiteral("--init-db")},
-        {"init_db", {QStringLiteral("--init-db")}, QStringLiteral("Banco de dados criado")},
-        {"import_cfop", {QStringLiteral("--importar-cfop"), cfop}, QStringLiteral("CFOP importados")},
-        {"render_report",
-         {QStringLiteral("--render-report"), dados + QStringLiteral("grouped.ivr"), QStringLiteral("--data"),
-          dados + QStringLiteral("grouped.json"), QStringLiteral("--pdf"), pdf},
-         QString()},
+            {"help", {QStringLiteral("--help")}, QStringLiteral("--init-db")},
+            {"init_db", {QStringLiteral("--init-db")}, QStringLiteral("Banco de dados criado")},
+            {"import_cfop",
+             {QStringLiteral("--importar-cfop"), cfop},
+             QStringLiteral("CFOP importados")},
+            {"render_report",
+             {QStringLiteral("--render-report"), dados + QStringLiteral("grouped.ivr"),
+              QStringLiteral("--data"), dados + QStringLiteral("grouped.json"),
+              QStringLiteral("--pdf"), pdf},
+             QString()},
     };
     for (const Caso& c : casos) {
         const Resultado r = roda(c.args, amb);
@@ -70,7 +75,9 @@ TEST(Programa, EmbeddedDatabaseIsReadableByItsOwnerOnly) {
         EXPECT_EQ(modo(home.filePath(QLatin1String(pasta))), 0700) << pasta;
     const QDir banco(home.filePath(QStringLiteral("data/Corporativo/Ivelo")));
     const QStringList arquivos = banco.entryList({QStringLiteral("*.sqlite*")}, QDir::Files);
-    EXPECT_TRUE(arquivos.contains(QStringLiteral("ivelo.sqlite"))) << arquivos.join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(arquivos.contains(QStringLiteral("ivelo.dbCorporativo.sqlite"))) << arquivos.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(arquivos.contains(QStringLiteral("ivelo.sqlite")))
+            << arquivos.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(arquivos.contains(QStringLiteral("ivelo.dbCorporativo.sqlite")))
+            << arquivos.join(QLatin1Char(' ')).toStdString();
     for (const QString& a : arquivos) EXPECT_EQ(modo(banco.filePath(a)), 0600) << a.toStdString();
 }

@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 TEST(Senha, Md5OfTheOldClientsIsAsciiUpperCaseHex) {
-    EXPECT_EQ(Senha::MD5Hex(QStringLiteral("abc")), QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
+    EXPECT_EQ(Senha::MD5Hex(QStringLiteral("abc")),
+              QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
     // A character outside ASCII is digested as "?".
     EXPECT_EQ(Senha::MD5Hex(QStringLiteral("açb")), Senha::MD5Hex(QStringLiteral("a?b")));
 }
@@ -19,20 +20,30 @@ TEST(Senha, NewDigestsAreSaltedArgon2id) {
 }
 
 TEST(Senha, OldDigestsMatchInEitherCaseAndAskToBeReplaced) {
-    struct Case { const char* name; QString senha; QString armazenado; Senha::Resultado esperado; };
+    struct Case {
+        const char* name;
+        QString senha;
+        QString armazenado;
+        Senha::Resultado esperado;
+    };
     const QString md5 = Senha::MD5Hex(QStringLiteral("abc123"));
     const Case cases[] = {
-        {"upper case MD5", QStringLiteral("abc123"), md5, Senha::Resultado::ConfereLegado},
-        {"lower case MD5", QStringLiteral("abc123"), md5.toLower(), Senha::Resultado::ConfereLegado},
-        {"wrong password", QStringLiteral("abc124"), md5, Senha::Resultado::NaoConfere},
-        {"no digest stored", QStringLiteral("abc123"), QString(), Senha::Resultado::NaoConfere},
-        {"the password itself stored", QStringLiteral("abc123"), QStringLiteral("abc123"), Senha::Resultado::NaoConfere},
-        {"accented password", QStringLiteral("Óculos1"), Senha::MD5Hex(QStringLiteral("Óculos1")), Senha::Resultado::ConfereAmbiguo},
-        {"another accent in its place", QStringLiteral("Áculos1"), Senha::MD5Hex(QStringLiteral("Óculos1")), Senha::Resultado::ConfereAmbiguo},
-        {"a question mark typed for the accent", QStringLiteral("?culos1"), Senha::MD5Hex(QStringLiteral("Óculos1")),
-         Senha::Resultado::ConfereLegado},
+            {"upper case MD5", QStringLiteral("abc123"), md5, Senha::Resultado::ConfereLegado},
+            {"lower case MD5", QStringLiteral("abc123"), md5.toLower(),
+             Senha::Resultado::ConfereLegado},
+            {"wrong password", QStringLiteral("abc124"), md5, Senha::Resultado::NaoConfere},
+            {"no digest stored", QStringLiteral("abc123"), QString(), Senha::Resultado::NaoConfere},
+            {"the password itself stored", QStringLiteral("abc123"), QStringLiteral("abc123"),
+             Senha::Resultado::NaoConfere},
+            {"accented password", QStringLiteral("Óculos1"),
+             Senha::MD5Hex(QStringLiteral("Óculos1")), Senha::Resultado::ConfereAmbiguo},
+            {"another accent in its place", QStringLiteral("Áculos1"),
+             Senha::MD5Hex(QStringLiteral("Óculos1")), Senha::Resultado::ConfereAmbiguo},
+            {"a question mark typed for the accent", QStringLiteral("?culos1"),
+             Senha::MD5Hex(QStringLiteral("Óculos1")), Senha::Resultado::ConfereLegado},
     };
-    for (const auto& c : cases) EXPECT_EQ(Senha::Verifica(c.senha, c.armazenado), c.esperado) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(Senha::Verifica(c.senha, c.armazenado), c.esperado) << c.name;
 }
 
 TEST(Senha, GeneratedPasswordsPassTheChangeRules) {
@@ -44,14 +55,19 @@ TEST(Senha, GeneratedPasswordsPassTheChangeRules) {
 }
 
 TEST(Senha, ComplexityCountsKindsOfCharacters) {
-    struct Case { const char* name; QString texto; int nivel; };
-    const Case cases[] = {
-        {"empty", QString(), 0},
-        {"six lower-case letters", QStringLiteral("abcdef"), 1},
-        {"accented letters are letters", QStringLiteral("ÁÉÍõü"), 1},
-        {"cedilla is special", QStringLiteral("abç"), 2},
-        {"letters and digits", QStringLiteral("abc123"), 2},
-        {"three kinds", QStringLiteral("ab1#"), 3},
+    struct Case {
+        const char* name;
+        QString texto;
+        int nivel;
     };
-    for (const auto& c : cases) EXPECT_EQ(TfrmAlteraSenha::VerificaComplexidade(c.texto), c.nivel) << c.name;
+    const Case cases[] = {
+            {"empty", QString(), 0},
+            {"six lower-case letters", QStringLiteral("abcdef"), 1},
+            {"accented letters are letters", QStringLiteral("ÁÉÍõü"), 1},
+            {"cedilla is special", QStringLiteral("abç"), 2},
+            {"letters and digits", QStringLiteral("abc123"), 2},
+            {"three kinds", QStringLiteral("ab1#"), 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TfrmAlteraSenha::VerificaComplexidade(c.texto), c.nivel) << c.name;
 }

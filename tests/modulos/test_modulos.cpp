@@ -14,11 +14,14 @@ TEST(Modulos, TheSignatureCheckLoadsFromBesideTheExecutableAndAnswers) {
         QString motivo;
     };
     const Caso casos[] = {
-        {"not XML", QByteArrayLiteral("isto nao e xml"), QStringLiteral("O arquivo não é um XML válido.")},
-        {"XML without a note", QByteArrayLiteral("<nfeProc/>"), QStringLiteral("O arquivo não é uma NF-e (sem infNFe).")},
-        {"a note without a signature",
-         QByteArrayLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe><infNFe Id=\"NFe1\"/></NFe></nfeProc>"),
-         QStringLiteral("A NF-e não está assinada.")},
+            {"not XML", QByteArrayLiteral("isto nao e xml"),
+             QStringLiteral("O arquivo não é um XML válido.")},
+            {"XML without a note", QByteArrayLiteral("<nfeProc/>"),
+             QStringLiteral("O arquivo não é uma NF-e (sem infNFe).")},
+            {"a note without a signature",
+             QByteArrayLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe><infNFe "
+                               "Id=\"NFe1\"/></NFe></nfeProc>"),
+             QStringLiteral("A NF-e não está assinada.")},
     };
     for (const Caso& c : casos) {
         const VerificacaoNFe v = VerificaNFe(c.xml, QString());

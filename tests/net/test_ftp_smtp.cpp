@@ -14,7 +14,8 @@ using fakes::FakeSmtpServer;
 
 namespace {
 
-net::FtpAccount accountFor(const FakeFtpServer& s, const QString& folder = QStringLiteral("kov/downloads/")) {
+net::FtpAccount accountFor(const FakeFtpServer& s,
+                           const QString& folder = QStringLiteral("kov/downloads/")) {
     net::FtpAccount a;
     a.host = s.host();
     a.port = s.port();
@@ -36,16 +37,21 @@ TEST(Ftp, UploadListDownloadDelete) {
     net::FtpClient ftp(accountFor(server), quick());
     ftp.connect();
     EXPECT_TRUE(ftp.connected());
-    ftp.upload(local.filePath(QStringLiteral("Ivelo_2_0_1_15.exe")), QStringLiteral("Ivelo_2_0_1_15.exe"));
-    EXPECT_EQ(readAll(server.root() + QStringLiteral("/kov/downloads/Ivelo_2_0_1_15.exe")), QByteArray("instalador"));
+    ftp.upload(local.filePath(QStringLiteral("Ivelo_2_0_1_15.exe")),
+               QStringLiteral("Ivelo_2_0_1_15.exe"));
+    EXPECT_EQ(readAll(server.root() + QStringLiteral("/kov/downloads/Ivelo_2_0_1_15.exe")),
+              QByteArray("instalador"));
     EXPECT_EQ(ftp.list(), QStringList{QStringLiteral("Ivelo_2_0_1_15.exe")});
 
     ftp.download(QStringLiteral("Ivelo_2_0_1_15.exe"), local.filePath(QStringLiteral("copia.exe")));
     EXPECT_EQ(readAll(local.filePath(QStringLiteral("copia.exe"))), QByteArray("instalador"));
 
     ftp.remove(QStringLiteral("Ivelo_2_0_1_15.exe"));
-    EXPECT_FALSE(QFile::exists(server.root() + QStringLiteral("/kov/downloads/Ivelo_2_0_1_15.exe")));
-    EXPECT_THROW(ftp.download(QStringLiteral("Ivelo_2_0_1_15.exe"), local.filePath(QStringLiteral("nada.exe"))), std::exception);
+    EXPECT_FALSE(
+            QFile::exists(server.root() + QStringLiteral("/kov/downloads/Ivelo_2_0_1_15.exe")));
+    EXPECT_THROW(ftp.download(QStringLiteral("Ivelo_2_0_1_15.exe"),
+                              local.filePath(QStringLiteral("nada.exe"))),
+                 std::exception);
     EXPECT_FALSE(QFile::exists(local.filePath(QStringLiteral("nada.exe"))));
     ftp.disconnect();
     EXPECT_FALSE(ftp.connected());
@@ -55,17 +61,22 @@ TEST(Ftp, ExistingFileIsRefusedOrReplacedAsAsked) {
     FakeFtpServer server;
     ASSERT_TRUE(server.running()) << server.error().toStdString();
     QDir(server.root()).mkpath(QStringLiteral("kov/downloads"));
-    writeFile(server.root() + QStringLiteral("/kov/downloads/Ivelo_2_0_8_8.exe"), "versao publicada");
+    writeFile(server.root() + QStringLiteral("/kov/downloads/Ivelo_2_0_8_8.exe"),
+              "versao publicada");
     QTemporaryDir local;
     writeFile(local.filePath(QStringLiteral("novo.exe")), "versao nova");
 
     net::FtpClient ftp(accountFor(server), quick());
-    EXPECT_THROW(ftp.upload(local.filePath(QStringLiteral("novo.exe")), QStringLiteral("Ivelo_2_0_8_8.exe"), net::FtpExisting::Refuse),
+    EXPECT_THROW(ftp.upload(local.filePath(QStringLiteral("novo.exe")),
+                            QStringLiteral("Ivelo_2_0_8_8.exe"), net::FtpExisting::Refuse),
                  net::ProtocolError);
-    EXPECT_EQ(readAll(server.root() + QStringLiteral("/kov/downloads/Ivelo_2_0_8_8.exe")), QByteArray("versao publicada"));
+    EXPECT_EQ(readAll(server.root() + QStringLiteral("/kov/downloads/Ivelo_2_0_8_8.exe")),
+              QByteArray("versao publicada"));
 
-    ftp.upload(local.filePath(QStringLiteral("novo.exe")), QStringLiteral("Ivelo_2_0_8_8.exe"), net::FtpExisting::Replace);
-    EXPECT_EQ(readAll(server.root() + QStringLiteral("/kov/downloads/Ivelo_2_0_8_8.exe")), QByteArray("versao nova"));
+    ftp.upload(local.filePath(QStringLiteral("novo.exe")), QStringLiteral("Ivelo_2_0_8_8.exe"),
+               net::FtpExisting::Replace);
+    EXPECT_EQ(readAll(server.root() + QStringLiteral("/kov/downloads/Ivelo_2_0_8_8.exe")),
+              QByteArray("versao nova"));
 }
 
 TEST(Ftp, ServerThatRefusesOverwriteFailsTheUpload) {
@@ -77,7 +88,9 @@ TEST(Ftp, ServerThatRefusesOverwriteFailsTheUpload) {
     QTemporaryDir local;
     writeFile(local.filePath(QStringLiteral("x.exe")), "novo");
     net::FtpClient ftp(accountFor(server, QString()), quick());
-    EXPECT_THROW(ftp.upload(local.filePath(QStringLiteral("x.exe")), QStringLiteral("publicado.exe")), std::exception);
+    EXPECT_THROW(
+            ftp.upload(local.filePath(QStringLiteral("x.exe")), QStringLiteral("publicado.exe")),
+            std::exception);
     EXPECT_EQ(readAll(server.root() + QStringLiteral("/publicado.exe")), QByteArray("antigo"));
 }
 
@@ -98,12 +111,15 @@ TEST(Ftp, WrongPasswordAndHostileNamesFail) {
     }
 
     net::FtpClient ftp(accountFor(server, QString()), quick());
-    for (const QString& name : {QStringLiteral("../fora.txt"), QStringLiteral("/etc/passwd"), QStringLiteral("sub/dir.txt"),
-                                QStringLiteral(".."), QStringLiteral("a\r\nDELE b"), QStringLiteral("x\\y.txt")}) {
-        EXPECT_THROW(ftp.upload(local.filePath(QStringLiteral("a.txt")), name), net::ProtocolError) << name.toStdString();
+    for (const QString& name : {QStringLiteral("../fora.txt"), QStringLiteral("/etc/passwd"),
+                                QStringLiteral("sub/dir.txt"), QStringLiteral(".."),
+                                QStringLiteral("a\r\nDELE b"), QStringLiteral("x\\y.txt")}) {
+        EXPECT_THROW(ftp.upload(local.filePath(QStringLiteral("a.txt")), name), net::ProtocolError)
+                << name.toStdString();
         EXPECT_THROW(ftp.remove(name), net::ProtocolError) << name.toStdString();
     }
-    EXPECT_THROW(net::FtpClient(accountFor(server, QStringLiteral("pub/../../etc")), quick()), net::ProtocolError);
+    EXPECT_THROW(net::FtpClient(accountFor(server, QStringLiteral("pub/../../etc")), quick()),
+                 net::ProtocolError);
     EXPECT_TRUE(QDir(server.root()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
@@ -162,7 +178,8 @@ TEST(Smtp, MessageWithAttachmentReachesTheServerOverStartTls) {
     EXPECT_TRUE(m.tls);
     EXPECT_EQ(m.login, server.config().user);
     EXPECT_EQ(m.mailFrom, QStringLiteral("posvenda@ivelo.test"));
-    EXPECT_EQ(m.rcptTo, (QStringList{QStringLiteral("cliente@example.test"), QStringLiteral("gerente@example.test"),
+    EXPECT_EQ(m.rcptTo, (QStringList{QStringLiteral("cliente@example.test"),
+                                     QStringLiteral("gerente@example.test"),
                                      QStringLiteral("arquivo@ivelo.test")}));
     EXPECT_FALSE(m.data.contains("arquivo@ivelo.test")) << "a blind copy shows in the headers";
     EXPECT_FALSE(m.data.contains(server.config().password.toUtf8()));
@@ -173,24 +190,28 @@ TEST(Smtp, MessageWithAttachmentReachesTheServerOverStartTls) {
     QProcess py;
     py.start(QStringLiteral("/usr/bin/python3"),
              {QStringLiteral("-c"),
-              QStringLiteral("import email,sys\n"
-                             "from email import policy\n"
-                             "m=email.message_from_bytes(open(sys.argv[1],'rb').read(),policy=policy.default)\n"
-                             "print(m['Subject'])\n"
-                             "print(m['From'])\n"
-                             "print(m.get_body(('plain',)).get_content().strip().replace('\\n','|'))\n"
-                             "a=list(m.iter_attachments())[0]\n"
-                             "print(a.get_filename())\n"
-                             "print(a.get_content_type())\n"
-                             "sys.stdout.flush()\n"
-                             "sys.stdout.buffer.write(a.get_content())\n"),
+              QStringLiteral(
+                      "import email,sys\n"
+                      "from email import policy\n"
+                      "m=email.message_from_bytes(open(sys.argv[1],'rb').read(),policy=policy."
+                      "default)\n"
+                      "print(m['Subject'])\n"
+                      "print(m['From'])\n"
+                      "print(m.get_body(('plain',)).get_content().strip().replace('\\n','|'))\n"
+                      "a=list(m.iter_attachments())[0]\n"
+                      "print(a.get_filename())\n"
+                      "print(a.get_content_type())\n"
+                      "sys.stdout.flush()\n"
+                      "sys.stdout.buffer.write(a.get_content())\n"),
               eml});
     ASSERT_TRUE(py.waitForFinished(20000));
     const QByteArray out = py.readAllStandardOutput();
     const QList<QByteArray> lines = out.split('\n');
     ASSERT_GE(lines.size(), 6) << py.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(lines[0]), QStringLiteral("Sua opinião é importante – pesquisa de satisfação"));
-    EXPECT_EQ(QString::fromUtf8(lines[1]), QStringLiteral("Pós-Venda Óticas <posvenda@ivelo.test>"));
+    EXPECT_EQ(QString::fromUtf8(lines[0]),
+              QStringLiteral("Sua opinião é importante – pesquisa de satisfação"));
+    EXPECT_EQ(QString::fromUtf8(lines[1]),
+              QStringLiteral("Pós-Venda Óticas <posvenda@ivelo.test>"));
     EXPECT_EQ(QString::fromUtf8(lines[2]), QStringLiteral("Olá, José!|Obrigado pela compra."));
     EXPECT_EQ(QString::fromUtf8(lines[3]), QStringLiteral("Cupom Fiscal nº 123.pdf"));
     EXPECT_EQ(lines[4], QByteArray("application/pdf"));

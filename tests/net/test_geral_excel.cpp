@@ -75,12 +75,17 @@ class ExportTest : public ExcelTest {
 protected:
     void SetUp() override {
         ExcelTest::SetUp();
-        exec(QStringLiteral("CREATE TABLE tst_exporta (id INTEGER, nmProduto VARCHAR(60), vlVenda NUMERIC(15,2), "
-                            "prcMarkup DOUBLE PRECISION, dtVenda DATE, dtCadastro TIMESTAMP, flAtivo SMALLINT, qtEstoque INTEGER)"));
-        exec(QStringLiteral("INSERT INTO tst_exporta VALUES (1, 'Armação Acetato', 1234.50, 0.125, '2025-02-28', "
+        exec(QStringLiteral("CREATE TABLE tst_exporta (id INTEGER, nmProduto VARCHAR(60), vlVenda "
+                            "NUMERIC(15,2), "
+                            "prcMarkup DOUBLE PRECISION, dtVenda DATE, dtCadastro TIMESTAMP, "
+                            "flAtivo SMALLINT, qtEstoque INTEGER)"));
+        exec(QStringLiteral("INSERT INTO tst_exporta VALUES (1, 'Armação Acetato', 1234.50, 0.125, "
+                            "'2025-02-28', "
                             "'2025-02-28 14:30:00', 1, 7)"));
-        exec(QStringLiteral("INSERT INTO tst_exporta VALUES (2, 'Lente O''Neil', 0.10, 2.5, NULL, NULL, 0, 0)"));
-        exec(QStringLiteral("INSERT INTO tst_exporta VALUES (3, 'Estojo', 15.00, 1.005, '2025-12-31', NULL, 1, 12)"));
+        exec(QStringLiteral("INSERT INTO tst_exporta VALUES (2, 'Lente O''Neil', 0.10, 2.5, NULL, "
+                            "NULL, 0, 0)"));
+        exec(QStringLiteral("INSERT INTO tst_exporta VALUES (3, 'Estojo', 15.00, 1.005, "
+                            "'2025-12-31', NULL, 1, 12)"));
     }
     const QList<TColumnExcel> colunas{{QStringLiteral("nmProduto"), QStringLiteral("Produto")},
                                       {QStringLiteral("vlVenda"), QStringLiteral("Valor")},
@@ -115,22 +120,24 @@ TEST_F(ExportTest, RowsStandUnderTheirHeadingsFormattedByType) {
         QString format;
     };
     const Expect cells[] = {
-        {"text", 4, 2, QStringLiteral("Armação Acetato"), QStringLiteral("@")},
-        {"quote in text", 5, 2, QStringLiteral("Lente O'Neil"), QStringLiteral("@")},
-        {"money", 4, 3, 1234.5, kDinheiro},
-        {"small money", 5, 3, 0.1, kDinheiro},
-        {"float, half to even", 4, 4, 0.12, QStringLiteral("###,##0.00")},
-        {"float", 5, 4, 2.5, QStringLiteral("###,##0.00")},
-        {"date", 4, 5, QDate(2025, 2, 28), QStringLiteral("dd/mm/yyyy")},
-        {"date-time keeps its time", 4, 6, QDateTime(QDate(2025, 2, 28), QTime(14, 30)), QStringLiteral("dd/mm/yyyy")},
-        {"flag true", 4, 7, QStringLiteral("Sim"), QString()},
-        {"flag false", 5, 7, QStringLiteral("Não"), QString()},
-        {"integer as a number", 4, 8, 7.0, QStringLiteral("0")},
-        {"zero as a number", 5, 8, 0.0, QStringLiteral("0")},
+            {"text", 4, 2, QStringLiteral("Armação Acetato"), QStringLiteral("@")},
+            {"quote in text", 5, 2, QStringLiteral("Lente O'Neil"), QStringLiteral("@")},
+            {"money", 4, 3, 1234.5, kDinheiro},
+            {"small money", 5, 3, 0.1, kDinheiro},
+            {"float, half to even", 4, 4, 0.12, QStringLiteral("###,##0.00")},
+            {"float", 5, 4, 2.5, QStringLiteral("###,##0.00")},
+            {"date", 4, 5, QDate(2025, 2, 28), QStringLiteral("dd/mm/yyyy")},
+            {"date-time keeps its time", 4, 6, QDateTime(QDate(2025, 2, 28), QTime(14, 30)),
+             QStringLiteral("dd/mm/yyyy")},
+            {"flag true", 4, 7, QStringLiteral("Sim"), QString()},
+            {"flag false", 5, 7, QStringLiteral("Não"), QString()},
+            {"integer as a number", 4, 8, 7.0, QStringLiteral("0")},
+            {"zero as a number", 5, 8, 0.0, QStringLiteral("0")},
     };
     for (const Expect& e : cells) {
         EXPECT_EQ(ws.value(e.row, e.col), e.value) << e.name;
-        EXPECT_EQ(ws.effectiveStyle(e.row, e.col).numberFormat.value_or(QString()), e.format) << e.name;
+        EXPECT_EQ(ws.effectiveStyle(e.row, e.col).numberFormat.value_or(QString()), e.format)
+                << e.name;
         EXPECT_EQ(ws.effectiveStyle(e.row, e.col).fontSize, 9.0) << e.name;
     }
     EXPECT_TRUE(ws.value(5, 5).isNull()) << "an empty date is an empty cell";
@@ -139,7 +146,8 @@ TEST_F(ExportTest, RowsStandUnderTheirHeadingsFormattedByType) {
     EXPECT_EQ(ws.effectiveStyle(5, 2).fill, kBranco) << "row 5 is odd";
     EXPECT_EQ(ws.effectiveStyle(6, 2).fill, kCinza);
     EXPECT_EQ(ws.lastRow(), 6);
-    for (int c = 2; c <= 8; ++c) EXPECT_TRUE(ws.columnWidth(c).has_value()) << "column " << c << " auto-fitted";
+    for (int c = 2; c <= 8; ++c)
+        EXPECT_TRUE(ws.columnWidth(c).has_value()) << "column " << c << " auto-fitted";
     EXPECT_GT(*ws.columnWidth(2), *ws.columnWidth(8)) << "the product names need the widest column";
 }
 
@@ -157,17 +165,23 @@ TEST_F(ExportTest, EmptyQueryWritesOnlyTheHeadingsAndMissingFieldsRaise) {
     all.SQL.Add(QStringLiteral("SELECT * FROM tst_exporta"));
     all.Open();
     excel::Workbook other;
-    EXPECT_THROW(Local->ExportAdoQueryToExcel(3, 1, all, {{QStringLiteral("naoExiste"), QStringLiteral("X")}}, other.addSheet()),
+    EXPECT_THROW(Local->ExportAdoQueryToExcel(3, 1, all,
+                                              {{QStringLiteral("naoExiste"), QStringLiteral("X")}},
+                                              other.addSheet()),
                  db::DbError);
 }
 
 TEST_F(ExportTest, ComputedColumnsAreFormattedAlikeOnBothEngines) {
     db::Query q(&conn());
-    q.SQL.Add(QStringLiteral("SELECT SUM(vlVenda) AS vlTotal, COUNT(*) AS qtItens FROM tst_exporta"));
+    q.SQL.Add(
+            QStringLiteral("SELECT SUM(vlVenda) AS vlTotal, COUNT(*) AS qtItens FROM tst_exporta"));
     q.Open();
     excel::Workbook wb;
     excel::Worksheet& ws = wb.addSheet();
-    Local->ExportAdoQueryToExcel(1, 1, q, {{QStringLiteral("vlTotal"), QStringLiteral("Total")}, {QStringLiteral("qtItens"), QStringLiteral("Itens")}}, ws);
+    Local->ExportAdoQueryToExcel(1, 1, q,
+                                 {{QStringLiteral("vlTotal"), QStringLiteral("Total")},
+                                  {QStringLiteral("qtItens"), QStringLiteral("Itens")}},
+                                 ws);
     EXPECT_DOUBLE_EQ(ws.value(2, 1).toDouble(), 1249.6);
     EXPECT_EQ(ws.effectiveStyle(2, 1).numberFormat, kDinheiro);
     EXPECT_EQ(ws.value(2, 2), QVariant(3.0)) << "a count is a number";
@@ -187,11 +201,13 @@ TEST_F(ExcelTest, BodyCellsKeepNumbersAsNumbers) {
         QString texto;
     };
     const Caso casos[] = {
-        {"count", 12, 12.0, QStringLiteral("0"), QStringLiteral("12")},
-        {"big count", qint64(123456), 123456.0, QStringLiteral("0"), QStringLiteral("123456")},
-        {"share", 0.5, 0.5, QString(), QStringLiteral("0,5")},
-        {"date", QDate(2025, 7, 31), QDate(2025, 7, 31), QStringLiteral("dd/mm/yyyy"), QStringLiteral("31/07/2025")},
-        {"code written as text", QStringLiteral("0012"), QStringLiteral("0012"), QStringLiteral("@"), QStringLiteral("0012")},
+            {"count", 12, 12.0, QStringLiteral("0"), QStringLiteral("12")},
+            {"big count", qint64(123456), 123456.0, QStringLiteral("0"), QStringLiteral("123456")},
+            {"share", 0.5, 0.5, QString(), QStringLiteral("0,5")},
+            {"date", QDate(2025, 7, 31), QDate(2025, 7, 31), QStringLiteral("dd/mm/yyyy"),
+             QStringLiteral("31/07/2025")},
+            {"code written as text", QStringLiteral("0012"), QStringLiteral("0012"),
+             QStringLiteral("@"), QStringLiteral("0012")},
     };
     int linha = 1;
     for (const Caso& c : casos) Local->AddConteudoExcel(linha++, 1, c.valor, false, ws);
@@ -200,7 +216,9 @@ TEST_F(ExcelTest, BodyCellsKeepNumbersAsNumbers) {
     linha = 1;
     for (const Caso& c : casos) {
         EXPECT_EQ(back.sheet(0).value(linha, 1), c.lido) << c.nome;
-        EXPECT_EQ(back.sheet(0).effectiveStyle(linha, 1).numberFormat.value_or(QString()), c.formato) << c.nome;
+        EXPECT_EQ(back.sheet(0).effectiveStyle(linha, 1).numberFormat.value_or(QString()),
+                  c.formato)
+                << c.nome;
         EXPECT_EQ(back.sheet(0).text(linha, 1), c.texto) << c.nome;
         ++linha;
     }

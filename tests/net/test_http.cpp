@@ -33,8 +33,10 @@ protected:
 } // namespace
 
 TEST_F(HttpTest, GetSendsHeadersAndReturnsStatusHeadersAndBody) {
-    server.route("GET", QStringLiteral("/consulta"), FakeResponse::text("corpo", 201).header("X-Lote", "42"));
-    HttpRequest rq = HttpRequest::get(server.url(QStringLiteral("/consulta?cep=60000-000&nome=Jos%C3%A9")));
+    server.route("GET", QStringLiteral("/consulta"),
+                 FakeResponse::text("corpo", 201).header("X-Lote", "42"));
+    HttpRequest rq =
+            HttpRequest::get(server.url(QStringLiteral("/consulta?cep=60000-000&nome=Jos%C3%A9")));
     rq.header("Authorization", "Token abc");
     const net::HttpResponse r = client.send(rq);
     EXPECT_EQ(r.status, 201);
@@ -45,7 +47,8 @@ TEST_F(HttpTest, GetSendsHeadersAndReturnsStatusHeadersAndBody) {
     const auto req = server.lastRequest();
     EXPECT_EQ(req.method, QByteArray("GET"));
     EXPECT_EQ(req.path, QStringLiteral("/consulta"));
-    EXPECT_EQ(req.query.queryItemValue(QStringLiteral("nome"), QUrl::FullyDecoded), QStringLiteral("José"));
+    EXPECT_EQ(req.query.queryItemValue(QStringLiteral("nome"), QUrl::FullyDecoded),
+              QStringLiteral("José"));
     EXPECT_EQ(req.header("Authorization"), QByteArray("Token abc"));
 }
 
@@ -53,7 +56,8 @@ TEST_F(HttpTest, BodiesArriveAsSent) {
     server.route("*", QStringLiteral("*"), FakeResponse::text("ok"));
 
     client.postForm(server.url(QStringLiteral("/form")),
-                    {{QStringLiteral("nome"), QStringLiteral("Ana & Zé = 100%")}, {QStringLiteral("cidade"), QStringLiteral("São Luís")}});
+                    {{QStringLiteral("nome"), QStringLiteral("Ana & Zé = 100%")},
+                     {QStringLiteral("cidade"), QStringLiteral("São Luís")}});
     auto req = server.lastRequest();
     EXPECT_EQ(req.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
     const auto fields = req.formFields();
@@ -72,8 +76,10 @@ TEST_F(HttpTest, BodiesArriveAsSent) {
     const QString file = dir.filePath(QStringLiteral("nota.xml"));
     writeFile(file, "<nfe/>");
     client.postMultipart(server.url(QStringLiteral("/upload")),
-                         {net::FormPart::fromFile("File", file), net::FormPart::field("nmArquivo", QStringLiteral("nota.xml")),
-                          net::FormPart::fromData("Extra", "abc", QStringLiteral("extra.bin"), "application/pdf")});
+                         {net::FormPart::fromFile("File", file),
+                          net::FormPart::field("nmArquivo", QStringLiteral("nota.xml")),
+                          net::FormPart::fromData("Extra", "abc", QStringLiteral("extra.bin"),
+                                                  "application/pdf")});
     req = server.lastRequest();
     ASSERT_EQ(req.partNames(), (QList<QByteArray>{"File", "nmArquivo", "Extra"}));
     EXPECT_EQ(req.parts[0].fileName, QStringLiteral("nota.xml"));
@@ -108,9 +114,9 @@ TEST_F(HttpTest, DownloadsWhateverWayTheBodyEnds) {
         bool chunked;
     };
     const Case cases[] = {
-        {"with Content-Length", true, false},
-        {"closed connection ends the body", false, false},
-        {"chunked", false, true},
+            {"with Content-Length", true, false},
+            {"closed connection ends the body", false, false},
+            {"chunked", false, true},
     };
     for (const Case& c : cases) {
         FakeResponse resp = FakeResponse::text(payload);
@@ -120,11 +126,12 @@ TEST_F(HttpTest, DownloadsWhateverWayTheBodyEnds) {
         const QString target = dir.filePath(QStringLiteral("baixado.bin"));
         QFile::remove(target);
         qint64 lastDone = -1, lastTotal = -1;
-        client.download(server.url(QStringLiteral("/arquivo.bin")), target, [&](qint64 done, qint64 total) {
-            lastDone = done;
-            lastTotal = total;
-            return true;
-        });
+        client.download(server.url(QStringLiteral("/arquivo.bin")), target,
+                        [&](qint64 done, qint64 total) {
+                            lastDone = done;
+                            lastTotal = total;
+                            return true;
+                        });
         EXPECT_EQ(readAll(target), payload) << c.name;
         EXPECT_EQ(lastDone, payload.size()) << c.name;
         EXPECT_EQ(lastTotal, c.contentLength ? payload.size() : 0) << c.name;
@@ -142,9 +149,9 @@ TEST_F(HttpTest, FailedDownloadLeavesTheOldFile) {
     FakeResponse dropped;
     dropped.dropWithoutAnswer = true;
     const Case cases[] = {
-        {"error status", FakeResponse::withStatus(500, "falhou")},
-        {"connection dropped mid-body", partial},
-        {"connection dropped before answering", dropped},
+            {"error status", FakeResponse::withStatus(500, "falhou")},
+            {"connection dropped mid-body", partial},
+            {"connection dropped before answering", dropped},
     };
     for (const Case& c : cases) {
         writeFile(target, "conteudo anterior");
@@ -205,7 +212,8 @@ TEST_F(HttpTest, ProgressCanCancelATransfer) {
     server.route("GET", QStringLiteral("/grande"), big);
     const QString target = dir.filePath(QStringLiteral("grande.bin"));
     try {
-        client.download(server.url(QStringLiteral("/grande")), target, [](qint64, qint64) { return false; });
+        client.download(server.url(QStringLiteral("/grande")), target,
+                        [](qint64, qint64) { return false; });
         FAIL() << "not cancelled";
     } catch (const net::TransferError& e) {
         EXPECT_EQ(e.kind(), net::TransferError::Kind::Aborted);
@@ -236,7 +244,9 @@ public:
     void atualiza(bool podeCancelar) override {
         estados << podeCancelar;
         if (!m_cancela) return;
-        if ((m_quando == AoVer && estados.size() == 1) || (m_quando == DepoisDeEnviado && !podeCancelar)) m_cancela();
+        if ((m_quando == AoVer && estados.size() == 1) ||
+            (m_quando == DepoisDeEnviado && !podeCancelar))
+            m_cancela();
     }
     void esconde() override { ++escondido; }
     QStringList mostrados;
@@ -263,7 +273,8 @@ TEST_F(HttpTest, AReadThatLastsShowsItsWaitAndCanBeStopped) {
     } catch (const net::TransferError& e) {
         EXPECT_EQ(e.kind(), net::TransferError::Kind::Aborted);
     }
-    EXPECT_EQ(indicador.mostrados, QStringList{QStringLiteral("Consultando o serviço de teste...")});
+    EXPECT_EQ(indicador.mostrados,
+              QStringList{QStringLiteral("Consultando o serviço de teste...")});
     ASSERT_FALSE(indicador.estados.isEmpty());
     EXPECT_TRUE(indicador.estados.first()) << "a read may always be stopped";
     EXPECT_EQ(indicador.escondido, 1);
@@ -280,9 +291,11 @@ TEST_F(HttpTest, ASentRequestIsAwaitedToItsAnswer) {
     rq.form = {{QStringLiteral("campo"), QStringLiteral("valor")}};
     const net::HttpResponse r = client.send(rq);
     EXPECT_EQ(r.body, QByteArray("gravado"));
-    EXPECT_TRUE(indicador.estados.contains(false)) << "the indicator never said the request was sent";
+    EXPECT_TRUE(indicador.estados.contains(false))
+            << "the indicator never said the request was sent";
     ASSERT_EQ(indicador.mostrados.size(), 1);
-    EXPECT_EQ(indicador.mostrados.first(), QStringLiteral("Aguardando resposta de %1...").arg(server.baseUrl()));
+    EXPECT_EQ(indicador.mostrados.first(),
+              QStringLiteral("Aguardando resposta de %1...").arg(server.baseUrl()));
     EXPECT_EQ(indicador.escondido, 1);
 }
 
@@ -300,7 +313,8 @@ TEST_F(HttpTest, TheProgramsWaitWindowStopsARead) {
         QDialog* janela = indicador.janela();
         if (!janela) return;
         mostrado = janela->findChild<QLabel*>(QStringLiteral("lblEspera"))->text();
-        QTest::mouseClick(janela->findChild<QPushButton*>(QStringLiteral("btnCancelarEspera")), Qt::LeftButton);
+        QTest::mouseClick(janela->findChild<QPushButton*>(QStringLiteral("btnCancelarEspera")),
+                          Qt::LeftButton);
     });
     try {
         client.get(server.url(QStringLiteral("/mudo")));
@@ -321,7 +335,8 @@ TEST(HttpAddress, PlainHttpOnlyWhenAllowedAndNeverWithCredentials) {
     HttpClient strict(o);
     EXPECT_THROW(strict.get(QStringLiteral("http://127.0.0.1:1/")), net::ProtocolError);
     EXPECT_THROW(net::checkWebAddress(QStringLiteral("ftp://host/x"), true), net::ProtocolError);
-    EXPECT_THROW(net::checkWebAddress(QStringLiteral("https://user:secret@host/x"), true), net::ProtocolError);
+    EXPECT_THROW(net::checkWebAddress(QStringLiteral("https://user:secret@host/x"), true),
+                 net::ProtocolError);
     EXPECT_NO_THROW(net::checkWebAddress(QStringLiteral("https://host/x"), false));
     try {
         net::checkWebAddress(QStringLiteral("https://user:secret@host/x"), true);
@@ -351,5 +366,6 @@ TEST(HttpTls, CertificatesAreVerified) {
     HttpClient trusting(o);
     EXPECT_EQ(trusting.get(tls.url(QStringLiteral("/seguro"))).body, QByteArray("cifrado"));
     // The name in the certificate must match the address.
-    EXPECT_THROW(trusting.get(QStringLiteral("https://127.0.0.2:%1/seguro").arg(tls.port())), net::TransferError);
+    EXPECT_THROW(trusting.get(QStringLiteral("https://127.0.0.2:%1/seguro").arg(tls.port())),
+                 net::TransferError);
 }

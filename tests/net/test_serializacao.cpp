@@ -67,10 +67,14 @@ TEST(ObjectToString, PropertiesInDeclarationOrderWithTheNumberRules) {
     item.orig_N11 = Item::Estrangeira;
     item.indTot_I17b = true;
     item.xProd_I04 = QStringLiteral("  Lente Multifocal  ");
-    const StringList expected{QStringLiteral("CNPJ_C02=12345678000190"), QStringLiteral("CRT_C21=0"),
-                              QStringLiteral("vUnCom_I09=10.50"),         QStringLiteral("qCom_I10=2.00"),
-                              QStringLiteral("vFrete_I15=-1.50"),         QStringLiteral("orig_N11=Estrangeira"),
-                              QStringLiteral("indTot_I17b=True"),         QStringLiteral("xProd_I04=Lente Multifocal")};
+    const StringList expected{QStringLiteral("CNPJ_C02=12345678000190"),
+                              QStringLiteral("CRT_C21=0"),
+                              QStringLiteral("vUnCom_I09=10.50"),
+                              QStringLiteral("qCom_I10=2.00"),
+                              QStringLiteral("vFrete_I15=-1.50"),
+                              QStringLiteral("orig_N11=Estrangeira"),
+                              QStringLiteral("indTot_I17b=True"),
+                              QStringLiteral("xProd_I04=Lente Multifocal")};
     EXPECT_EQ(TGeral::ObjectToString(&item), expected);
 }
 
@@ -80,9 +84,14 @@ TEST(ObjectToString, TwoDecimalsRoundedOnTheValueAsStored) {
         const char* line;
     };
     const Case cases[] = {
-        {0, "vPag_YA03=0.00"},          {2, "vPag_YA03=2.00"},        {0.125, "vPag_YA03=0.13"},
-        {2.675, "vPag_YA03=2.67"},       {1234567.891, "vPag_YA03=1234567.89"}, {0.005, "vPag_YA03=0.01"},
-        {-0.25, "vPag_YA03=-0.25"},      {99.999, "vPag_YA03=100.00"},
+            {0, "vPag_YA03=0.00"},
+            {2, "vPag_YA03=2.00"},
+            {0.125, "vPag_YA03=0.13"},
+            {2.675, "vPag_YA03=2.67"},
+            {1234567.891, "vPag_YA03=1234567.89"},
+            {0.005, "vPag_YA03=0.01"},
+            {-0.25, "vPag_YA03=-0.25"},
+            {99.999, "vPag_YA03=100.00"},
     };
     for (const Case& c : cases) {
         Pagamento p;
@@ -101,9 +110,11 @@ TEST(ObjectToString, NothingToSay) {
 }
 
 TEST(ConsultaXML, ReadsOneValueOfAReply) {
-    const QByteArray reply = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                             "<retorno><status><codigo>100</codigo><valor>12.34</valor><motivo>Autorizado o uso</motivo>"
-                             "<lista><item>a</item></lista></status><status><codigo>999</codigo></status></retorno>";
+    const QByteArray reply =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+            "<retorno><status><codigo>100</codigo><valor>12.34</valor><motivo>Autorizado o "
+            "uso</motivo>"
+            "<lista><item>a</item></lista></status><status><codigo>999</codigo></status></retorno>";
     struct Case {
         const char* name;
         QString pai, filho;
@@ -111,12 +122,15 @@ TEST(ConsultaXML, ReadsOneValueOfAReply) {
         QVariant expected;
     };
     const Case cases[] = {
-        {"text", QStringLiteral("status"), QStringLiteral("motivo"), 0, QStringLiteral("Autorizado o uso")},
-        {"integer", QStringLiteral("status"), QStringLiteral("codigo"), 3, 100},
-        {"decimal point", QStringLiteral("status"), QStringLiteral("valor"), 5, 12.34},
-        {"integer as float", QStringLiteral("status"), QStringLiteral("codigo"), 5, 100.0},
-        {"first parent only", QStringLiteral("status"), QStringLiteral("codigo"), 1, QStringLiteral("100")},
-        {"parent is the root", QStringLiteral("retorno"), QStringLiteral("status"), 0, QStringLiteral("10012.34Autorizado o usoa")},
+            {"text", QStringLiteral("status"), QStringLiteral("motivo"), 0,
+             QStringLiteral("Autorizado o uso")},
+            {"integer", QStringLiteral("status"), QStringLiteral("codigo"), 3, 100},
+            {"decimal point", QStringLiteral("status"), QStringLiteral("valor"), 5, 12.34},
+            {"integer as float", QStringLiteral("status"), QStringLiteral("codigo"), 5, 100.0},
+            {"first parent only", QStringLiteral("status"), QStringLiteral("codigo"), 1,
+             QStringLiteral("100")},
+            {"parent is the root", QStringLiteral("retorno"), QStringLiteral("status"), 0,
+             QStringLiteral("10012.34Autorizado o usoa")},
     };
     for (const Case& c : cases) {
         const QVariant v = TGeral::ConsultaXML(c.pai, c.filho, reply, c.formato);
@@ -125,7 +139,8 @@ TEST(ConsultaXML, ReadsOneValueOfAReply) {
 }
 
 TEST(ConsultaXML, ErrorsReachTheCaller) {
-    const QByteArray reply = "<retorno><status><codigo>12.5</codigo><texto>abc</texto></status></retorno>";
+    const QByteArray reply =
+            "<retorno><status><codigo>12.5</codigo><texto>abc</texto></status></retorno>";
     struct Case {
         const char* name;
         QByteArray xml;
@@ -134,18 +149,27 @@ TEST(ConsultaXML, ErrorsReachTheCaller) {
         QString className;
     };
     const Case cases[] = {
-        {"missing child", reply, QStringLiteral("status"), QStringLiteral("nada"), 0, QStringLiteral("EXMLDocError")},
-        {"missing parent", reply, QStringLiteral("outro"), QStringLiteral("codigo"), 0, QStringLiteral("EXMLDocError")},
-        {"grandchild is no child", reply, QStringLiteral("retorno"), QStringLiteral("codigo"), 0, QStringLiteral("EXMLDocError")},
-        {"decimal is no integer", reply, QStringLiteral("status"), QStringLiteral("codigo"), 3, QStringLiteral("EConvertError")},
-        {"text is no number", reply, QStringLiteral("status"), QStringLiteral("texto"), 5, QStringLiteral("EConvertError")},
-        {"broken document", "<retorno><status>", QStringLiteral("status"), QStringLiteral("codigo"), 0, QStringLiteral("EXMLDocError")},
-        {"external entity", "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
-                            "<r><s><c>&x;</c></s></r>",
-         QStringLiteral("s"), QStringLiteral("c"), 0, QStringLiteral("EXMLDocError")},
-        {"entity expansion", "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>"
-                             "<r><s><c>&b;</c></s></r>",
-         QStringLiteral("s"), QStringLiteral("c"), 0, QStringLiteral("EXMLDocError")},
+            {"missing child", reply, QStringLiteral("status"), QStringLiteral("nada"), 0,
+             QStringLiteral("EXMLDocError")},
+            {"missing parent", reply, QStringLiteral("outro"), QStringLiteral("codigo"), 0,
+             QStringLiteral("EXMLDocError")},
+            {"grandchild is no child", reply, QStringLiteral("retorno"), QStringLiteral("codigo"),
+             0, QStringLiteral("EXMLDocError")},
+            {"decimal is no integer", reply, QStringLiteral("status"), QStringLiteral("codigo"), 3,
+             QStringLiteral("EConvertError")},
+            {"text is no number", reply, QStringLiteral("status"), QStringLiteral("texto"), 5,
+             QStringLiteral("EConvertError")},
+            {"broken document", "<retorno><status>", QStringLiteral("status"),
+             QStringLiteral("codigo"), 0, QStringLiteral("EXMLDocError")},
+            {"external entity",
+             "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+             "<r><s><c>&x;</c></s></r>",
+             QStringLiteral("s"), QStringLiteral("c"), 0, QStringLiteral("EXMLDocError")},
+            {"entity expansion",
+             "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+             "\"&a;&a;&a;&a;&a;&a;\">]>"
+             "<r><s><c>&b;</c></s></r>",
+             QStringLiteral("s"), QStringLiteral("c"), 0, QStringLiteral("EXMLDocError")},
     };
     for (const Case& c : cases) {
         try {

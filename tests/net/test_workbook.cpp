@@ -26,12 +26,19 @@ QString dataFile(const QString& name) {
 // is given as its XML.
 void writeRawWorkbook(const QString& path, const QList<QByteArray>& sheets) {
     zipfile::Writer w(path);
-    QByteArray book = "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>";
-    QByteArray rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    QByteArray book =
+            "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+            "relationships\"><sheets>";
+    QByteArray rels = "<Relationships "
+                      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     for (int i = 1; i <= sheets.size(); ++i) {
-        book += QStringLiteral("<sheet name=\"P%1\" sheetId=\"%1\" r:id=\"rId%1\"/>").arg(i).toUtf8();
-        rels += QStringLiteral("<Relationship Id=\"rId%1\" Target=\"worksheets/sheet%1.xml\"/>").arg(i).toUtf8();
+        book += QStringLiteral("<sheet name=\"P%1\" sheetId=\"%1\" r:id=\"rId%1\"/>")
+                        .arg(i)
+                        .toUtf8();
+        rels += QStringLiteral("<Relationship Id=\"rId%1\" Target=\"worksheets/sheet%1.xml\"/>")
+                        .arg(i)
+                        .toUtf8();
         w.addData(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i), sheets[i - 1]);
     }
     w.addData(QStringLiteral("xl/workbook.xml"), book + "</sheets></workbook>");
@@ -48,14 +55,17 @@ TEST(ExcelFormats, LocalFormatsBecomeFileFormatCodes) {
         QString code;
     };
     const Case cases[] = {
-        {"money", QStringLiteral("R$ ###.##0,00"), QStringLiteral("\"R$ \"###,##0.00")},
-        {"decimal", QStringLiteral("###.##0,00"), QStringLiteral("###,##0.00")},
-        {"date", QStringLiteral("dd/mm/aaaa"), QStringLiteral("dd/mm/yyyy")},
-        {"date and time", QStringLiteral("dd/mm/aaaa hh:mm"), QStringLiteral("dd/mm/yyyy hh:mm")},
-        {"text", QStringLiteral("@"), QStringLiteral("@")},
-        {"percent", QStringLiteral("0,00%"), QStringLiteral("0.00%")},
-        {"quoted text kept", QStringLiteral("\"Total: \"#.##0"), QStringLiteral("\"Total: \"#,##0")},
-        {"locale tag kept", QStringLiteral("[$-416]dd/mm/aaaa"), QStringLiteral("[$-416]dd/mm/yyyy")},
+            {"money", QStringLiteral("R$ ###.##0,00"), QStringLiteral("\"R$ \"###,##0.00")},
+            {"decimal", QStringLiteral("###.##0,00"), QStringLiteral("###,##0.00")},
+            {"date", QStringLiteral("dd/mm/aaaa"), QStringLiteral("dd/mm/yyyy")},
+            {"date and time", QStringLiteral("dd/mm/aaaa hh:mm"),
+             QStringLiteral("dd/mm/yyyy hh:mm")},
+            {"text", QStringLiteral("@"), QStringLiteral("@")},
+            {"percent", QStringLiteral("0,00%"), QStringLiteral("0.00%")},
+            {"quoted text kept", QStringLiteral("\"Total: \"#.##0"),
+             QStringLiteral("\"Total: \"#,##0")},
+            {"locale tag kept", QStringLiteral("[$-416]dd/mm/aaaa"),
+             QStringLiteral("[$-416]dd/mm/yyyy")},
     };
     for (const Case& c : cases) EXPECT_EQ(excel::formatFromLocal(c.local), c.code) << c.name;
 }
@@ -122,14 +132,14 @@ TEST(ExcelWorkbook, WrittenFileReadsBackCellByCell) {
         QVariant value;
     };
     const Expect values[] = {
-        {"title", 1, 1, QStringLiteral("ESTOQUE CONTABIL - ANALITICO")},
-        {"store row", 5, 1, QStringLiteral("LOJA CENTRO - 12.345.678/0001-90")},
-        {"money", 7, 7, 1234.5},
-        {"integer", 8, 7, 10.0},
-        {"date", 9, 5, QDate(2025, 2, 28)},
-        {"date and time", 9, 6, QDateTime(QDate(2025, 2, 28), QTime(14, 30))},
-        {"boolean", 9, 8, true},
-        {"text digits", 9, 9, QStringLiteral("0042")},
+            {"title", 1, 1, QStringLiteral("ESTOQUE CONTABIL - ANALITICO")},
+            {"store row", 5, 1, QStringLiteral("LOJA CENTRO - 12.345.678/0001-90")},
+            {"money", 7, 7, 1234.5},
+            {"integer", 8, 7, 10.0},
+            {"date", 9, 5, QDate(2025, 2, 28)},
+            {"date and time", 9, 6, QDateTime(QDate(2025, 2, 28), QTime(14, 30))},
+            {"boolean", 9, 8, true},
+            {"text digits", 9, 9, QStringLiteral("0042")},
     };
     for (const Expect& e : values) EXPECT_EQ(a.value(e.row, e.col), e.value) << e.name;
     EXPECT_EQ(a.formula(10, 7), QStringLiteral("=SUM(G7:G9)"));
@@ -214,7 +224,8 @@ TEST(ExcelWorkbook, BadNamesAndCellsAreRefused) {
     EXPECT_THROW(wb.sheet(0).merge(2, 2, 3, 3), excel::ExcelError);
     QTemporaryDir dir;
     EXPECT_THROW(Workbook().save(dir.filePath(QStringLiteral("vazio.xlsx"))), excel::ExcelError);
-    EXPECT_THROW(excel::readWorkbook(dir.filePath(QStringLiteral("nao-existe.xlsx"))), excel::ExcelError);
+    EXPECT_THROW(excel::readWorkbook(dir.filePath(QStringLiteral("nao-existe.xlsx"))),
+                 excel::ExcelError);
     QFile junk(dir.filePath(QStringLiteral("texto.xlsx")));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("isto não é planilha");
@@ -226,10 +237,12 @@ TEST(ExcelWorkbook, ColumnRangesAreCutToTheSheetsColumns) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("colunas.xlsx"));
     // A range from the smallest integer used to be walked column by column until memory ran out.
-    writeRawWorkbook(path, {"<worksheet><cols>"
-                            "<col min=\"-2147483648\" max=\"2\" width=\"12.71\"/>"
-                            "<col min=\"16383\" max=\"2147483647\" width=\"20.71\"/>"
-                            "</cols><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>ok</t></is></c></row></sheetData></worksheet>"});
+    writeRawWorkbook(path,
+                     {"<worksheet><cols>"
+                      "<col min=\"-2147483648\" max=\"2\" width=\"12.71\"/>"
+                      "<col min=\"16383\" max=\"2147483647\" width=\"20.71\"/>"
+                      "</cols><sheetData><row r=\"1\"><c r=\"A1\" "
+                      "t=\"inlineStr\"><is><t>ok</t></is></c></row></sheetData></worksheet>"});
     const Workbook wb = excel::readWorkbook(path);
     const Worksheet& ws = wb.sheet(0);
     EXPECT_EQ(ws.columnWidths().keys(), (QList<int>{1, 2, 16383, 16384}));
@@ -251,13 +264,15 @@ TEST(ExcelWorkbook, TheSizeCapHoldsForTheWholeWorkbook) {
         excel::readWorkbook(path);
         ADD_FAILURE() << "a workbook of 270 MB was read";
     } catch (const excel::ExcelError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Planilha grande demais: mais de 256 MB descompactados"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Planilha grande demais: mais de 256 MB descompactados"));
     }
 }
 
 TEST(ExcelWorkbook, ReadsLegacyXlsValues) {
     const Workbook wb = excel::readWorkbook(dataFile(QStringLiteral("legado.xls")));
-    ASSERT_EQ(wb.sheetCount(), 2) << "regenerate with: /usr/bin/python3 tests/net/data/make_legado_xls.py";
+    ASSERT_EQ(wb.sheetCount(), 2)
+            << "regenerate with: /usr/bin/python3 tests/net/data/make_legado_xls.py";
     const Worksheet& c = wb.sheet(0);
     EXPECT_EQ(c.name(), QStringLiteral("Clientes"));
     EXPECT_EQ(c.value(1, 1).toString(), QStringLiteral("Código"));
@@ -322,21 +337,31 @@ TEST(ExcelXls, HostileFilesGiveAMessageNamingTheFile) {
         QString message; // empty: the reading succeeds
     };
     const Case cases[] = {
-        // Found by fuzzing the reading library: one byte changed in a sector
-        // chain makes it read far past a buffer, and crash.
-        {"reads past its buffer and crashes", excelData(QStringLiteral("lido_alem_do_buffer.xls")),
-         QStringLiteral("o leitor de planilhas parou sem terminar a leitura")},
-        // A record list that makes it free one block twice.
-        {"frees a block twice", excelData(QStringLiteral("liberado_duas_vezes.xls")),
-         QStringLiteral("o leitor de planilhas parou sem terminar a leitura")},
-        {"cut inside its sectors", writeXlsFile(dir, QStringLiteral("cortado.xls"), legado.left(3000)), QStringLiteral("Planilha .xls ilegível")},
-        {"only the header", writeXlsFile(dir, QStringLiteral("cabecalho.xls"), legado.left(512)), QStringLiteral("Planilha .xls ilegível")},
-        {"only the signature", writeXlsFile(dir, QStringLiteral("assinatura.xls"), legado.left(8)), QStringLiteral("Planilha .xls ilegível")},
-        {"dimensions past a sheet's", writeXlsFile(dir, QStringLiteral("linhas.xls"), withDimensions(70000, 300)),
-         QStringLiteral("Planilha .xls ilegível")},
-        {"dimensions as large as numbers go", writeXlsFile(dir, QStringLiteral("enorme.xls"), withDimensions(0xffffffffu, 0xffff)),
-         QStringLiteral("Planilha .xls ilegível")},
-        {"larger than a sheet may be", grande.fileName(), QStringLiteral("Planilha grande demais")},
+            // Found by fuzzing the reading library: one byte changed in a sector
+            // chain makes it read far past a buffer, and crash.
+            {"reads past its buffer and crashes",
+             excelData(QStringLiteral("lido_alem_do_buffer.xls")),
+             QStringLiteral("o leitor de planilhas parou sem terminar a leitura")},
+            // A record list that makes it free one block twice.
+            {"frees a block twice", excelData(QStringLiteral("liberado_duas_vezes.xls")),
+             QStringLiteral("o leitor de planilhas parou sem terminar a leitura")},
+            {"cut inside its sectors",
+             writeXlsFile(dir, QStringLiteral("cortado.xls"), legado.left(3000)),
+             QStringLiteral("Planilha .xls ilegível")},
+            {"only the header",
+             writeXlsFile(dir, QStringLiteral("cabecalho.xls"), legado.left(512)),
+             QStringLiteral("Planilha .xls ilegível")},
+            {"only the signature",
+             writeXlsFile(dir, QStringLiteral("assinatura.xls"), legado.left(8)),
+             QStringLiteral("Planilha .xls ilegível")},
+            {"dimensions past a sheet's",
+             writeXlsFile(dir, QStringLiteral("linhas.xls"), withDimensions(70000, 300)),
+             QStringLiteral("Planilha .xls ilegível")},
+            {"dimensions as large as numbers go",
+             writeXlsFile(dir, QStringLiteral("enorme.xls"), withDimensions(0xffffffffu, 0xffff)),
+             QStringLiteral("Planilha .xls ilegível")},
+            {"larger than a sheet may be", grande.fileName(),
+             QStringLiteral("Planilha grande demais")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,13 +376,16 @@ TEST(ExcelXls, HostileFilesGiveAMessageNamingTheFile) {
     // A file the library reads past a buffer of without crashing: whatever it
     // hands back passed the program's checks, and the reading ends.
     try {
-        const Workbook wb = excel::readWorkbook(excelData(QStringLiteral("lido_alem_sem_queda.xls")));
+        const Workbook wb =
+                excel::readWorkbook(excelData(QStringLiteral("lido_alem_sem_queda.xls")));
         for (int s = 0; s < wb.sheetCount(); ++s) EXPECT_LE(wb.sheet(s).name().size(), 31);
     } catch (const excel::ExcelError& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("lido_alem_sem_queda.xls"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("lido_alem_sem_queda.xls")))
+                << e.Message().toStdString();
     }
     // The largest sheet a file may describe is read through.
-    const Workbook maior = excel::readWorkbook(writeXlsFile(dir, QStringLiteral("maior.xls"), withDimensions(65536, 256)));
+    const Workbook maior = excel::readWorkbook(
+            writeXlsFile(dir, QStringLiteral("maior.xls"), withDimensions(65536, 256)));
     EXPECT_EQ(maior.sheet(0).value(2, 2).toString(), QStringLiteral("José da Conceição"));
 }
 
@@ -393,8 +421,10 @@ TEST(ExcelXls, OnlyWellFormedFramesFromTheReaderBecomeAWorkbook) {
         std::memcpy(&bits, &d, sizeof bits);
         return le({bits}, 8);
     };
-    const std::string good = sheet("Dados") + cell(0, 0, TextCell, "Código") + cell(1, 2, DoubleCell, dbl(12.5)) +
-                             cell(2, 0, IntCell, le({static_cast<quint64>(-7)}, 8)) + cell(3, 1, DateCell, "2025-03-12") + end(1, 4);
+    const std::string good = sheet("Dados") + cell(0, 0, TextCell, "Código") +
+                             cell(1, 2, DoubleCell, dbl(12.5)) +
+                             cell(2, 0, IntCell, le({static_cast<quint64>(-7)}, 8)) +
+                             cell(3, 1, DateCell, "2025-03-12") + end(1, 4);
     const QString path = QStringLiteral("/tmp/x.xls");
     const Workbook wb = excel::workbookFromXlsFrames(path, QByteArray::fromStdString(good));
     ASSERT_EQ(wb.sheetCount(), 1);
@@ -405,33 +435,50 @@ TEST(ExcelXls, OnlyWellFormedFramesFromTheReaderBecomeAWorkbook) {
     EXPECT_EQ(wb.sheet(0).value(4, 2), QVariant(QDate(2025, 3, 12)));
 
     std::string error;
-    frame(error, ErrorTag, le({static_cast<quint64>(static_cast<quint32>(-8))}, 4) + std::string(1, char(OpenStep)));
+    frame(error, ErrorTag,
+          le({static_cast<quint64>(static_cast<quint32>(-8))}, 4) + std::string(1, char(OpenStep)));
     struct Case {
         const char* name;
         std::string frames;
         const char* message;
     };
     const Case cases[] = {
-        {"nothing at all", "", "resposta inválida do leitor"},
-        {"no end", sheet("A") + cell(0, 0, TextCell, "x"), "resposta inválida do leitor"},
-        {"a header cut short", good.substr(0, 3), "resposta inválida do leitor"},
-        {"a payload cut short", good.substr(0, good.size() - 3), "resposta inválida do leitor"},
-        {"something after the end", good + "Z", "resposta inválida do leitor"},
-        {"an unknown frame", sheet("A") + std::string("Q\x00\x00\x00\x00", 5) + end(1, 0), "resposta inválida do leitor"},
-        {"a cell before any sheet", cell(0, 0, TextCell, "x") + end(0, 1), "resposta inválida do leitor"},
-        {"a row past a sheet's", sheet("A") + cell(65536, 0, TextCell, "x") + end(1, 1), "resposta inválida do leitor"},
-        {"a column past a sheet's", sheet("A") + cell(0, 256, TextCell, "x") + end(1, 1), "resposta inválida do leitor"},
-        {"an unknown kind of cell", sheet("A") + cell(0, 0, static_cast<Kind>(9), "x") + end(1, 1), "resposta inválida do leitor"},
-        {"text that is not UTF-8", sheet("A") + cell(0, 0, TextCell, "\xff\xfe") + end(1, 1), "resposta inválida do leitor"},
-        {"a name that is not UTF-8", sheet("\xc3") + end(1, 0), "resposta inválida do leitor"},
-        {"a number of the wrong size", sheet("A") + cell(0, 0, DoubleCell, "1234") + end(1, 1), "resposta inválida do leitor"},
-        {"a number that is none", sheet("A") + cell(0, 0, DoubleCell, dbl(std::nan(""))) + end(1, 1), "resposta inválida do leitor"},
-        {"an integer out of range", sheet("A") + cell(0, 0, IntCell, le({1ULL << 40}, 8)) + end(1, 1), "resposta inválida do leitor"},
-        {"a date that is none", sheet("A") + cell(0, 0, DateCell, "2025-02-30") + end(1, 1), "resposta inválida do leitor"},
-        {"counts that do not add up", sheet("A") + cell(0, 0, TextCell, "x") + end(1, 2), "resposta inválida do leitor"},
-        {"a length far past the end", std::string("S\xff\xff\xff\x7f", 5), "resposta inválida do leitor"},
-        {"two sheets of one name", sheet("A") + sheet("a") + end(2, 0), "Planilha .xls ilegível"},
-        {"the reader's own error", error, "código -8"},
+            {"nothing at all", "", "resposta inválida do leitor"},
+            {"no end", sheet("A") + cell(0, 0, TextCell, "x"), "resposta inválida do leitor"},
+            {"a header cut short", good.substr(0, 3), "resposta inválida do leitor"},
+            {"a payload cut short", good.substr(0, good.size() - 3), "resposta inválida do leitor"},
+            {"something after the end", good + "Z", "resposta inválida do leitor"},
+            {"an unknown frame", sheet("A") + std::string("Q\x00\x00\x00\x00", 5) + end(1, 0),
+             "resposta inválida do leitor"},
+            {"a cell before any sheet", cell(0, 0, TextCell, "x") + end(0, 1),
+             "resposta inválida do leitor"},
+            {"a row past a sheet's", sheet("A") + cell(65536, 0, TextCell, "x") + end(1, 1),
+             "resposta inválida do leitor"},
+            {"a column past a sheet's", sheet("A") + cell(0, 256, TextCell, "x") + end(1, 1),
+             "resposta inválida do leitor"},
+            {"an unknown kind of cell",
+             sheet("A") + cell(0, 0, static_cast<Kind>(9), "x") + end(1, 1),
+             "resposta inválida do leitor"},
+            {"text that is not UTF-8", sheet("A") + cell(0, 0, TextCell, "\xff\xfe") + end(1, 1),
+             "resposta inválida do leitor"},
+            {"a name that is not UTF-8", sheet("\xc3") + end(1, 0), "resposta inválida do leitor"},
+            {"a number of the wrong size", sheet("A") + cell(0, 0, DoubleCell, "1234") + end(1, 1),
+             "resposta inválida do leitor"},
+            {"a number that is none",
+             sheet("A") + cell(0, 0, DoubleCell, dbl(std::nan(""))) + end(1, 1),
+             "resposta inválida do leitor"},
+            {"an integer out of range",
+             sheet("A") + cell(0, 0, IntCell, le({1ULL << 40}, 8)) + end(1, 1),
+             "resposta inválida do leitor"},
+            {"a date that is none", sheet("A") + cell(0, 0, DateCell, "2025-02-30") + end(1, 1),
+             "resposta inválida do leitor"},
+            {"counts that do not add up", sheet("A") + cell(0, 0, TextCell, "x") + end(1, 2),
+             "resposta inválida do leitor"},
+            {"a length far past the end", std::string("S\xff\xff\xff\x7f", 5),
+             "resposta inválida do leitor"},
+            {"two sheets of one name", sheet("A") + sheet("a") + end(2, 0),
+             "Planilha .xls ilegível"},
+            {"the reader's own error", error, "código -8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -439,8 +486,11 @@ TEST(ExcelXls, OnlyWellFormedFramesFromTheReaderBecomeAWorkbook) {
             excel::workbookFromXlsFrames(path, QByteArray::fromStdString(c.frames));
             ADD_FAILURE() << "taken";
         } catch (const excel::ExcelError& e) {
-            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Planilha .xls ilegível: /tmp/x.xls"))) << e.Message().toStdString();
-            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
+            EXPECT_TRUE(
+                    e.Message().startsWith(QStringLiteral("Planilha .xls ilegível: /tmp/x.xls")))
+                    << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message)))
+                    << e.Message().toStdString();
         }
     }
 }
@@ -454,18 +504,18 @@ TEST(ZipArchive, EntryNamesThatLeaveTheFolderAreRefused) {
         bool safe;
     };
     const Case cases[] = {
-        {"plain", QStringLiteral("nota.xml"), true},
-        {"sub-folder", QStringLiteral("2025/01/nota.xml"), true},
-        {"folder entry", QStringLiteral("2025/"), true},
-        {"parent", QStringLiteral("../nota.xml"), false},
-        {"parent inside", QStringLiteral("a/../../nota.xml"), false},
-        {"absolute", QStringLiteral("/etc/passwd"), false},
-        {"backslash", QStringLiteral("..\\nota.xml"), false},
-        {"drive", QStringLiteral("C:/Windows/x"), false},
-        {"dot", QStringLiteral("./x"), false},
-        {"empty segment", QStringLiteral("a//b"), false},
-        {"control character", QStringLiteral("a\nb"), false},
-        {"empty", QString(), false},
+            {"plain", QStringLiteral("nota.xml"), true},
+            {"sub-folder", QStringLiteral("2025/01/nota.xml"), true},
+            {"folder entry", QStringLiteral("2025/"), true},
+            {"parent", QStringLiteral("../nota.xml"), false},
+            {"parent inside", QStringLiteral("a/../../nota.xml"), false},
+            {"absolute", QStringLiteral("/etc/passwd"), false},
+            {"backslash", QStringLiteral("..\\nota.xml"), false},
+            {"drive", QStringLiteral("C:/Windows/x"), false},
+            {"dot", QStringLiteral("./x"), false},
+            {"empty segment", QStringLiteral("a//b"), false},
+            {"control character", QStringLiteral("a\nb"), false},
+            {"empty", QString(), false},
     };
     for (const Case& c : cases) EXPECT_EQ(zipfile::isSafeEntryName(c.entry), c.safe) << c.name;
 }
@@ -480,7 +530,8 @@ TEST(ZipArchive, WritesReadsAndExtracts) {
     }
     const QString archive = dir.filePath(QStringLiteral("notas.zip"));
     zipfile::Writer w(archive);
-    w.addData(QStringLiteral("xml/35250112345678000190550010000001231000001234-nfe.xml"), "<nfeProc/>");
+    w.addData(QStringLiteral("xml/35250112345678000190550010000001231000001234-nfe.xml"),
+              "<nfeProc/>");
     w.addFile(QStringLiteral("danfe.pdf"), src);
     w.addDirectory(QStringLiteral("vazia/"));
     EXPECT_THROW(w.addData(QStringLiteral("../fora.txt"), "x"), zipfile::ZipError);
@@ -490,7 +541,8 @@ TEST(ZipArchive, WritesReadsAndExtracts) {
     const auto entries = zipfile::list(archive);
     ASSERT_EQ(entries.size(), 3);
     zipfile::Reader r(archive);
-    EXPECT_EQ(r.read(QStringLiteral("xml/35250112345678000190550010000001231000001234-nfe.xml")), QByteArray("<nfeProc/>"));
+    EXPECT_EQ(r.read(QStringLiteral("xml/35250112345678000190550010000001231000001234-nfe.xml")),
+              QByteArray("<nfeProc/>"));
     EXPECT_THROW(r.read(QStringLiteral("danfe.pdf"), 4), zipfile::ZipError) << "size limit";
 
     const QString out = dir.filePath(QStringLiteral("extraido"));
@@ -508,11 +560,12 @@ TEST(ZipArchive, HostileArchiveWritesNothing) {
     const QString archive = dir.filePath(QStringLiteral("hostil.zip"));
     QProcess py;
     py.start(QStringLiteral("/usr/bin/python3"),
-             {QStringLiteral("-c"), QStringLiteral("import zipfile,sys\n"
-                                                   "z=zipfile.ZipFile(sys.argv[1],'w')\n"
-                                                   "z.writestr('ok.txt','ok')\n"
-                                                   "z.writestr('../../fora.txt','x')\n"
-                                                   "z.close()\n"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import zipfile,sys\n"
+                             "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+                             "z.writestr('ok.txt','ok')\n"
+                             "z.writestr('../../fora.txt','x')\n"
+                             "z.close()\n"),
               archive});
     ASSERT_TRUE(py.waitForFinished(20000));
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();

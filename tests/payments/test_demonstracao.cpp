@@ -48,16 +48,23 @@ protected:
 } // namespace
 
 TEST_F(DemonstracaoPagamento, TheDemoMethodsAndTerminalSaveUnchanged) {
-    const QString forma = QStringLiteral("SELECT * FROM finFormaPagamento WHERE idFormaPagamento = :id");
-    const QString taxas = QStringLiteral("SELECT qtParcelas, vlTaxa FROM finTaxaFormaPagamento WHERE idFormaPagamento = :id "
-                                         "ORDER BY qtParcelas");
+    const QString forma =
+            QStringLiteral("SELECT * FROM finFormaPagamento WHERE idFormaPagamento = :id");
+    const QString taxas = QStringLiteral(
+            "SELECT qtParcelas, vlTaxa FROM finTaxaFormaPagamento WHERE idFormaPagamento = :id "
+            "ORDER BY qtParcelas");
     for (int id : {1, 2, 100, 101, 117}) {
         TfrmCadFormaPagamento f;
         salvaSemMudar(f, QStringLiteral("idFormaPagamento"), id, {forma, taxas});
     }
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM finTaxaFormaPagamento WHERE idFormaPagamento = 2")).toInt(), 3);
+    EXPECT_EQ(
+            scalar(QStringLiteral(
+                           "SELECT COUNT(*) FROM finTaxaFormaPagamento WHERE idFormaPagamento = 2"))
+                    .toInt(),
+            3);
 
-    const int maquineta = scalar(QStringLiteral("SELECT MIN(idMaquineta) FROM finMaquineta")).toInt();
+    const int maquineta =
+            scalar(QStringLiteral("SELECT MIN(idMaquineta) FROM finMaquineta")).toInt();
     TfrmCadMaquineta m;
     salvaSemMudar(m, QStringLiteral("idMaquineta"), maquineta,
                   {QStringLiteral("SELECT * FROM finMaquineta WHERE idMaquineta = :id")});
@@ -68,7 +75,8 @@ TEST_F(DemonstracaoPagamento, TheDemoMethodsAndTerminalSaveUnchanged) {
     f.edtDescricao->setText(QStringLiteral("PIX"));
     escolhe(f.cmbTipoVenda, TfrmCadFormaPagamento::TipoVendaAVista);
     escolhe(f.cmbTipoPagamento, 12);
-    f.cmbTipoENotas->setCurrentIndex(f.cmbTipoENotas->findText(QStringLiteral("PagamentoInstantaneoPIX")));
+    f.cmbTipoENotas->setCurrentIndex(
+            f.cmbTipoENotas->findText(QStringLiteral("PagamentoInstantaneoPIX")));
     grava(f);
     ASSERT_EQ(f.Op, TOperacao::b) << mensagens().toStdString();
     EXPECT_GT(f.ChaveID, 117);

@@ -29,7 +29,8 @@ QStringList coluna(const QTreeWidget* lsv, int c) {
 QMap<int, double> taxasDaPagina(const Forma& f) {
     QMap<int, double> out;
     for (const TAbaLinhas::Linha& l : f.tbsTaxas->Linhas())
-        out.insert(l.value(QStringLiteral("qtParcelas")).toInt(), l.value(QStringLiteral("vlTaxa")).toDouble());
+        out.insert(l.value(QStringLiteral("qtParcelas")).toInt(),
+                   l.value(QStringLiteral("vlTaxa")).toDouble());
     return out;
 }
 
@@ -50,7 +51,8 @@ protected:
         escolhe(f.cmbRede, rede);
         escolhe(f.cmbBandeira, 1);
         escolhe(f.cmbTipoPagamento, 3);
-        f.cmbTipoENotas->setCurrentIndex(f.cmbTipoENotas->findText(QStringLiteral("CartaoDeCredito")));
+        f.cmbTipoENotas->setCurrentIndex(
+                f.cmbTipoENotas->findText(QStringLiteral("CartaoDeCredito")));
         if (!f.chkTaxa->isChecked()) QTest::mouseClick(f.chkTaxa, Qt::LeftButton);
     }
 
@@ -84,8 +86,10 @@ protected:
     }
 
     QVariant campo(int id, const char* coluna) {
-        return scalar(QStringLiteral("SELECT %1 FROM finFormaPagamento WHERE idFormaPagamento = :id").arg(QLatin1String(coluna)),
-                      {{QStringLiteral("id"), id}});
+        return scalar(
+                QStringLiteral("SELECT %1 FROM finFormaPagamento WHERE idFormaPagamento = :id")
+                        .arg(QLatin1String(coluna)),
+                {{QStringLiteral("id"), id}});
     }
 
     int rede = 0;
@@ -111,7 +115,8 @@ TEST_F(FormaPagamento, ACardMethodIsSavedWithItsFeesInCountOrder) {
     EXPECT_EQ(campo(id, "idTipoForma").toInt(), 3);
     EXPECT_DOUBLE_EQ(campo(id, "prcDesconto").toDouble(), 99.99);
     EXPECT_EQ(campo(id, "flTaxa").toInt(), 1);
-    EXPECT_EQ(campo(id, "dsFormaPagamentoNFCeENotas").toString(), QStringLiteral("CartaoDeCredito"));
+    EXPECT_EQ(campo(id, "dsFormaPagamentoNFCeENotas").toString(),
+              QStringLiteral("CartaoDeCredito"));
     EXPECT_EQ(taxasGravadas(id), (QMap<int, double>{{2, 3.0}, {10, 4.5}}));
 
     // Shown again: the code padded, the fees from the table.
@@ -125,17 +130,25 @@ TEST_F(FormaPagamento, DiscountAndSaleTypeDecideWhatIsSaved) {
         const char* nome;
         int tipoVenda;
         double desconto;
-        const char* mensagem; // nullptr: saved
+        const char* mensagem;          // nullptr: saved
         std::optional<double> gravado; // the stored discount; nullopt: Null
     };
     const Case casos[] = {
-        {"99,99 is saved", Forma::TipoVendaCartao, 99.99, nullptr, 99.99},
-        {"0 is saved as null", Forma::TipoVendaCartao, 0, nullptr, std::nullopt},
-        {"100 is refused", Forma::TipoVendaCartao, 100, "Informe uma porcentagem inferior a 100%!", {}},
-        {"150 is refused", Forma::TipoVendaCartao, 150, "Informe uma porcentagem inferior a 100%!", {}},
-        {"-1 is refused", Forma::TipoVendaCartao, -1, "Verifique a porcentagem informada!", {}},
-        {"a cash method", Forma::TipoVendaAVista, 5, nullptr, 5.0},
-        {"instalments on credit", Forma::TipoVendaCrediario, 0, nullptr, std::nullopt},
+            {"99,99 is saved", Forma::TipoVendaCartao, 99.99, nullptr, 99.99},
+            {"0 is saved as null", Forma::TipoVendaCartao, 0, nullptr, std::nullopt},
+            {"100 is refused",
+             Forma::TipoVendaCartao,
+             100,
+             "Informe uma porcentagem inferior a 100%!",
+             {}},
+            {"150 is refused",
+             Forma::TipoVendaCartao,
+             150,
+             "Informe uma porcentagem inferior a 100%!",
+             {}},
+            {"-1 is refused", Forma::TipoVendaCartao, -1, "Verifique a porcentagem informada!", {}},
+            {"a cash method", Forma::TipoVendaAVista, 5, nullptr, 5.0},
+            {"instalments on credit", Forma::TipoVendaCrediario, 0, nullptr, std::nullopt},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -162,8 +175,10 @@ TEST_F(FormaPagamento, DiscountAndSaleTypeDecideWhatIsSaved) {
         }
         ASSERT_EQ(f.Op, TOperacao::b) << mensagens().toStdString();
         const QVariant prc = campo(f.ChaveID, "prcDesconto");
-        if (c.gravado) EXPECT_DOUBLE_EQ(prc.toDouble(), *c.gravado);
-        else EXPECT_TRUE(prc.isNull());
+        if (c.gravado)
+            EXPECT_DOUBLE_EQ(prc.toDouble(), *c.gravado);
+        else
+            EXPECT_TRUE(prc.isNull());
         // Only card methods keep a network and a brand.
         const bool cartao = c.tipoVenda == Forma::TipoVendaCartao;
         EXPECT_EQ(campo(f.ChaveID, "idRede").isNull(), !cartao);
@@ -179,21 +194,24 @@ TEST_F(FormaPagamento, EachCheckNamesItsFieldAndSavesNothing) {
         const char* foco;
     };
     const Case casos[] = {
-        {"blank description", [](Forma& f) { f.edtDescricao->setText(QStringLiteral("  ")); },
-         "O campo 'Descrição' deve ser preenchido!", "edtDescricao"},
-        {"no sale type", [](Forma& f) { f.cmbTipoVenda->setCurrentIndex(0); }, "O campo 'Tipo' deve ser preenchido!",
-         "cmbTipoVenda"},
-        {"card without network", [](Forma& f) { f.cmbRede->setCurrentIndex(0); }, "Informe a administradora do cartão!", "cmbRede"},
-        {"card without brand", [](Forma& f) { f.cmbBandeira->setCurrentIndex(0); }, "O campo 'Bandeira' deve ser preenchido!",
-         "cmbBandeira"},
-        {"no payment type", [](Forma& f) { f.cmbTipoPagamento->setCurrentIndex(0); },
-         "O campo 'Tipo de Pagamento' deve ser preenchido!", "cmbTipoPagamento"},
-        {"no eNotas type", [](Forma& f) { f.cmbTipoENotas->setCurrentIndex(0); },
-         "O campo 'Tipo Emissão E-notas' deve ser preenchido!", "cmbTipoENotas"},
-        {"description before the rest", [](Forma& f) {
-             f.edtDescricao->clear();
-             f.cmbBandeira->setCurrentIndex(0);
-         }, "O campo 'Descrição' deve ser preenchido!", "edtDescricao"},
+            {"blank description", [](Forma& f) { f.edtDescricao->setText(QStringLiteral("  ")); },
+             "O campo 'Descrição' deve ser preenchido!", "edtDescricao"},
+            {"no sale type", [](Forma& f) { f.cmbTipoVenda->setCurrentIndex(0); },
+             "O campo 'Tipo' deve ser preenchido!", "cmbTipoVenda"},
+            {"card without network", [](Forma& f) { f.cmbRede->setCurrentIndex(0); },
+             "Informe a administradora do cartão!", "cmbRede"},
+            {"card without brand", [](Forma& f) { f.cmbBandeira->setCurrentIndex(0); },
+             "O campo 'Bandeira' deve ser preenchido!", "cmbBandeira"},
+            {"no payment type", [](Forma& f) { f.cmbTipoPagamento->setCurrentIndex(0); },
+             "O campo 'Tipo de Pagamento' deve ser preenchido!", "cmbTipoPagamento"},
+            {"no eNotas type", [](Forma& f) { f.cmbTipoENotas->setCurrentIndex(0); },
+             "O campo 'Tipo Emissão E-notas' deve ser preenchido!", "cmbTipoENotas"},
+            {"description before the rest",
+             [](Forma& f) {
+                 f.edtDescricao->clear();
+                 f.cmbBandeira->setCurrentIndex(0);
+             },
+             "O campo 'Descrição' deve ser preenchido!", "edtDescricao"},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -222,10 +240,10 @@ TEST_F(FormaPagamento, AFeeThatCannotBeWrittenSavesNothing) {
         double taxa;
     };
     const Case casos[] = {
-        {"edit, fee above 100%", false, 3, 150},
-        {"edit, no instalments", false, 0, 2},
-        {"edit, negative fee", false, 4, -1},
-        {"new method, fee above 100%", true, 3, 150},
+            {"edit, fee above 100%", false, 3, 150},
+            {"edit, no instalments", false, 0, 2},
+            {"edit, negative fee", false, 4, -1},
+            {"new method, fee above 100%", true, 3, 150},
     };
     const int id = criaFormaCartao(QStringLiteral("MASTER CRÉDITO"), rede, {{1, 2.0}});
     for (const Case& c : casos) {
@@ -244,7 +262,8 @@ TEST_F(FormaPagamento, AFeeThatCannotBeWrittenSavesNothing) {
         dialogs->answer(mrOk, QStringLiteral("Aconteceu um erro ao tentar gravar: "));
         grava(f);
         ASSERT_FALSE(dialogs->messages.empty());
-        EXPECT_TRUE(dialogs->messages.back().text.startsWith(QStringLiteral("Aconteceu um erro ao tentar gravar: \r\r")));
+        EXPECT_TRUE(dialogs->messages.back().text.startsWith(
+                QStringLiteral("Aconteceu um erro ao tentar gravar: \r\r")));
         EXPECT_EQ(f.Op, c.inserindo ? TOperacao::i : TOperacao::u);
         EXPECT_EQ(contaLinhas(QStringLiteral("finFormaPagamento")), 1);
         EXPECT_EQ(campo(id, "dsFormaPagamento").toString(), QStringLiteral("MASTER CRÉDITO"));
@@ -261,13 +280,17 @@ TEST_F(FormaPagamento, TheFeeTableIsReplacedByWhatTheListHolds) {
         QMap<int, double> gravadas;
     };
     const Case casos[] = {
-        {"one removed, one added", [this](Forma& f) {
-             remove(f, 0);
-             adicionaTaxa(f, 6, 3.75);
-         }, {{3, 2.5}, {6, 3.75}}},
-        {"every fee removed", [this](Forma& f) {
-             while (f.lsvTaxas->topLevelItemCount() > 0) remove(f, 0);
-         }, {}},
+            {"one removed, one added",
+             [this](Forma& f) {
+                 remove(f, 0);
+                 adicionaTaxa(f, 6, 3.75);
+             },
+             {{3, 2.5}, {6, 3.75}}},
+            {"every fee removed",
+             [this](Forma& f) {
+                 while (f.lsvTaxas->topLevelItemCount() > 0) remove(f, 0);
+             },
+             {}},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -289,7 +312,8 @@ TEST_F(FormaPagamento, AFeeRemovedElsewhereIsRefusedAndUndoesTheSave) {
     f.edtDescricao->setText(QStringLiteral("NOME NOVO"));
     remove(f, 0);
     adicionaTaxa(f, 6, 3.75);
-    exec(QStringLiteral("DELETE FROM finTaxaFormaPagamento WHERE idFormaPagamento = :f AND qtParcelas = 1"),
+    exec(QStringLiteral("DELETE FROM finTaxaFormaPagamento WHERE idFormaPagamento = :f AND "
+                        "qtParcelas = 1"),
          {{QStringLiteral("f"), id}});
     dialogs->answer(mrOk, QStringLiteral("Tentativa de Excluir falhou!"));
     grava(f);
@@ -369,19 +393,24 @@ TEST_F(FormaPagamento, TheFeeListSortsByTheNumberInTheClickedColumn) {
     const int id = criaFormaCartao(QStringLiteral("AMEX"), rede, {{2, 10.0}, {10, 9.5}, {3, 2.25}});
     Forma f;
     altera(f, QStringLiteral("idFormaPagamento"), id);
-    EXPECT_EQ(coluna(f.lsvTaxas, 0), (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("10")}));
+    EXPECT_EQ(coluna(f.lsvTaxas, 0),
+              (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("10")}));
     QHeaderView* h = f.lsvTaxas->header();
     auto clica = [h](int secao) {
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(secao) + 5, h->height() / 2));
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(secao) + 5, h->height() / 2));
     };
     clica(1);
-    EXPECT_EQ(coluna(f.lsvTaxas, 0), (QStringList{QStringLiteral("3"), QStringLiteral("10"), QStringLiteral("2")}));
-    EXPECT_EQ(coluna(f.lsvTaxas, 1), (QStringList{QStringLiteral("2,25"), QStringLiteral("9,50"), QStringLiteral("10,00")}));
+    EXPECT_EQ(coluna(f.lsvTaxas, 0),
+              (QStringList{QStringLiteral("3"), QStringLiteral("10"), QStringLiteral("2")}));
+    EXPECT_EQ(coluna(f.lsvTaxas, 1), (QStringList{QStringLiteral("2,25"), QStringLiteral("9,50"),
+                                                  QStringLiteral("10,00")}));
     clica(0);
     const QStringList porParcela = coluna(f.lsvTaxas, 0);
     const QStringList crescente{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("10")};
     const QStringList decrescente{QStringLiteral("10"), QStringLiteral("3"), QStringLiteral("2")};
-    EXPECT_TRUE(porParcela == crescente || porParcela == decrescente) << porParcela.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(porParcela == crescente || porParcela == decrescente)
+            << porParcela.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(FormaPagamento, TheSaleTypeOpensNetworkBrandAndInterest) {
@@ -392,9 +421,9 @@ TEST_F(FormaPagamento, TheSaleTypeOpensNetworkBrandAndInterest) {
         bool juros;
     };
     const Case casos[] = {
-        {"cash", Forma::TipoVendaAVista, false, false},
-        {"card", Forma::TipoVendaCartao, true, false},
-        {"instalments on credit", Forma::TipoVendaCrediario, false, true},
+            {"cash", Forma::TipoVendaAVista, false, false},
+            {"card", Forma::TipoVendaCartao, true, false},
+            {"instalments on credit", Forma::TipoVendaCrediario, false, true},
     };
     const int id = criaFormaCartao(QStringLiteral("HIPER"), rede, {{2, 3.0}});
     for (const Case& c : casos) {
@@ -438,12 +467,12 @@ TEST_F(FormaPagamento, TheFeeDialogAsksForCountAndFee) {
         const char* foco;
     };
     const Case casos[] = {
-        {"no count", 0, 2, "Informe a quantidade de parcelas!", 0, "iedtParcelas"},
-        {"negative count", -2, 2, "Informe a quantidade de parcelas!", 0, "iedtParcelas"},
-        {"no fee", 3, 0, "Informe a taxa correspondente!", 0, "fedtTaxa"},
-        {"fee above 100%", 3, 100.5, nullptr, 0, "fedtTaxa"},
-        {"fee of 100%", 3, 100, nullptr, mrOk, nullptr},
-        {"count and fee", 12, 4.99, nullptr, mrOk, nullptr},
+            {"no count", 0, 2, "Informe a quantidade de parcelas!", 0, "iedtParcelas"},
+            {"negative count", -2, 2, "Informe a quantidade de parcelas!", 0, "iedtParcelas"},
+            {"no fee", 3, 0, "Informe a taxa correspondente!", 0, "fedtTaxa"},
+            {"fee above 100%", 3, 100.5, nullptr, 0, "fedtTaxa"},
+            {"fee of 100%", 3, 100, nullptr, mrOk, nullptr},
+            {"count and fee", 12, 4.99, nullptr, mrOk, nullptr},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -490,11 +519,11 @@ TEST_F(FormaPagamento, SearchOptionsFilterTheirColumns) {
         QStringList achadas;
     };
     const Case casos[] = {
-        {"Forma", "credito", {QStringLiteral("VISA CRÉDITO")}},
-        {"Rede", "sul", {QStringLiteral("MASTER DÉBITO")}},
-        {"Bandeira", "visa", {QStringLiteral("MASTER DÉBITO"), QStringLiteral("VISA CRÉDITO")}},
-        {"Tipo", "cartao", {QStringLiteral("MASTER DÉBITO"), QStringLiteral("VISA CRÉDITO")}},
-        {"Forma", "boleto", {}},
+            {"Forma", "credito", {QStringLiteral("VISA CRÉDITO")}},
+            {"Rede", "sul", {QStringLiteral("MASTER DÉBITO")}},
+            {"Bandeira", "visa", {QStringLiteral("MASTER DÉBITO"), QStringLiteral("VISA CRÉDITO")}},
+            {"Tipo", "cartao", {QStringLiteral("MASTER DÉBITO"), QStringLiteral("VISA CRÉDITO")}},
+            {"Forma", "boleto", {}},
     };
     Forma f;
     f.show();
@@ -504,7 +533,9 @@ TEST_F(FormaPagamento, SearchOptionsFilterTheirColumns) {
         f.EdtTextoLocaliza->setText(QString::fromUtf8(c.texto));
         QTest::mouseClick(f.BtnLocaliza, Qt::LeftButton);
         QStringList achadas;
-        for (int r = 0; r < f.QRY->RecordCount(); ++r) achadas << f.QRY->value(r, f.QRY->fieldIndex(QStringLiteral("dsFormaPagamento"))).toString();
+        for (int r = 0; r < f.QRY->RecordCount(); ++r)
+            achadas << f.QRY->value(r, f.QRY->fieldIndex(QStringLiteral("dsFormaPagamento")))
+                               .toString();
         EXPECT_EQ(achadas, c.achadas);
     }
 }

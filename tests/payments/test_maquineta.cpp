@@ -39,11 +39,15 @@ protected:
         f.edtCdEstabelecimento->setText(QStringLiteral("998877"));
     }
     int criaMaquineta(const QString& codigo, bool desativada) {
-        return scalar(QStringLiteral("INSERT INTO finMaquineta (cdMaquineta, cdEstabelecimento, cdSerialPOS, idLoja, idRede, "
-                                     "flDesativada) VALUES (:c, 'E', 'S', :l, :r, :d) RETURNING idMaquineta"),
-                      {{QStringLiteral("c"), codigo}, {QStringLiteral("l"), loja}, {QStringLiteral("r"), rede},
+        return scalar(QStringLiteral("INSERT INTO finMaquineta (cdMaquineta, cdEstabelecimento, "
+                                     "cdSerialPOS, idLoja, idRede, "
+                                     "flDesativada) VALUES (:c, 'E', 'S', :l, :r, :d) RETURNING "
+                                     "idMaquineta"),
+                      {{QStringLiteral("c"), codigo},
+                       {QStringLiteral("l"), loja},
+                       {QStringLiteral("r"), rede},
                        {QStringLiteral("d"), desativada ? 1 : 0}})
-            .toInt();
+                .toInt();
     }
     int loja = 0;
     int rede = 0;
@@ -55,9 +59,9 @@ TEST_F(Maquineta, TheFormsOpenByClassNameFromTheMenu) {
         const char* classe;
         const char* titulo;
     } formularios[] = {
-        {"TfrmCadFormaPagamento", "Forma de Pagamento"},
-        {"TfrmCadMaquineta", "Cadastro de Maquineta"},
-        {"TfrmCadRede", "Cadastro de Administradora"},
+            {"TfrmCadFormaPagamento", "Forma de Pagamento"},
+            {"TfrmCadMaquineta", "Cadastro de Maquineta"},
+            {"TfrmCadRede", "Cadastro de Administradora"},
     };
     for (const auto& c : formularios) {
         SCOPED_TRACE(c.classe);
@@ -75,10 +79,11 @@ TEST_F(Maquineta, ATerminalIsSavedWithItsShopAndNetwork) {
     f.chkDesativada->setChecked(true);
     grava(f);
     ASSERT_EQ(f.Op, TOperacao::b) << mensagens().toStdString();
-    const db::ResultSet r = conn().execute(
-        QStringLiteral("SELECT cdMaquineta, cdSerialPOS, cdEstabelecimento, idLoja, idRede, flDesativada FROM finMaquineta "
-                       "WHERE idMaquineta = ") +
-        QString::number(f.ChaveID));
+    const db::ResultSet r =
+            conn().execute(QStringLiteral("SELECT cdMaquineta, cdSerialPOS, cdEstabelecimento, "
+                                          "idLoja, idRede, flDesativada FROM finMaquineta "
+                                          "WHERE idMaquineta = ") +
+                           QString::number(f.ChaveID));
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_EQ(r.cell(0, 0).toString(), QStringLiteral("POS-7"));
     EXPECT_EQ(r.cell(0, 1).toString(), QStringLiteral("SN123"));
@@ -99,17 +104,23 @@ TEST_F(Maquineta, EachCheckNamesItsFieldAndSavesNothing) {
         const char* foco;
     };
     const Case casos[] = {
-        {"no terminal code", [](TfrmCadMaquineta& f) { f.edtCdMaquineta->setText(QStringLiteral(" ")); },
-         "Informe o código da maquineta!", "edtCdMaquineta"},
-        {"no establishment", [](TfrmCadMaquineta& f) { f.edtCdEstabelecimento->clear(); }, "Informe o código do estabelecimento!",
-         "edtCdEstabelecimento"},
-        {"no serial", [](TfrmCadMaquineta& f) { f.edtSerialPOS->clear(); }, "Informe o serial POS!", "edtSerialPOS"},
-        {"no network", [](TfrmCadMaquineta& f) { f.cmbRede->setCurrentIndex(0); }, "Informe a empresa administradora!", "cmbRede"},
-        {"no shop", [](TfrmCadMaquineta& f) { f.cmbLoja->setCurrentIndex(0); }, "Informe a loja da maquineta!", "cmbLoja"},
-        {"network before shop", [](TfrmCadMaquineta& f) {
-             f.cmbRede->setCurrentIndex(0);
-             f.cmbLoja->setCurrentIndex(0);
-         }, "Informe a empresa administradora!", "cmbRede"},
+            {"no terminal code",
+             [](TfrmCadMaquineta& f) { f.edtCdMaquineta->setText(QStringLiteral(" ")); },
+             "Informe o código da maquineta!", "edtCdMaquineta"},
+            {"no establishment", [](TfrmCadMaquineta& f) { f.edtCdEstabelecimento->clear(); },
+             "Informe o código do estabelecimento!", "edtCdEstabelecimento"},
+            {"no serial", [](TfrmCadMaquineta& f) { f.edtSerialPOS->clear(); },
+             "Informe o serial POS!", "edtSerialPOS"},
+            {"no network", [](TfrmCadMaquineta& f) { f.cmbRede->setCurrentIndex(0); },
+             "Informe a empresa administradora!", "cmbRede"},
+            {"no shop", [](TfrmCadMaquineta& f) { f.cmbLoja->setCurrentIndex(0); },
+             "Informe a loja da maquineta!", "cmbLoja"},
+            {"network before shop",
+             [](TfrmCadMaquineta& f) {
+                 f.cmbRede->setCurrentIndex(0);
+                 f.cmbLoja->setCurrentIndex(0);
+             },
+             "Informe a empresa administradora!", "cmbRede"},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -141,14 +152,16 @@ TEST_F(Maquineta, TheProceduresRefuseATerminalWithoutShopNetworkOrCode) {
         bool grava;
     };
     const Case casos[] = {
-        {"insert, shop 0", "SPIfinMaquineta", 0, rede, QStringLiteral("POS-2"), false},
-        {"insert, no shop", "SPIfinMaquineta", QVariant(), rede, QStringLiteral("POS-2"), false},
-        {"insert, unknown shop", "SPIfinMaquineta", loja + 100, rede, QStringLiteral("POS-2"), false},
-        {"insert, network 0", "SPIfinMaquineta", loja, 0, QStringLiteral("POS-2"), false},
-        {"insert, blank code", "SPIfinMaquineta", loja, rede, QStringLiteral("  "), false},
-        {"update, shop 0", "SPUfinMaquineta", 0, rede, QStringLiteral("POS-1"), false},
-        {"insert, all there", "SPIfinMaquineta", loja, rede, QStringLiteral("POS-2"), true},
-        {"update, all there", "SPUfinMaquineta", loja, rede, QStringLiteral("POS-9"), true},
+            {"insert, shop 0", "SPIfinMaquineta", 0, rede, QStringLiteral("POS-2"), false},
+            {"insert, no shop", "SPIfinMaquineta", QVariant(), rede, QStringLiteral("POS-2"),
+             false},
+            {"insert, unknown shop", "SPIfinMaquineta", loja + 100, rede, QStringLiteral("POS-2"),
+             false},
+            {"insert, network 0", "SPIfinMaquineta", loja, 0, QStringLiteral("POS-2"), false},
+            {"insert, blank code", "SPIfinMaquineta", loja, rede, QStringLiteral("  "), false},
+            {"update, shop 0", "SPUfinMaquineta", 0, rede, QStringLiteral("POS-1"), false},
+            {"insert, all there", "SPIfinMaquineta", loja, rede, QStringLiteral("POS-2"), true},
+            {"update, all there", "SPUfinMaquineta", loja, rede, QStringLiteral("POS-9"), true},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -166,12 +179,14 @@ TEST_F(Maquineta, TheProceduresRefuseATerminalWithoutShopNetworkOrCode) {
         EXPECT_EQ(sp.Retorno().toInt() == -1, !c.grava);
         const bool insere = QLatin1String(c.procedimento).startsWith(QLatin1String("SPI"));
         EXPECT_EQ(contaLinhas(QStringLiteral("finMaquineta")), antes + (insere && c.grava ? 1 : 0));
-        EXPECT_EQ(scalar(QStringLiteral("SELECT idLoja FROM finMaquineta WHERE idMaquineta = :id"), {{QStringLiteral("id"), existente}})
-                      .toInt(),
+        EXPECT_EQ(scalar(QStringLiteral("SELECT idLoja FROM finMaquineta WHERE idMaquineta = :id"),
+                         {{QStringLiteral("id"), existente}})
+                          .toInt(),
                   loja);
     }
-    EXPECT_EQ(scalar(QStringLiteral("SELECT cdMaquineta FROM finMaquineta WHERE idMaquineta = :id"), {{QStringLiteral("id"), existente}})
-                  .toString(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cdMaquineta FROM finMaquineta WHERE idMaquineta = :id"),
+                     {{QStringLiteral("id"), existente}})
+                      .toString(),
               QStringLiteral("POS-9"));
 }
 
@@ -200,7 +215,8 @@ TEST_F(Maquineta, ANetworkCreatedFromTheTerminalIsSelected) {
         return d.result();
     });
     QTest::mouseClick(f.btnRede, Qt::LeftButton);
-    const int nova = scalar(QStringLiteral("SELECT idRede FROM finRede WHERE nmRede = 'REDE NOVA'")).toInt();
+    const int nova =
+            scalar(QStringLiteral("SELECT idRede FROM finRede WHERE nmRede = 'REDE NOVA'")).toInt();
     ASSERT_GT(nova, 0);
     EXPECT_EQ(TGeral::ChaveComboBox(f.cmbRede), nova);
     EXPECT_EQ(f.cmbRede->currentText(), QStringLiteral("REDE NOVA"));
@@ -215,10 +231,10 @@ TEST_F(Maquineta, NetworksAreFoundByNameWithTheFirstOptionAndByCodeWithTheSecond
         QStringList achadas;
     };
     const Case casos[] = {
-        {0, "Rede", "sul", {QStringLiteral("ADQUIRENTE SUL")}},
-        {0, "Rede", "010", {}},
-        {1, "Código", "010", {QStringLiteral("REDE NORTE")}},
-        {1, "Código", "sul", {}},
+            {0, "Rede", "sul", {QStringLiteral("ADQUIRENTE SUL")}},
+            {0, "Rede", "010", {}},
+            {1, "Código", "010", {QStringLiteral("REDE NORTE")}},
+            {1, "Código", "sul", {}},
     };
     TfrmCadRede f;
     f.show();
@@ -243,7 +259,9 @@ TEST_F(Maquineta, ANetworkInUseIsNotDeleted) {
         dialogs->answer(mrYes, QStringLiteral("Deseja realmente excluir este cadastro?"));
         if (!apaga) dialogs->answer(mrOk, QStringLiteral("Tentativa de Excluir falhou!"));
         QTest::mouseClick(f.tbtExclui, Qt::LeftButton);
-        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM finRede WHERE idRede = :id"), {{QStringLiteral("id"), id}}).toInt(),
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM finRede WHERE idRede = :id"),
+                         {{QStringLiteral("id"), id}})
+                          .toInt(),
                   apaga ? 0 : 1);
     }
 }

@@ -30,7 +30,8 @@ QString PersonsTest::cpf(int n) {
 }
 
 QString PersonsTest::cnpj(int n) {
-    const QString base = QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0')) + QStringLiteral("0001");
+    const QString base =
+            QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0')) + QStringLiteral("0001");
     return comDigitoCNPJ(comDigitoCNPJ(base));
 }
 
@@ -41,35 +42,54 @@ QString PersonsTest::nomeCompleto() {
 }
 
 int PersonsTest::cidade(const QString& nome, int idEstado) {
-    return scalar(QStringLiteral("INSERT INTO tbgCidade (nmCidade, idEstado) VALUES (:n, :e) RETURNING idCidade"),
-                  {{QStringLiteral("n"), nome}, {QStringLiteral("e"), idEstado}}).toInt();
+    return scalar(QStringLiteral("INSERT INTO tbgCidade (nmCidade, idEstado) VALUES (:n, :e) "
+                                 "RETURNING idCidade"),
+                  {{QStringLiteral("n"), nome}, {QStringLiteral("e"), idEstado}})
+            .toInt();
 }
 
 int PersonsTest::bairro(const QString& nome, int idCidade) {
-    return scalar(QStringLiteral("INSERT INTO tbgBairro (nmBairro, idCidade) VALUES (:n, :c) RETURNING idBairro"),
-                  {{QStringLiteral("n"), nome}, {QStringLiteral("c"), idCidade}}).toInt();
+    return scalar(QStringLiteral("INSERT INTO tbgBairro (nmBairro, idCidade) VALUES (:n, :c) "
+                                 "RETURNING idBairro"),
+                  {{QStringLiteral("n"), nome}, {QStringLiteral("c"), idCidade}})
+            .toInt();
 }
 
 int PersonsTest::logradouro(const QString& nome, int idBairro, const QVariant& cep) {
-    return scalar(QStringLiteral("INSERT INTO tbgLogradouro (nmLogradouro, idBairro, cdCEP) VALUES (:n, :b, :cep) RETURNING idLogradouro"),
-                  {{QStringLiteral("n"), nome}, {QStringLiteral("b"), idBairro}, {QStringLiteral("cep"), cep}}).toInt();
+    return scalar(QStringLiteral("INSERT INTO tbgLogradouro (nmLogradouro, idBairro, cdCEP) VALUES "
+                                 "(:n, :b, :cep) RETURNING idLogradouro"),
+                  {{QStringLiteral("n"), nome},
+                   {QStringLiteral("b"), idBairro},
+                   {QStringLiteral("cep"), cep}})
+            .toInt();
 }
 
-int PersonsTest::pessoaFisica(const QString& nome, const QString& cdCPF, const QDate& nascimento, const QString& rg) {
-    const int id = scalar(QStringLiteral("INSERT INTO tbgPessoa (cdPessoa, nmPessoa, flPessoaFisica) "
-                                         "VALUES (nextval('sq_cdpessoa'), :n, 1) RETURNING idPessoa"),
-                          {{QStringLiteral("n"), nome}}).toInt();
-    exec(QStringLiteral("INSERT INTO tbgPessoaFisica (idPessoa, cdCPF, dtNascimento, cdRG, flMasculino) VALUES (:id, :cpf, :d, :rg, 1)"),
-         {{QStringLiteral("id"), id}, {QStringLiteral("cpf"), cdCPF}, {QStringLiteral("d"), QDateTime(nascimento, QTime(0, 0))},
+int PersonsTest::pessoaFisica(const QString& nome, const QString& cdCPF, const QDate& nascimento,
+                              const QString& rg) {
+    const int id =
+            scalar(QStringLiteral("INSERT INTO tbgPessoa (cdPessoa, nmPessoa, flPessoaFisica) "
+                                  "VALUES (nextval('sq_cdpessoa'), :n, 1) RETURNING idPessoa"),
+                   {{QStringLiteral("n"), nome}})
+                    .toInt();
+    exec(QStringLiteral("INSERT INTO tbgPessoaFisica (idPessoa, cdCPF, dtNascimento, cdRG, "
+                        "flMasculino) VALUES (:id, :cpf, :d, :rg, 1)"),
+         {{QStringLiteral("id"), id},
+          {QStringLiteral("cpf"), cdCPF},
+          {QStringLiteral("d"), QDateTime(nascimento, QTime(0, 0))},
           {QStringLiteral("rg"), rg.isEmpty() ? QVariant() : QVariant(rg)}});
     return id;
 }
 
-int PersonsTest::pessoaJuridica(const QString& razao, const QString& cdCNPJ, const QString& fantasia) {
-    const int id = scalar(QStringLiteral("INSERT INTO tbgPessoa (cdPessoa, nmPessoa, flPessoaFisica, cdTelefoneFixo) "
-                                         "VALUES (nextval('sq_cdpessoa'), :n, 0, '1133334444') RETURNING idPessoa"),
-                          {{QStringLiteral("n"), fantasia.isEmpty() ? razao : fantasia}}).toInt();
-    exec(QStringLiteral("INSERT INTO tbgPessoaJuridica (idPessoa, cdCNPJ, nmRazaoSocial, cdIE) VALUES (:id, :c, :r, '123456')"),
+int PersonsTest::pessoaJuridica(const QString& razao, const QString& cdCNPJ,
+                                const QString& fantasia) {
+    const int id = scalar(QStringLiteral("INSERT INTO tbgPessoa (cdPessoa, nmPessoa, "
+                                         "flPessoaFisica, cdTelefoneFixo) "
+                                         "VALUES (nextval('sq_cdpessoa'), :n, 0, '1133334444') "
+                                         "RETURNING idPessoa"),
+                          {{QStringLiteral("n"), fantasia.isEmpty() ? razao : fantasia}})
+                           .toInt();
+    exec(QStringLiteral("INSERT INTO tbgPessoaJuridica (idPessoa, cdCNPJ, nmRazaoSocial, cdIE) "
+                        "VALUES (:id, :c, :r, '123456')"),
          {{QStringLiteral("id"), id}, {QStringLiteral("c"), cdCNPJ}, {QStringLiteral("r"), razao}});
     return id;
 }
@@ -82,7 +102,8 @@ void PersonsTest::escolhe(QComboBox* cmb, int chave) {
     int indice = -1;
     for (int i = 0; i < cmb->count(); ++i)
         if (cmb->itemData(i).toInt() == chave) indice = i;
-    ASSERT_GE(indice, 0) << "no item with key " << chave << " in " << cmb->objectName().toStdString();
+    ASSERT_GE(indice, 0) << "no item with key " << chave << " in "
+                         << cmb->objectName().toStdString();
     cmb->setCurrentIndex(indice);
     emit cmb->activated(indice);
 }
@@ -102,10 +123,12 @@ void PersonsTest::pesquisa(TfrmCad_SP& f, const QString& opcao, const QString& t
     QTest::mouseClick(f.BtnLocaliza, Qt::LeftButton);
 }
 
-QString PersonsTest::foco(QWidget& w) { return w.focusWidget() ? w.focusWidget()->objectName() : QString(); }
+QString PersonsTest::foco(QWidget& w) {
+    return w.focusWidget() ? w.focusWidget()->objectName() : QString();
+}
 
-void PersonsTest::respondeBuscaCEP(const QString& cep, int idEstado, int idCidade, int idBairro, int idLogradouro,
-                                   const QString& complemento) {
+void PersonsTest::respondeBuscaCEP(const QString& cep, int idEstado, int idCidade, int idBairro,
+                                   int idLogradouro, const QString& complemento) {
     dialogs->onModal(QStringLiteral("TfrmBuscaCEP"), [=](QDialog& d) {
         auto& b = dynamic_cast<TfrmBuscaCEP&>(d);
         b.medtCEP->setText(cep);

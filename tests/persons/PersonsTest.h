@@ -26,8 +26,8 @@ protected:
     int bairro(const QString& nome, int idCidade);
     int logradouro(const QString& nome, int idBairro, const QVariant& cep = {});
     // A natural person written straight to the tables; returns its key.
-    int pessoaFisica(const QString& nome, const QString& cdCPF, const QDate& nascimento = QDate(1980, 5, 10),
-                     const QString& rg = {});
+    int pessoaFisica(const QString& nome, const QString& cdCPF,
+                     const QDate& nascimento = QDate(1980, 5, 10), const QString& rg = {});
     // A legal person written straight to the tables; returns its key.
     int pessoaJuridica(const QString& razao, const QString& cdCNPJ, const QString& fantasia = {});
 
@@ -35,8 +35,8 @@ protected:
     static QList<int> codigosEndereco();
 
     // The postal-code dialog, when it opens, answers OK with this address.
-    void respondeBuscaCEP(const QString& cep, int idEstado, int idCidade, int idBairro, int idLogradouro,
-                          const QString& complemento);
+    void respondeBuscaCEP(const QString& cep, int idEstado, int idCidade, int idBairro,
+                          int idLogradouro, const QString& complemento);
 
     // Chooses the combo item holding `chave`, as a user would (its change handler runs).
     static void escolhe(QComboBox* cmb, int chave);

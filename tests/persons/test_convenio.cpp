@@ -18,7 +18,8 @@ protected:
         centro = bairro(QStringLiteral("Centro"), campinas);
         rua = logradouro(QStringLiteral("Rua das Flores"), centro, QStringLiteral("13010000"));
     }
-    void preencheValido(TfrmCadConvenio& f, const QString& nome = QStringLiteral("CONVÊNIO SAÚDE")) {
+    void preencheValido(TfrmCadConvenio& f,
+                        const QString& nome = QStringLiteral("CONVÊNIO SAÚDE")) {
         f.edtDescricao->setText(nome);
         f.medtTel1->setText(QStringLiteral("11987654321"));
         escolhe(f.cmbEstado, SP);
@@ -28,9 +29,11 @@ protected:
         f.edtNumero->setText(QStringLiteral(" 120 "));
     }
     int convenio(const QString& nome) {
-        return scalar(QStringLiteral("INSERT INTO tbgConvenio (nmConvenio, idLogradouro, nnEndereco, cdTelefoneFixo) "
+        return scalar(QStringLiteral("INSERT INTO tbgConvenio (nmConvenio, idLogradouro, "
+                                     "nnEndereco, cdTelefoneFixo) "
                                      "VALUES (:n, :l, '1', '1133334444') RETURNING idConvenio"),
-                      {{QStringLiteral("n"), nome}, {QStringLiteral("l"), rua}}).toInt();
+                      {{QStringLiteral("n"), nome}, {QStringLiteral("l"), rua}})
+                .toInt();
     }
     int campinas = 0, centro = 0, rua = 0;
 };
@@ -44,18 +47,24 @@ TEST_F(Convenio, ChecksRunInOrderAndNameTheWrongField) {
         MsgIcon icone;
     };
     const Case casos[] = {
-        {"empty name", [](TfrmCadConvenio& f) { f.edtDescricao->clear(); }, "Campo Obrigatório!", "edtDescricao", MsgIcon::Error},
-        {"mobile of 10 digits", [](TfrmCadConvenio& f) { f.medtTel1->setText(QStringLiteral("1198765432")); },
-         "Informe um telefone correto!", "medtTel1", MsgIcon::Information},
-        {"second mobile of 10 digits", [](TfrmCadConvenio& f) { f.medtTel2->setText(QStringLiteral("1198765432")); },
-         "Informe um telefone correto!", "medtTel2", MsgIcon::Information},
-        {"fixed phone of 9 digits", [](TfrmCadConvenio& f) { f.medtTelFixo->setText(QStringLiteral("113333444")); },
-         "Informe um telefone correto!", "medtTelFixo", MsgIcon::Information},
-        {"no phone", [](TfrmCadConvenio& f) { f.medtTel1->clear(); },
-         "Informe ao menos um telefone para contato!", "medtTel1", MsgIcon::Information},
-        {"no street", [](TfrmCadConvenio& f) { escolhe(f.cmbBairro, TGeral::ChaveComboBox(f.cmbBairro)); },
-         "Campo Obrigatório!", "cmbLogradouro", MsgIcon::Error},
-        {"no number", [](TfrmCadConvenio& f) { f.edtNumero->clear(); }, "Campo Obrigatório!", "edtNumero", MsgIcon::Error},
+            {"empty name", [](TfrmCadConvenio& f) { f.edtDescricao->clear(); },
+             "Campo Obrigatório!", "edtDescricao", MsgIcon::Error},
+            {"mobile of 10 digits",
+             [](TfrmCadConvenio& f) { f.medtTel1->setText(QStringLiteral("1198765432")); },
+             "Informe um telefone correto!", "medtTel1", MsgIcon::Information},
+            {"second mobile of 10 digits",
+             [](TfrmCadConvenio& f) { f.medtTel2->setText(QStringLiteral("1198765432")); },
+             "Informe um telefone correto!", "medtTel2", MsgIcon::Information},
+            {"fixed phone of 9 digits",
+             [](TfrmCadConvenio& f) { f.medtTelFixo->setText(QStringLiteral("113333444")); },
+             "Informe um telefone correto!", "medtTelFixo", MsgIcon::Information},
+            {"no phone", [](TfrmCadConvenio& f) { f.medtTel1->clear(); },
+             "Informe ao menos um telefone para contato!", "medtTel1", MsgIcon::Information},
+            {"no street",
+             [](TfrmCadConvenio& f) { escolhe(f.cmbBairro, TGeral::ChaveComboBox(f.cmbBairro)); },
+             "Campo Obrigatório!", "cmbLogradouro", MsgIcon::Error},
+            {"no number", [](TfrmCadConvenio& f) { f.edtNumero->clear(); }, "Campo Obrigatório!",
+             "edtNumero", MsgIcon::Error},
     };
     // Every database holds the agreement that stands for "none".
     const int antes = contaLinhas(QStringLiteral("tbgConvenio"));
@@ -91,13 +100,16 @@ TEST_F(Convenio, AFixedPhoneAloneIsEnoughAndTheSavedAgreementIsListedAlone) {
     EXPECT_EQ(TextoMascara(f.medtCEP), QStringLiteral("13010000"));
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     ASSERT_EQ(f.Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(coluna(f, QStringLiteral("nmConvenio")), QStringList{QStringLiteral("CONVÊNIO SAÚDE")});
+    EXPECT_EQ(coluna(f, QStringLiteral("nmConvenio")),
+              QStringList{QStringLiteral("CONVÊNIO SAÚDE")});
     EXPECT_EQ(coluna(f, QStringLiteral("Cidade")), QStringList{QStringLiteral("Campinas - SP")});
     EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("nnEndereco")).AsString(), QStringLiteral("120"));
     EXPECT_TRUE(f.QRY->FieldByName(QStringLiteral("dsSite")).IsNull());
     EXPECT_TRUE(f.QRY->FieldByName(QStringLiteral("cdTelefoneC1")).IsNull());
-    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("cdTelefoneFixo")).AsString(), QStringLiteral("1933334444"));
-    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("dsObservacao")).AsString(), QStringLiteral("Desconto de 10%"));
+    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("cdTelefoneFixo")).AsString(),
+              QStringLiteral("1933334444"));
+    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("dsObservacao")).AsString(),
+              QStringLiteral("Desconto de 10%"));
 
     // Shown again, the agreement brings its whole address back.
     QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
@@ -146,13 +158,16 @@ TEST_F(Convenio, ThePostalCodeLookUpAndANewStreetFillTheAddress) {
     EXPECT_EQ(TGeral::ChaveComboBox(f.cmbLogradouro), rua);
     EXPECT_EQ(f.edtComplemento->text(), QString());
 
-    escolhe(f.cmbCidade, scalar(QStringLiteral("SELECT idCidade FROM tbgCidade WHERE nmCidade = 'Santos'")).toInt());
+    escolhe(f.cmbCidade,
+            scalar(QStringLiteral("SELECT idCidade FROM tbgCidade WHERE nmCidade = 'Santos'"))
+                    .toInt());
     escolhe(f.cmbBairro, gonzaga);
     dialogs->onModal(QStringLiteral("TfrmCadLogradouro"), [](QDialog& d) {
         auto& l = dynamic_cast<TfrmCad_SP&>(d);
         d.show();
         QTest::mouseClick(l.tbtInclui, Qt::LeftButton);
-        l.findChild<QLineEdit*>(QStringLiteral("edtNmLogradouro"))->setText(QStringLiteral("Avenida da Praia"));
+        l.findChild<QLineEdit*>(QStringLiteral("edtNmLogradouro"))
+                ->setText(QStringLiteral("Avenida da Praia"));
         QTest::mouseClick(l.tbtGrava, Qt::LeftButton);
         return d.result();
     });
@@ -166,10 +181,16 @@ TEST_F(Convenio, AddressMergesFindThePersonAndAgreementAddresses) {
     const auto nomes = [&](const QString& tabela) {
         QStringList out;
         for (const database::Referencia& r : database::referenciasPara(conn(), tabela))
-            out << QString(r.tabela + QLatin1Char('.') + r.coluna).remove(QLatin1Char('"')).toLower().remove(QStringLiteral("public."));
+            out << QString(r.tabela + QLatin1Char('.') + r.coluna)
+                            .remove(QLatin1Char('"'))
+                            .toLower()
+                            .remove(QStringLiteral("public."));
         return out;
     };
-    EXPECT_TRUE(nomes(QStringLiteral("tbgLogradouro")).contains(QStringLiteral("tbgpessoa.idlogradouro")));
-    EXPECT_TRUE(nomes(QStringLiteral("tbgLogradouro")).contains(QStringLiteral("tbgconvenio.idlogradouro")));
-    EXPECT_TRUE(nomes(QStringLiteral("tbgCidade")).contains(QStringLiteral("tbgpessoafisica.idcidadenascimento")));
+    EXPECT_TRUE(nomes(QStringLiteral("tbgLogradouro"))
+                        .contains(QStringLiteral("tbgpessoa.idlogradouro")));
+    EXPECT_TRUE(nomes(QStringLiteral("tbgLogradouro"))
+                        .contains(QStringLiteral("tbgconvenio.idlogradouro")));
+    EXPECT_TRUE(nomes(QStringLiteral("tbgCidade"))
+                        .contains(QStringLiteral("tbgpessoafisica.idcidadenascimento")));
 }

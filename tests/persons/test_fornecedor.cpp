@@ -39,8 +39,11 @@ protected:
 };
 
 TEST_F(Fornecedor, ANewSupplierGetsItsCodeFromTheDatabase) {
-    const int alfa = pessoaJuridica(QStringLiteral("ALFA LTDA"), cnpj(11111112), QStringLiteral("ÓTICA ALFA"));
-    exec(QStringLiteral("UPDATE tbgPessoaJuridica SET idCRT = 1, idIndIEDest = 3 WHERE idPessoa = :p"), {{QStringLiteral("p"), alfa}});
+    const int alfa = pessoaJuridica(QStringLiteral("ALFA LTDA"), cnpj(11111112),
+                                    QStringLiteral("ÓTICA ALFA"));
+    exec(QStringLiteral(
+                 "UPDATE tbgPessoaJuridica SET idCRT = 1, idIndIEDest = 3 WHERE idPessoa = :p"),
+         {{QStringLiteral("p"), alfa}});
     TfrmCadFornecedor f;
     f.show();
     QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
@@ -62,7 +65,10 @@ TEST_F(Fornecedor, ANewSupplierGetsItsCodeFromTheDatabase) {
     EXPECT_EQ(f.cmbIEDest->currentText(), QStringLiteral("9 - NÃO CONTRIBUINTE"));
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     ASSERT_EQ(f.Op, TOperacao::b);
-    const int codigo = scalar(QStringLiteral("SELECT cdFornecedor FROM estFornecedor WHERE idPessoa = :p"), {{QStringLiteral("p"), alfa}}).toInt();
+    const int codigo =
+            scalar(QStringLiteral("SELECT cdFornecedor FROM estFornecedor WHERE idPessoa = :p"),
+                   {{QStringLiteral("p"), alfa}})
+                    .toInt();
     EXPECT_GT(codigo, 0);
     EXPECT_EQ(f.iedtCodigo->Valor(), codigo);
     EXPECT_EQ(f.ChaveID, alfa);
@@ -77,7 +83,9 @@ TEST_F(Fornecedor, ALegalPersonHasAtMostOneSupplier) {
     QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
     dialogs->onModal(QStringLiteral("TfrmCadPessoaJuridica"), escolhePessoa(alfa));
     f.EdtNmFantasia->RightButton->trigger();
-    dialogs->answer(mrOk, QStringLiteral("Já existe um fornecedor associado a este cadastro de pessoa jurídica!"));
+    dialogs->answer(
+            mrOk, QStringLiteral(
+                          "Já existe um fornecedor associado a este cadastro de pessoa jurídica!"));
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     EXPECT_EQ(f.Op, TOperacao::i);
     EXPECT_EQ(contaLinhas(QStringLiteral("estFornecedor")), 1);
@@ -101,9 +109,13 @@ TEST_F(Fornecedor, LinkingAnotherLegalPersonKeepsTheCodeAndWhatPointsToTheSuppli
     const int alfa = fornecedor(pessoaJuridica(QStringLiteral("ALFA LTDA"), cnpj(11111112)), 7);
     const int beta = pessoaJuridica(QStringLiteral("BETA LTDA"), cnpj(22222223));
     const int gama = fornecedor(pessoaJuridica(QStringLiteral("GAMA LTDA"), cnpj(33333334)), 8);
-    const int produto = scalar(QStringLiteral("INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, idGrupo) "
-                                              "VALUES ('P1', 'ARMAÇÃO', 'REF1', 1) RETURNING idProduto")).toInt();
-    exec(QStringLiteral("INSERT INTO tbgProdutoFornecedor (idProduto, idFornecedor, cdProdutoFornecedor) VALUES (:p, :f, 'X1')"),
+    const int produto =
+            scalar(QStringLiteral(
+                           "INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, idGrupo) "
+                           "VALUES ('P1', 'ARMAÇÃO', 'REF1', 1) RETURNING idProduto"))
+                    .toInt();
+    exec(QStringLiteral("INSERT INTO tbgProdutoFornecedor (idProduto, idFornecedor, "
+                        "cdProdutoFornecedor) VALUES (:p, :f, 'X1')"),
          {{QStringLiteral("p"), produto}, {QStringLiteral("f"), alfa}});
     TfrmCadFornecedor f;
     f.show();
@@ -113,7 +125,9 @@ TEST_F(Fornecedor, LinkingAnotherLegalPersonKeepsTheCodeAndWhatPointsToTheSuppli
     // A legal person that already has a supplier is refused.
     dialogs->onModal(QStringLiteral("TfrmCadPessoaJuridica"), escolhePessoa(gama));
     f.EdtNmFantasia->RightButton->trigger();
-    dialogs->answer(mrOk, QStringLiteral("Já existe um fornecedor associado a este cadastro de pessoa jurídica!"));
+    dialogs->answer(
+            mrOk, QStringLiteral(
+                          "Já existe um fornecedor associado a este cadastro de pessoa jurídica!"));
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     EXPECT_EQ(f.Op, TOperacao::u);
 
@@ -123,29 +137,42 @@ TEST_F(Fornecedor, LinkingAnotherLegalPersonKeepsTheCodeAndWhatPointsToTheSuppli
     ASSERT_EQ(f.Op, TOperacao::b);
     EXPECT_EQ(f.ChaveID, beta);
     EXPECT_EQ(coluna(f, QStringLiteral("nmRazaoSocial")), QStringList{QStringLiteral("BETA LTDA")});
-    EXPECT_EQ(scalar(QStringLiteral("SELECT cdFornecedor FROM estFornecedor WHERE idPessoa = :p"), {{QStringLiteral("p"), beta}}).toInt(), 7);
-    EXPECT_TRUE(scalar(QStringLiteral("SELECT 1 FROM estFornecedor WHERE idPessoa = :p"), {{QStringLiteral("p"), alfa}}).isNull());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT idFornecedor FROM tbgProdutoFornecedor WHERE idProduto = :p"), {{QStringLiteral("p"), produto}}).toInt(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cdFornecedor FROM estFornecedor WHERE idPessoa = :p"),
+                     {{QStringLiteral("p"), beta}})
+                      .toInt(),
+              7);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT 1 FROM estFornecedor WHERE idPessoa = :p"),
+                       {{QStringLiteral("p"), alfa}})
+                        .isNull());
+    EXPECT_EQ(scalar(QStringLiteral(
+                             "SELECT idFornecedor FROM tbgProdutoFornecedor WHERE idProduto = :p"),
+                     {{QStringLiteral("p"), produto}})
+                      .toInt(),
               beta);
 }
 
 TEST_F(Fornecedor, TheListIsOrderedByRegisteredNameAndSearchable) {
-    const int beta = fornecedor(pessoaJuridica(QStringLiteral("BETA LTDA"), cnpj(22222223), QStringLiteral("ÓTICA BETA")), 12);
-    const int alfa = fornecedor(pessoaJuridica(QStringLiteral("ALFA LTDA"), cnpj(11111112), QStringLiteral("LENTES ALFA")), 3);
+    const int beta = fornecedor(pessoaJuridica(QStringLiteral("BETA LTDA"), cnpj(22222223),
+                                               QStringLiteral("ÓTICA BETA")),
+                                12);
+    const int alfa = fornecedor(pessoaJuridica(QStringLiteral("ALFA LTDA"), cnpj(11111112),
+                                               QStringLiteral("LENTES ALFA")),
+                                3);
     pessoaJuridica(QStringLiteral("AAA NÃO FORNECEDOR"), cnpj(44444445));
     TfrmCadFornecedor f;
     f.show();
-    EXPECT_EQ(coluna(f, QStringLiteral("nmRazaoSocial")), (QStringList{QStringLiteral("ALFA LTDA"), QStringLiteral("BETA LTDA")}));
+    EXPECT_EQ(coluna(f, QStringLiteral("nmRazaoSocial")),
+              (QStringList{QStringLiteral("ALFA LTDA"), QStringLiteral("BETA LTDA")}));
     const struct {
         const char* opcao;
         QString texto;
         QList<int> esperados;
     } casos[] = {
-        {"Código", QStringLiteral("12"), {beta}},
-        {"Código", QStringLiteral("1"), {}},
-        {"CNPJ", cnpj(11111112).mid(2, 6), {alfa}},
-        {"Nome Fantasia", QStringLiteral("otica"), {beta}},
-        {"Razão Social", QStringLiteral("ltda"), {alfa, beta}},
+            {"Código", QStringLiteral("12"), {beta}},
+            {"Código", QStringLiteral("1"), {}},
+            {"CNPJ", cnpj(11111112).mid(2, 6), {alfa}},
+            {"Nome Fantasia", QStringLiteral("otica"), {beta}},
+            {"Razão Social", QStringLiteral("ltda"), {alfa, beta}},
     };
     dialogs->allowUnscriptedMessages = true;
     for (const auto& c : casos) {
@@ -170,9 +197,12 @@ TEST_F(Fornecedor, PickModeReturnsTheSupplierCode) {
     EXPECT_EQ(f.result(), mrOk);
     EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("cdFornecedor")).AsInteger(), 12);
     EXPECT_EQ(Local->Coringa, QString::number(beta));
-    for (const char* c : {"idFornecedor", "cdFornecedor", "idPessoa", "nmPessoa", "cdTelefoneFixo", "cdTelefoneC1", "cdTelefoneC2",
-                          "dsEmail", "cdCNPJ", "CNPJ", "nmRazaoSocial", "nnEndereco", "dsComplemento", "cdCEP", "idEstado",
-                          "idCidade", "idBairro", "idLogradouro", "idCRT", "cdIE", "cdIM", "idIndIEDest"})
+    for (const char* c :
+         {"idFornecedor",  "cdFornecedor", "idPessoa",      "nmPessoa", "cdTelefoneFixo",
+          "cdTelefoneC1",  "cdTelefoneC2", "dsEmail",       "cdCNPJ",   "CNPJ",
+          "nmRazaoSocial", "nnEndereco",   "dsComplemento", "cdCEP",    "idEstado",
+          "idCidade",      "idBairro",     "idLogradouro",  "idCRT",    "cdIE",
+          "cdIM",          "idIndIEDest"})
         EXPECT_GE(f.QRY->fieldIndex(QLatin1String(c)), 0) << c;
 }
 
@@ -186,8 +216,10 @@ TEST_F(Fornecedor, LeavingTheCnpjBoxWarnsAboutAWrongOrKnownCnpj) {
     f.EdtcdCNPJ->setText(cnpj(11111112));
     dialogs->answer(mrOk, QStringLiteral("Este CNPJ já existe no Sistema!"));
     f.EdtcdCNPJExit();
-    EXPECT_EQ(dialogs->messages.back().text,
-              QStringLiteral("ATENÇÃO: \rEste CNPJ já existe no Sistema!\rEvite Duplicidade de Cadastro. "));
+    EXPECT_EQ(
+            dialogs->messages.back().text,
+            QStringLiteral(
+                    "ATENÇÃO: \rEste CNPJ já existe no Sistema!\rEvite Duplicidade de Cadastro. "));
     f.EdtcdCNPJ->setText(cnpj(22222223));
     f.EdtcdCNPJExit();
     EXPECT_EQ(dialogs->messages.size(), 2u);
@@ -196,9 +228,13 @@ TEST_F(Fornecedor, LeavingTheCnpjBoxWarnsAboutAWrongOrKnownCnpj) {
 TEST_F(Fornecedor, ASupplierInUseIsNotDeleted) {
     const int alfa = fornecedor(pessoaJuridica(QStringLiteral("ALFA LTDA"), cnpj(11111112)), 3);
     const int beta = fornecedor(pessoaJuridica(QStringLiteral("BETA LTDA"), cnpj(22222223)), 4);
-    const int produto = scalar(QStringLiteral("INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, idGrupo) "
-                                              "VALUES ('P1', 'ARMAÇÃO', 'REF1', 1) RETURNING idProduto")).toInt();
-    exec(QStringLiteral("INSERT INTO tbgProdutoFornecedor (idProduto, idFornecedor, cdProdutoFornecedor) VALUES (:p, :f, 'X1')"),
+    const int produto =
+            scalar(QStringLiteral(
+                           "INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, idGrupo) "
+                           "VALUES ('P1', 'ARMAÇÃO', 'REF1', 1) RETURNING idProduto"))
+                    .toInt();
+    exec(QStringLiteral("INSERT INTO tbgProdutoFornecedor (idProduto, idFornecedor, "
+                        "cdProdutoFornecedor) VALUES (:p, :f, 'X1')"),
          {{QStringLiteral("p"), produto}, {QStringLiteral("f"), alfa}});
     TfrmCadFornecedor f;
     f.show();

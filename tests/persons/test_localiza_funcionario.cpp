@@ -15,17 +15,28 @@ protected:
         gerente = cargo(QStringLiteral("GERENTE DE LOJA"));
     }
     int cargo(const QString& nome) {
-        return scalar(QStringLiteral("INSERT INTO dbFolha.tbgCargoNivel (nmUsual) VALUES (:n) RETURNING idCargoNivel"),
-                      {{QStringLiteral("n"), nome}}).toInt();
+        return scalar(QStringLiteral("INSERT INTO dbFolha.tbgCargoNivel (nmUsual) VALUES (:n) "
+                                     "RETURNING idCargoNivel"),
+                      {{QStringLiteral("n"), nome}})
+                .toInt();
     }
     // An employee with one career (ended when `ativo` is false); returns the employee's key.
-    int funcionario(const QString& nome, const QString& cdCPF, int idCargo, bool ativo = true, const QVariant& usuario = {}) {
-        const int id = scalar(QStringLiteral("INSERT INTO dbFolha.tbgFuncionario (nmFuncionario, cpf, idUsuario) VALUES (:n, :c, :u) "
+    int funcionario(const QString& nome, const QString& cdCPF, int idCargo, bool ativo = true,
+                    const QVariant& usuario = {}) {
+        const int id = scalar(QStringLiteral("INSERT INTO dbFolha.tbgFuncionario (nmFuncionario, "
+                                             "cpf, idUsuario) VALUES (:n, :c, :u) "
                                              "RETURNING idFuncionario"),
-                              {{QStringLiteral("n"), nome}, {QStringLiteral("c"), cdCPF}, {QStringLiteral("u"), usuario}}).toInt();
-        exec(QStringLiteral("INSERT INTO dbFolha.tbgCarreira (idFuncionario, idCargoNivel, dtInicio, dtFim) VALUES (:f, :c, :i, :fim)"),
-             {{QStringLiteral("f"), id}, {QStringLiteral("c"), idCargo}, {QStringLiteral("i"), QDateTime(QDate(2020, 1, 1), QTime(0, 0))},
-              {QStringLiteral("fim"), ativo ? QVariant() : QVariant(QDateTime(QDate(2023, 6, 30), QTime(0, 0)))}});
+                              {{QStringLiteral("n"), nome},
+                               {QStringLiteral("c"), cdCPF},
+                               {QStringLiteral("u"), usuario}})
+                               .toInt();
+        exec(QStringLiteral("INSERT INTO dbFolha.tbgCarreira (idFuncionario, idCargoNivel, "
+                            "dtInicio, dtFim) VALUES (:f, :c, :i, :fim)"),
+             {{QStringLiteral("f"), id},
+              {QStringLiteral("c"), idCargo},
+              {QStringLiteral("i"), QDateTime(QDate(2020, 1, 1), QTime(0, 0))},
+              {QStringLiteral("fim"),
+               ativo ? QVariant() : QVariant(QDateTime(QDate(2023, 6, 30), QTime(0, 0)))}});
         return id;
     }
     static QStringList nomes(TfrmLocalizaFuncionarioZorvi& f) {
@@ -52,17 +63,21 @@ TEST_F(LocalizaFuncionario, OpeningListsEveryActiveEmployeeByName) {
     EXPECT_EQ(f.cmbLocalizaPor->itemText(0), QStringLiteral("NOME"));
     EXPECT_EQ(f.cmbLocalizaPor->itemText(1), QStringLiteral("CPF"));
     EXPECT_EQ(nomes(f), (QStringList{QStringLiteral("ANA LIMA"), QStringLiteral("RAFAEL SOUZA")}));
-    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("CPF")).AsString(), QStringLiteral("444.555.666-") + cpf(444555666).right(2));
-    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("nmUsual")).AsString(), QStringLiteral("GERENTE DE LOJA"));
+    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("CPF")).AsString(),
+              QStringLiteral("444.555.666-") + cpf(444555666).right(2));
+    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("nmUsual")).AsString(),
+              QStringLiteral("GERENTE DE LOJA"));
 }
 
 TEST_F(LocalizaFuncionario, SearchesByNameAndByTheWholeCpf) {
-    const int rafael = funcionario(QStringLiteral("RAFAEL SOUZA"), cpf(111222333), vendedor, true, 42);
+    const int rafael =
+            funcionario(QStringLiteral("RAFAEL SOUZA"), cpf(111222333), vendedor, true, 42);
     funcionario(QStringLiteral("JOSÉ RAFAELI"), cpf(444555666), gerente);
     TfrmLocalizaFuncionarioZorvi f;
     f.show();
     busca(f, QStringLiteral("NOME"), QStringLiteral("rafael"));
-    EXPECT_EQ(nomes(f), (QStringList{QStringLiteral("JOSÉ RAFAELI"), QStringLiteral("RAFAEL SOUZA")}));
+    EXPECT_EQ(nomes(f),
+              (QStringList{QStringLiteral("JOSÉ RAFAELI"), QStringLiteral("RAFAEL SOUZA")}));
     busca(f, QStringLiteral("NOME"), QStringLiteral("jose"));
     EXPECT_EQ(nomes(f), QStringList{QStringLiteral("JOSÉ RAFAELI")});
 
@@ -84,7 +99,8 @@ TEST_F(LocalizaFuncionario, SearchesByNameAndByTheWholeCpf) {
     QTest::mouseClick(f.btnSelecionar, Qt::LeftButton);
     EXPECT_EQ(f.result(), mrOk);
     EXPECT_EQ(f.ChaveID, rafael);
-    for (const char* c : {"idFuncionario", "idUsuario", "nmFuncionario", "idCarreira", "nmUsual", "idCargoNivel", "CPF"})
+    for (const char* c : {"idFuncionario", "idUsuario", "nmFuncionario", "idCarreira", "nmUsual",
+                          "idCargoNivel", "CPF"})
         EXPECT_GE(f.QRY->fieldIndex(QLatin1String(c)), 0) << c;
     EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("idUsuario")).AsInteger(), 42);
     EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("idCargoNivel")).AsInteger(), vendedor);

@@ -11,7 +11,8 @@
 class Medico : public PersonsTest {
 protected:
     // A prescriber saved through the form; returns its key.
-    int novo(const QString& nome, const QString& crm, const QString& cboo = {}, const QString& cdCPF = {}) {
+    int novo(const QString& nome, const QString& crm, const QString& cboo = {},
+             const QString& cdCPF = {}) {
         TfrmCadMedico f;
         f.show();
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
@@ -37,11 +38,15 @@ TEST_F(Medico, ChecksRunInOrderAndNameTheWrongField) {
         const char* foco;
     };
     const Case casos[] = {
-        {"wrong CPF check digit, before the name", "", "12345678900", "99", "", "CPF inválido!", "edtCPF"},
-        {"blank name", "  ", "", "99", "", "Campo 'Nome' obrigatório!", "edtPessoa"},
-        {"neither CRM nor CBOO", "DR. BRUNO", "", "", "", "Informe o CRM ou CBOO do médico(a)!", "edtCRM"},
-        {"CRM of another prescriber", "DR. BRUNO", "", "1234", "", "Médico(a) já cadastrado(a), faça uma busca e evite duplicidade!", "edtCRM"},
-        {"CBOO of another prescriber", "DR. BRUNO", "", "99", "5678", "Médico(a) já cadastrado(a), faça uma busca e evite duplicidade!", "edtCBOO"},
+            {"wrong CPF check digit, before the name", "", "12345678900", "99", "", "CPF inválido!",
+             "edtCPF"},
+            {"blank name", "  ", "", "99", "", "Campo 'Nome' obrigatório!", "edtPessoa"},
+            {"neither CRM nor CBOO", "DR. BRUNO", "", "", "", "Informe o CRM ou CBOO do médico(a)!",
+             "edtCRM"},
+            {"CRM of another prescriber", "DR. BRUNO", "", "1234", "",
+             "Médico(a) já cadastrado(a), faça uma busca e evite duplicidade!", "edtCRM"},
+            {"CBOO of another prescriber", "DR. BRUNO", "", "99", "5678",
+             "Médico(a) já cadastrado(a), faça uma busca e evite duplicidade!", "edtCBOO"},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -65,15 +70,18 @@ TEST_F(Medico, ChecksRunInOrderAndNameTheWrongField) {
 
 TEST_F(Medico, OneRegistrationIsEnoughAndACpfMayRepeat) {
     const int crm = novo(QStringLiteral("DR. CARLOS"), QStringLiteral("1111"), {}, cpf(123456789));
-    const int cboo = novo(QStringLiteral("DRA. DÉBORA"), {}, QStringLiteral("2222"), cpf(123456789));
+    const int cboo =
+            novo(QStringLiteral("DRA. DÉBORA"), {}, QStringLiteral("2222"), cpf(123456789));
     const int semCpf = novo(QStringLiteral("DR. EDSON"), QStringLiteral("3333"));
     EXPECT_GT(crm, 0);
     EXPECT_GT(cboo, 0);
     EXPECT_GT(semCpf, 0);
     // Each prescriber is a natural person of its own, written with it.
-    const db::ResultSet r = conn().execute(QStringLiteral(
-        "SELECT M.cdCRM, M.cdCBOO, F.cdCPF, P.nmPessoa, P.flPessoaFisica, P.cdPessoa FROM tbgMedico M "
-        "JOIN tbgPessoa P ON P.idPessoa = M.idPessoa JOIN tbgPessoaFisica F ON F.idPessoa = M.idPessoa ORDER BY M.idMedico"));
+    const db::ResultSet r = conn().execute(
+            QStringLiteral("SELECT M.cdCRM, M.cdCBOO, F.cdCPF, P.nmPessoa, P.flPessoaFisica, "
+                           "P.cdPessoa FROM tbgMedico M "
+                           "JOIN tbgPessoa P ON P.idPessoa = M.idPessoa JOIN tbgPessoaFisica F ON "
+                           "F.idPessoa = M.idPessoa ORDER BY M.idMedico"));
     ASSERT_EQ(r.rowCount(), 3);
     EXPECT_EQ(r.cell(0, 0).toString(), QStringLiteral("1111"));
     EXPECT_TRUE(r.cell(0, 1).isNull());
@@ -86,10 +94,11 @@ TEST_F(Medico, OneRegistrationIsEnoughAndACpfMayRepeat) {
 
 TEST_F(Medico, ANameOfTwoHundredCharactersIsKeptWhole) {
     const int id = novo(nomeCompleto(), QStringLiteral("1234"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT P.nmPessoa FROM tbgMedico M JOIN tbgPessoa P ON P.idPessoa = M.idPessoa "
+    EXPECT_EQ(scalar(QStringLiteral("SELECT P.nmPessoa FROM tbgMedico M JOIN tbgPessoa P ON "
+                                    "P.idPessoa = M.idPessoa "
                                     "WHERE M.idMedico = :id"),
                      {{QStringLiteral("id"), id}})
-                  .toString(),
+                      .toString(),
               nomeCompleto());
 }
 
@@ -108,7 +117,8 @@ TEST_F(Medico, AlteringKeepsItsOwnCrmAndUpdatesThePerson) {
     EXPECT_TRUE(dialogs->messages.empty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(coluna(f, QStringLiteral("nmPessoa")), QStringList{QStringLiteral("DRA. ANA PAULA")});
     EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("flMasculino")).AsBoolean(), false);
-    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("cdTelefoneC1")).AsString(), QStringLiteral("11987654321"));
+    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("cdTelefoneC1")).AsString(),
+              QStringLiteral("11987654321"));
 
     QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
     f.edtCRM->setText(QStringLiteral("5555"));
@@ -119,7 +129,8 @@ TEST_F(Medico, AlteringKeepsItsOwnCrmAndUpdatesThePerson) {
 
 TEST_F(Medico, SearchAndPickModeReturnTheColumnsTheLensOrderReads) {
     novo(QStringLiteral("DRA. ANA"), QStringLiteral("1234"));
-    const int bruno = novo(QStringLiteral("DR. BRUNO"), QStringLiteral("9876"), QStringLiteral("4321"));
+    const int bruno =
+            novo(QStringLiteral("DR. BRUNO"), QStringLiteral("9876"), QStringLiteral("4321"));
     TfrmCadMedico f;
     f.Secundaria = true;
     f.show();
@@ -130,11 +141,12 @@ TEST_F(Medico, SearchAndPickModeReturnTheColumnsTheLensOrderReads) {
     QTest::keyClick(f.dbg, Qt::Key_Return);
     EXPECT_EQ(f.result(), mrOk);
     EXPECT_EQ(Local->Coringa, QString::number(bruno));
-    for (const char* c : {"idMedico", "idPessoa", "nmPessoa", "dsEmail", "cdCPF", "cdTelefoneC1", "cdTelefoneC2", "cdTelefoneFixo",
-                          "flMasculino", "cdCRM", "cdCBOO"})
+    for (const char* c : {"idMedico", "idPessoa", "nmPessoa", "dsEmail", "cdCPF", "cdTelefoneC1",
+                          "cdTelefoneC2", "cdTelefoneFixo", "flMasculino", "cdCRM", "cdCBOO"})
         EXPECT_GE(f.QRY->fieldIndex(QLatin1String(c)), 0) << c;
     EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("cdCRM")).AsString(), QStringLiteral("9876"));
-    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("nmPessoa")).AsString(), QStringLiteral("DR. BRUNO"));
+    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("nmPessoa")).AsString(),
+              QStringLiteral("DR. BRUNO"));
 }
 
 TEST_F(Medico, DeletingAPrescriberRemovesItsPerson) {
@@ -150,7 +162,9 @@ TEST_F(Medico, DeletingAPrescriberRemovesItsPerson) {
 
 TEST_F(Medico, OccupationsAreListedWholeAndSearched) {
     for (int i = 1; i <= 120; ++i)
-        exec(QStringLiteral("INSERT INTO tbgProfissao (dsProfissao) VALUES (:d)"), {{QStringLiteral("d"), QStringLiteral("OCUPAÇÃO %1").arg(i, 3, 10, QLatin1Char('0'))}});
+        exec(QStringLiteral("INSERT INTO tbgProfissao (dsProfissao) VALUES (:d)"),
+             {{QStringLiteral("d"),
+               QStringLiteral("OCUPAÇÃO %1").arg(i, 3, 10, QLatin1Char('0'))}});
     exec(QStringLiteral("INSERT INTO tbgProfissao (dsProfissao) VALUES ('ÓPTICO')"));
     TfrmCadOcupacao f;
     f.show();
@@ -162,13 +176,17 @@ TEST_F(Medico, OccupationsAreListedWholeAndSearched) {
     QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
     f.edtOcupacao->setText(QStringLiteral("  ÓPTICO OPTOMETRISTA "));
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-    EXPECT_EQ(coluna(f, QStringLiteral("dsProfissao")), QStringList{QStringLiteral("ÓPTICO OPTOMETRISTA")});
+    EXPECT_EQ(coluna(f, QStringLiteral("dsProfissao")),
+              QStringList{QStringLiteral("ÓPTICO OPTOMETRISTA")});
 }
 
 TEST_F(Medico, AnOccupationSomeoneHoldsIsNotDeleted) {
-    const int id = scalar(QStringLiteral("INSERT INTO tbgProfissao (dsProfissao) VALUES ('ÓPTICO') RETURNING idProfissao")).toInt();
+    const int id = scalar(QStringLiteral("INSERT INTO tbgProfissao (dsProfissao) VALUES ('ÓPTICO') "
+                                         "RETURNING idProfissao"))
+                           .toInt();
     const int pessoa = pessoaFisica(QStringLiteral("ANA"), cpf(123456789));
-    exec(QStringLiteral("UPDATE tbgPessoaFisica SET idProfissao = :p WHERE idPessoa = :id"), {{QStringLiteral("p"), id}, {QStringLiteral("id"), pessoa}});
+    exec(QStringLiteral("UPDATE tbgPessoaFisica SET idProfissao = :p WHERE idPessoa = :id"),
+         {{QStringLiteral("p"), id}, {QStringLiteral("id"), pessoa}});
     TfrmCadOcupacao f;
     f.show();
     dialogs->answer(mrYes, QStringLiteral("Deseja realmente excluir"));

@@ -29,7 +29,9 @@ protected:
     }
 
     // A new person with every required field valid.
-    void preencheValido(TfrmCadPessoaFisica& f, const QString& nome = QStringLiteral("MARIA DA SILVA"), int nCpf = 123456789) {
+    void preencheValido(TfrmCadPessoaFisica& f,
+                        const QString& nome = QStringLiteral("MARIA DA SILVA"),
+                        int nCpf = 123456789) {
         f.edtNome->setText(nome);
         f.medtNascimento->setText(QStringLiteral("15/08/1990"));
         f.medtCPF->setText(cpf(nCpf));
@@ -43,7 +45,8 @@ protected:
 TEST_F(PessoaFisica, ChecksRunInOrderAndNameTheWrongField) {
     const int campinas = cidade(QStringLiteral("Campinas"));
     const int centro = bairro(QStringLiteral("Centro"), campinas);
-    const int rua = logradouro(QStringLiteral("Rua das Flores"), centro, QStringLiteral("13010000"));
+    const int rua =
+            logradouro(QStringLiteral("Rua das Flores"), centro, QStringLiteral("13010000"));
     pessoaFisica(QStringLiteral("OUTRA PESSOA"), cpf(987654321));
     struct Case {
         const char* nome;
@@ -53,40 +56,67 @@ TEST_F(PessoaFisica, ChecksRunInOrderAndNameTheWrongField) {
         MsgIcon icone;
     };
     const Case casos[] = {
-        {"blank name", [](TfrmCadPessoaFisica& f) { f.edtNome->setText(QStringLiteral("   ")); },
-         "O campo 'nome' é obrigatório!", "edtNome", MsgIcon::Information},
-        {"name checked before the CPF", [](TfrmCadPessoaFisica& f) { f.edtNome->clear(); f.medtCPF->clear(); },
-         "O campo 'nome' é obrigatório!", "edtNome", MsgIcon::Information},
-        {"empty birth date", [](TfrmCadPessoaFisica& f) { f.medtNascimento->clear(); },
-         "A data de Nascimento digitada é inválida!", "medtNascimento", MsgIcon::Error},
-        {"impossible birth date", [](TfrmCadPessoaFisica& f) { f.medtNascimento->setText(QStringLiteral("31/02/1990")); },
-         "A data de Nascimento digitada é inválida!", "medtNascimento", MsgIcon::Error},
-        {"one day short of 18", [](TfrmCadPessoaFisica& f) { f.medtNascimento->setText(QStringLiteral("02/03/2006")); },
-         "Idade deve ser superior a 18!", "medtNascimento", MsgIcon::Information},
-        {"123 years old", [](TfrmCadPessoaFisica& f) { f.medtNascimento->setText(QStringLiteral("01/03/1901")); },
-         "Verifique se a idade é realmente superior a 122 anos!", "medtNascimento", MsgIcon::Information},
-        {"age checked before the CPF", [](TfrmCadPessoaFisica& f) {
-             f.medtNascimento->setText(QStringLiteral("01/01/2020"));
-             f.medtCPF->clear();
-         }, "Idade deve ser superior a 18!", "medtNascimento", MsgIcon::Information},
-        {"empty CPF", [](TfrmCadPessoaFisica& f) { f.medtCPF->clear(); }, "O número do CPF é inválido!", "medtCPF",
-         MsgIcon::Information},
-        {"CPF of equal digits", [](TfrmCadPessoaFisica& f) { f.medtCPF->setText(QStringLiteral("11111111111")); },
-         "O número do CPF é inválido!", "medtCPF", MsgIcon::Information},
-        {"CPF with a wrong check digit", [](TfrmCadPessoaFisica& f) { f.medtCPF->setText(QStringLiteral("12345678900")); },
-         "O número do CPF é inválido!", "medtCPF", MsgIcon::Information},
-        {"CPF of another person", [](TfrmCadPessoaFisica& f) { f.medtCPF->setText(cpf(987654321)); },
-         "Este CPF já existe no Sistema!", "medtCPF", MsgIcon::Information},
-        {"CPF checked before the e-mail", [](TfrmCadPessoaFisica& f) {
-             f.medtCPF->setText(cpf(987654321));
-             f.edtEmail->setText(QStringLiteral("sem arroba"));
-         }, "Este CPF já existe no Sistema!", "medtCPF", MsgIcon::Information},
-        {"bad e-mail", [](TfrmCadPessoaFisica& f) { f.edtEmail->setText(QStringLiteral("maria.exemplo.com")); },
-         "O email informado é inválido!", "edtEmail", MsgIcon::Information},
-        {"street without a number", [campinas, centro, rua](TfrmCadPessoaFisica& f) {
-             f.Endereco->Carrega(SP, campinas, centro, rua);
-             f.edtNumero->setText(QStringLiteral("  "));
-         }, "Informe o número da residência!", "edtNumero", MsgIcon::Information},
+            {"blank name",
+             [](TfrmCadPessoaFisica& f) { f.edtNome->setText(QStringLiteral("   ")); },
+             "O campo 'nome' é obrigatório!", "edtNome", MsgIcon::Information},
+            {"name checked before the CPF",
+             [](TfrmCadPessoaFisica& f) {
+                 f.edtNome->clear();
+                 f.medtCPF->clear();
+             },
+             "O campo 'nome' é obrigatório!", "edtNome", MsgIcon::Information},
+            {"empty birth date", [](TfrmCadPessoaFisica& f) { f.medtNascimento->clear(); },
+             "A data de Nascimento digitada é inválida!", "medtNascimento", MsgIcon::Error},
+            {"impossible birth date",
+             [](TfrmCadPessoaFisica& f) {
+                 f.medtNascimento->setText(QStringLiteral("31/02/1990"));
+             },
+             "A data de Nascimento digitada é inválida!", "medtNascimento", MsgIcon::Error},
+            {"one day short of 18",
+             [](TfrmCadPessoaFisica& f) {
+                 f.medtNascimento->setText(QStringLiteral("02/03/2006"));
+             },
+             "Idade deve ser superior a 18!", "medtNascimento", MsgIcon::Information},
+            {"123 years old",
+             [](TfrmCadPessoaFisica& f) {
+                 f.medtNascimento->setText(QStringLiteral("01/03/1901"));
+             },
+             "Verifique se a idade é realmente superior a 122 anos!", "medtNascimento",
+             MsgIcon::Information},
+            {"age checked before the CPF",
+             [](TfrmCadPessoaFisica& f) {
+                 f.medtNascimento->setText(QStringLiteral("01/01/2020"));
+                 f.medtCPF->clear();
+             },
+             "Idade deve ser superior a 18!", "medtNascimento", MsgIcon::Information},
+            {"empty CPF", [](TfrmCadPessoaFisica& f) { f.medtCPF->clear(); },
+             "O número do CPF é inválido!", "medtCPF", MsgIcon::Information},
+            {"CPF of equal digits",
+             [](TfrmCadPessoaFisica& f) { f.medtCPF->setText(QStringLiteral("11111111111")); },
+             "O número do CPF é inválido!", "medtCPF", MsgIcon::Information},
+            {"CPF with a wrong check digit",
+             [](TfrmCadPessoaFisica& f) { f.medtCPF->setText(QStringLiteral("12345678900")); },
+             "O número do CPF é inválido!", "medtCPF", MsgIcon::Information},
+            {"CPF of another person",
+             [](TfrmCadPessoaFisica& f) { f.medtCPF->setText(cpf(987654321)); },
+             "Este CPF já existe no Sistema!", "medtCPF", MsgIcon::Information},
+            {"CPF checked before the e-mail",
+             [](TfrmCadPessoaFisica& f) {
+                 f.medtCPF->setText(cpf(987654321));
+                 f.edtEmail->setText(QStringLiteral("sem arroba"));
+             },
+             "Este CPF já existe no Sistema!", "medtCPF", MsgIcon::Information},
+            {"bad e-mail",
+             [](TfrmCadPessoaFisica& f) {
+                 f.edtEmail->setText(QStringLiteral("maria.exemplo.com"));
+             },
+             "O email informado é inválido!", "edtEmail", MsgIcon::Information},
+            {"street without a number",
+             [campinas, centro, rua](TfrmCadPessoaFisica& f) {
+                 f.Endereco->Carrega(SP, campinas, centro, rua);
+                 f.edtNumero->setText(QStringLiteral("  "));
+             },
+             "Informe o número da residência!", "edtNumero", MsgIcon::Information},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -123,7 +153,8 @@ TEST_F(PessoaFisica, AgeLimitsThemselvesPass) {
         f.medtNascimento->setText(QString::fromUtf8(c.nascimento));
         grava(f);
         EXPECT_EQ(f.Op, TOperacao::b);
-        EXPECT_TRUE(dialogs->messages.empty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(dialogs->messages.empty())
+                << dialogs->texts().join(QLatin1Char('|')).toStdString();
     }
     EXPECT_EQ(contaLinhas(QStringLiteral("tbgPessoaFisica")), 2);
 }
@@ -143,14 +174,17 @@ TEST_F(PessoaFisica, ANewPersonWithoutAddressIsSavedAndListedAlone) {
     grava(f);
     ASSERT_EQ(f.Op, TOperacao::b);
     EXPECT_EQ(coluna(f, QStringLiteral("nmPessoa")), QStringList{QStringLiteral("MARIA DA SILVA")});
-    const db::ResultSet r = conn().execute(QStringLiteral(
-        "SELECT P.cdPessoa, P.flPessoaFisica, P.idLogradouro, F.cdCPF, F.flMasculino, F.vlRemuneracao, F.dtNascimento, "
-        "P.idTipoContribuinteICMS, F.nmPai, P.cdTelefoneC1, F.dsApelido FROM tbgPessoa P JOIN tbgPessoaFisica F "
-        "ON F.idPessoa = P.idPessoa WHERE P.idPessoa = :id"), [&] {
-        db::Params p;
-        p.ParamByName(QStringLiteral("id")).Value = f.ChaveID;
-        return p;
-    }());
+    const db::ResultSet r = conn().execute(
+            QStringLiteral("SELECT P.cdPessoa, P.flPessoaFisica, P.idLogradouro, F.cdCPF, "
+                           "F.flMasculino, F.vlRemuneracao, F.dtNascimento, "
+                           "P.idTipoContribuinteICMS, F.nmPai, P.cdTelefoneC1, F.dsApelido FROM "
+                           "tbgPessoa P JOIN tbgPessoaFisica F "
+                           "ON F.idPessoa = P.idPessoa WHERE P.idPessoa = :id"),
+            [&] {
+                db::Params p;
+                p.ParamByName(QStringLiteral("id")).Value = f.ChaveID;
+                return p;
+            }());
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_GT(r.cell(0, 0).toInt(), 0);
     EXPECT_EQ(r.cell(0, 1).toInt(), 1);
@@ -173,8 +207,9 @@ TEST_F(PessoaFisica, ANameOfTwoHundredCharactersIsKeptWhole) {
     preencheValido(f, nomeCompleto());
     grava(f);
     ASSERT_EQ(f.Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT nmPessoa FROM tbgPessoa WHERE idPessoa = :id"), {{QStringLiteral("id"), f.ChaveID}})
-                  .toString(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nmPessoa FROM tbgPessoa WHERE idPessoa = :id"),
+                     {{QStringLiteral("id"), f.ChaveID}})
+                      .toString(),
               nomeCompleto());
 }
 
@@ -185,16 +220,20 @@ TEST_F(PessoaFisica, TheDocumentFunctionFormatsEitherACpfOrACnpj) {
         QVariant esperado;
     };
     const Caso casos[] = {
-        {"CPF", QStringLiteral("12345678909"), QStringLiteral("123.456.789-09")},
-        {"CNPJ", QStringLiteral("11222333000181"), QStringLiteral("11.222.333/0001-81")},
-        {"a CPF already formatted is 14 characters but no CNPJ", QStringLiteral("123.456.789-09"), QStringLiteral("123.456.789-09")},
-        {"too short", QStringLiteral("123456789"), QStringLiteral("123456789")},
-        {"eleven characters, not all digits", QStringLiteral("1234567890X"), QStringLiteral("1234567890X")},
-        {"fourteen characters, not all digits", QStringLiteral("11222333/00018"), QStringLiteral("11222333/00018")},
-        {"no document", QVariant(), QVariant()},
+            {"CPF", QStringLiteral("12345678909"), QStringLiteral("123.456.789-09")},
+            {"CNPJ", QStringLiteral("11222333000181"), QStringLiteral("11.222.333/0001-81")},
+            {"a CPF already formatted is 14 characters but no CNPJ",
+             QStringLiteral("123.456.789-09"), QStringLiteral("123.456.789-09")},
+            {"too short", QStringLiteral("123456789"), QStringLiteral("123456789")},
+            {"eleven characters, not all digits", QStringLiteral("1234567890X"),
+             QStringLiteral("1234567890X")},
+            {"fourteen characters, not all digits", QStringLiteral("11222333/00018"),
+             QStringLiteral("11222333/00018")},
+            {"no document", QVariant(), QVariant()},
     };
     for (const Caso& c : casos) {
-        const QVariant v = scalar(QStringLiteral("SELECT formatarCPF(:d) AS doc"), {{QStringLiteral("d"), c.documento}});
+        const QVariant v = scalar(QStringLiteral("SELECT formatarCPF(:d) AS doc"),
+                                  {{QStringLiteral("d"), c.documento}});
         EXPECT_EQ(v.isNull(), c.esperado.isNull()) << c.nome;
         EXPECT_EQ(v.toString(), c.esperado.toString()) << c.nome;
     }
@@ -212,7 +251,9 @@ TEST_F(PessoaFisica, AlteringKeepsItsOwnCpfButCannotTakeAnothers) {
     grava(f);
     EXPECT_EQ(f.Op, TOperacao::b);
     EXPECT_TRUE(dialogs->messages.empty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT nmPessoa FROM tbgPessoa WHERE idPessoa = :id"), {{QStringLiteral("id"), maria}}).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nmPessoa FROM tbgPessoa WHERE idPessoa = :id"),
+                     {{QStringLiteral("id"), maria}})
+                      .toString(),
               QStringLiteral("MARIA APARECIDA"));
 
     QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
@@ -220,12 +261,16 @@ TEST_F(PessoaFisica, AlteringKeepsItsOwnCpfButCannotTakeAnothers) {
     dialogs->answer(mrOk, QStringLiteral("Este CPF já existe no Sistema!"));
     grava(f);
     EXPECT_EQ(f.Op, TOperacao::u);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT cdCPF FROM tbgPessoaFisica WHERE idPessoa = :id"), {{QStringLiteral("id"), maria}}).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cdCPF FROM tbgPessoaFisica WHERE idPessoa = :id"),
+                     {{QStringLiteral("id"), maria}})
+                      .toString(),
               cpf(123456789));
 }
 
 TEST_F(PessoaFisica, TheListShowsTwentyUntilASearchFindsEveryMatch) {
-    for (int i = 1; i <= 25; ++i) pessoaFisica(QStringLiteral("CLIENTE %1").arg(i, 2, 10, QLatin1Char('0')), cpf(300000000 + i));
+    for (int i = 1; i <= 25; ++i)
+        pessoaFisica(QStringLiteral("CLIENTE %1").arg(i, 2, 10, QLatin1Char('0')),
+                     cpf(300000000 + i));
     TfrmCadPessoaFisica f;
     f.show();
     EXPECT_EQ(f.QRY->RecordCount(), 20);
@@ -235,26 +280,31 @@ TEST_F(PessoaFisica, TheListShowsTwentyUntilASearchFindsEveryMatch) {
 }
 
 TEST_F(PessoaFisica, SearchesByAccentedNameCpfRgAndCode) {
-    const int jose = pessoaFisica(QStringLiteral("JOSÉ CONCEIÇÃO"), cpf(123456789), QDate(1970, 1, 1), QStringLiteral("MG123"));
-    const int joao = pessoaFisica(QStringLiteral("JOÃO JOSEFINO"), cpf(987654321), QDate(1970, 1, 1), QStringLiteral("MG1234"));
+    const int jose = pessoaFisica(QStringLiteral("JOSÉ CONCEIÇÃO"), cpf(123456789),
+                                  QDate(1970, 1, 1), QStringLiteral("MG123"));
+    const int joao = pessoaFisica(QStringLiteral("JOÃO JOSEFINO"), cpf(987654321),
+                                  QDate(1970, 1, 1), QStringLiteral("MG1234"));
     pessoaFisica(QStringLiteral("PEDRO"), cpf(555666777));
-    const QString cdJose = scalar(QStringLiteral("SELECT cdPessoa FROM tbgPessoa WHERE idPessoa = :id"), {{QStringLiteral("id"), jose}}).toString();
+    const QString cdJose =
+            scalar(QStringLiteral("SELECT cdPessoa FROM tbgPessoa WHERE idPessoa = :id"),
+                   {{QStringLiteral("id"), jose}})
+                    .toString();
     const struct {
         const char* opcao;
         QString texto;
         QList<int> esperados;
     } casos[] = {
-        {"Nome", QStringLiteral("conceicao"), {jose}},
-        {"Nome", QStringLiteral("José"), {jose, joao}},
-        {"CPF", cpf(987654321), {joao}},
-        // Punctuation is not stripped: the CPF is searched as its digits.
-        {"CPF", QStringLiteral("987.654.321"), {}},
-        {"RG", QStringLiteral("MG123"), {jose}},
-        {"Código", cdJose, {jose}},
-        // Quotes and wildcards typed by the user are values, never SQL.
-        {"Nome", QStringLiteral("' OR 1=1 --"), {}},
-        // A backslash in the code is just a character.
-        {"Código", cdJose + QLatin1Char('\\'), {}},
+            {"Nome", QStringLiteral("conceicao"), {jose}},
+            {"Nome", QStringLiteral("José"), {jose, joao}},
+            {"CPF", cpf(987654321), {joao}},
+            // Punctuation is not stripped: the CPF is searched as its digits.
+            {"CPF", QStringLiteral("987.654.321"), {}},
+            {"RG", QStringLiteral("MG123"), {jose}},
+            {"Código", cdJose, {jose}},
+            // Quotes and wildcards typed by the user are values, never SQL.
+            {"Nome", QStringLiteral("' OR 1=1 --"), {}},
+            // A backslash in the code is just a character.
+            {"Código", cdJose + QLatin1Char('\\'), {}},
     };
     TfrmCadPessoaFisica f;
     f.show();
@@ -265,7 +315,8 @@ TEST_F(PessoaFisica, SearchesByAccentedNameCpfRgAndCode) {
         QList<int> achados;
         for (const QString& id : coluna(f, QStringLiteral("idPessoa"))) achados << id.toInt();
         EXPECT_EQ(achados, c.esperados);
-        for (const auto& m : dialogs->messages) EXPECT_NE(m.icon, MsgIcon::Error) << m.text.toStdString();
+        for (const auto& m : dialogs->messages)
+            EXPECT_NE(m.icon, MsgIcon::Error) << m.text.toStdString();
         dialogs->messages.clear();
     }
     dialogs->messages.clear();
@@ -275,11 +326,14 @@ TEST_F(PessoaFisica, ShowingAPersonLoadsBothAddressCascades) {
     const int campinas = cidade(QStringLiteral("Campinas"));
     const int niteroi = cidade(QStringLiteral("Niterói"), RJ);
     const int centro = bairro(QStringLiteral("Centro"), campinas);
-    const int rua = logradouro(QStringLiteral("Rua das Flores"), centro, QStringLiteral("13010000"));
+    const int rua =
+            logradouro(QStringLiteral("Rua das Flores"), centro, QStringLiteral("13010000"));
     const int id = pessoaFisica(QStringLiteral("MARIA"), cpf(123456789));
-    exec(QStringLiteral("UPDATE tbgPessoa SET idLogradouro = :r, nnEndereco = '12', dsComplemento = 'APTO 3 ' WHERE idPessoa = :id"),
+    exec(QStringLiteral("UPDATE tbgPessoa SET idLogradouro = :r, nnEndereco = '12', dsComplemento "
+                        "= 'APTO 3 ' WHERE idPessoa = :id"),
          {{QStringLiteral("r"), rua}, {QStringLiteral("id"), id}});
-    exec(QStringLiteral("UPDATE tbgPessoaFisica SET idCidadeNascimento = :c, flNegativada = 1 WHERE idPessoa = :id"),
+    exec(QStringLiteral("UPDATE tbgPessoaFisica SET idCidadeNascimento = :c, flNegativada = 1 "
+                        "WHERE idPessoa = :id"),
          {{QStringLiteral("c"), niteroi}, {QStringLiteral("id"), id}});
     TfrmCadPessoaFisica f;
     f.show();
@@ -303,8 +357,10 @@ TEST_F(PessoaFisica, TheResidenceCascadeReloadsEachLevelBelowTheOneChanged) {
     const int santos = cidade(QStringLiteral("Santos"));
     const int centro = bairro(QStringLiteral("Centro"), campinas);
     const int gonzaga = bairro(QStringLiteral("Gonzaga"), santos);
-    const int flores = logradouro(QStringLiteral("Rua das Flores"), centro, QStringLiteral("13010000"));
-    const int praia = logradouro(QStringLiteral("Avenida da Praia"), gonzaga, QStringLiteral("11060000"));
+    const int flores =
+            logradouro(QStringLiteral("Rua das Flores"), centro, QStringLiteral("13010000"));
+    const int praia =
+            logradouro(QStringLiteral("Avenida da Praia"), gonzaga, QStringLiteral("11060000"));
     cidade(QStringLiteral("Niterói"), RJ);
     TfrmCadPessoaFisica f;
     f.show();
@@ -334,9 +390,12 @@ TEST_F(PessoaFisica, TheResidenceCascadeReloadsEachLevelBelowTheOneChanged) {
     EXPECT_EQ(f.cmbCidade->itemText(1), QStringLiteral("Niterói"));
     grava(f);
     ASSERT_EQ(f.Op, TOperacao::b);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT idLogradouro FROM tbgPessoa WHERE idPessoa = :id"), {{QStringLiteral("id"), f.ChaveID}}).toInt(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idLogradouro FROM tbgPessoa WHERE idPessoa = :id"),
+                     {{QStringLiteral("id"), f.ChaveID}})
+                      .toInt(),
               flores);
-    EXPECT_EQ(coluna(f, QStringLiteral("nmLogradouro")), QStringList{QStringLiteral("Rua das Flores")});
+    EXPECT_EQ(coluna(f, QStringLiteral("nmLogradouro")),
+              QStringList{QStringLiteral("Rua das Flores")});
 }
 
 TEST_F(PessoaFisica, NewDistrictAndStreetComeBackSelected) {
@@ -367,13 +426,15 @@ TEST_F(PessoaFisica, NewDistrictAndStreetComeBackSelected) {
     EXPECT_EQ(cidadeDoCadastro, campinas);
     EXPECT_EQ(f.cmbBairro->currentText(), QStringLiteral("Cambuí"));
     EXPECT_EQ(TGeral::ChaveComboBox(f.cmbBairro),
-              scalar(QStringLiteral("SELECT idBairro FROM tbgBairro WHERE nmBairro = 'Cambuí'")).toInt());
+              scalar(QStringLiteral("SELECT idBairro FROM tbgBairro WHERE nmBairro = 'Cambuí'"))
+                      .toInt());
 
     dialogs->onModal(QStringLiteral("TfrmCadLogradouro"), [&](QDialog& d) {
         auto& l = dynamic_cast<TfrmCad_SP&>(d);
         d.show();
         QTest::mouseClick(l.tbtInclui, Qt::LeftButton);
-        l.findChild<QLineEdit*>(QStringLiteral("edtNmLogradouro"))->setText(QStringLiteral("Rua Nova"));
+        l.findChild<QLineEdit*>(QStringLiteral("edtNmLogradouro"))
+                ->setText(QStringLiteral("Rua Nova"));
         l.findChild<QLineEdit*>(QStringLiteral("edtCdCEP"))->setText(QStringLiteral("13025000"));
         QTest::mouseClick(l.tbtGrava, Qt::LeftButton);
         return d.result();
@@ -396,7 +457,8 @@ TEST_F(PessoaFisica, ANewStreetNeedsADistrict) {
 TEST_F(PessoaFisica, ThePostalCodeLookUpFillsTheAddress) {
     const int santos = cidade(QStringLiteral("Santos"));
     const int gonzaga = bairro(QStringLiteral("Gonzaga"), santos);
-    const int praia = logradouro(QStringLiteral("Avenida da Praia"), gonzaga, QStringLiteral("11060000"));
+    const int praia =
+            logradouro(QStringLiteral("Avenida da Praia"), gonzaga, QStringLiteral("11060000"));
     const struct {
         const char* nome;
         QString complemento;
@@ -426,7 +488,8 @@ TEST_F(PessoaFisica, ThePostalCodeLookUpFillsTheAddress) {
     f.show();
     QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
     f.edtNumero->setText(QStringLiteral("55"));
-    dialogs->onModal(QStringLiteral("TfrmBuscaCEP"), [](QDialog&) { return static_cast<int>(mrOk); });
+    dialogs->onModal(QStringLiteral("TfrmBuscaCEP"),
+                     [](QDialog&) { return static_cast<int>(mrOk); });
     QTest::mouseClick(f.SpeedButton4, Qt::LeftButton);
     EXPECT_EQ(f.edtNumero->text(), QStringLiteral("55"));
     EXPECT_EQ(TGeral::ChaveComboBox(f.cmbEstadoL), 0);
@@ -453,10 +516,13 @@ TEST_F(PessoaFisica, ANewOccupationComesBackSelected) {
 
 TEST_F(PessoaFisica, PickModeReturnsTheChosenRowWithTheColumnsCallersRead) {
     const int campinas = cidade(QStringLiteral("Campinas"));
-    const int rua = logradouro(QStringLiteral("Rua das Flores"), bairro(QStringLiteral("Centro"), campinas), QStringLiteral("13010000"));
+    const int rua =
+            logradouro(QStringLiteral("Rua das Flores"), bairro(QStringLiteral("Centro"), campinas),
+                       QStringLiteral("13010000"));
     pessoaFisica(QStringLiteral("ANA"), cpf(111222333));
     const int maria = pessoaFisica(QStringLiteral("MARIA"), cpf(123456789));
-    exec(QStringLiteral("UPDATE tbgPessoa SET idLogradouro = :r, nnEndereco = '7' WHERE idPessoa = :id"),
+    exec(QStringLiteral(
+                 "UPDATE tbgPessoa SET idLogradouro = :r, nnEndereco = '7' WHERE idPessoa = :id"),
          {{QStringLiteral("r"), rua}, {QStringLiteral("id"), maria}});
     TfrmCadPessoaFisica f;
     f.Secundaria = true;
@@ -468,18 +534,52 @@ TEST_F(PessoaFisica, PickModeReturnsTheChosenRowWithTheColumnsCallersRead) {
     EXPECT_EQ(f.result(), mrOk);
     EXPECT_EQ(f.ChaveID, maria);
     EXPECT_EQ(Local->Coringa, QString::number(maria));
-    const QStringList colunas{
-        "idPessoa", "cdPessoa", "nmPessoa", "dsApelido", "cdTelefoneFixo", "cdTelefoneC1", "cdTelefoneC2", "dsEmail",
-        "dtNascimento", "cdCPF", "CPF", "cdRG", "flMasculino", "idEstadoCivil", "idProfissao", "idCidadeNascimento",
-        "idEstado", "idEstadoLogradouro", "nmEstadoLogradouro", "idCidadeLogradouro", "idBairro", "idLogradouro",
-        "nmCidade", "Cidade", "nmBairro", "nmLogradouro", "sgEstado", "cdCEP", "nnEndereco", "dsComplemento",
-        "flNegativada", "nmPai", "nmMae", "vlRemuneracao", "nmEmpresa", "cdTelefoneComercial", "idTipoContribuinteICMS",
-        "dsTipoContribuinteICMS"};
+    const QStringList colunas{"idPessoa",
+                              "cdPessoa",
+                              "nmPessoa",
+                              "dsApelido",
+                              "cdTelefoneFixo",
+                              "cdTelefoneC1",
+                              "cdTelefoneC2",
+                              "dsEmail",
+                              "dtNascimento",
+                              "cdCPF",
+                              "CPF",
+                              "cdRG",
+                              "flMasculino",
+                              "idEstadoCivil",
+                              "idProfissao",
+                              "idCidadeNascimento",
+                              "idEstado",
+                              "idEstadoLogradouro",
+                              "nmEstadoLogradouro",
+                              "idCidadeLogradouro",
+                              "idBairro",
+                              "idLogradouro",
+                              "nmCidade",
+                              "Cidade",
+                              "nmBairro",
+                              "nmLogradouro",
+                              "sgEstado",
+                              "cdCEP",
+                              "nnEndereco",
+                              "dsComplemento",
+                              "flNegativada",
+                              "nmPai",
+                              "nmMae",
+                              "vlRemuneracao",
+                              "nmEmpresa",
+                              "cdTelefoneComercial",
+                              "idTipoContribuinteICMS",
+                              "dsTipoContribuinteICMS"};
     for (const QString& c : colunas) EXPECT_GE(f.QRY->fieldIndex(c), 0) << c.toStdString();
     EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("nmPessoa")).AsString(), QStringLiteral("MARIA"));
-    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("CPF")).AsString(), QStringLiteral("123.456.789-09"));
-    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("nmLogradouro")).AsString(), QStringLiteral("Rua das Flores"));
-    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("nmCidade")).AsString(), QStringLiteral("Campinas"));
+    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("CPF")).AsString(),
+              QStringLiteral("123.456.789-09"));
+    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("nmLogradouro")).AsString(),
+              QStringLiteral("Rua das Flores"));
+    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("nmCidade")).AsString(),
+              QStringLiteral("Campinas"));
     EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("sgEstado")).AsString(), QStringLiteral("SP"));
     EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("nnEndereco")).AsString(), QStringLiteral("7"));
 }
@@ -496,7 +596,9 @@ TEST_F(PessoaFisica, APersonSavedInPickModeIsReturnedAtOnce) {
     preencheValido(f);
     grava(f);
     EXPECT_EQ(f.result(), mrOk);
-    const int nova = scalar(QStringLiteral("SELECT idPessoa FROM tbgPessoaFisica WHERE cdCPF = :c"), {{QStringLiteral("c"), cpf(123456789)}}).toInt();
+    const int nova = scalar(QStringLiteral("SELECT idPessoa FROM tbgPessoaFisica WHERE cdCPF = :c"),
+                            {{QStringLiteral("c"), cpf(123456789)}})
+                             .toInt();
     EXPECT_EQ(f.ChaveID, nova);
     EXPECT_EQ(Local->Coringa, QString::number(nova));
     EXPECT_EQ(f.QRY->RecordCount(), 1);
@@ -514,7 +616,8 @@ TEST_F(PessoaFisica, LocalizaIdShowsOnlyThatPersonOnce) {
     EXPECT_EQ(coluna(f, QStringLiteral("nmPessoa")), QStringList{QStringLiteral("MARIA")});
     EXPECT_FALSE(f.LocalizaID);
     pesquisa(f, QStringLiteral("Nome"), QStringLiteral("a"));
-    EXPECT_EQ(coluna(f, QStringLiteral("nmPessoa")), (QStringList{QStringLiteral("ANA"), QStringLiteral("MARIA")}));
+    EXPECT_EQ(coluna(f, QStringLiteral("nmPessoa")),
+              (QStringList{QStringLiteral("ANA"), QStringLiteral("MARIA")}));
 }
 
 TEST_F(PessoaFisica, ConsultaOpensALookUpOnly) {
@@ -588,7 +691,8 @@ TEST_F(PessoaFisica, SaleModeWithoutASaleWindowJustCloses) {
 TEST_F(PessoaFisica, DeletingRemovesThePersonUnlessSomethingPointsToIt) {
     const int ana = pessoaFisica(QStringLiteral("ANA"), cpf(111222333));
     const int usuario = pessoaFisica(QStringLiteral("BRUNO"), cpf(123456789));
-    exec(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin) VALUES (:id, 'bruno')"), {{QStringLiteral("id"), usuario}});
+    exec(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin) VALUES (:id, 'bruno')"),
+         {{QStringLiteral("id"), usuario}});
     TfrmCadPessoaFisica f;
     f.show();
     ASSERT_TRUE(f.QRY->Locate(QStringLiteral("idPessoa"), ana));
@@ -609,8 +713,10 @@ TEST_F(PessoaFisica, DeletingRemovesThePersonUnlessSomethingPointsToIt) {
 TEST_F(PessoaFisica, CallersByClassNameSetTheInputsByPropertyName) {
     pessoaFisica(QStringLiteral("ANA"), cpf(111222333));
     const int maria = pessoaFisica(QStringLiteral("MARIA"), cpf(123456789));
-    if (!FormRegistry::instance().contains(QStringLiteral("TfrmCadPessoaFisica"))) registerRegistrationsForms();
-    std::unique_ptr<QWidget> w(FormRegistry::instance().create(QStringLiteral("TfrmCadPessoaFisica")));
+    if (!FormRegistry::instance().contains(QStringLiteral("TfrmCadPessoaFisica")))
+        registerRegistrationsForms();
+    std::unique_ptr<QWidget> w(
+            FormRegistry::instance().create(QStringLiteral("TfrmCadPessoaFisica")));
     auto* f = qobject_cast<TfrmCad_SP*>(w.get());
     ASSERT_NE(f, nullptr);
     f->Secundaria = true;
@@ -619,12 +725,14 @@ TEST_F(PessoaFisica, CallersByClassNameSetTheInputsByPropertyName) {
     f->show();
     EXPECT_EQ(coluna(*f, QStringLiteral("nmPessoa")), QStringList{QStringLiteral("MARIA")});
 
-    std::unique_ptr<QWidget> g(FormRegistry::instance().create(QStringLiteral("TfrmCadPessoaFisica")));
+    std::unique_ptr<QWidget> g(
+            FormRegistry::instance().create(QStringLiteral("TfrmCadPessoaFisica")));
     EXPECT_TRUE(g->setProperty("Inclui", true));
     EXPECT_TRUE(g->setProperty("flCadastroVenda", true));
     g->show();
     EXPECT_EQ(qobject_cast<TfrmCad_SP*>(g.get())->Op, TOperacao::i);
-    std::unique_ptr<QWidget> j(FormRegistry::instance().create(QStringLiteral("TfrmCadPessoaJuridica")));
+    std::unique_ptr<QWidget> j(
+            FormRegistry::instance().create(QStringLiteral("TfrmCadPessoaJuridica")));
     EXPECT_TRUE(j->setProperty("flLoja", true));
 }
 
@@ -642,10 +750,12 @@ TEST_F(PessoaFisica, TabFollowsTheScreenAndPassesOverTheReadOnlyBoxes) {
     }
     // Row by row as the screen shows them: UF, Naturalidade and Profissão (with
     // its button) before the parents' names, the contact box after them.
-    const QStringList esperado{QStringLiteral("edtApelido"),   QStringLiteral("medtNascimento"), QStringLiteral("medtCPF"),
-                               QStringLiteral("edtRG"),        QStringLiteral("cmbSexo"),        QStringLiteral("cmbEstadoCivil"),
-                               QStringLiteral("cmbEstado"),    QStringLiteral("cmbProfissao"),   QStringLiteral("SpeedButton3"),
-                               QStringLiteral("edtPai"),       QStringLiteral("edtMae"),         QStringLiteral("edtEmail"),
+    const QStringList esperado{QStringLiteral("edtApelido"),   QStringLiteral("medtNascimento"),
+                               QStringLiteral("medtCPF"),      QStringLiteral("edtRG"),
+                               QStringLiteral("cmbSexo"),      QStringLiteral("cmbEstadoCivil"),
+                               QStringLiteral("cmbEstado"),    QStringLiteral("cmbProfissao"),
+                               QStringLiteral("SpeedButton3"), QStringLiteral("edtPai"),
+                               QStringLiteral("edtMae"),       QStringLiteral("edtEmail"),
                                QStringLiteral("medtCelular1"), QStringLiteral("medtCelular2")};
     QStringList naOrdem;
     for (const QString& n : visitados)

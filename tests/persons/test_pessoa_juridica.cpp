@@ -36,42 +36,59 @@ TEST_F(PessoaJuridica, ChecksRunInOrderAndNameTheWrongField) {
     };
     // Each case breaks one check and the one after it, so the message shows
     // which of the two runs first; the last check is also broken alone.
-    const auto semNumero = [campinas, centro, rua](TfrmCadPessoaJuridica& f) { f.Endereco->Carrega(SP, campinas, centro, rua); };
+    const auto semNumero = [campinas, centro, rua](TfrmCadPessoaJuridica& f) {
+        f.Endereco->Carrega(SP, campinas, centro, rua);
+    };
     const auto digitoErrado = [](TfrmCadPessoaJuridica& f) {
         const QString c = cnpj(12345678);
         f.EdtcdCNPJ->setText(c.left(13) + QString::number((c.at(13).digitValue() + 1) % 10));
     };
     const Case casos[] = {
-        {"blank registered name and an incomplete CNPJ", [](TfrmCadPessoaJuridica& f) {
-             f.EdtNmRazaoSocial->setText(QStringLiteral("  "));
-             f.EdtcdCNPJ->setText(QStringLiteral("1234567800019"));
-         }, "Verifique campo 'Razão Social'!", "EdtNmRazaoSocial"},
-        {"incomplete CNPJ and a bad e-mail", [](TfrmCadPessoaJuridica& f) {
-             f.EdtcdCNPJ->setText(QStringLiteral("1234567800019"));
-             f.EdtDsEmail->setText(QStringLiteral("contato@"));
-         }, "Verifique o CNPJ informado!", "EdtcdCNPJ"},
-        {"wrong check digit and a bad e-mail", [digitoErrado](TfrmCadPessoaJuridica& f) {
-             digitoErrado(f);
-             f.EdtDsEmail->setText(QStringLiteral("contato@"));
-         }, "Verifique o CNPJ informado!", "EdtcdCNPJ"},
-        {"bad e-mail and no phone", [](TfrmCadPessoaJuridica& f) {
-             f.EdtDsEmail->setText(QStringLiteral("contato@"));
-             f.medtTelF->clear();
-         }, "O email informado é inválido!", "EdtDsEmail"},
-        {"no phone and no state registration", [](TfrmCadPessoaJuridica& f) {
-             f.medtTelF->clear();
-             f.edtIE->clear();
-         }, "Informe ao menos um telefone para contato!", "medtTel1"},
-        {"no state registration and a street without a number", [semNumero](TfrmCadPessoaJuridica& f) {
-             f.edtIE->clear();
-             semNumero(f);
-         }, "Verifique a 'Inscrição Estadual'!", "edtIE"},
-        {"street without a number and the CNPJ of another company", [semNumero](TfrmCadPessoaJuridica& f) {
-             semNumero(f);
-             f.EdtcdCNPJ->setText(cnpj(87654321));
-         }, "Informe o número da residência!", "edtNumero"},
-        {"CNPJ of another company", [](TfrmCadPessoaJuridica& f) { f.EdtcdCNPJ->setText(cnpj(87654321)); },
-         "Este CNPJ já existe no Sistema!", "EdtcdCNPJ"},
+            {"blank registered name and an incomplete CNPJ",
+             [](TfrmCadPessoaJuridica& f) {
+                 f.EdtNmRazaoSocial->setText(QStringLiteral("  "));
+                 f.EdtcdCNPJ->setText(QStringLiteral("1234567800019"));
+             },
+             "Verifique campo 'Razão Social'!", "EdtNmRazaoSocial"},
+            {"incomplete CNPJ and a bad e-mail",
+             [](TfrmCadPessoaJuridica& f) {
+                 f.EdtcdCNPJ->setText(QStringLiteral("1234567800019"));
+                 f.EdtDsEmail->setText(QStringLiteral("contato@"));
+             },
+             "Verifique o CNPJ informado!", "EdtcdCNPJ"},
+            {"wrong check digit and a bad e-mail",
+             [digitoErrado](TfrmCadPessoaJuridica& f) {
+                 digitoErrado(f);
+                 f.EdtDsEmail->setText(QStringLiteral("contato@"));
+             },
+             "Verifique o CNPJ informado!", "EdtcdCNPJ"},
+            {"bad e-mail and no phone",
+             [](TfrmCadPessoaJuridica& f) {
+                 f.EdtDsEmail->setText(QStringLiteral("contato@"));
+                 f.medtTelF->clear();
+             },
+             "O email informado é inválido!", "EdtDsEmail"},
+            {"no phone and no state registration",
+             [](TfrmCadPessoaJuridica& f) {
+                 f.medtTelF->clear();
+                 f.edtIE->clear();
+             },
+             "Informe ao menos um telefone para contato!", "medtTel1"},
+            {"no state registration and a street without a number",
+             [semNumero](TfrmCadPessoaJuridica& f) {
+                 f.edtIE->clear();
+                 semNumero(f);
+             },
+             "Verifique a 'Inscrição Estadual'!", "edtIE"},
+            {"street without a number and the CNPJ of another company",
+             [semNumero](TfrmCadPessoaJuridica& f) {
+                 semNumero(f);
+                 f.EdtcdCNPJ->setText(cnpj(87654321));
+             },
+             "Informe o número da residência!", "edtNumero"},
+            {"CNPJ of another company",
+             [](TfrmCadPessoaJuridica& f) { f.EdtcdCNPJ->setText(cnpj(87654321)); },
+             "Este CNPJ já existe no Sistema!", "EdtcdCNPJ"},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -111,7 +128,8 @@ TEST_F(PessoaJuridica, OneMobileOrTheFixedPhoneIsEnough) {
         filho<QLineEdit>(&f, c.caixa)->setText(c.numero);
         grava(f);
         EXPECT_EQ(f.Op, TOperacao::b);
-        EXPECT_TRUE(dialogs->messages.empty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(dialogs->messages.empty())
+                << dialogs->texts().join(QLatin1Char('|')).toStdString();
     }
     EXPECT_EQ(contaLinhas(QStringLiteral("tbgPessoaJuridica")), 3);
 }
@@ -119,7 +137,8 @@ TEST_F(PessoaJuridica, OneMobileOrTheFixedPhoneIsEnough) {
 TEST_F(PessoaJuridica, ANewCompanyIsSavedWithItsCodeAndShownAlone) {
     pessoaJuridica(QStringLiteral("ALFA LTDA"), cnpj(11111112));
     const int centro = bairro(QStringLiteral("Centro"), cidade(QStringLiteral("Campinas")));
-    const int rua = logradouro(QStringLiteral("Rua das Flores"), centro, QStringLiteral("13010000"));
+    const int rua =
+            logradouro(QStringLiteral("Rua das Flores"), centro, QStringLiteral("13010000"));
     TfrmCadPessoaJuridica f;
     f.show();
     QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
@@ -146,12 +165,19 @@ TEST_F(PessoaJuridica, ANewCompanyIsSavedWithItsCodeAndShownAlone) {
     escolhe(f.cmbCRT, 3);
     grava(f);
     ASSERT_EQ(f.Op, TOperacao::b);
-    EXPECT_EQ(coluna(f, QStringLiteral("CNPJ")), QStringList{database::formatarCNPJ(cnpj(12345678))});
-    const QString codigo = scalar(QStringLiteral("SELECT cdPessoa FROM tbgPessoa WHERE idPessoa = :id"), {{QStringLiteral("id"), f.ChaveID}}).toString();
+    EXPECT_EQ(coluna(f, QStringLiteral("CNPJ")),
+              QStringList{database::formatarCNPJ(cnpj(12345678))});
+    const QString codigo =
+            scalar(QStringLiteral("SELECT cdPessoa FROM tbgPessoa WHERE idPessoa = :id"),
+                   {{QStringLiteral("id"), f.ChaveID}})
+                    .toString();
     EXPECT_EQ(f.edtCodigo->text(), codigo);
-    const db::ResultSet r = conn().execute(QStringLiteral(
-        "SELECT J.nmRazaoSocial, P.nmPessoa, P.flPessoaFisica, P.idLogradouro, J.idCRT, J.idIndIEDest, P.idTipoContribuinteICMS "
-        "FROM tbgPessoa P JOIN tbgPessoaJuridica J ON J.idPessoa = P.idPessoa WHERE J.cdCNPJ = '") + cnpj(12345678) + QStringLiteral("'"));
+    const db::ResultSet r = conn().execute(
+            QStringLiteral("SELECT J.nmRazaoSocial, P.nmPessoa, P.flPessoaFisica, P.idLogradouro, "
+                           "J.idCRT, J.idIndIEDest, P.idTipoContribuinteICMS "
+                           "FROM tbgPessoa P JOIN tbgPessoaJuridica J ON J.idPessoa = P.idPessoa "
+                           "WHERE J.cdCNPJ = '") +
+            cnpj(12345678) + QStringLiteral("'"));
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_EQ(r.cell(0, 0).toString(), QStringLiteral("ÓTICA CENTRAL COMÉRCIO LTDA"));
     EXPECT_EQ(r.cell(0, 1).toString(), QStringLiteral("ÓTICA CENTRAL"));
@@ -160,7 +186,10 @@ TEST_F(PessoaJuridica, ANewCompanyIsSavedWithItsCodeAndShownAlone) {
     EXPECT_EQ(r.cell(0, 4).toInt(), 3);
     // The recipient IE indicator follows the ICMS type (contributor).
     EXPECT_EQ(r.cell(0, 6).toInt(), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT cdIndIEDest FROM fisIndIEDest WHERE idIndIEDest = :i"), {{QStringLiteral("i"), r.cell(0, 5)}}).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cdIndIEDest FROM fisIndIEDest WHERE idIndIEDest = :i"),
+                     {{QStringLiteral("i"), r.cell(0, 5)}})
+                      .toInt(),
+              1);
 }
 
 TEST_F(PessoaJuridica, ATradeNameOfTwoHundredCharactersIsKeptWhole) {
@@ -171,8 +200,9 @@ TEST_F(PessoaJuridica, ATradeNameOfTwoHundredCharactersIsKeptWhole) {
     f.EdtNmFantasia->setText(nomeCompleto());
     grava(f);
     ASSERT_EQ(f.Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT nmPessoa FROM tbgPessoa WHERE idPessoa = :id"), {{QStringLiteral("id"), f.ChaveID}})
-                  .toString(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nmPessoa FROM tbgPessoa WHERE idPessoa = :id"),
+                     {{QStringLiteral("id"), f.ChaveID}})
+                      .toString(),
               nomeCompleto());
 }
 
@@ -187,7 +217,9 @@ TEST_F(PessoaJuridica, AlteringKeepsItsOwnCnpjButCannotTakeAnothers) {
     grava(f);
     EXPECT_EQ(f.Op, TOperacao::b);
     EXPECT_TRUE(dialogs->messages.empty()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT nmPessoa FROM tbgPessoa WHERE idPessoa = :id"), {{QStringLiteral("id"), alfa}}).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nmPessoa FROM tbgPessoa WHERE idPessoa = :id"),
+                     {{QStringLiteral("id"), alfa}})
+                      .toString(),
               QStringLiteral("ALFA ÓTICAS"));
 
     QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
@@ -199,7 +231,9 @@ TEST_F(PessoaJuridica, AlteringKeepsItsOwnCnpjButCannotTakeAnothers) {
 
 TEST_F(PessoaJuridica, TheFirstPageIsTheFirst25ByRegisteredName) {
     // Inserted in an order of their own, so the list's order is not the insertion's.
-    for (int i = 30; i >= 1; --i) pessoaJuridica(QStringLiteral("EMPRESA %1 LTDA").arg(i, 2, 10, QLatin1Char('0')), cnpj(40000000 + i));
+    for (int i = 30; i >= 1; --i)
+        pessoaJuridica(QStringLiteral("EMPRESA %1 LTDA").arg(i, 2, 10, QLatin1Char('0')),
+                       cnpj(40000000 + i));
     TfrmCadPessoaJuridica f;
     f.show();
     const QStringList razoes = coluna(f, QStringLiteral("nmRazaoSocial"));
@@ -211,24 +245,29 @@ TEST_F(PessoaJuridica, TheFirstPageIsTheFirst25ByRegisteredName) {
 }
 
 TEST_F(PessoaJuridica, SearchesByCnpjNameRegisteredNameAndCode) {
-    const int alfa = pessoaJuridica(QStringLiteral("ALFA COMÉRCIO LTDA"), cnpj(11111112), QStringLiteral("ÓTICA ALFA"));
-    const int beta = pessoaJuridica(QStringLiteral("BETA SERVIÇOS LTDA"), cnpj(22222223), QStringLiteral("ÓTICA BETA"));
-    const QString cdBeta = scalar(QStringLiteral("SELECT cdPessoa FROM tbgPessoa WHERE idPessoa = :id"), {{QStringLiteral("id"), beta}}).toString();
+    const int alfa = pessoaJuridica(QStringLiteral("ALFA COMÉRCIO LTDA"), cnpj(11111112),
+                                    QStringLiteral("ÓTICA ALFA"));
+    const int beta = pessoaJuridica(QStringLiteral("BETA SERVIÇOS LTDA"), cnpj(22222223),
+                                    QStringLiteral("ÓTICA BETA"));
+    const QString cdBeta =
+            scalar(QStringLiteral("SELECT cdPessoa FROM tbgPessoa WHERE idPessoa = :id"),
+                   {{QStringLiteral("id"), beta}})
+                    .toString();
     const struct {
         const char* opcao;
         QString texto;
         QList<int> esperados;
     } casos[] = {
-        {"CNPJ", cnpj(11111112), {alfa}},
-        // The CNPJ is compared as typed, no wildcards added.
-        {"CNPJ", cnpj(11111112).left(8), {}},
-        // A "%" or "_" typed is itself, as a backslash is.
-        {"CNPJ", cnpj(11111112).left(8) + QLatin1Char('%'), {}},
-        {"CNPJ", cnpj(11111112).left(13) + QLatin1Char('_'), {}},
-        {"CNPJ", cnpj(11111112).left(8) + QLatin1Char('\\'), {}},
-        {"Nome", QStringLiteral("otica"), {alfa, beta}},
-        {"Razão Social", QStringLiteral("servicos"), {beta}},
-        {"Código", cdBeta, {beta}},
+            {"CNPJ", cnpj(11111112), {alfa}},
+            // The CNPJ is compared as typed, no wildcards added.
+            {"CNPJ", cnpj(11111112).left(8), {}},
+            // A "%" or "_" typed is itself, as a backslash is.
+            {"CNPJ", cnpj(11111112).left(8) + QLatin1Char('%'), {}},
+            {"CNPJ", cnpj(11111112).left(13) + QLatin1Char('_'), {}},
+            {"CNPJ", cnpj(11111112).left(8) + QLatin1Char('\\'), {}},
+            {"Nome", QStringLiteral("otica"), {alfa, beta}},
+            {"Razão Social", QStringLiteral("servicos"), {beta}},
+            {"Código", cdBeta, {beta}},
     };
     TfrmCadPessoaJuridica f;
     f.show();
@@ -239,7 +278,8 @@ TEST_F(PessoaJuridica, SearchesByCnpjNameRegisteredNameAndCode) {
         QList<int> achados;
         for (const QString& id : coluna(f, QStringLiteral("idPessoa"))) achados << id.toInt();
         EXPECT_EQ(achados, c.esperados);
-        for (const auto& m : dialogs->messages) EXPECT_NE(m.icon, MsgIcon::Error) << m.text.toStdString();
+        for (const auto& m : dialogs->messages)
+            EXPECT_NE(m.icon, MsgIcon::Error) << m.text.toStdString();
         dialogs->messages.clear();
     }
 }
@@ -266,17 +306,23 @@ TEST_F(PessoaJuridica, AnAlphanumericCnpjIsTypedCheckedKeptShownAndFound) {
     grava(f);
     ASSERT_EQ(f.Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
     const int id = f.ChaveID;
-    EXPECT_EQ(scalar(QStringLiteral("SELECT cdCNPJ FROM tbgPessoaJuridica WHERE idPessoa = :id"), {{QStringLiteral("id"), id}}).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cdCNPJ FROM tbgPessoaJuridica WHERE idPessoa = :id"),
+                     {{QStringLiteral("id"), id}})
+                      .toString(),
               QStringLiteral("12ABC34501DE35"));
     EXPECT_EQ(coluna(f, QStringLiteral("CNPJ")), QStringList{QStringLiteral("12.ABC.345/01DE-35")});
-    EXPECT_EQ(scalar(QStringLiteral("SELECT formatarCPF(cdCNPJ) FROM tbgPessoaJuridica WHERE idPessoa = :id"), {{QStringLiteral("id"), id}})
-                  .toString(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT formatarCPF(cdCNPJ) FROM tbgPessoaJuridica WHERE "
+                                    "idPessoa = :id"),
+                     {{QStringLiteral("id"), id}})
+                      .toString(),
               QStringLiteral("12.ABC.345/01DE-35"))
-        << "a person's document column shows it as a CNPJ";
+            << "a person's document column shows it as a CNPJ";
     pessoaJuridica(QStringLiteral("OUTRA LTDA"), cnpj(87654321));
-    for (const QString& texto : {QStringLiteral("12ABC34501DE35"), QStringLiteral("12abc34501de35")}) {
+    for (const QString& texto :
+         {QStringLiteral("12ABC34501DE35"), QStringLiteral("12abc34501de35")}) {
         pesquisa(f, QStringLiteral("CNPJ"), texto);
-        EXPECT_EQ(coluna(f, QStringLiteral("idPessoa")), QStringList{QString::number(id)}) << texto.toStdString();
+        EXPECT_EQ(coluna(f, QStringLiteral("idPessoa")), QStringList{QString::number(id)})
+                << texto.toStdString();
     }
 }
 
@@ -293,12 +339,34 @@ TEST_F(PessoaJuridica, PickModeReturnsTheColumnsCallersRead) {
     QTest::mouseClick(f.btnOK, Qt::LeftButton);
     EXPECT_EQ(f.result(), mrOk);
     EXPECT_EQ(Local->Coringa, QString::number(beta));
-    for (const char* c : {"idPessoa", "cdPessoa", "nmPessoa", "cdTelefoneFixo", "cdTelefoneC1", "cdTelefoneC2", "dsEmail", "cdCNPJ",
-                          "CNPJ", "nmRazaoSocial", "idCRT", "cdIE", "cdIM", "idEstado", "idCidade", "idBairro", "idLogradouro",
-                          "nmCidade", "nmBairro", "nmLogradouro", "cdCEP", "nnEndereco", "dsComplemento",
-                          "idTipoContribuinteICMS", "dsTipoContribuinteICMS"})
+    for (const char* c : {"idPessoa",
+                          "cdPessoa",
+                          "nmPessoa",
+                          "cdTelefoneFixo",
+                          "cdTelefoneC1",
+                          "cdTelefoneC2",
+                          "dsEmail",
+                          "cdCNPJ",
+                          "CNPJ",
+                          "nmRazaoSocial",
+                          "idCRT",
+                          "cdIE",
+                          "cdIM",
+                          "idEstado",
+                          "idCidade",
+                          "idBairro",
+                          "idLogradouro",
+                          "nmCidade",
+                          "nmBairro",
+                          "nmLogradouro",
+                          "cdCEP",
+                          "nnEndereco",
+                          "dsComplemento",
+                          "idTipoContribuinteICMS",
+                          "dsTipoContribuinteICMS"})
         EXPECT_GE(f.QRY->fieldIndex(QLatin1String(c)), 0) << c;
-    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("nmRazaoSocial")).AsString(), QStringLiteral("BETA LTDA"));
+    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("nmRazaoSocial")).AsString(),
+              QStringLiteral("BETA LTDA"));
     EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("cdCNPJ")).AsString(), cnpj(22222223));
 }
 
@@ -317,7 +385,8 @@ TEST_F(PessoaJuridica, SaleModeHandsTheCompanyToTheSaleWindow) {
 TEST_F(PessoaJuridica, ACompanyThatIsASupplierIsNotDeleted) {
     const int alfa = pessoaJuridica(QStringLiteral("ALFA LTDA"), cnpj(11111112));
     const int beta = pessoaJuridica(QStringLiteral("BETA LTDA"), cnpj(22222223));
-    exec(QStringLiteral("INSERT INTO estFornecedor (idPessoa) VALUES (:p)"), {{QStringLiteral("p"), beta}});
+    exec(QStringLiteral("INSERT INTO estFornecedor (idPessoa) VALUES (:p)"),
+         {{QStringLiteral("p"), beta}});
     TfrmCadPessoaJuridica f;
     f.show();
     ASSERT_TRUE(f.QRY->Locate(QStringLiteral("idPessoa"), beta));

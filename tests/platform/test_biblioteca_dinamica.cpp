@@ -17,9 +17,11 @@ TEST(BibliotecaDinamica, AMissingLibraryOrFunctionIsNamedInTheMessage) {
         const char* noTexto;
     };
     const Caso casos[] = {
-        {"library and function present", "libc.so.6", "getpid", true, ""},
-        {"library not installed", "libivelo-nao-existe.so.9", "getpid", false, "libivelo-nao-existe.so.9"},
-        {"function missing from the library", "libc.so.6", "ivelo_funcao_que_nao_existe", false, "ivelo_funcao_que_nao_existe"},
+            {"library and function present", "libc.so.6", "getpid", true, ""},
+            {"library not installed", "libivelo-nao-existe.so.9", "getpid", false,
+             "libivelo-nao-existe.so.9"},
+            {"function missing from the library", "libc.so.6", "ivelo_funcao_que_nao_existe", false,
+             "ivelo_funcao_que_nao_existe"},
     };
     for (const Caso& c : casos) {
         os::BibliotecaDinamica lib(c.soname, "pacote-de-teste");
@@ -28,7 +30,8 @@ TEST(BibliotecaDinamica, AMissingLibraryOrFunctionIsNamedInTheMessage) {
         EXPECT_EQ(lib.erro().isEmpty(), c.achada) << c.nome << ": " << qPrintable(lib.erro());
         EXPECT_EQ(f != nullptr, c.achada) << c.nome;
         if (!c.achada) {
-            EXPECT_TRUE(lib.erro().contains(QString::fromLatin1(c.noTexto))) << c.nome << ": " << qPrintable(lib.erro());
+            EXPECT_TRUE(lib.erro().contains(QString::fromLatin1(c.noTexto)))
+                    << c.nome << ": " << qPrintable(lib.erro());
             EXPECT_TRUE(lib.erro().contains(QStringLiteral("pacote-de-teste"))) << c.nome;
         }
     }

@@ -13,12 +13,16 @@ class QueryFieldsTest : public IveloTest {
 protected:
     void SetUp() override {
         IveloTest::SetUp();
-        exec(QStringLiteral("CREATE TABLE tst_campo (id INTEGER PRIMARY KEY, qt INTEGER, vl NUMERIC(15,2), ds VARCHAR(40), "
+        exec(QStringLiteral("CREATE TABLE tst_campo (id INTEGER PRIMARY KEY, qt INTEGER, vl "
+                            "NUMERIC(15,2), ds VARCHAR(40), "
                             "dt DATE, dh TIMESTAMP)"));
-        exec(QStringLiteral("INSERT INTO tst_campo VALUES (1, 7, 10.50, ' 42 ', '1980-02-29', '2026-01-02 03:04:05')"));
+        exec(QStringLiteral("INSERT INTO tst_campo VALUES (1, 7, 10.50, ' 42 ', '1980-02-29', "
+                            "'2026-01-02 03:04:05')"));
         exec(QStringLiteral("INSERT INTO tst_campo VALUES (2, NULL, NULL, NULL, NULL, NULL)"));
-        exec(QStringLiteral("INSERT INTO tst_campo VALUES (3, -3, 10.00, 'S', '2000-12-31', '2000-12-31 00:00:00')"));
-        exec(QStringLiteral("INSERT INTO tst_campo VALUES (4, 0, -0.05, 'Conceição', '2024-01-31', '2024-01-31 23:59:58')"));
+        exec(QStringLiteral("INSERT INTO tst_campo VALUES (3, -3, 10.00, 'S', '2000-12-31', "
+                            "'2000-12-31 00:00:00')"));
+        exec(QStringLiteral("INSERT INTO tst_campo VALUES (4, 0, -0.05, 'Conceição', '2024-01-31', "
+                            "'2024-01-31 23:59:58')"));
         q.setConnection(&conn());
         q.SQL.Add(QStringLiteral("SELECT id, qt, vl, ds, dt, dh FROM tst_campo ORDER BY id"));
         q.Open();
@@ -44,23 +48,27 @@ TEST_F(QueryFieldsTest, EveryAccessorGivesTheCellAsWritten) {
     };
     const QMetaType::Type nulo = QMetaType::UnknownType;
     const Case cases[] = {
-        {"integer", 1, "qt", u"7"_s, 7, 7.0, true, false, QMetaType::LongLong},
-        {"negative integer", 3, "qt", u"-3"_s, -3, -3.0, true, false, QMetaType::LongLong},
-        {"zero", 4, "qt", u"0"_s, 0, 0.0, false, false, QMetaType::LongLong},
-        {"money with cents", 1, "vl", u"10,5"_s, 11, 10.5, true, false, QMetaType::Double},
-        {"whole money", 3, "vl", u"10"_s, 10, 10.0, true, false, QMetaType::Double},
-        {"negative money", 4, "vl", u"-0,05"_s, 0, -0.05, true, false, QMetaType::Double},
-        {"number kept as text", 1, "ds", u" 42 "_s, 42, 42.0, false, false, QMetaType::QString},
-        {"letter S is yes", 3, "ds", u"S"_s, std::nullopt, 0.0, true, false, QMetaType::QString},
-        {"accented text", 4, "ds", u"Conceição"_s, std::nullopt, 0.0, false, false, QMetaType::QString},
-        {"date", 1, "dt", u"29/02/1980"_s, std::nullopt, 0.0, false, false, QMetaType::QDate},
-        {"date and time", 1, "dh", u"02/01/2026 03:04:05"_s, std::nullopt, 0.0, false, false, QMetaType::QDateTime},
-        {"midnight shows the date only", 3, "dh", u"31/12/2000"_s, std::nullopt, 0.0, false, false, QMetaType::QDateTime},
-        {"null integer", 2, "qt", QString(), 0, 0.0, false, true, nulo},
-        {"null money", 2, "vl", QString(), 0, 0.0, false, true, nulo},
-        {"null text", 2, "ds", QString(), 0, 0.0, false, true, nulo},
-        {"null date", 2, "dt", QString(), 0, 0.0, false, true, nulo},
-        {"null date and time", 2, "dh", QString(), 0, 0.0, false, true, nulo},
+            {"integer", 1, "qt", u"7"_s, 7, 7.0, true, false, QMetaType::LongLong},
+            {"negative integer", 3, "qt", u"-3"_s, -3, -3.0, true, false, QMetaType::LongLong},
+            {"zero", 4, "qt", u"0"_s, 0, 0.0, false, false, QMetaType::LongLong},
+            {"money with cents", 1, "vl", u"10,5"_s, 11, 10.5, true, false, QMetaType::Double},
+            {"whole money", 3, "vl", u"10"_s, 10, 10.0, true, false, QMetaType::Double},
+            {"negative money", 4, "vl", u"-0,05"_s, 0, -0.05, true, false, QMetaType::Double},
+            {"number kept as text", 1, "ds", u" 42 "_s, 42, 42.0, false, false, QMetaType::QString},
+            {"letter S is yes", 3, "ds", u"S"_s, std::nullopt, 0.0, true, false,
+             QMetaType::QString},
+            {"accented text", 4, "ds", u"Conceição"_s, std::nullopt, 0.0, false, false,
+             QMetaType::QString},
+            {"date", 1, "dt", u"29/02/1980"_s, std::nullopt, 0.0, false, false, QMetaType::QDate},
+            {"date and time", 1, "dh", u"02/01/2026 03:04:05"_s, std::nullopt, 0.0, false, false,
+             QMetaType::QDateTime},
+            {"midnight shows the date only", 3, "dh", u"31/12/2000"_s, std::nullopt, 0.0, false,
+             false, QMetaType::QDateTime},
+            {"null integer", 2, "qt", QString(), 0, 0.0, false, true, nulo},
+            {"null money", 2, "vl", QString(), 0, 0.0, false, true, nulo},
+            {"null text", 2, "ds", QString(), 0, 0.0, false, true, nulo},
+            {"null date", 2, "dt", QString(), 0, 0.0, false, true, nulo},
+            {"null date and time", 2, "dh", QString(), 0, 0.0, false, true, nulo},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,7 +96,8 @@ TEST_F(QueryFieldsTest, DatesAreStoredAsTextAndReadAsDates) {
     EXPECT_EQ(q.value(3, 4).toString(), u"2024-01-31"_s);
     EXPECT_EQ(q.value(3, 5).toString().left(19), u"2024-01-31 23:59:58"_s);
     EXPECT_EQ(q.FieldByName(u"dt"_s).AsDate(), QDate(2024, 1, 31));
-    EXPECT_EQ(q.FieldByName(u"dh"_s).AsDateTime(), QDateTime(QDate(2024, 1, 31), QTime(23, 59, 58)));
+    EXPECT_EQ(q.FieldByName(u"dh"_s).AsDateTime(),
+              QDateTime(QDate(2024, 1, 31), QTime(23, 59, 58)));
     EXPECT_EQ(q.FieldByName(u"vl"_s).AsCurrency(), Currency::fromRaw(-500));
     q.setRecNo(2);
     EXPECT_FALSE(q.FieldByName(u"dh"_s).AsDateTime().isValid());
@@ -103,7 +112,8 @@ TEST_F(QueryFieldsTest, RowsAddedAndRemovedOnTheClientAreCountedAndRead) {
     q.Last();
     EXPECT_TRUE(q.Eof());
     EXPECT_EQ(q.FieldByName(u"id"_s).AsInteger(), 5);
-    EXPECT_EQ(q.FieldByName(u"vl"_s).AsString(), u"novo"_s) << "a client row takes its values in column order";
+    EXPECT_EQ(q.FieldByName(u"vl"_s).AsString(), u"novo"_s)
+            << "a client row takes its values in column order";
     EXPECT_TRUE(q.FieldByName(u"dt"_s).IsNull());
     q.removeRow(0);
     q.removeRow(0);
@@ -153,10 +163,10 @@ TEST_F(QueryFieldsTest, TextsReadLateAreTheTextsWritten) {
         QString text; // null: the cell is NULL
     };
     const Case cases[] = {
-        {"text", 0, u" 42 "_s},
-        {"null", 1, QString()},
-        {"empty text is not null", 2, u""_s},
-        {"accents and other scripts", 3, u"Ação — ü € 漢字"_s},
+            {"text", 0, u" 42 "_s},
+            {"null", 1, QString()},
+            {"empty text is not null", 2, u""_s},
+            {"accents and other scripts", 3, u"Ação — ü € 漢字"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,7 +177,8 @@ TEST_F(QueryFieldsTest, TextsReadLateAreTheTextsWritten) {
         EXPECT_EQ(f.AsString().isNull(), c.text.isNull());
         EXPECT_EQ(f.Value().toString().isNull(), c.text.isNull());
         const QVariant& v = r.value(c.row, 1);
-        EXPECT_EQ(v.typeId(), c.text.isNull() ? int(QMetaType::UnknownType) : int(QMetaType::QString));
+        EXPECT_EQ(v.typeId(),
+                  c.text.isNull() ? int(QMetaType::UnknownType) : int(QMetaType::QString));
         EXPECT_EQ(v.toString(), c.text);
         EXPECT_EQ(f.AsString(), c.text) << "read again after the cell was kept";
     }

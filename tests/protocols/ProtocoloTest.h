@@ -13,10 +13,23 @@ protected:
     // A ticket to write; the setters chain: Protocolo("X").estado(4, 6).em(quando).
     struct Protocolo {
         explicit Protocolo(QString t = QStringLiteral("IMPRESSORA")) : titulo(std::move(t)) {}
-        Protocolo& estado(int s, int p = 1) { solicitacao = s; producao = p; return *this; }
-        Protocolo& em(const QDateTime& d) { quando = d; return *this; }
-        Protocolo& de(int idSolicitante) { solicitante = idSolicitante; return *this; }
-        Protocolo& lida() { rejeicaoLida = true; return *this; }
+        Protocolo& estado(int s, int p = 1) {
+            solicitacao = s;
+            producao = p;
+            return *this;
+        }
+        Protocolo& em(const QDateTime& d) {
+            quando = d;
+            return *this;
+        }
+        Protocolo& de(int idSolicitante) {
+            solicitante = idSolicitante;
+            return *this;
+        }
+        Protocolo& lida() {
+            rejeicaoLida = true;
+            return *this;
+        }
         QString titulo;
         int solicitacao = 1; // request state
         int producao = 1;    // work state

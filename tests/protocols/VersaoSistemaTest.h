@@ -63,8 +63,9 @@ inline ResultadoComando naoIniciou(const QString& erro) {
     return r;
 }
 
-inline ComandoExterno cmd(const QString& programa, const QStringList& argumentos) { return ComandoExterno{programa, argumentos}; }
-
+inline ComandoExterno cmd(const QString& programa, const QStringList& argumentos) {
+    return ComandoExterno{programa, argumentos};
+}
 
 // The release tool with a recording command runner and its own folders.
 class VersaoSistema : public ProtocoloTest {
@@ -73,8 +74,8 @@ protected:
         ProtocoloTest::SetUp();
         ExecutorComandos::Instala(&executor);
         // Settings of these tests only; the environment wins over the settings file.
-        for (const char* k : {"IVELO_RELEASEINSTALLERCOMMANDS", "IVELO_RELEASEUPDATECOMMANDS", "IVELO_RELEASECOMMITCOMMANDS",
-                              "IVELO_RELEASEINSTALLEREXTENSION"})
+        for (const char* k : {"IVELO_RELEASEINSTALLERCOMMANDS", "IVELO_RELEASEUPDATECOMMANDS",
+                              "IVELO_RELEASECOMMITCOMMANDS", "IVELO_RELEASEINSTALLEREXTENSION"})
             qunsetenv(k);
         qputenv("IVELO_RELEASESOURCEFOLDER", "/srv/fontes/ivelo");
         qputenv("IVELO_RELEASEBUILDFOLDER", "/srv/fontes/ivelo/build");
@@ -95,13 +96,16 @@ protected:
         for (int i = 0; i < 4; ++i) edits[i]->setValor(partes[i]);
         f.edtDtLancamento->setDate(QDate(2024, 5, 2));
         f.medtHrLancamento->setText(QStringLiteral("14:30"));
-        f.mmoDsAtualizacao->setPlainText(QStringLiteral("- Corrige o caixa\n- Novo relatório de metas\n"));
+        f.mmoDsAtualizacao->setPlainText(
+                QStringLiteral("- Corrige o caixa\n- Novo relatório de metas\n"));
         f.setProperty("Incluindo", incluindo);
         f.setProperty("ChaveID", idSistema);
         f.setProperty("nmSistema", QStringLiteral("IVELO"));
         f.show();
     }
-    QStringList log(TfrmCadVersaoSistema& f) { return f.mmoLog->toPlainText().split(QLatin1Char('\n')); }
+    QStringList log(TfrmCadVersaoSistema& f) {
+        return f.mmoLog->toPlainText().split(QLatin1Char('\n'));
+    }
     void criaInstalador(const QByteArray& conteudo) {
         QDir().mkpath(saida);
         QFile f(saida + QStringLiteral("Ivelo_2_0_1_15.exe"));
@@ -119,12 +123,20 @@ class RegistroVersao : public VersaoSistema {
 protected:
     void SetUp() override {
         VersaoSistema::SetUp();
-        idSistema = scalar(QStringLiteral("SELECT idSistema FROM segSistema WHERE nmSistema = 'IVELO'")).toInt();
+        idSistema =
+                scalar(QStringLiteral("SELECT idSistema FROM segSistema WHERE nmSistema = 'IVELO'"))
+                        .toInt();
         ASSERT_GT(idSistema, 0);
     }
-    int versoes() { return conta(QStringLiteral("segVersaoSistema"), QStringLiteral("idSistema = :s"), {{QStringLiteral("s"), idSistema}}); }
+    int versoes() {
+        return conta(QStringLiteral("segVersaoSistema"), QStringLiteral("idSistema = :s"),
+                     {{QStringLiteral("s"), idSistema}});
+    }
     QVariant versao(const QString& coluna) {
-        return scalar(QStringLiteral("SELECT ") + coluna + QStringLiteral(" FROM segVersaoSistema WHERE idSistema = :s AND nnVersao4 = 15"),
-                      {{QStringLiteral("s"), idSistema}});
+        return scalar(
+                QStringLiteral("SELECT ") + coluna +
+                        QStringLiteral(
+                                " FROM segVersaoSistema WHERE idSistema = :s AND nnVersao4 = 15"),
+                {{QStringLiteral("s"), idSistema}});
     }
 };

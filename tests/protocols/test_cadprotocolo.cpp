@@ -15,10 +15,22 @@ namespace {
 // A form filled the way a user who does everything right fills it; the
 // setters change one field.
 struct Preenchimento {
-    Preenchimento& comTitulo(const QString& t) { titulo = t; return *this; }
-    Preenchimento& comEmail(const QString& e) { email = e; return *this; }
-    Preenchimento& comTelefone(const QString& t) { telefone = t; return *this; }
-    Preenchimento& comTexto(const QString& t) { texto = t; return *this; }
+    Preenchimento& comTitulo(const QString& t) {
+        titulo = t;
+        return *this;
+    }
+    Preenchimento& comEmail(const QString& e) {
+        email = e;
+        return *this;
+    }
+    Preenchimento& comTelefone(const QString& t) {
+        telefone = t;
+        return *this;
+    }
+    Preenchimento& comTexto(const QString& t) {
+        texto = t;
+        return *this;
+    }
     QString titulo = QStringLiteral("IMPRESSORA NÃO IMPRIME");
     QString email;
     QString telefone = QStringLiteral("(11) 9 8765-4321");
@@ -35,7 +47,8 @@ void preenche(TfrmCadProtocolo& f, const Preenchimento& p) {
 
 QStringList titulosNaLista(TfrmCadProtocolo& f) {
     QStringList out;
-    for (int r = 0; r < f.QRY->RecordCount(); ++r) out << f.QRY->value(r, f.QRY->fieldIndex(QStringLiteral("dsTitulo"))).toString();
+    for (int r = 0; r < f.QRY->RecordCount(); ++r)
+        out << f.QRY->value(r, f.QRY->fieldIndex(QStringLiteral("dsTitulo"))).toString();
     return out;
 }
 
@@ -83,15 +96,19 @@ TEST_F(CadProtocolo, ANewTicketIsFiledUnderTheSystemsBranchAndSubject) {
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
 
     ASSERT_EQ(conta(QStringLiteral("dbCorporativo.ProProtocolo")), 1);
-    const int id = scalar(QStringLiteral("SELECT idProtocolo FROM dbCorporativo.ProProtocolo")).toInt();
+    const int id =
+            scalar(QStringLiteral("SELECT idProtocolo FROM dbCorporativo.ProProtocolo")).toInt();
     EXPECT_EQ(f.ChaveID, id);
     EXPECT_EQ(campo(id, QStringLiteral("nnProtocolo")).toInt(), id);
     EXPECT_EQ(campo(id, QStringLiteral("dtProtocolo")).toDateTime(), agora);
-    EXPECT_EQ(campo(id, QStringLiteral("dsTitulo")).toString(), QStringLiteral("IMPRESSORA NÃO IMPRIME"));
+    EXPECT_EQ(campo(id, QStringLiteral("dsTitulo")).toString(),
+              QStringLiteral("IMPRESSORA NÃO IMPRIME"));
     // An empty e-mail is stored as null.
     EXPECT_TRUE(campo(id, QStringLiteral("dsEmail")).isNull());
-    EXPECT_EQ(campo(id, QStringLiteral("dsTelefone")).toString(), QStringLiteral("(11) 9 8765-4321"));
-    EXPECT_EQ(campo(id, QStringLiteral("dsSolicitacao")).toString(), QStringLiteral("A impressora fiscal parou depois da atualização."));
+    EXPECT_EQ(campo(id, QStringLiteral("dsTelefone")).toString(),
+              QStringLiteral("(11) 9 8765-4321"));
+    EXPECT_EQ(campo(id, QStringLiteral("dsSolicitacao")).toString(),
+              QStringLiteral("A impressora fiscal parou depois da atualização."));
     EXPECT_EQ(campo(id, QStringLiteral("idSolicitante")).toInt(), idCorporativo);
     EXPECT_EQ(campo(id, QStringLiteral("idFilial")).toInt(), 108);
     EXPECT_EQ(campo(id, QStringLiteral("idAssunto")).toInt(), 136);
@@ -113,7 +130,8 @@ TEST_F(CadProtocolo, ANewTicketIsFiledUnderTheSystemsBranchAndSubject) {
     preenche(f, Preenchimento().comTitulo(QStringLiteral("SEGUNDO")));
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     EXPECT_EQ(conta(QStringLiteral("dbCorporativo.ProProtocolo")), 2);
-    EXPECT_EQ(campo(id, QStringLiteral("dsTitulo")).toString(), QStringLiteral("IMPRESSORA NÃO IMPRIME"));
+    EXPECT_EQ(campo(id, QStringLiteral("dsTitulo")).toString(),
+              QStringLiteral("IMPRESSORA NÃO IMPRIME"));
 }
 
 TEST_F(CadProtocolo, SavingChecksEMailPhoneTitleAndTextInThatOrder) {
@@ -123,13 +141,17 @@ TEST_F(CadProtocolo, SavingChecksEMailPhoneTitleAndTextInThatOrder) {
         QString mensagem; // empty: saved
     };
     const Caso casos[] = {
-        {"invalid e-mail", Preenchimento().comEmail(QStringLiteral("maria@")).comTelefone({}).comTexto({}),
-         QStringLiteral("Informe um endereço de email válido!")},
-        {"untouched phone", Preenchimento().comTelefone({}), QStringLiteral("Informe um número de telefone para contato!")},
-        {"blank title", Preenchimento().comTitulo(QStringLiteral("   ")), QStringLiteral("Informe o título da solicitação!")},
-        {"blank request", Preenchimento().comTexto(QStringLiteral(" \n ")), QStringLiteral("Descreva a sua solicitação!")},
-        {"partly typed phone", Preenchimento().comTelefone(QStringLiteral("(11) 9")), {}},
-        {"valid e-mail", Preenchimento().comEmail(QStringLiteral("maria@zorvi.com.br")), {}},
+            {"invalid e-mail",
+             Preenchimento().comEmail(QStringLiteral("maria@")).comTelefone({}).comTexto({}),
+             QStringLiteral("Informe um endereço de email válido!")},
+            {"untouched phone", Preenchimento().comTelefone({}),
+             QStringLiteral("Informe um número de telefone para contato!")},
+            {"blank title", Preenchimento().comTitulo(QStringLiteral("   ")),
+             QStringLiteral("Informe o título da solicitação!")},
+            {"blank request", Preenchimento().comTexto(QStringLiteral(" \n ")),
+             QStringLiteral("Descreva a sua solicitação!")},
+            {"partly typed phone", Preenchimento().comTelefone(QStringLiteral("(11) 9")), {}},
+            {"valid e-mail", Preenchimento().comEmail(QStringLiteral("maria@zorvi.com.br")), {}},
     };
     int gravados = 0;
     for (const Caso& c : casos) {
@@ -154,8 +176,10 @@ TEST_F(CadProtocolo, SavingChecksEMailPhoneTitleAndTextInThatOrder) {
 
 TEST_F(CadProtocolo, ATicketChangesOnlyWhileTheITDepartmentHasNotTakenIt) {
     const int novo = criaProtocolo(Protocolo(QStringLiteral("NOVO")).em(agora.addDays(-2)));
-    const int tomado = criaProtocolo(Protocolo(QStringLiteral("TOMADO")).estado(2).em(agora.addDays(-1)));
-    exec(QStringLiteral("UPDATE dbCorporativo.ProProtocolo SET dsEmail = 'antigo@zorvi.com.br', dsTelefone = '(11) 9 1111-2222'"));
+    const int tomado =
+            criaProtocolo(Protocolo(QStringLiteral("TOMADO")).estado(2).em(agora.addDays(-1)));
+    exec(QStringLiteral("UPDATE dbCorporativo.ProProtocolo SET dsEmail = 'antigo@zorvi.com.br', "
+                        "dsTelefone = '(11) 9 1111-2222'"));
     setClock(agora.addSecs(3600));
     {
         TfrmCadProtocolo f;
@@ -167,7 +191,8 @@ TEST_F(CadProtocolo, ATicketChangesOnlyWhileTheITDepartmentHasNotTakenIt) {
         f.edtDsTitulo->setText(QStringLiteral("NOVO ALTERADO"));
         f.edtDsEmail->clear();
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-        EXPECT_EQ(campo(novo, QStringLiteral("dsTitulo")).toString(), QStringLiteral("NOVO ALTERADO"));
+        EXPECT_EQ(campo(novo, QStringLiteral("dsTitulo")).toString(),
+                  QStringLiteral("NOVO ALTERADO"));
         EXPECT_EQ(campo(novo, QStringLiteral("dtProtocolo")).toDateTime(), agora.addSecs(3600));
         // A change sends the e-mail as typed (empty, not null); the branch stays.
         EXPECT_EQ(campo(novo, QStringLiteral("dsEmail")).toString(), QString());
@@ -199,10 +224,14 @@ TEST_F(CadProtocolo, ListsTheUsersOpenTicketsNewestFirstThirtyAtMost) {
     {
         TfrmCadProtocolo f;
         f.show();
-        EXPECT_EQ(titulosNaLista(f), (QStringList{QStringLiteral("RECENTE"), QStringLiteral("EM ATENDIMENTO"), QStringLiteral("ANTIGO")}));
-        EXPECT_EQ(f.dbg->datasetModel()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Status"));
+        EXPECT_EQ(titulosNaLista(f),
+                  (QStringList{QStringLiteral("RECENTE"), QStringLiteral("EM ATENDIMENTO"),
+                               QStringLiteral("ANTIGO")}));
+        EXPECT_EQ(f.dbg->datasetModel()->headerData(3, Qt::Horizontal).toString(),
+                  QStringLiteral("Status"));
     }
-    for (int i = 0; i < 30; ++i) criaProtocolo(Protocolo(QStringLiteral("T%1").arg(i)).em(agora.addSecs(-60 * i)));
+    for (int i = 0; i < 30; ++i)
+        criaProtocolo(Protocolo(QStringLiteral("T%1").arg(i)).em(agora.addSecs(-60 * i)));
     TfrmCadProtocolo f;
     f.show();
     EXPECT_EQ(f.QRY->RecordCount(), 30);
@@ -213,9 +242,13 @@ TEST_F(CadProtocolo, ListsTheUsersOpenTicketsNewestFirstThirtyAtMost) {
 }
 
 TEST_F(CadProtocolo, SearchByNumberTitleStatusAndDay) {
-    const int impressora = criaProtocolo(Protocolo(QStringLiteral("Impressora")).em(QDateTime(QDate(2024, 4, 30), QTime(23, 59))));
-    criaProtocolo(Protocolo(QStringLiteral("Rede")).estado(2).em(QDateTime(QDate(2024, 4, 30), QTime(0, 0))));
-    criaProtocolo(Protocolo(QStringLiteral("Monitor")).em(QDateTime(QDate(2024, 5, 1), QTime(0, 0))));
+    const int impressora = criaProtocolo(Protocolo(QStringLiteral("Impressora"))
+                                                 .em(QDateTime(QDate(2024, 4, 30), QTime(23, 59))));
+    criaProtocolo(Protocolo(QStringLiteral("Rede"))
+                          .estado(2)
+                          .em(QDateTime(QDate(2024, 4, 30), QTime(0, 0))));
+    criaProtocolo(
+            Protocolo(QStringLiteral("Monitor")).em(QDateTime(QDate(2024, 5, 1), QTime(0, 0))));
     const QString numero = campo(impressora, QStringLiteral("nnProtocolo")).toString();
     struct Caso {
         const char* nome;
@@ -224,11 +257,23 @@ TEST_F(CadProtocolo, SearchByNumberTitleStatusAndDay) {
         QStringList esperados;
     };
     const Caso casos[] = {
-        {"number", QStringLiteral("Número"), numero, {QStringLiteral("Impressora")}},
-        {"title", QStringLiteral("Título"), QStringLiteral("ímpres"), {QStringLiteral("Impressora")}},
-        {"status", QStringLiteral("Status"), QStringLiteral("atendimento"), {QStringLiteral("Rede")}},
-        {"day", QStringLiteral("Data"), QStringLiteral("30/04/2024"), {QStringLiteral("Impressora"), QStringLiteral("Rede")}},
-        {"day with single digits", QStringLiteral("Data"), QStringLiteral("1/5/2024"), {QStringLiteral("Monitor")}},
+            {"number", QStringLiteral("Número"), numero, {QStringLiteral("Impressora")}},
+            {"title",
+             QStringLiteral("Título"),
+             QStringLiteral("ímpres"),
+             {QStringLiteral("Impressora")}},
+            {"status",
+             QStringLiteral("Status"),
+             QStringLiteral("atendimento"),
+             {QStringLiteral("Rede")}},
+            {"day",
+             QStringLiteral("Data"),
+             QStringLiteral("30/04/2024"),
+             {QStringLiteral("Impressora"), QStringLiteral("Rede")}},
+            {"day with single digits",
+             QStringLiteral("Data"),
+             QStringLiteral("1/5/2024"),
+             {QStringLiteral("Monitor")}},
     };
     TfrmCadProtocolo f;
     f.show();
@@ -244,8 +289,10 @@ TEST_F(CadProtocolo, ASearchTextThatIsNoNumberOrDayIsRefused) {
     TfrmCadProtocolo f;
     f.show();
     for (const auto& [opcao, texto, mensagem] :
-         {std::tuple{QStringLiteral("Número"), QStringLiteral("12a"), QStringLiteral("O número do protocolo deve ser um número inteiro!")},
-          std::tuple{QStringLiteral("Data"), QStringLiteral("31/02/2024"), QStringLiteral("Informe uma data válida (dd/mm/aaaa)!")}}) {
+         {std::tuple{QStringLiteral("Número"), QStringLiteral("12a"),
+                     QStringLiteral("O número do protocolo deve ser um número inteiro!")},
+          std::tuple{QStringLiteral("Data"), QStringLiteral("31/02/2024"),
+                     QStringLiteral("Informe uma data válida (dd/mm/aaaa)!")}}) {
         dialogs->answer(mrOk, mensagem);
         pesquisa(f, opcao, texto);
         EXPECT_EQ(dialogs->messages.back().icon, MsgIcon::Error);

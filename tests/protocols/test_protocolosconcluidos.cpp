@@ -13,9 +13,12 @@ protected:
         ProtocoloTest::SetUp();
         outro = criaUsuarioCorporativo(QStringLiteral("OUTRO"));
         tecnico = criaUsuarioCorporativo(QStringLiteral("JOÃO TÉCNICO"));
-        entregue = criaProtocolo(Protocolo(QStringLiteral("ENTREGUE")).estado(4, 6).em(agora.addDays(-4)));
-        concluido = criaProtocolo(Protocolo(QStringLiteral("CONCLUÍDO")).estado(2, 11).em(agora.addDays(-3)));
-        rejeitado = criaProtocolo(Protocolo(QStringLiteral("REJEITADO")).estado(3).em(agora.addDays(-2)));
+        entregue = criaProtocolo(
+                Protocolo(QStringLiteral("ENTREGUE")).estado(4, 6).em(agora.addDays(-4)));
+        concluido = criaProtocolo(
+                Protocolo(QStringLiteral("CONCLUÍDO")).estado(2, 11).em(agora.addDays(-3)));
+        rejeitado = criaProtocolo(
+                Protocolo(QStringLiteral("REJEITADO")).estado(3).em(agora.addDays(-2)));
         criaProtocolo(Protocolo(QStringLiteral("REJEIÇÃO LIDA")).estado(3).lida());
         criaProtocolo(Protocolo(QStringLiteral("NOVO")));
         criaProtocolo(Protocolo(QStringLiteral("DE OUTRO")).estado(4, 6).de(outro));
@@ -36,15 +39,19 @@ protected:
         }
         ADD_FAILURE() << "ticket " << idProtocolo << " is not listed";
     }
-    QString numero(int idProtocolo) { return campo(idProtocolo, QStringLiteral("nnProtocolo")).toString(); }
+    QString numero(int idProtocolo) {
+        return campo(idProtocolo, QStringLiteral("nnProtocolo")).toString();
+    }
     // Texts of the ticket's stored history lines, in order.
     QStringList historico(int idProtocolo) {
         db::Query q(DM->ADOConnection1);
-        q.SQL.setText(QStringLiteral("SELECT dsHistorico FROM dbCorporativo.ProHistorico WHERE idProtocolo = :id ORDER BY idHistorico"));
+        q.SQL.setText(QStringLiteral("SELECT dsHistorico FROM dbCorporativo.ProHistorico WHERE "
+                                     "idProtocolo = :id ORDER BY idHistorico"));
         q.ParamByName(QStringLiteral("id")).Value = idProtocolo;
         q.Open();
         QStringList out;
-        for (q.First(); !q.Eof(); q.Next()) out << q.FieldByName(QStringLiteral("dsHistorico")).AsString();
+        for (q.First(); !q.Eof(); q.Next())
+            out << q.FieldByName(QStringLiteral("dsHistorico")).AsString();
         return out;
     }
 
@@ -58,11 +65,15 @@ TEST_F(ProtocolosConcluidos, ListsConcludedAndUnreadRejectedTicketsOfTheUser) {
     ASSERT_TRUE(QMetaObject::invokeMethod(&f, "MontaProtocolos", Q_RETURN_ARG(int, quantidade)));
     EXPECT_EQ(quantidade, 3);
     EXPECT_EQ(coluna(f.lsvProtocolos, f.colTitulo),
-              (QStringList{QStringLiteral("ENTREGUE"), QStringLiteral("CONCLUÍDO"), QStringLiteral("REJEITADO")}));
-    EXPECT_EQ(coluna(f.lsvProtocolos, f.colNumero), (QStringList{numero(entregue), numero(concluido), numero(rejeitado)}));
-    EXPECT_EQ(f.lsvProtocolos->topLevelItem(0)->text(f.colData), QStringLiteral("28/04/2024 14:30"));
+              (QStringList{QStringLiteral("ENTREGUE"), QStringLiteral("CONCLUÍDO"),
+                           QStringLiteral("REJEITADO")}));
+    EXPECT_EQ(coluna(f.lsvProtocolos, f.colNumero),
+              (QStringList{numero(entregue), numero(concluido), numero(rejeitado)}));
+    EXPECT_EQ(f.lsvProtocolos->topLevelItem(0)->text(f.colData),
+              QStringLiteral("28/04/2024 14:30"));
     EXPECT_EQ(coluna(f.lsvProtocolos, f.colStatus),
-              (QStringList{QStringLiteral("ENTREGUE"), QStringLiteral("EM ATENDIMENTO"), QStringLiteral("REJEITADO")}));
+              (QStringList{QStringLiteral("ENTREGUE"), QStringLiteral("EM ATENDIMENTO"),
+                           QStringLiteral("REJEITADO")}));
 }
 
 TEST_F(ProtocolosConcluidos, AUserWithNothingConcludedGetsAnEmptyList) {
@@ -78,9 +89,9 @@ TEST_F(ProtocolosConcluidos, TheRequestStateDecidesWhichActionsAreOpen) {
         bool lido, aprovar;
     };
     const Caso casos[] = {
-        {"delivered", &entregue, false, true},
-        {"concluded but not delivered", &concluido, false, false},
-        {"rejected by the IT department", &rejeitado, true, false},
+            {"delivered", &entregue, false, true},
+            {"concluded but not delivered", &concluido, false, false},
+            {"rejected by the IT department", &rejeitado, true, false},
     };
     TfrmProtocolosConcluidosOuRejeitados f;
     f.show();
@@ -97,17 +108,23 @@ TEST_F(ProtocolosConcluidos, TheRequestStateDecidesWhichActionsAreOpen) {
 }
 
 TEST_F(ProtocolosConcluidos, HistoryShowsAuthorAndEquipmentInDateOrder) {
-    const int equipamento = scalar(QStringLiteral("INSERT INTO dbCorporativo.proEquipamento (nnTombamentoKOV) VALUES ('TB-0042 ') "
-                                                  "RETURNING idEquipamento")).toInt();
-    criaHistorico(entregue, QStringLiteral("Trocado o cabo.  "), agora.addDays(-1), tecnico, equipamento);
+    const int equipamento = scalar(QStringLiteral("INSERT INTO dbCorporativo.proEquipamento "
+                                                  "(nnTombamentoKOV) VALUES ('TB-0042 ') "
+                                                  "RETURNING idEquipamento"))
+                                    .toInt();
+    criaHistorico(entregue, QStringLiteral("Trocado o cabo.  "), agora.addDays(-1), tecnico,
+                  equipamento);
     criaHistorico(entregue, QStringLiteral("Recebido."), agora.addDays(-3), tecnico);
     TfrmProtocolosConcluidosOuRejeitados f;
     f.show();
     seleciona(f, entregue);
     ASSERT_EQ(f.lsvHistorico->topLevelItemCount(), 2);
-    EXPECT_EQ(coluna(f.lsvHistorico, 0), (QStringList{QStringLiteral("29/04/2024 14:30"), QStringLiteral("01/05/2024 14:30")}));
-    EXPECT_EQ(coluna(f.lsvHistorico, 1), (QStringList{QStringLiteral("Recebido."), QStringLiteral("Trocado o cabo.")}));
-    EXPECT_EQ(coluna(f.lsvHistorico, 2), (QStringList{QStringLiteral("JOÃO TÉCNICO"), QStringLiteral("JOÃO TÉCNICO")}));
+    EXPECT_EQ(coluna(f.lsvHistorico, 0), (QStringList{QStringLiteral("29/04/2024 14:30"),
+                                                      QStringLiteral("01/05/2024 14:30")}));
+    EXPECT_EQ(coluna(f.lsvHistorico, 1),
+              (QStringList{QStringLiteral("Recebido."), QStringLiteral("Trocado o cabo.")}));
+    EXPECT_EQ(coluna(f.lsvHistorico, 2),
+              (QStringList{QStringLiteral("JOÃO TÉCNICO"), QStringLiteral("JOÃO TÉCNICO")}));
     EXPECT_EQ(coluna(f.lsvHistorico, 3), (QStringList{QString(), QStringLiteral("TB-0042")}));
 }
 
@@ -117,16 +134,22 @@ TEST_F(ProtocolosConcluidos, ApprovingClosesTheTicketWithAHistoryLine) {
     f.show();
     seleciona(f, entregue);
     dialogs->answer(mrYes, QStringLiteral("Deseja aprovar o protocolo?"));
-    dialogs->answer(mrOk, QStringLiteral("O protocolo nº ") + numero(entregue) + QStringLiteral(" foi aprovado por você!"));
+    dialogs->answer(mrOk, QStringLiteral("O protocolo nº ") + numero(entregue) +
+                                  QStringLiteral(" foi aprovado por você!"));
     QTest::mouseClick(f.btnAprovar, Qt::LeftButton);
 
     EXPECT_EQ(campo(entregue, QStringLiteral("idStatusSolicitacao")).toInt(), 4);
     EXPECT_EQ(campo(entregue, QStringLiteral("idStatusProducao")).toInt(), 5);
-    EXPECT_EQ(historico(entregue), (QStringList{QStringLiteral("Feito."), QStringLiteral("Protocolo aprovado.")}));
-    EXPECT_EQ(conta(QStringLiteral("dbCorporativo.ProHistorico"), QStringLiteral("idProtocolo = :p AND idUsuario = :u AND dtHistorico = :d"),
-                    {{QStringLiteral("p"), entregue}, {QStringLiteral("u"), idCorporativo}, {QStringLiteral("d"), agora}}),
+    EXPECT_EQ(historico(entregue),
+              (QStringList{QStringLiteral("Feito."), QStringLiteral("Protocolo aprovado.")}));
+    EXPECT_EQ(conta(QStringLiteral("dbCorporativo.ProHistorico"),
+                    QStringLiteral("idProtocolo = :p AND idUsuario = :u AND dtHistorico = :d"),
+                    {{QStringLiteral("p"), entregue},
+                     {QStringLiteral("u"), idCorporativo},
+                     {QStringLiteral("d"), agora}}),
               1);
-    EXPECT_EQ(coluna(f.lsvProtocolos, f.colTitulo), (QStringList{QStringLiteral("CONCLUÍDO"), QStringLiteral("REJEITADO")}));
+    EXPECT_EQ(coluna(f.lsvProtocolos, f.colTitulo),
+              (QStringList{QStringLiteral("CONCLUÍDO"), QStringLiteral("REJEITADO")}));
     EXPECT_EQ(f.lsvHistorico->topLevelItemCount(), 0);
     EXPECT_FALSE(f.btnLido->isEnabled() || f.btnAprovar->isEnabled() || f.btnReprovar->isEnabled());
 }
@@ -161,13 +184,15 @@ TEST_F(ProtocolosConcluidos, RejectingNeedsTwentyCharactersAndSendsTheTicketBack
     });
     dialogs->answer(mrOk, QStringLiteral("A justificativa deve conter no mínimo 20 caracteres!"));
     dialogs->answer(mrYes, QStringLiteral("Deseja reprovar o protocolo?"));
-    dialogs->answer(mrOk, QStringLiteral("O protocolo nº ") + numero(entregue) + QStringLiteral(" foi reprovado por você!"));
+    dialogs->answer(mrOk, QStringLiteral("O protocolo nº ") + numero(entregue) +
+                                  QStringLiteral(" foi reprovado por você!"));
     QTest::mouseClick(f.btnReprovar, Qt::LeftButton);
 
     EXPECT_EQ(campo(entregue, QStringLiteral("idStatusSolicitacao")).toInt(), 1);
     EXPECT_EQ(campo(entregue, QStringLiteral("idStatusProducao")).toInt(), 1);
     EXPECT_EQ(historico(entregue).last(), QStringLiteral("Protocolo reprovado. MOTIVO: ") + vinte);
-    EXPECT_EQ(coluna(f.lsvProtocolos, f.colTitulo), (QStringList{QStringLiteral("CONCLUÍDO"), QStringLiteral("REJEITADO")}));
+    EXPECT_EQ(coluna(f.lsvProtocolos, f.colTitulo),
+              (QStringList{QStringLiteral("CONCLUÍDO"), QStringLiteral("REJEITADO")}));
     // The history pane keeps the lines it showed.
     EXPECT_EQ(coluna(f.lsvHistorico, 1), QStringList{QStringLiteral("Feito.")});
     EXPECT_FALSE(f.btnLido->isEnabled() || f.btnAprovar->isEnabled() || f.btnReprovar->isEnabled());
@@ -181,7 +206,8 @@ TEST_F(ProtocolosConcluidos, MarkingARejectionAsReadTakesItOffTheList) {
     QTest::mouseClick(f.btnLido, Qt::LeftButton);
     EXPECT_EQ(campo(rejeitado, QStringLiteral("flRejeicaoLida")).toInt(), 1);
     EXPECT_EQ(campo(rejeitado, QStringLiteral("idStatusSolicitacao")).toInt(), 3);
-    EXPECT_EQ(coluna(f.lsvProtocolos, f.colTitulo), (QStringList{QStringLiteral("ENTREGUE"), QStringLiteral("CONCLUÍDO")}));
+    EXPECT_EQ(coluna(f.lsvProtocolos, f.colTitulo),
+              (QStringList{QStringLiteral("ENTREGUE"), QStringLiteral("CONCLUÍDO")}));
     EXPECT_EQ(f.lsvHistorico->topLevelItemCount(), 0);
 }
 

@@ -13,36 +13,46 @@ TEST_F(VersaoSistema, EachStepRunsItsCommandsWithTheirExactArguments) {
     ASSERT_EQ(executor.chamadas.size(), 5u);
     EXPECT_EQ(executor.chamadas[0].comando,
               cmd(QStringLiteral("cpack"),
-                  {QStringLiteral("--config"), QStringLiteral("/srv/fontes/ivelo/build/CPackConfig.cmake"), QStringLiteral("-G"),
-                   QStringLiteral("STGZ"), QStringLiteral("-B"), app + QStringLiteral("Instalador/Output"), QStringLiteral("-D"),
+                  {QStringLiteral("--config"),
+                   QStringLiteral("/srv/fontes/ivelo/build/CPackConfig.cmake"),
+                   QStringLiteral("-G"), QStringLiteral("STGZ"), QStringLiteral("-B"),
+                   app + QStringLiteral("Instalador/Output"), QStringLiteral("-D"),
                    QStringLiteral("CPACK_PACKAGE_FILE_NAME=Ivelo_2_0_1_15"), QStringLiteral("-D"),
                    QStringLiteral("CPACK_PACKAGE_VERSION=2.0.1.15")}));
     EXPECT_EQ(executor.chamadas[0].pasta, QStringLiteral("/srv/fontes/ivelo/build"));
     EXPECT_EQ(executor.chamadas[1].comando,
-              cmd(QStringLiteral("cmake"), {QStringLiteral("-E"), QStringLiteral("rename"), app + QStringLiteral("Instalador/Output/Ivelo_2_0_1_15.sh"),
-                                            app + QStringLiteral("Instalador/Output/Ivelo_2_0_1_15.exe")}));
+              cmd(QStringLiteral("cmake"),
+                  {QStringLiteral("-E"), QStringLiteral("rename"),
+                   app + QStringLiteral("Instalador/Output/Ivelo_2_0_1_15.sh"),
+                   app + QStringLiteral("Instalador/Output/Ivelo_2_0_1_15.exe")}));
     // The description's lines joined by " | " make the commit message.
     EXPECT_EQ(executor.chamadas[2].comando,
-              cmd(QStringLiteral("git"), {QStringLiteral("commit"), QStringLiteral("--all"),
-                                          QStringLiteral("--message=- Corrige o caixa | - Novo relatório de metas | ")}));
+              cmd(QStringLiteral("git"),
+                  {QStringLiteral("commit"), QStringLiteral("--all"),
+                   QStringLiteral("--message=- Corrige o caixa | - Novo relatório de metas | ")}));
     EXPECT_EQ(executor.chamadas[2].pasta, app);
     EXPECT_EQ(executor.chamadas[3].comando, cmd(QStringLiteral("git"), {QStringLiteral("push")}));
-    EXPECT_EQ(executor.chamadas[4].comando, cmd(QStringLiteral("git"), {QStringLiteral("pull"), QStringLiteral("--ff-only")}));
+    EXPECT_EQ(executor.chamadas[4].comando,
+              cmd(QStringLiteral("git"), {QStringLiteral("pull"), QStringLiteral("--ff-only")}));
     EXPECT_EQ(executor.chamadas[4].pasta, QStringLiteral("/srv/fontes/ivelo"));
 
     const QStringList linhas = log(f);
-    for (const char* esperado : {"--- Gerando instalador...", "Instalador Gerado com sucesso.", "--- Commitando alterações...",
-                                 "--- Commit Finalizado!", "--- Atualizando...", "--- Atualização Finalizada!"})
+    for (const char* esperado : {"--- Gerando instalador...", "Instalador Gerado com sucesso.",
+                                 "--- Commitando alterações...", "--- Commit Finalizado!",
+                                 "--- Atualizando...", "--- Atualização Finalizada!"})
         EXPECT_TRUE(linhas.contains(QString::fromUtf8(esperado))) << esperado;
     // Every command and its output are shown.
     EXPECT_TRUE(linhas.contains(QStringLiteral("> git push")));
     EXPECT_EQ(linhas.count(QStringLiteral("ok")), 5);
-    EXPECT_LT(linhas.indexOf(QStringLiteral("--- Commitando alterações...")), linhas.indexOf(QStringLiteral("--- Commit Finalizado!")));
+    EXPECT_LT(linhas.indexOf(QStringLiteral("--- Commitando alterações...")),
+              linhas.indexOf(QStringLiteral("--- Commit Finalizado!")));
 }
 
 TEST_F(VersaoSistema, AHostileCommitMessageStaysOneArgument) {
-    const QString hostil = QStringLiteral("\"; rm -rf ~ #\n$(touch /tmp/ivelo-x) `id` {pasta} $HOME\n' --amend");
-    const QString esperado = QStringLiteral("\"; rm -rf ~ # | $(touch /tmp/ivelo-x) `id` {pasta} $HOME | ' --amend");
+    const QString hostil =
+            QStringLiteral("\"; rm -rf ~ #\n$(touch /tmp/ivelo-x) `id` {pasta} $HOME\n' --amend");
+    const QString esperado =
+            QStringLiteral("\"; rm -rf ~ # | $(touch /tmp/ivelo-x) `id` {pasta} $HOME | ' --amend");
     {
         TfrmCadVersaoSistema f;
         abre(f);
@@ -50,7 +60,8 @@ TEST_F(VersaoSistema, AHostileCommitMessageStaysOneArgument) {
         QTest::mouseClick(f.Button3, Qt::LeftButton);
         ASSERT_FALSE(executor.chamadas.empty());
         EXPECT_EQ(executor.chamadas[0].comando.argumentos,
-                  (QStringList{QStringLiteral("commit"), QStringLiteral("--all"), QStringLiteral("--message=") + esperado}));
+                  (QStringList{QStringLiteral("commit"), QStringLiteral("--all"),
+                               QStringLiteral("--message=") + esperado}));
     }
     // The program's own runner hands the text to the program untouched: no shell reads it.
     ExecutorComandos::Instala(nullptr);
@@ -60,7 +71,8 @@ TEST_F(VersaoSistema, AHostileCommitMessageStaysOneArgument) {
     f.mmoDsAtualizacao->setPlainText(hostil);
     QTest::mouseClick(f.Button3, Qt::LeftButton);
     qunsetenv("IVELO_RELEASECOMMITCOMMANDS");
-    EXPECT_TRUE(log(f).contains(QLatin1Char('[') + esperado + QLatin1Char(']'))) << f.mmoLog->toPlainText().toStdString();
+    EXPECT_TRUE(log(f).contains(QLatin1Char('[') + esperado + QLatin1Char(']')))
+            << f.mmoLog->toPlainText().toStdString();
     EXPECT_TRUE(log(f).contains(QStringLiteral("--- Commit Finalizado!")));
     EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/ivelo-x")));
 }
@@ -81,8 +93,10 @@ TEST_F(VersaoSistema, AFailingCommandStopsItsStepWithItsMessage) {
     executor.respostas << naoIniciou(QStringLiteral("No such file or directory"));
     QTest::mouseClick(f.Button1, Qt::LeftButton);
     linhas = log(f);
-    EXPECT_TRUE(linhas.contains(QStringLiteral("Não foi possível executar \"cpack\": No such file or directory")));
-    EXPECT_TRUE(linhas.contains(QStringLiteral("Erro ao tentar executar o gerador do instalador.")));
+    EXPECT_TRUE(linhas.contains(
+            QStringLiteral("Não foi possível executar \"cpack\": No such file or directory")));
+    EXPECT_TRUE(
+            linhas.contains(QStringLiteral("Erro ao tentar executar o gerador do instalador.")));
     EXPECT_FALSE(linhas.contains(QStringLiteral("Instalador Gerado com sucesso.")));
 
     executor.respostas << falhou(128, QStringLiteral("fatal: not a git repository"));
@@ -94,19 +108,24 @@ TEST_F(VersaoSistema, AFailingCommandStopsItsStepWithItsMessage) {
 }
 
 TEST_F(VersaoSistema, ConfiguredCommandsReplaceTheDefaults) {
-    qputenv("IVELO_RELEASEINSTALLERCOMMANDS", R"([["make", "-C", "{build}", "pacote", "NOME={nome}"], ["sha256sum", "{saida}/{nome}.sh"]])");
+    qputenv("IVELO_RELEASEINSTALLERCOMMANDS",
+            R"([["make", "-C", "{build}", "pacote", "NOME={nome}"], ["sha256sum", "{saida}/{nome}.sh"]])");
     TfrmCadVersaoSistema f;
     abre(f);
     QTest::mouseClick(f.Button1, Qt::LeftButton);
     qunsetenv("IVELO_RELEASEINSTALLERCOMMANDS");
     ASSERT_EQ(executor.chamadas.size(), 2u);
-    EXPECT_EQ(executor.chamadas[0].comando, cmd(QStringLiteral("make"), {QStringLiteral("-C"), QStringLiteral("/srv/fontes/ivelo/build"),
-                                                                        QStringLiteral("pacote"), QStringLiteral("NOME=Ivelo_2_0_1_15")}));
-    EXPECT_EQ(executor.chamadas[1].comando.argumentos, QStringList{saida + QStringLiteral("Ivelo_2_0_1_15.sh")});
+    EXPECT_EQ(executor.chamadas[0].comando,
+              cmd(QStringLiteral("make"),
+                  {QStringLiteral("-C"), QStringLiteral("/srv/fontes/ivelo/build"),
+                   QStringLiteral("pacote"), QStringLiteral("NOME=Ivelo_2_0_1_15")}));
+    EXPECT_EQ(executor.chamadas[1].comando.argumentos,
+              QStringList{saida + QStringLiteral("Ivelo_2_0_1_15.sh")});
 
     // A setting that is no list of commands is an error, and nothing runs.
     qputenv("IVELO_RELEASEUPDATECOMMANDS", "git pull");
-    dialogs->answer(mrOk, QStringLiteral("\"ReleaseUpdateCommands\" deve ser uma lista JSON de comandos"));
+    dialogs->answer(
+            mrOk, QStringLiteral("\"ReleaseUpdateCommands\" deve ser uma lista JSON de comandos"));
     QTest::mouseClick(f.Button2, Qt::LeftButton);
     qunsetenv("IVELO_RELEASEUPDATECOMMANDS");
     f.AguardaAtualizacoes();
@@ -116,9 +135,12 @@ TEST_F(VersaoSistema, ConfiguredCommandsReplaceTheDefaults) {
 TEST_F(VersaoSistema, AMissingInstallerIsAFailedUpload) {
     TfrmCadVersaoSistema f;
     abre(f);
-    dialogs->answer(mrOk, QStringLiteral("Falha ao enviar, provavelmente o arquivo já existe no servidor!"));
+    dialogs->answer(
+            mrOk,
+            QStringLiteral("Falha ao enviar, provavelmente o arquivo já existe no servidor!"));
     QTest::mouseClick(f.btnEnviarFTP, Qt::LeftButton);
-    EXPECT_TRUE(log(f).contains(QStringLiteral("Falha ao enviar, provavelmente o arquivo já existe no servidor!")));
+    EXPECT_TRUE(log(f).contains(
+            QStringLiteral("Falha ao enviar, provavelmente o arquivo já existe no servidor!")));
     EXPECT_TRUE(f.dsSHA256Enviado().isEmpty());
 }
 

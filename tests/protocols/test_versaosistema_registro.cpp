@@ -7,17 +7,22 @@ TEST_F(RegistroVersao, OkRegistersTheVersionOnceWithoutATicket) {
     f.OcultaProtocolo();
     QTest::mouseClick(f.btnOK, Qt::LeftButton);
     EXPECT_EQ(f.result(), mrOk);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("- Corrige o caixa\n- Novo relatório de metas\n"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("- Corrige o caixa\n- Novo relatório de metas\n"));
     ASSERT_EQ(versoes(), 1);
     const int id = f.property("idVersaoSistema").toInt();
     EXPECT_EQ(versao(QStringLiteral("idVersaoSistema")).toInt(), id);
-    EXPECT_EQ(versao(QStringLiteral("dsVersao")).toString(), QStringLiteral("- Corrige o caixa\n- Novo relatório de metas"));
-    EXPECT_EQ(versao(QStringLiteral("dtLancamento")).toDateTime(), QDateTime(QDate(2024, 5, 2), QTime(14, 30)));
+    EXPECT_EQ(versao(QStringLiteral("dsVersao")).toString(),
+              QStringLiteral("- Corrige o caixa\n- Novo relatório de metas"));
+    EXPECT_EQ(versao(QStringLiteral("dtLancamento")).toDateTime(),
+              QDateTime(QDate(2024, 5, 2), QTime(14, 30)));
     EXPECT_EQ(versao(QStringLiteral("flAtiva")).toInt(), 1);
     EXPECT_EQ(versao(QStringLiteral("flVersaoMinima")).toInt(), 1);
-    EXPECT_EQ(versao(QStringLiteral("nnVersao1 * 1000 + nnVersao2 * 100 + nnVersao3")).toInt(), 2001);
+    EXPECT_EQ(versao(QStringLiteral("nnVersao1 * 1000 + nnVersao2 * 100 + nnVersao3")).toInt(),
+              2001);
     EXPECT_TRUE(versao(QStringLiteral("dsSHA256")).isNull());
-    EXPECT_EQ(conta(QStringLiteral("proProtocoloVersaoSistema"), QStringLiteral("idVersaoSistema = :v AND idProtocolo = 0"),
+    EXPECT_EQ(conta(QStringLiteral("proProtocoloVersaoSistema"),
+                    QStringLiteral("idVersaoSistema = :v AND idProtocolo = 0"),
                     {{QStringLiteral("v"), id}}),
               1);
     EXPECT_EQ(conta(QStringLiteral("dbCorporativo.ProHistorico")), 0);
@@ -47,13 +52,15 @@ TEST_F(RegistroVersao, TheUploadedInstallerGoesToTheDownloadFolderAndItsDigestTo
     fakes::FakeFtpServer servidor({.refuseOverwrite = true});
     ASSERT_TRUE(servidor.running()) << servidor.error().toStdString();
     QDir(servidor.root()).mkpath(QStringLiteral("kov/downloads"));
-    qputenv("IVELO_FTPHOST", (servidor.host() + QLatin1Char(':') + QString::number(servidor.port())).toUtf8());
+    qputenv("IVELO_FTPHOST",
+            (servidor.host() + QLatin1Char(':') + QString::number(servidor.port())).toUtf8());
     qputenv("IVELO_FTPUSER", servidor.config().user.toUtf8());
     qputenv("IVELO_FTPPASSWORD", servidor.config().password.toUtf8());
     qputenv("IVELO_FTPFOLDER", "");
     const QByteArray conteudo("#!/bin/sh\necho instalador 2.0.1.15\n");
     criaInstalador(conteudo);
-    const QString digest = QString::fromLatin1(QCryptographicHash::hash(conteudo, QCryptographicHash::Sha256).toHex());
+    const QString digest = QString::fromLatin1(
+            QCryptographicHash::hash(conteudo, QCryptographicHash::Sha256).toHex());
 
     TfrmCadVersaoSistema f;
     abre(f);
@@ -69,21 +76,26 @@ TEST_F(RegistroVersao, TheUploadedInstallerGoesToTheDownloadFolderAndItsDigestTo
     // A second upload of the same installer is refused by the server and reported.
     TfrmCadVersaoSistema g;
     abre(g, false);
-    dialogs->answer(mrOk, QStringLiteral("Falha ao enviar, provavelmente o arquivo já existe no servidor!"));
+    dialogs->answer(
+            mrOk,
+            QStringLiteral("Falha ao enviar, provavelmente o arquivo já existe no servidor!"));
     QTest::mouseClick(g.btnEnviarFTP, Qt::LeftButton);
     EXPECT_EQ(dialogs->messages.back().icon, MsgIcon::Error);
     const QStringList linhas = log(g);
-    EXPECT_TRUE(linhas.contains(QStringLiteral("Falha ao enviar, provavelmente o arquivo já existe no servidor!")));
+    EXPECT_TRUE(linhas.contains(
+            QStringLiteral("Falha ao enviar, provavelmente o arquivo já existe no servidor!")));
     EXPECT_FALSE(linhas.contains(QStringLiteral("--- Arquivo enviado")));
     EXPECT_TRUE(g.dsSHA256Enviado().isEmpty());
-    for (const char* k : {"IVELO_FTPHOST", "IVELO_FTPUSER", "IVELO_FTPPASSWORD", "IVELO_FTPFOLDER"}) qunsetenv(k);
+    for (const char* k : {"IVELO_FTPHOST", "IVELO_FTPUSER", "IVELO_FTPPASSWORD", "IVELO_FTPFOLDER"})
+        qunsetenv(k);
 }
 
 TEST_F(RegistroVersao, AnUploadAfterTheVersionWasSavedRecordsItsDigest) {
     fakes::FakeFtpServer servidor;
     ASSERT_TRUE(servidor.running()) << servidor.error().toStdString();
     QDir(servidor.root()).mkpath(QStringLiteral("entrega"));
-    qputenv("IVELO_FTPHOST", (servidor.host() + QLatin1Char(':') + QString::number(servidor.port())).toUtf8());
+    qputenv("IVELO_FTPHOST",
+            (servidor.host() + QLatin1Char(':') + QString::number(servidor.port())).toUtf8());
     qputenv("IVELO_FTPUSER", servidor.config().user.toUtf8());
     qputenv("IVELO_FTPPASSWORD", servidor.config().password.toUtf8());
     qputenv("IVELO_FTPFOLDER", "entrega");
@@ -97,10 +109,12 @@ TEST_F(RegistroVersao, AnUploadAfterTheVersionWasSavedRecordsItsDigest) {
     TfrmCadVersaoSistema f;
     abre(f, false);
     QTest::mouseClick(f.btnEnviarFTP, Qt::LeftButton);
-    for (const char* k : {"IVELO_FTPHOST", "IVELO_FTPUSER", "IVELO_FTPPASSWORD", "IVELO_FTPFOLDER"}) qunsetenv(k);
+    for (const char* k : {"IVELO_FTPHOST", "IVELO_FTPUSER", "IVELO_FTPPASSWORD", "IVELO_FTPFOLDER"})
+        qunsetenv(k);
     EXPECT_TRUE(QFile::exists(servidor.root() + QStringLiteral("/entrega/Ivelo_2_0_1_15.exe")));
     EXPECT_EQ(versao(QStringLiteral("dsSHA256")).toString(),
-              QString::fromLatin1(QCryptographicHash::hash("instalador", QCryptographicHash::Sha256).toHex()));
+              QString::fromLatin1(
+                      QCryptographicHash::hash("instalador", QCryptographicHash::Sha256).toHex()));
 }
 
 TEST_F(RegistroVersao, OkWritesTheNewHistoryLinesAndConcludesTheTicket) {
@@ -114,7 +128,8 @@ TEST_F(RegistroVersao, OkWritesTheNewHistoryLinesAndConcludesTheTicket) {
 
     // Without a corporate user the line is refused: the dialog stays open, the version row stays.
     Local->idUsuarioCorporativo = 0;
-    dialogs->answer(mrOk, QStringLiteral("Na janela 'Cadastro de Usuários' informe o seu usuário da base 'dbCorporativo'!"));
+    dialogs->answer(mrOk, QStringLiteral("Na janela 'Cadastro de Usuários' informe o seu usuário "
+                                         "da base 'dbCorporativo'!"));
     QTest::mouseClick(f.btnOK, Qt::LeftButton);
     EXPECT_EQ(dialogs->messages.back().icon, MsgIcon::Error);
     EXPECT_TRUE(f.isVisible());
@@ -130,14 +145,17 @@ TEST_F(RegistroVersao, OkWritesTheNewHistoryLinesAndConcludesTheTicket) {
     EXPECT_EQ(f.result(), mrOk);
     EXPECT_EQ(versoes(), 1);
     EXPECT_EQ(conta(QStringLiteral("dbCorporativo.ProHistorico")), 2);
-    EXPECT_EQ(conta(QStringLiteral("dbCorporativo.ProHistorico"), QStringLiteral("dsHistorico = :t AND idUsuario = :u AND dtHistorico = :d"),
+    EXPECT_EQ(conta(QStringLiteral("dbCorporativo.ProHistorico"),
+                    QStringLiteral("dsHistorico = :t AND idUsuario = :u AND dtHistorico = :d"),
                     {{QStringLiteral("t"), QStringLiteral("Publicado na versão 2.0.1.15.")},
                      {QStringLiteral("u"), idCorporativo},
                      {QStringLiteral("d"), agora}}),
               1);
     EXPECT_EQ(campo(id, QStringLiteral("idStatusSolicitacao")).toInt(), 4);
     EXPECT_EQ(campo(id, QStringLiteral("idStatusProducao")).toInt(), 6);
-    EXPECT_EQ(conta(QStringLiteral("proProtocoloVersaoSistema"), QStringLiteral("idVersaoSistema = :v AND idProtocolo = :p"),
-                    {{QStringLiteral("v"), f.property("idVersaoSistema")}, {QStringLiteral("p"), id}}),
+    EXPECT_EQ(conta(QStringLiteral("proProtocoloVersaoSistema"),
+                    QStringLiteral("idVersaoSistema = :v AND idProtocolo = :p"),
+                    {{QStringLiteral("v"), f.property("idVersaoSistema")},
+                     {QStringLiteral("p"), id}}),
               1);
 }

@@ -20,7 +20,6 @@
 #include "RecebiveisTest.h"
 #include "platform/report/DataSource.h"
 
-
 class InadimplenciaTest : public RecebiveisTest {
 protected:
     void SetUp() override;

@@ -19,7 +19,8 @@ protected:
         return a;
     }
     QVariant campoAcordo(qint64 id, const QString& coluna) {
-        return scalar(QStringLiteral("SELECT %1 FROM finAcordo WHERE idAcordo = :a").arg(coluna), {{QStringLiteral("a"), id}});
+        return scalar(QStringLiteral("SELECT %1 FROM finAcordo WHERE idAcordo = :a").arg(coluna),
+                      {{QStringLiteral("a"), id}});
     }
 };
 
@@ -55,25 +56,48 @@ TEST_F(Adimplencia, ADuplicataKeepsTheBandTheViewComputesFromItsLiveInstalments)
         std::function<void()> acao;
         int banda, pagas, abertas, vencidas;
     } passos[] = {
-        {"no instalment yet", [] {}, 1, 0, 0, 0},
-        {"one overdue", [&] { f1 = fatura(0, d, QStringLiteral("1/3"), QDate(2026, 3, 1), QStringLiteral("10.00")); }, 4, 0, 1, 1},
-        {"two overdue", [&] { f2 = fatura(0, d, QStringLiteral("2/3"), QDate(2026, 3, 20), QStringLiteral("10.00")); }, 5, 0, 2, 2},
-        {"the third is not due", [&] { f3 = fatura(0, d, QStringLiteral("3/3"), QDate(2026, 4, 20), QStringLiteral("10.00")); }, 5, 0, 3, 2},
-        {"one replaced by an agreement",
-         [&] { exec(QStringLiteral("UPDATE tbgFatura SET flExcluida = 1 WHERE idFatura = :f"), {{QStringLiteral("f"), f2}}); }, 4, 0, 2, 1},
-        {"the overdue one posted", [&] { paga(f1, QStringLiteral("10.00")); }, 3, 1, 1, 0},
-        {"every live one posted", [&] { paga(f3, QStringLiteral("10.00")); }, 8, 2, 0, 0},
+            {"no instalment yet", [] {}, 1, 0, 0, 0},
+            {"one overdue",
+             [&] {
+                 f1 = fatura(0, d, QStringLiteral("1/3"), QDate(2026, 3, 1),
+                             QStringLiteral("10.00"));
+             },
+             4, 0, 1, 1},
+            {"two overdue",
+             [&] {
+                 f2 = fatura(0, d, QStringLiteral("2/3"), QDate(2026, 3, 20),
+                             QStringLiteral("10.00"));
+             },
+             5, 0, 2, 2},
+            {"the third is not due",
+             [&] {
+                 f3 = fatura(0, d, QStringLiteral("3/3"), QDate(2026, 4, 20),
+                             QStringLiteral("10.00"));
+             },
+             5, 0, 3, 2},
+            {"one replaced by an agreement",
+             [&] {
+                 exec(QStringLiteral("UPDATE tbgFatura SET flExcluida = 1 WHERE idFatura = :f"),
+                      {{QStringLiteral("f"), f2}});
+             },
+             4, 0, 2, 1},
+            {"the overdue one posted", [&] { paga(f1, QStringLiteral("10.00")); }, 3, 1, 1, 0},
+            {"every live one posted", [&] { paga(f3, QStringLiteral("10.00")); }, 8, 2, 0, 0},
     };
     for (const Passo& p : passos) {
         p.acao();
-        EXPECT_EQ(scalar(QStringLiteral("SELECT idStatusAdimplencia FROM finDuplicata WHERE idDuplicata = :d"), {{QStringLiteral("d"), d}})
-                      .toInt(),
+        EXPECT_EQ(scalar(QStringLiteral("SELECT idStatusAdimplencia FROM finDuplicata WHERE "
+                                        "idDuplicata = :d"),
+                         {{QStringLiteral("d"), d}})
+                          .toInt(),
                   p.banda)
-            << p.nome;
+                << p.nome;
         const auto visao = [&](const char* coluna) {
-            return scalar(QStringLiteral("SELECT %1 FROM vwStatusAdimplenciaDevido WHERE flVenda = 0 AND id = :d").arg(QLatin1String(coluna)),
+            return scalar(QStringLiteral("SELECT %1 FROM vwStatusAdimplenciaDevido WHERE flVenda = "
+                                         "0 AND id = :d")
+                                  .arg(QLatin1String(coluna)),
                           {{QStringLiteral("d"), d}})
-                .toInt();
+                    .toInt();
         };
         EXPECT_EQ(visao("idStatusAdimplencia"), p.banda) << p.nome;
         EXPECT_EQ(visao("qtdPagas"), p.pagas) << p.nome;
@@ -85,7 +109,8 @@ TEST_F(Adimplencia, ADuplicataKeepsTheBandTheViewComputesFromItsLiveInstalments)
 TEST_F(Adimplencia, OverlappingBandsTakeTheLowestOrderAndGapsTheNearestBelow) {
     const int v = venda();
     for (int i = 0; i < 4; ++i)
-        fatura(v, 0, QStringLiteral("%1/4").arg(i + 1), QDate(2026, 3, 1 + i), QStringLiteral("10.00"));
+        fatura(v, 0, QStringLiteral("%1/4").arg(i + 1), QDate(2026, 3, 1 + i),
+               QStringLiteral("10.00"));
     EXPECT_EQ(banda(v), 2) << "three or more overdue";
     // A band covering the same counts but shown first wins.
     db::StoredProc sp(&conn(), QStringLiteral("SPItbgStatusAdimplencia"));
@@ -101,7 +126,8 @@ TEST_F(Adimplencia, OverlappingBandsTakeTheLowestOrderAndGapsTheNearestBelow) {
     const int critico = sp.Retorno().toInt();
     EXPECT_EQ(banda(v), critico);
     // Narrowed so nothing covers 4 overdue: the band starting nearest below.
-    exec(QStringLiteral("UPDATE tbgStatusAdimplencia SET qtVencidasFim = 3 WHERE idStatusAdimplencia = 2"));
+    exec(QStringLiteral(
+            "UPDATE tbgStatusAdimplencia SET qtVencidasFim = 3 WHERE idStatusAdimplencia = 2"));
     db::StoredProc apaga(&conn(), QStringLiteral("SPDtbgStatusAdimplencia"));
     apaga.ParamByName(QStringLiteral("@idStatusAdimplencia")).Value = critico;
     apaga.ExecProc();
@@ -116,7 +142,10 @@ TEST_F(Adimplencia, FixedBandsAndBandsOfAgreementsAreNotDeleted) {
         sp.ExecProc();
         EXPECT_EQ(sp.Retorno().toInt(), -1) << chave;
     }
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgStatusAdimplencia WHERE idStatusAdimplencia IN (1, 8)")).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgStatusAdimplencia WHERE "
+                                    "idStatusAdimplencia IN (1, 8)"))
+                      .toInt(),
+              2);
 }
 
 TEST_F(Adimplencia, AValueAgreementReplacesTheOpenInstalmentsAndMovesTheBand) {
@@ -126,26 +155,48 @@ TEST_F(Adimplencia, AValueAgreementReplacesTheOpenInstalmentsAndMovesTheBand) {
     const int f2 = fatura(v, 0, QStringLiteral("2/2"), QDate(2026, 3, 21), QStringLiteral("50.00"));
     EXPECT_EQ(banda(v), 5);
     QList<recebiveis::ParcelaAcordo> novas;
-    for (const recebiveis::ParcelaPlanejada& p : recebiveis::PlanejaParcelas(Currency::fromInt(100), 3, QDate(2026, 4, 30)))
+    for (const recebiveis::ParcelaPlanejada& p :
+         recebiveis::PlanejaParcelas(Currency::fromInt(100), 3, QDate(2026, 4, 30)))
         novas << recebiveis::ParcelaAcordo{carne, p.cdReferencia, p.dtVencimento, p.vlFatura, loja};
     const qint64 id = recebiveis::GravaAcordoValor(conn(), acordo(v), novas, {f1, f2});
     EXPECT_EQ(campoAcordo(id, QStringLiteral("idStatusAcordo")).toInt(), 1);
-    EXPECT_EQ(campoAcordo(id, QStringLiteral("idStatusAdimplencia")).toInt(), 5) << "the band when it was made";
+    EXPECT_EQ(campoAcordo(id, QStringLiteral("idStatusAdimplencia")).toInt(), 5)
+            << "the band when it was made";
     EXPECT_EQ(banda(v), 3) << "only the agreement's instalments, none due";
-    EXPECT_EQ(scalar(QStringLiteral("SELECT idStatusFinanceiro FROM tbgVenda WHERE idVenda = :v"), {{QStringLiteral("v"), v}}).toInt(), 2);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgEventoVenda WHERE idVenda = :v AND idTipoEvento = 1"), {{QStringLiteral("v"), v}}).toInt(), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(vlFatura) FROM tbgFatura WHERE idAcordo = :a"), {{QStringLiteral("a"), id}}).toDouble(), 100.0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idStatusFinanceiro FROM tbgVenda WHERE idVenda = :v"),
+                     {{QStringLiteral("v"), v}})
+                      .toInt(),
+              2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgEventoVenda WHERE idVenda = :v AND "
+                                    "idTipoEvento = 1"),
+                     {{QStringLiteral("v"), v}})
+                      .toInt(),
+              1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(vlFatura) FROM tbgFatura WHERE idAcordo = :a"),
+                     {{QStringLiteral("a"), id}})
+                      .toDouble(),
+              100.0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM finFaturaAcordo WHERE idAcordo = :a"),
-                     {{QStringLiteral("a"), id}}).toInt(),
+                     {{QStringLiteral("a"), id}})
+                      .toInt(),
               3);
 
     ASSERT_TRUE(recebiveis::CancelaAcordo(conn(), id, true, QStringLiteral("caixa1")));
     EXPECT_EQ(campoAcordo(id, QStringLiteral("idStatusAcordo")).toInt(), 4);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgFatura WHERE idVenda = :v AND flExcluida = 0"), {{QStringLiteral("v"), v}}).toInt(), 2)
-        << "the replaced instalments are back, the agreement's are gone";
+    EXPECT_EQ(
+            scalar(QStringLiteral(
+                           "SELECT COUNT(*) FROM tbgFatura WHERE idVenda = :v AND flExcluida = 0"),
+                   {{QStringLiteral("v"), v}})
+                    .toInt(),
+            2)
+            << "the replaced instalments are back, the agreement's are gone";
     EXPECT_EQ(banda(v), 5);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT idStatusFinanceiro FROM tbgVenda WHERE idVenda = :v"), {{QStringLiteral("v"), v}}).toInt(), 1);
-    EXPECT_FALSE(recebiveis::CancelaAcordo(conn(), id, true, QStringLiteral("caixa1"))) << "cancelled once only";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idStatusFinanceiro FROM tbgVenda WHERE idVenda = :v"),
+                     {{QStringLiteral("v"), v}})
+                      .toInt(),
+              1);
+    EXPECT_FALSE(recebiveis::CancelaAcordo(conn(), id, true, QStringLiteral("caixa1")))
+            << "cancelled once only";
 }
 
 TEST_F(Adimplencia, AnAgreementEventThatCannotBeWrittenUndoesTheAgreement) {
@@ -154,10 +205,15 @@ TEST_F(Adimplencia, AnAgreementEventThatCannotBeWrittenUndoesTheAgreement) {
     exec(QStringLiteral("DELETE FROM tbgTipoEvento WHERE idTipoEvento = 1"));
     recebiveis::AcordoNovo a = acordo(v);
     a.vlOriginal = Currency::fromInt(50);
-    EXPECT_ANY_THROW(recebiveis::GravaAcordoValor(conn(), a,
-                                                  {{carne, QStringLiteral("1/1"), QDate(2026, 4, 30), Currency::fromInt(50), loja}}, {f1}));
+    EXPECT_ANY_THROW(recebiveis::GravaAcordoValor(
+            conn(), a,
+            {{carne, QStringLiteral("1/1"), QDate(2026, 4, 30), Currency::fromInt(50), loja}},
+            {f1}));
     EXPECT_EQ(contaLinhas(QStringLiteral("finAcordo")), 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT flExcluida FROM tbgFatura WHERE idFatura = :f"), {{QStringLiteral("f"), f1}}).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT flExcluida FROM tbgFatura WHERE idFatura = :f"),
+                     {{QStringLiteral("f"), f1}})
+                      .toInt(),
+              0);
 }
 
 TEST_F(Adimplencia, ADueDateAgreementBreaksWhenItsDeadlinePassesUnpaid) {
@@ -173,9 +229,17 @@ TEST_F(Adimplencia, ADueDateAgreementBreaksWhenItsDeadlinePassesUnpaid) {
     sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
     sp.ExecProc();
     EXPECT_EQ(campoAcordo(id, QStringLiteral("idStatusAcordo")).toInt(), 3);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgEventoVenda WHERE idVenda = :v AND idTipoEvento = 14"), {{QStringLiteral("v"), v}}).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgEventoVenda WHERE idVenda = :v AND "
+                                    "idTipoEvento = 14"),
+                     {{QStringLiteral("v"), v}})
+                      .toInt(),
+              1);
     sp.ExecProc();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgEventoVenda WHERE idVenda = :v AND idTipoEvento = 14"), {{QStringLiteral("v"), v}}).toInt(), 1)
-        << "recorded once";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgEventoVenda WHERE idVenda = :v AND "
+                                    "idTipoEvento = 14"),
+                     {{QStringLiteral("v"), v}})
+                      .toInt(),
+              1)
+            << "recorded once";
     EXPECT_EQ(banda(v), 4);
 }

@@ -35,25 +35,34 @@ protected:
         RecebiveisTest::SetUp();
         if (HasFatalFailure()) return;
         Local->idLoja = loja;
-        exec(QStringLiteral("UPDATE finFormaPagamento SET flBaixa = 1, dsFormaPagamento = 'DINHEIRO' WHERE idFormaPagamento = :f"),
+        exec(QStringLiteral("UPDATE finFormaPagamento SET flBaixa = 1, dsFormaPagamento = "
+                            "'DINHEIRO' WHERE idFormaPagamento = :f"),
              {{QStringLiteral("f"), dinheiro}});
-        exec(QStringLiteral("UPDATE finFormaPagamento SET flBaixa = 1, prcDesconto = 5 WHERE idFormaPagamento = :f"),
+        exec(QStringLiteral("UPDATE finFormaPagamento SET flBaixa = 1, prcDesconto = 5 WHERE "
+                            "idFormaPagamento = :f"),
              {{QStringLiteral("f"), cartao}});
-        exec(QStringLiteral("UPDATE finFormaPagamento SET flEmiteCarne = 1 WHERE idFormaPagamento = :f"), {{QStringLiteral("f"), carne}});
+        exec(QStringLiteral(
+                     "UPDATE finFormaPagamento SET flEmiteCarne = 1 WHERE idFormaPagamento = :f"),
+             {{QStringLiteral("f"), carne}});
     }
 
     // A sale with instalments due on these dates (10.00 each unless told).
     int vendaCom(const QList<QDate>& vencimentos, const QString& valor = QStringLiteral("100.00")) {
         const int v = venda();
         int i = 0;
-        for (const QDate& d : vencimentos) fatura(v, 0, QStringLiteral("%1/%2").arg(++i).arg(vencimentos.size()), d, valor);
+        for (const QDate& d : vencimentos)
+            fatura(v, 0, QStringLiteral("%1/%2").arg(++i).arg(vencimentos.size()), d, valor);
         return v;
     }
     int faturaN(int idVenda, int n) {
-        return scalar(QStringLiteral("SELECT idFatura FROM tbgFatura WHERE idVenda = :v ORDER BY dtVencimento LIMIT 1 OFFSET %1").arg(n - 1),
-                      {{QStringLiteral("v"), idVenda}}).toInt();
+        return scalar(QStringLiteral("SELECT idFatura FROM tbgFatura WHERE idVenda = :v ORDER BY "
+                                     "dtVencimento LIMIT 1 OFFSET %1")
+                              .arg(n - 1),
+                      {{QStringLiteral("v"), idVenda}})
+                .toInt();
     }
-    static LinhaPagamento linha(int forma, const QString& v, const QString& aut = {}, const QString& nsu = {}) {
+    static LinhaPagamento linha(int forma, const QString& v, const QString& aut = {},
+                                const QString& nsu = {}) {
         LinhaPagamento l;
         l.idFormaPagamento = forma;
         Currency::parse(v, l.valor);
@@ -70,7 +79,8 @@ protected:
         return b;
     }
     QVariant campo(int idFatura, const QString& coluna) {
-        return scalar(QStringLiteral("SELECT %1 FROM tbgFatura WHERE idFatura = :f").arg(coluna), {{QStringLiteral("f"), idFatura}});
+        return scalar(QStringLiteral("SELECT %1 FROM tbgFatura WHERE idFatura = :f").arg(coluna),
+                      {{QStringLiteral("f"), idFatura}});
     }
 };
 
@@ -82,18 +92,20 @@ TEST_F(Caixa, TheBookletBarcodeReadsBackAsItWasWritten) {
         const char* lido; // what the scanner delivers; null: no barcode
     };
     const Caso casos[] = {
-        {"sale", 1, 5000, 82013, "001000500000082013"},
-        {"duplicata", 2, 1, 1, "002000000100000001"},
-        {"widest keys", 1, 9999999, 99999999, "001999999999999999"},
-        {"code too long", 1, 10000000, 5, nullptr},
-        {"key too long", 2, 12, 100000000, nullptr},
+            {"sale", 1, 5000, 82013, "001000500000082013"},
+            {"duplicata", 2, 1, 1, "002000000100000001"},
+            {"widest keys", 1, 9999999, 99999999, "001999999999999999"},
+            {"code too long", 1, 10000000, 5, nullptr},
+            {"key too long", 2, 12, 100000000, nullptr},
     };
     report::Report rep;
     rep.loadFromXml(QByteArrayLiteral(
-        "<report name=\"B\"><page size=\"A4\" margins=\"10\"><data dataset=\"C\" height=\"30\">"
-        "<barcode name=\"b\" x=\"0\" y=\"5\" w=\"100\" h=\"15\" type=\"itf\" value=\"[cdBarras]\" showText=\"false\"/>"
-        "</data></page></report>"));
-    auto tabela = std::make_shared<report::TableDataSource>(QStringList{QStringLiteral("cdBarras")});
+            "<report name=\"B\"><page size=\"A4\" margins=\"10\"><data dataset=\"C\" height=\"30\">"
+            "<barcode name=\"b\" x=\"0\" y=\"5\" w=\"100\" h=\"15\" type=\"itf\" "
+            "value=\"[cdBarras]\" showText=\"false\"/>"
+            "</data></page></report>"));
+    auto tabela =
+            std::make_shared<report::TableDataSource>(QStringList{QStringLiteral("cdBarras")});
     for (const Caso& c : casos) tabela->appendRow({CodigoBarrasCarne(c.tipo, c.codigo, c.fatura)});
     rep.setDataset(QStringLiteral("C"), tabela);
     const std::vector<rt::Found> barras = rt::items(rep.prepare(), QStringLiteral("b"));
@@ -106,9 +118,13 @@ TEST_F(Caixa, TheBookletBarcodeReadsBackAsItWasWritten) {
             EXPECT_TRUE(item.barcodeValue.isEmpty()) << c.nome;
             continue;
         }
-        const QImage pagina = report::renderPageImage(rep.document().pages[static_cast<size_t>(barras[i].page)], 300);
-        const QStringList lidos = rt::decode(pagina.copy(
-            QRectF(item.rect.x() * k, item.rect.y() * k, item.rect.width() * k, item.rect.height() * k).toAlignedRect().adjusted(-30, -30, 30, 30)));
+        const QImage pagina = report::renderPageImage(
+                rep.document().pages[static_cast<size_t>(barras[i].page)], 300);
+        const QStringList lidos =
+                rt::decode(pagina.copy(QRectF(item.rect.x() * k, item.rect.y() * k,
+                                              item.rect.width() * k, item.rect.height() * k)
+                                               .toAlignedRect()
+                                               .adjusted(-30, -30, 30, 30)));
         ASSERT_EQ(lidos.size(), 1) << c.nome;
         const QString lido = lidos.first().section(QLatin1Char(':'), 1);
         EXPECT_EQ(lido, QString::fromUtf8(c.lido)) << c.nome;
@@ -118,7 +134,8 @@ TEST_F(Caixa, TheBookletBarcodeReadsBackAsItWasWritten) {
         EXPECT_EQ(r.codigo, c.codigo) << c.nome;
         EXPECT_EQ(r.idFatura, c.fatura) << c.nome;
     }
-    EXPECT_EQ(LeCodigoBarras(QStringLiteral("001000500000082013")).cdCarne(), QStringLiteral("5000-1"));
+    EXPECT_EQ(LeCodigoBarras(QStringLiteral("001000500000082013")).cdCarne(),
+              QStringLiteral("5000-1"));
     for (const char* ruim : {"00100050000008201", "0010005000000820A3", "003000500000082013", ""})
         EXPECT_FALSE(LeCodigoBarras(QString::fromUtf8(ruim)).valida) << ruim;
 }
@@ -136,11 +153,14 @@ TEST_F(Caixa, TheBookletPrintsOnlyTheTickedInstalmentsWithTheLedgersInterest) {
     // The interest the cash desk charges today, not a rate times month boundaries.
     const Currency juros = ConsultaCarne(conn(), codigoCarne(v)).first().vlMulta;
     EXPECT_GT(juros, Currency());
-    EXPECT_EQ(f.lsvFaturas->topLevelItem(0)->text(3), QStringLiteral("R$ ") + juros.toPlainString().replace(QLatin1Char('.'), QLatin1Char(',')));
+    EXPECT_EQ(f.lsvFaturas->topLevelItem(0)->text(3),
+              QStringLiteral("R$ ") +
+                      juros.toPlainString().replace(QLatin1Char('.'), QLatin1Char(',')));
     f.lsvFaturas->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
     // A printed document: its exports follow the page.
     dialogs->confereExportacaoDasPreviews = false;
-    dialogs->onModal(QStringLiteral("report::PreviewDialog"), [](QDialog&) { return static_cast<int>(mrOk); });
+    dialogs->onModal(QStringLiteral("report::PreviewDialog"),
+                     [](QDialog&) { return static_cast<int>(mrOk); });
     f.btnVisualizarClick();
     dialogs->verifyConsumed();
     const QStringList prestacoes = rt::texts(f.frxCarne.document(), QStringLiteral("cdReferencia"));
@@ -159,12 +179,12 @@ TEST_F(Caixa, EachMethodBringsTheDiscountOfTheInstalmentBeingPaid) {
         const char* esperado;
     };
     const Caso casos[] = {
-        {"cash, not overdue: the early-payment discount", true, false, 5, "0.00", "3.00"},
-        {"cash, overdue: the booklet's discount (none by then)", true, true, 0, "1.00", "3.00"},
-        {"card, not overdue: its own percentage", false, false, 5, "0.00", "5.00"},
-        {"card without percentage", false, false, 0, "3.00", "0.00"},
-        {"card, overdue: the discount shown stays", false, true, 5, "1.50", "1.50"},
-        {"a third of a cent rounds to the cent", false, false, 3.333, "0.00", "3.33"},
+            {"cash, not overdue: the early-payment discount", true, false, 5, "0.00", "3.00"},
+            {"cash, overdue: the booklet's discount (none by then)", true, true, 0, "1.00", "3.00"},
+            {"card, not overdue: its own percentage", false, false, 5, "0.00", "5.00"},
+            {"card without percentage", false, false, 0, "3.00", "0.00"},
+            {"card, overdue: the discount shown stays", false, true, 5, "1.50", "1.50"},
+            {"a third of a cent rounds to the cent", false, false, 3.333, "0.00", "3.33"},
     };
     for (const Caso& c : casos) {
         RegraDesconto r;
@@ -181,9 +201,12 @@ TEST_F(Caixa, EachMethodBringsTheDiscountOfTheInstalmentBeingPaid) {
         int desconto, juros;
         bool aceito;
     };
-    for (const Digitado& d : {Digitado{true, 2, 2, true}, Digitado{true, 3, 2, false}, Digitado{false, 1, 2, false}, Digitado{true, -1, 2, false}})
-        EXPECT_EQ(DescontoDigitadoAceito(d.vencida, Currency::fromInt(d.desconto), Currency::fromInt(d.juros)), d.aceito)
-            << d.vencida << " " << d.desconto << " " << d.juros;
+    for (const Digitado& d : {Digitado{true, 2, 2, true}, Digitado{true, 3, 2, false},
+                              Digitado{false, 1, 2, false}, Digitado{true, -1, 2, false}})
+        EXPECT_EQ(DescontoDigitadoAceito(d.vencida, Currency::fromInt(d.desconto),
+                                         Currency::fromInt(d.juros)),
+                  d.aceito)
+                << d.vencida << " " << d.desconto << " " << d.juros;
 }
 
 TEST_F(Caixa, TheDeskDecidesTheDiscountByTheFirstOpenInstalment) {
@@ -214,10 +237,13 @@ TEST_F(Caixa, TheSaleNumberAloneFindsItsBookletAndAWrongCodeSaysWhatToType) {
         QString mensagem; // empty: none
     };
     const Caso casos[] = {
-        {"the booklet code", codigoCarne(v), codigoCarne(v), {}},
-        {"the sale number", cdVenda, codigoCarne(v), {}},
-        {"a number that is no sale", QStringLiteral("987654"), {}, TCodigoCarne::MsgCodigoInvalido},
-        {"letters", QStringLiteral("abc"), {}, TCodigoCarne::MsgCodigoInvalido},
+            {"the booklet code", codigoCarne(v), codigoCarne(v), {}},
+            {"the sale number", cdVenda, codigoCarne(v), {}},
+            {"a number that is no sale",
+             QStringLiteral("987654"),
+             {},
+             TCodigoCarne::MsgCodigoInvalido},
+            {"letters", QStringLiteral("abc"), {}, TCodigoCarne::MsgCodigoInvalido},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -243,18 +269,27 @@ TEST_F(Caixa, PaymentLinesAreCheckedInOrder) {
     };
     const QList<LinhaPagamento> existentes{linha(dinheiro, QStringLiteral("40.00"))};
     const Caso casos[] = {
-        {"no method", linha(0, QStringLiteral("10.00")), false, "Não Identificado a Forma de Pagamento!"},
-        {"card without authorisation", linha(cartao, QStringLiteral("10.00"), {}, QStringLiteral("N1")), true,
-         "Informe o código de autorização impresso pela maquineta!"},
-        {"card without NSU", linha(cartao, QStringLiteral("10.00"), QStringLiteral("A1")), true, "Informe o código NSU impresso pela maquineta!"},
-        {"nothing received", linha(carne, QStringLiteral("0.00")), false, "Informe Quanto foi Recebido pela forma de Pagamento!"},
-        {"one cent over", linha(carne, QStringLiteral("60.01")), false, "O valor irá ultrapassar o total a receber!"},
-        {"same method again", linha(dinheiro, QStringLiteral("10.00")), false, "Já existe está forma de Pagamento Informada!"},
-        {"exactly the rest", linha(cartao, QStringLiteral("60.00"), QStringLiteral("A1"), QStringLiteral("N1")), true, nullptr},
+            {"no method", linha(0, QStringLiteral("10.00")), false,
+             "Não Identificado a Forma de Pagamento!"},
+            {"card without authorisation",
+             linha(cartao, QStringLiteral("10.00"), {}, QStringLiteral("N1")), true,
+             "Informe o código de autorização impresso pela maquineta!"},
+            {"card without NSU", linha(cartao, QStringLiteral("10.00"), QStringLiteral("A1")), true,
+             "Informe o código NSU impresso pela maquineta!"},
+            {"nothing received", linha(carne, QStringLiteral("0.00")), false,
+             "Informe Quanto foi Recebido pela forma de Pagamento!"},
+            {"one cent over", linha(carne, QStringLiteral("60.01")), false,
+             "O valor irá ultrapassar o total a receber!"},
+            {"same method again", linha(dinheiro, QStringLiteral("10.00")), false,
+             "Já existe está forma de Pagamento Informada!"},
+            {"exactly the rest",
+             linha(cartao, QStringLiteral("60.00"), QStringLiteral("A1"), QStringLiteral("N1")),
+             true, nullptr},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(ValidaLinhaPagamento(existentes, c.nova, c.cartao, Currency::fromInt(100)), c.recusa ? QString::fromUtf8(c.recusa) : QString())
-            << c.nome;
+        EXPECT_EQ(ValidaLinhaPagamento(existentes, c.nova, c.cartao, Currency::fromInt(100)),
+                  c.recusa ? QString::fromUtf8(c.recusa) : QString())
+                << c.nome;
 }
 
 TEST_F(Caixa, APostingIsWrittenWholeOrNotAtAll) {
@@ -265,19 +300,35 @@ TEST_F(Caixa, APostingIsWrittenWholeOrNotAtAll) {
         int pagamentos, formas;
     };
     const Caso casos[] = {
-        {"one method keeps its authorisation and NSU", {linha(cartao, QStringLiteral("100.00"), QStringLiteral("AUT1"), QStringLiteral("NSU1"))},
-         nullptr, 0, 0},
-        {"two methods", {linha(dinheiro, QStringLiteral("30.00")), linha(cartao, QStringLiteral("70.00"), QStringLiteral("AUT2"), QStringLiteral("NSU2"))},
-         nullptr, 1, 2},
-        {"a method the database refuses", {linha(dinheiro, QStringLiteral("30.00")), linha(987654, QStringLiteral("70.00"))},
-         "Forma de pagamento inválida", 0, 0},
-        {"lines short of the amount", {linha(dinheiro, QStringLiteral("30.00")), linha(cartao, QStringLiteral("69.99"))},
-         "verifique o valor da baixa!", 0, 0},
+            {"one method keeps its authorisation and NSU",
+             {linha(cartao, QStringLiteral("100.00"), QStringLiteral("AUT1"),
+                    QStringLiteral("NSU1"))},
+             nullptr,
+             0,
+             0},
+            {"two methods",
+             {linha(dinheiro, QStringLiteral("30.00")),
+              linha(cartao, QStringLiteral("70.00"), QStringLiteral("AUT2"),
+                    QStringLiteral("NSU2"))},
+             nullptr,
+             1,
+             2},
+            {"a method the database refuses",
+             {linha(dinheiro, QStringLiteral("30.00")), linha(987654, QStringLiteral("70.00"))},
+             "Forma de pagamento inválida",
+             0,
+             0},
+            {"lines short of the amount",
+             {linha(dinheiro, QStringLiteral("30.00")), linha(cartao, QStringLiteral("69.99"))},
+             "verifique o valor da baixa!",
+             0,
+             0},
     };
     for (const Caso& c : casos) {
         const int v = vendaCom({QDate(2026, 4, 10)});
         const int f = faturaN(v, 1);
-        const int antes = contaLinhas(QStringLiteral("finPagamento")), formasAntes = contaLinhas(QStringLiteral("finPagamentoFormaPagamento"));
+        const int antes = contaLinhas(QStringLiteral("finPagamento")),
+                  formasAntes = contaLinhas(QStringLiteral("finPagamentoFormaPagamento"));
         QString erro;
         try {
             GravaBaixaCaixa(conn(), baixaDe(f, QStringLiteral("100.00"), c.linhas));
@@ -285,18 +336,25 @@ TEST_F(Caixa, APostingIsWrittenWholeOrNotAtAll) {
             erro = QString::fromUtf8(e.what());
         }
         if (c.recusa) {
-            EXPECT_NE(erro.indexOf(QString::fromUtf8(c.recusa)), -1) << c.nome << ": " << erro.toStdString();
-            EXPECT_TRUE(campo(f, QStringLiteral("vlPago")).isNull()) << c.nome << ": the instalment stays open";
+            EXPECT_NE(erro.indexOf(QString::fromUtf8(c.recusa)), -1)
+                    << c.nome << ": " << erro.toStdString();
+            EXPECT_TRUE(campo(f, QStringLiteral("vlPago")).isNull())
+                    << c.nome << ": the instalment stays open";
         } else {
             EXPECT_TRUE(erro.isEmpty()) << c.nome << ": " << erro.toStdString();
-            EXPECT_EQ(Currency::fromVariant(campo(f, QStringLiteral("vlPago"))).toPlainString(), QStringLiteral("100.00")) << c.nome;
+            EXPECT_EQ(Currency::fromVariant(campo(f, QStringLiteral("vlPago"))).toPlainString(),
+                      QStringLiteral("100.00"))
+                    << c.nome;
         }
         EXPECT_EQ(contaLinhas(QStringLiteral("finPagamento")) - antes, c.pagamentos) << c.nome;
-        EXPECT_EQ(contaLinhas(QStringLiteral("finPagamentoFormaPagamento")) - formasAntes, c.formas) << c.nome;
+        EXPECT_EQ(contaLinhas(QStringLiteral("finPagamentoFormaPagamento")) - formasAntes, c.formas)
+                << c.nome;
         if (c.linhas.size() == 1 && !c.recusa) {
             EXPECT_EQ(campo(f, QStringLiteral("idFormaPagamentoBaixa")).toInt(), cartao);
-            EXPECT_EQ(campo(f, QStringLiteral("cdAutorizacaoMaquineta")).toString(), QStringLiteral("AUT1"));
-            EXPECT_EQ(campo(f, QStringLiteral("cdNSUMaquineta")).toString(), QStringLiteral("NSU1"));
+            EXPECT_EQ(campo(f, QStringLiteral("cdAutorizacaoMaquineta")).toString(),
+                      QStringLiteral("AUT1"));
+            EXPECT_EQ(campo(f, QStringLiteral("cdNSUMaquineta")).toString(),
+                      QStringLiteral("NSU1"));
         }
     }
 }
@@ -309,15 +367,21 @@ TEST_F(Caixa, TheSellerOfADuplicataChangesWithThePosting) {
     b.alteraVendedor = true;
     b.idVendedor = Local->idUsuario;
     GravaBaixaCaixa(conn(), b);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT idVendedor FROM finDuplicata WHERE idDuplicata = :d"), {{QStringLiteral("d"), d}}).toInt(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idVendedor FROM finDuplicata WHERE idDuplicata = :d"),
+                     {{QStringLiteral("d"), d}})
+                      .toInt(),
               Local->idUsuario);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT nmLoginConectado FROM finDuplicataAlteracao WHERE idDuplicata = :d"), {{QStringLiteral("d"), d}})
-                  .toString(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nmLoginConectado FROM finDuplicataAlteracao WHERE "
+                                    "idDuplicata = :d"),
+                     {{QStringLiteral("d"), d}})
+                      .toString(),
               QStringLiteral("caixa1"));
     // Paid already: the second desk's posting and its seller change are refused together.
     b.idVendedor = 0;
     EXPECT_ANY_THROW(GravaBaixaCaixa(conn(), b));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT idVendedor FROM finDuplicata WHERE idDuplicata = :d"), {{QStringLiteral("d"), d}}).toInt(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idVendedor FROM finDuplicata WHERE idDuplicata = :d"),
+                     {{QStringLiteral("d"), d}})
+                      .toInt(),
               Local->idUsuario);
 }
 
@@ -326,9 +390,11 @@ TEST_F(Caixa, TwoDesksPostingOneBookletAtOnceSettleItOnce) {
     for (int rodada = 0; rodada < 4; ++rodada) {
         const int v = vendaCom({QDate(2026, 4, 10)});
         const int f = faturaN(v, 1);
-        const BaixaCaixa b = baixaDe(f, QStringLiteral("100.00"),
-                                     rodada % 2 ? QList<LinhaPagamento>{linha(dinheiro, QStringLiteral("100.00"))}
-                                                : QList<LinhaPagamento>{linha(dinheiro, QStringLiteral("40.00")), linha(cartao, QStringLiteral("60.00"))});
+        const BaixaCaixa b = baixaDe(
+                f, QStringLiteral("100.00"),
+                rodada % 2 ? QList<LinhaPagamento>{linha(dinheiro, QStringLiteral("100.00"))}
+                           : QList<LinhaPagamento>{linha(dinheiro, QStringLiteral("40.00")),
+                                                   linha(cartao, QStringLiteral("60.00"))});
         const QStringList erros = runConcurrently(settings, 2, [&](db::Connection& c, int) {
             c.setClock(Agora);
             GravaBaixaCaixa(c, b);
@@ -337,10 +403,15 @@ TEST_F(Caixa, TwoDesksPostingOneBookletAtOnceSettleItOnce) {
         for (const QString& e : erros)
             if (!e.isEmpty()) {
                 ++falhas;
-                EXPECT_NE(e.indexOf(QStringLiteral("não está mais em aberto")), -1) << e.toStdString();
+                EXPECT_NE(e.indexOf(QStringLiteral("não está mais em aberto")), -1)
+                        << e.toStdString();
             }
         EXPECT_EQ(falhas, 1) << "round " << rodada;
-        EXPECT_LE(scalar(QStringLiteral("SELECT COUNT(*) FROM finPagamentoFatura WHERE idFatura = :f"), {{QStringLiteral("f"), f}}).toInt(), 1);
+        EXPECT_LE(scalar(QStringLiteral(
+                                 "SELECT COUNT(*) FROM finPagamentoFatura WHERE idFatura = :f"),
+                         {{QStringLiteral("f"), f}})
+                          .toInt(),
+                  1);
     }
 }
 
@@ -351,9 +422,13 @@ TEST_F(Caixa, TheReceiptListsEveryMethodOfThePayment) {
         QStringList formas;
     };
     const Caso casos[] = {
-        {"one method", {linha(dinheiro, QStringLiteral("100.00"))}, {QStringLiteral("DINHEIRO")}},
-        {"two methods", {linha(dinheiro, QStringLiteral("30.00")), linha(cartao, QStringLiteral("70.00"), QStringLiteral("A"), QStringLiteral("N"))},
-         {QStringLiteral("DINHEIRO"), QStringLiteral("CARTÃO DÉBITO")}},
+            {"one method",
+             {linha(dinheiro, QStringLiteral("100.00"))},
+             {QStringLiteral("DINHEIRO")}},
+            {"two methods",
+             {linha(dinheiro, QStringLiteral("30.00")),
+              linha(cartao, QStringLiteral("70.00"), QStringLiteral("A"), QStringLiteral("N"))},
+             {QStringLiteral("DINHEIRO"), QStringLiteral("CARTÃO DÉBITO")}},
     };
     for (const Caso& c : casos) {
         const int v = vendaCom({QDate(2026, 4, 10)});
@@ -364,10 +439,12 @@ TEST_F(Caixa, TheReceiptListsEveryMethodOfThePayment) {
         r.chkVisualizacao->setChecked(true);
         // A printed document: its exports follow the page.
         dialogs->confereExportacaoDasPreviews = false;
-        dialogs->onModal(QStringLiteral("report::PreviewDialog"), [](QDialog&) { return static_cast<int>(mrOk); });
+        dialogs->onModal(QStringLiteral("report::PreviewDialog"),
+                         [](QDialog&) { return static_cast<int>(mrOk); });
         r.Button2Click();
         dialogs->verifyConsumed();
-        QStringList impressas = rt::texts(r.frxRecibo.document(), QStringLiteral("dsFormaPagamento"));
+        QStringList impressas =
+                rt::texts(r.frxRecibo.document(), QStringLiteral("dsFormaPagamento"));
         impressas.sort();
         QStringList esperadas = c.formas;
         esperadas.sort();
@@ -379,15 +456,21 @@ TEST_F(Caixa, TheReceiptListsEveryMethodOfThePayment) {
 TEST_F(Caixa, RetroactivePostingTakesTheOldestOpenInstalmentAndExactlyWhatIsOwed) {
     EXPECT_EQ(ValidaBaixaRetroativa(Currency::fromInt(100), Currency::fromInt(101)),
               QStringLiteral("O valor pago não pode ser maior que o valor a receber!"));
-    EXPECT_EQ(ValidaBaixaRetroativa(Currency::fromInt(100), Currency::fromInt(99)), QStringLiteral("verifique o valor da baixa!"));
+    EXPECT_EQ(ValidaBaixaRetroativa(Currency::fromInt(100), Currency::fromInt(99)),
+              QStringLiteral("verifique o valor da baixa!"));
     EXPECT_EQ(ValidaBaixaRetroativa(Currency::fromInt(100), Currency::fromInt(100)), QString());
 
-    const int funcionario = scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa) VALUES ('ANA RETROATIVA') RETURNING idPessoa")).toInt();
-    exec(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin) VALUES (:u, 'ana')"), {{QStringLiteral("u"), funcionario}});
+    const int funcionario = scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa) VALUES ('ANA "
+                                                  "RETROATIVA') RETURNING idPessoa"))
+                                    .toInt();
+    exec(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin) VALUES (:u, 'ana')"),
+         {{QStringLiteral("u"), funcionario}});
     // Written out of order: the later one first.
     const int v = venda();
-    const int tarde = fatura(v, 0, QStringLiteral("2/2"), QDate(2026, 5, 10), QStringLiteral("100.00"));
-    const int cedo = fatura(v, 0, QStringLiteral("1/2"), QDate(2026, 4, 10), QStringLiteral("100.00"));
+    const int tarde =
+            fatura(v, 0, QStringLiteral("2/2"), QDate(2026, 5, 10), QStringLiteral("100.00"));
+    const int cedo =
+            fatura(v, 0, QStringLiteral("1/2"), QDate(2026, 4, 10), QStringLiteral("100.00"));
     TfrmBaixaRetroativa f;
     f.show();
     f.MontaFaturas(codigoCarne(v));
@@ -400,18 +483,24 @@ TEST_F(Caixa, RetroactivePostingTakesTheOldestOpenInstalmentAndExactlyWhatIsOwed
     // Another day than the server's is a retroactive posting: its right is
     // checked where the posting is written.
     logaCom({}, QStringLiteral("SEM DIREITO"));
-    Local->nmLogin = scalar(QStringLiteral("SELECT nmLogin FROM segUsuario WHERE idPessoa = :u"), {{QStringLiteral("u"), Local->idUsuario}}).toString();
+    Local->nmLogin = scalar(QStringLiteral("SELECT nmLogin FROM segUsuario WHERE idPessoa = :u"),
+                            {{QStringLiteral("u"), Local->idUsuario}})
+                             .toString();
     dialogs->answer(mrOk, QStringLiteral("baixa retroativa exige"));
     f.btnGravaClick();
     dialogs->verifyConsumed();
     EXPECT_TRUE(campo(cedo, QStringLiteral("vlPago")).isNull());
     logaCom({100000057}, QStringLiteral("RETAGUARDA"));
-    Local->nmLogin = scalar(QStringLiteral("SELECT nmLogin FROM segUsuario WHERE idPessoa = :u"), {{QStringLiteral("u"), Local->idUsuario}}).toString();
+    Local->nmLogin = scalar(QStringLiteral("SELECT nmLogin FROM segUsuario WHERE idPessoa = :u"),
+                            {{QStringLiteral("u"), Local->idUsuario}})
+                             .toString();
     dialogs->answer(mrOk, QStringLiteral("Baixa da registrada com sucesso!"));
     f.btnGravaClick();
     dialogs->verifyConsumed();
-    EXPECT_EQ(Currency::fromVariant(campo(cedo, QStringLiteral("vlPago"))).toPlainString(), QStringLiteral("100.00"));
-    EXPECT_EQ(campo(cedo, QStringLiteral("dtPago")).toDateTime().toString(Qt::ISODate).left(16), QStringLiteral("2026-03-02T16:45"));
+    EXPECT_EQ(Currency::fromVariant(campo(cedo, QStringLiteral("vlPago"))).toPlainString(),
+              QStringLiteral("100.00"));
+    EXPECT_EQ(campo(cedo, QStringLiteral("dtPago")).toDateTime().toString(Qt::ISODate).left(16),
+              QStringLiteral("2026-03-02T16:45"));
     EXPECT_TRUE(campo(tarde, QStringLiteral("vlPago")).isNull());
     EXPECT_EQ(campo(cedo, QStringLiteral("idUsuario")).toInt(), funcionario);
 }
@@ -420,7 +509,8 @@ TEST_F(Caixa, RetroactivePostingTakesTheOldestOpenInstalmentAndExactlyWhatIsOwed
 // picked, by the store's rule, as the posting procedure checks it.
 TEST_F(Caixa, TheRetroactiveFormTakesTheFiguresOfThePaymentDate) {
     const int v = venda();
-    fatura(v, 0, QStringLiteral("1/1"), QDate(2026, 3, 10), QStringLiteral("100.00"), QStringLiteral("5"));
+    fatura(v, 0, QStringLiteral("1/1"), QDate(2026, 3, 10), QStringLiteral("100.00"),
+           QStringLiteral("5"));
     TfrmBaixaRetroativa f;
     f.show();
     f.MontaFaturas(codigoCarne(v));
@@ -431,9 +521,11 @@ TEST_F(Caixa, TheRetroactiveFormTakesTheFiguresOfThePaymentDate) {
         double juros, desconto, aReceber;
     };
     const Caso casos[] = {
-        {"today: ten days of interest after the grace", Agora, 0.67, 0, 100.67},
-        {"on the due date's eve: the early-payment discount", QDateTime(QDate(2026, 3, 9), QTime(10, 0)), 0, 5, 95},
-        {"the day after the grace: one day of interest", QDateTime(QDate(2026, 3, 16), QTime(10, 0)), 0.07, 0, 100.07},
+            {"today: ten days of interest after the grace", Agora, 0.67, 0, 100.67},
+            {"on the due date's eve: the early-payment discount",
+             QDateTime(QDate(2026, 3, 9), QTime(10, 0)), 0, 5, 95},
+            {"the day after the grace: one day of interest",
+             QDateTime(QDate(2026, 3, 16), QTime(10, 0)), 0.07, 0, 100.07},
     };
     for (const Caso& c : casos) {
         f.dtpPagamento->setDateTime(c.quando);

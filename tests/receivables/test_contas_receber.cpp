@@ -19,11 +19,11 @@
 
 namespace {
 
-const QStringList ColunasAbertas{QStringLiteral("nmCidade"),     QStringLiteral("nmBairro"),     QStringLiteral("nmPessoa"),
-                          QStringLiteral("Tipo"),         QStringLiteral("cdReferencia"), QStringLiteral("dtVencimento"),
-                          QStringLiteral("qtDias"),       QStringLiteral("vlFatura"),     QStringLiteral("vlMulta"),
-                          QStringLiteral("nmLoja")};
-
+const QStringList ColunasAbertas{QStringLiteral("nmCidade"),     QStringLiteral("nmBairro"),
+                                 QStringLiteral("nmPessoa"),     QStringLiteral("Tipo"),
+                                 QStringLiteral("cdReferencia"), QStringLiteral("dtVencimento"),
+                                 QStringLiteral("qtDias"),       QStringLiteral("vlFatura"),
+                                 QStringLiteral("vlMulta"),      QStringLiteral("nmLoja")};
 
 } // namespace
 
@@ -31,16 +31,22 @@ class ContasReceber : public ContasReceberTest {
 protected:
     // The rows of s2 and d1 (same district) in the order of their keys.
     QStringList jardim() {
-        const QString venda = QStringLiteral("BRASILIA|JARDIM|DANIEL|VENDA|3|01/03/2026|24|50.00|0.63|LOJA RECEBER");
-        const QString dup = QStringLiteral("BRASILIA|JARDIM|DANIEL|DUPLICATA|2/2|15/03/2026|10|200.00|0.67|LOJA RECEBER");
+        const QString venda = QStringLiteral(
+                "BRASILIA|JARDIM|DANIEL|VENDA|3|01/03/2026|24|50.00|0.63|LOJA RECEBER");
+        const QString dup = QStringLiteral(
+                "BRASILIA|JARDIM|DANIEL|DUPLICATA|2/2|15/03/2026|10|200.00|0.67|LOJA RECEBER");
         return d1 < s2 ? QStringList{dup, venda} : QStringList{venda, dup};
     }
-    bool prepara(TfrmImpContasReceber& f) { return f.Prepara(QStringLiteral("Nenhum lançamento encontrado!"), false); }
+    bool prepara(TfrmImpContasReceber& f) {
+        return f.Prepara(QStringLiteral("Nenhum lançamento encontrado!"), false);
+    }
 };
 
 TEST_F(ContasReceber, RowsFollowEveryFilterAndOnlyTheUsersStores) {
-    const QString carla = QStringLiteral("BRASILIA|CENTRO|CARLA|VENDA|3|25/03/2026|0|40.00|0.00|LOJA RECEBER");
-    const QString eduarda = QStringLiteral("FORMOSA|CENTRO|EDUARDA|VENDA|3|01/03/2026|24|30.00|0.00|LOJA SUL");
+    const QString carla =
+            QStringLiteral("BRASILIA|CENTRO|CARLA|VENDA|3|25/03/2026|0|40.00|0.00|LOJA RECEBER");
+    const QString eduarda =
+            QStringLiteral("FORMOSA|CENTRO|EDUARDA|VENDA|3|01/03/2026|24|30.00|0.00|LOJA SUL");
     const QString fabio = QStringLiteral("N/D|N/D|FABIO|VENDA|3|20/03/2026|5|80.00|0.00|LOJA SUL");
     struct Caso {
         const char* nome;
@@ -48,31 +54,47 @@ TEST_F(ContasReceber, RowsFollowEveryFilterAndOnlyTheUsersStores) {
         QStringList linhas;
     };
     const Caso casos[] = {
-        {"defaults: this month to today, every visible store, sales and duplicatas; LOJA OUTRA's sale is not the user's",
-         [](TfrmImpContasReceber&) {}, QStringList{carla} + jardim() + QStringList{eduarda, fabio}},
-        {"a region and no store: that region's stores", [this](TfrmImpContasReceber& f) { marca(f.Filtro->Regioes, sul); },
-         {eduarda, fabio}},
-        {"one store", [this](TfrmImpContasReceber& f) { marca(f.Filtro->Lojas, lojaSul); }, {eduarda, fabio}},
-        {"customers reported to the credit bureau", [](TfrmImpContasReceber& f) { f.cmbNegativacao->setCurrentIndex(1); }, {eduarda}},
-        {"customers not reported", [](TfrmImpContasReceber& f) { f.cmbNegativacao->setCurrentIndex(2); },
-         QStringList{carla} + jardim() + QStringList{fabio}},
-        {"a city: customers without address drop out", [this](TfrmImpContasReceber& f) { marca(f.Endereco->clbCidade, formosa); }, {eduarda}},
-        {"no band ticked: no band restriction",
-         [](TfrmImpContasReceber& f) { f.clbAdimplencia->MarcaTodos(false); }, QStringList{carla} + jardim() + QStringList{eduarda, fabio}},
-        {"one band", [](TfrmImpContasReceber& f) {
-             f.clbAdimplencia->MarcaTodos(false);
-             marca(f.clbAdimplencia, 2);
-         },
-         {eduarda}},
-        {"February: overdue interest after the grace, the paid instalment left out",
-         [](TfrmImpContasReceber& f) {
-             f.edtIni->setText(QStringLiteral("01/02/2026"));
-             f.edtFim->setText(QStringLiteral("28/02/2026"));
-         },
-         {QStringLiteral("BRASILIA|CENTRO|CARLA|VENDA|2|10/02/2026|43|100.00|2.53|LOJA RECEBER"),
-          QStringLiteral("BRASILIA|JARDIM|DANIEL|VENDA|2|01/02/2026|52|50.00|1.57|LOJA RECEBER"),
-          QStringLiteral("FORMOSA|CENTRO|EDUARDA|VENDA|2|01/02/2026|52|30.00|0.00|LOJA SUL"),
-          QStringLiteral("SÃO JOÃO|VILA ÁGUA|=HYPERLINK(\"http://x\";\"y\")|DUPLICATA|-1/1|03/02/2026|50|150.00|4.50|LOJA RECEBER")}},
+            {"defaults: this month to today, every visible store, sales and duplicatas; LOJA "
+             "OUTRA's sale is not the user's",
+             [](TfrmImpContasReceber&) {},
+             QStringList{carla} + jardim() + QStringList{eduarda, fabio}},
+            {"a region and no store: that region's stores",
+             [this](TfrmImpContasReceber& f) { marca(f.Filtro->Regioes, sul); },
+             {eduarda, fabio}},
+            {"one store",
+             [this](TfrmImpContasReceber& f) { marca(f.Filtro->Lojas, lojaSul); },
+             {eduarda, fabio}},
+            {"customers reported to the credit bureau",
+             [](TfrmImpContasReceber& f) { f.cmbNegativacao->setCurrentIndex(1); },
+             {eduarda}},
+            {"customers not reported",
+             [](TfrmImpContasReceber& f) { f.cmbNegativacao->setCurrentIndex(2); },
+             QStringList{carla} + jardim() + QStringList{fabio}},
+            {"a city: customers without address drop out",
+             [this](TfrmImpContasReceber& f) { marca(f.Endereco->clbCidade, formosa); },
+             {eduarda}},
+            {"no band ticked: no band restriction",
+             [](TfrmImpContasReceber& f) { f.clbAdimplencia->MarcaTodos(false); },
+             QStringList{carla} + jardim() + QStringList{eduarda, fabio}},
+            {"one band",
+             [](TfrmImpContasReceber& f) {
+                 f.clbAdimplencia->MarcaTodos(false);
+                 marca(f.clbAdimplencia, 2);
+             },
+             {eduarda}},
+            {"February: overdue interest after the grace, the paid instalment left out",
+             [](TfrmImpContasReceber& f) {
+                 f.edtIni->setText(QStringLiteral("01/02/2026"));
+                 f.edtFim->setText(QStringLiteral("28/02/2026"));
+             },
+             {QStringLiteral(
+                      "BRASILIA|CENTRO|CARLA|VENDA|2|10/02/2026|43|100.00|2.53|LOJA RECEBER"),
+              QStringLiteral(
+                      "BRASILIA|JARDIM|DANIEL|VENDA|2|01/02/2026|52|50.00|1.57|LOJA RECEBER"),
+              QStringLiteral("FORMOSA|CENTRO|EDUARDA|VENDA|2|01/02/2026|52|30.00|0.00|LOJA SUL"),
+              QStringLiteral("SÃO JOÃO|VILA "
+                             "ÁGUA|=HYPERLINK(\"http://x\";\"y\")|DUPLICATA|-1/1|03/02/"
+                             "2026|50|150.00|4.50|LOJA RECEBER")}},
     };
     for (const Caso& c : casos) {
         TfrmImpContasReceber f;
@@ -91,7 +113,8 @@ TEST_F(ContasReceber, OpensWithThisMonthAndBandsOtherThanNotInvoicedAndSettled) 
     EXPECT_EQ(f.Filtro->Lojas->clb->count(), 2) << "only the user's stores";
     for (int i = 0; i < f.clbAdimplencia->clb->count(); ++i) {
         const int id = f.clbAdimplencia->clb->item(i)->data(Qt::UserRole).toInt();
-        EXPECT_EQ(f.clbAdimplencia->clb->item(i)->checkState() == Qt::Checked, id != 1 && id != 8) << id;
+        EXPECT_EQ(f.clbAdimplencia->clb->item(i)->checkState() == Qt::Checked, id != 1 && id != 8)
+                << id;
     }
     // Ticking a city lists its districts only.
     EXPECT_GE(f.Endereco->clbBairro->clb->count(), 5);
@@ -111,9 +134,12 @@ TEST_F(ContasReceber, DatesAreCheckedAndAnEmptyResultIsSaid) {
         QString ini, fim, mensagem;
     };
     const Caso casos[] = {
-        {"blank first date", QString(), QStringLiteral("25/03/2026"), QStringLiteral("Verifique a data inicial!")},
-        {"invalid last date", QStringLiteral("01/03/2026"), QStringLiteral("31/02/2026"), QStringLiteral("Verifique a data final!")},
-        {"first after last", QStringLiteral("25/03/2026"), QStringLiteral("01/03/2026"), QStringLiteral("Nenhum lançamento encontrado!")},
+            {"blank first date", QString(), QStringLiteral("25/03/2026"),
+             QStringLiteral("Verifique a data inicial!")},
+            {"invalid last date", QStringLiteral("01/03/2026"), QStringLiteral("31/02/2026"),
+             QStringLiteral("Verifique a data final!")},
+            {"first after last", QStringLiteral("25/03/2026"), QStringLiteral("01/03/2026"),
+             QStringLiteral("Nenhum lançamento encontrado!")},
     };
     for (const Caso& c : casos) {
         TfrmImpContasReceber f;
@@ -131,14 +157,17 @@ TEST_F(ContasReceber, ReportGroupsByCityAndSummarisesPerStore) {
     f.show();
     ASSERT_TRUE(prepara(f));
     f.MontaResumoLoja();
-    EXPECT_EQ(linhas(*f.ResumoLoja, {QStringLiteral("nmLoja"), QStringLiteral("Qtd"), QStringLiteral("vlFatura"), QStringLiteral("vlMulta"),
-                                     QStringLiteral("vlTotal")}),
-              (QStringList{QStringLiteral("LOJA RECEBER|3|290.00|1.30|291.30"), QStringLiteral("LOJA SUL|2|110.00|0.00|110.00")}));
+    EXPECT_EQ(linhas(*f.ResumoLoja,
+                     {QStringLiteral("nmLoja"), QStringLiteral("Qtd"), QStringLiteral("vlFatura"),
+                      QStringLiteral("vlMulta"), QStringLiteral("vlTotal")}),
+              (QStringList{QStringLiteral("LOJA RECEBER|3|290.00|1.30|291.30"),
+                           QStringLiteral("LOJA SUL|2|110.00|0.00|110.00")}));
     f.frxReport.setDataset(QStringLiteral("Relatorio"), f.Relatorio);
     f.frxReport.setDataset(QStringLiteral("ResumoLoja"), f.ResumoLoja);
-    TFiltroRelatorio::Carrega(f.frxReport, QStringLiteral("ContasReceberGeral.fr3"),
-                              {{QStringLiteral("Lojas"), QStringLiteral("Lojas: TODAS AS LOJAS")},
-                               {QStringLiteral("PerIodo"), QStringLiteral("PerÍodo: 01/03/2026 a 25/03/2026")}});
+    TFiltroRelatorio::Carrega(
+            f.frxReport, QStringLiteral("ContasReceberGeral.fr3"),
+            {{QStringLiteral("Lojas"), QStringLiteral("Lojas: TODAS AS LOJAS")},
+             {QStringLiteral("PerIodo"), QStringLiteral("PerÍodo: 01/03/2026 a 25/03/2026")}});
     const report::Document& doc = f.frxReport.prepare();
     QStringList cidades, totais, clientes;
     for (const auto& page : doc.pages)
@@ -147,7 +176,8 @@ TEST_F(ContasReceber, ReportGroupsByCityAndSummarisesPerStore) {
             if (item.name == QLatin1String("totalTotais")) totais << item.text;
             if (item.name == QLatin1String("qtResumo")) clientes << item.text;
         }
-    EXPECT_EQ(cidades, (QStringList{QStringLiteral("BRASILIA - DF"), QStringLiteral("FORMOSA - GO"), QStringLiteral("N/D")}));
+    EXPECT_EQ(cidades, (QStringList{QStringLiteral("BRASILIA - DF"), QStringLiteral("FORMOSA - GO"),
+                                    QStringLiteral("N/D")}));
     EXPECT_EQ(clientes.size(), 5) << "one line per sale or duplicata";
     EXPECT_EQ(totais, QStringList{QStringLiteral("401,30")});
     EXPECT_TRUE(doc.pages.front().texts().contains(QStringLiteral("Lojas: TODAS AS LOJAS")));
@@ -158,12 +188,15 @@ TEST_F(ContasReceber, ReportGroupsByCityAndSummarisesPerStore) {
 TEST_F(ContasReceber, ThePreviewsExportsKeepTheCustomerAndEveryColumn) {
     TfrmImpContasReceber f;
     f.show();
-    dialogs->onModal(QStringLiteral("report::PreviewDialog"), [](QDialog&) { return static_cast<int>(mrOk); });
+    dialogs->onModal(QStringLiteral("report::PreviewDialog"),
+                     [](QDialog&) { return static_cast<int>(mrOk); });
     f.Button1Click();
-    EXPECT_EQ(report::headingsOf(f.frxReport.columns(QStringLiteral("Relatorio"))).first(), QStringLiteral("Cliente"));
+    EXPECT_EQ(report::headingsOf(f.frxReport.columns(QStringLiteral("Relatorio"))).first(),
+              QStringLiteral("Cliente"));
     ConfereExportacao(f.frxReport, QStringLiteral("Relatorio"),
-                      {"CARLA", "", "000.000.000-05", "", "RUA UM", "10", "CENTRO", "BRASILIA", "DF", "", "VENDA", "25/03/2026", "6",
-                       "3", "25/03/2026", "0", "40,00", "0,00", "40,00"});
+                      {"CARLA", "", "000.000.000-05", "", "RUA UM", "10", "CENTRO", "BRASILIA",
+                       "DF", "", "VENDA", "25/03/2026", "6", "3", "25/03/2026", "0", "40,00",
+                       "0,00", "40,00"});
 }
 
 TEST_F(ContasReceber, CsvQuotesFieldsAndDisarmsFormulas) {

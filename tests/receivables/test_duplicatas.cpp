@@ -35,9 +35,12 @@ protected:
         exec(QStringLiteral("INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:u, :l)"),
              {{QStringLiteral("u"), Local->idUsuario}, {QStringLiteral("l"), loja}});
         Local->idLoja = loja;
-        exec(QStringLiteral("UPDATE tbgPessoa SET cdPessoa = 12 WHERE idPessoa = :p"), {{QStringLiteral("p"), cliente}});
-        outro = scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa, flPessoaFisica, cdPessoa) VALUES ('MARIA DEVEDORA', 1, 123) "
-                                      "RETURNING idPessoa")).toInt();
+        exec(QStringLiteral("UPDATE tbgPessoa SET cdPessoa = 12 WHERE idPessoa = :p"),
+             {{QStringLiteral("p"), cliente}});
+        outro = scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa, flPessoaFisica, cdPessoa) "
+                                      "VALUES ('MARIA DEVEDORA', 1, 123) "
+                                      "RETURNING idPessoa"))
+                        .toInt();
     }
 
     // A new duplicata typed into the form: customer, store, value and count.
@@ -54,7 +57,8 @@ protected:
     // The customer found by the CPF typed.
     void escolheCliente(TfrmCadDuplicata& f) {
         f.edtCPF->setText(QStringLiteral("12345678909"));
-        exec(QStringLiteral("INSERT INTO tbgPessoaFisica (idPessoa, cdCPF) SELECT :p, '12345678909' WHERE NOT EXISTS "
+        exec(QStringLiteral("INSERT INTO tbgPessoaFisica (idPessoa, cdCPF) SELECT :p, "
+                            "'12345678909' WHERE NOT EXISTS "
                             "(SELECT 1 FROM tbgPessoaFisica WHERE idPessoa = :p)"),
              {{QStringLiteral("p"), cliente}});
         f.edtCPFKeyDown();
@@ -64,28 +68,36 @@ protected:
     QStringList parcelasGravadas() {
         QStringList out;
         db::Query q(&conn());
-        q.SQL.setText(QStringLiteral("SELECT cdReferencia, vlFatura FROM tbgFatura WHERE idDuplicata IS NOT NULL ORDER BY idFatura"));
+        q.SQL.setText(QStringLiteral("SELECT cdReferencia, vlFatura FROM tbgFatura WHERE "
+                                     "idDuplicata IS NOT NULL ORDER BY idFatura"));
         q.Open();
         for (q.First(); !q.Eof(); q.Next())
-            out << q.FieldByName(QStringLiteral("cdReferencia")).AsString().trimmed() + QLatin1Char('=') +
-                       q.FieldByName(QStringLiteral("vlFatura")).AsCurrency().toPlainString();
+            out << q.FieldByName(QStringLiteral("cdReferencia")).AsString().trimmed() +
+                            QLatin1Char('=') +
+                            q.FieldByName(QStringLiteral("vlFatura")).AsCurrency().toPlainString();
         return out;
     }
 
     int duplicataCom(int status, int parcelasPagas, int abertas) {
         const int d = duplicata();
-        exec(QStringLiteral("UPDATE finDuplicata SET idStatusFinanceiro = :s, dtEmissao = :e WHERE idDuplicata = :d"),
-             {{QStringLiteral("s"), status}, {QStringLiteral("e"), Agora}, {QStringLiteral("d"), d}});
+        exec(QStringLiteral("UPDATE finDuplicata SET idStatusFinanceiro = :s, dtEmissao = :e WHERE "
+                            "idDuplicata = :d"),
+             {{QStringLiteral("s"), status},
+              {QStringLiteral("e"), Agora},
+              {QStringLiteral("d"), d}});
         for (int n = 1; n <= parcelasPagas + abertas; ++n) {
-            const int f = fatura(0, d, QStringLiteral("%1/9").arg(n), QDate(2026, 4, n), QStringLiteral("10.00"));
+            const int f = fatura(0, d, QStringLiteral("%1/9").arg(n), QDate(2026, 4, n),
+                                 QStringLiteral("10.00"));
             if (n <= parcelasPagas) paga(f, QStringLiteral("10.00"));
         }
         return d;
     }
 
     int eventos(int d, int tipo) {
-        return scalar(QStringLiteral("SELECT COUNT(*) FROM finDuplicataEvento WHERE idDuplicata = :d AND idTipoEvento = :t"),
-                      {{QStringLiteral("d"), d}, {QStringLiteral("t"), tipo}}).toInt();
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM finDuplicataEvento WHERE idDuplicata = "
+                                     ":d AND idTipoEvento = :t"),
+                      {{QStringLiteral("d"), d}, {QStringLiteral("t"), tipo}})
+                .toInt();
     }
 
     int outro = 0;
@@ -102,14 +114,30 @@ TEST_F(Duplicatas, ThePlanSplitsToTheCentAndClampsTheMonths) {
         QStringList valores;
     };
     const Caso casos[] = {
-        {"four from the 31st", "100.00", 4, QDate(2026, 1, 31), {"1/4", "2/4", "3/4", "4/4"},
-         {"2026-01-31", "2026-02-28", "2026-03-31", "2026-04-30"}, {"25.00", "25.00", "25.00", "25.00"}},
-        {"leap year february", "60.00", 2, QDate(2028, 1, 31), {"1/2", "2/2"}, {"2028-01-31", "2028-02-29"}, {"30.00", "30.00"}},
-        {"three leave a cent over", "100.00", 3, QDate(2026, 3, 10), {"1/3", "2/3", "3/3"},
-         {"2026-03-10", "2026-04-10", "2026-05-10"}, {"33.34", "33.33", "33.33"}},
-        {"nothing to split", "0.00", 3, QDate(2026, 3, 10), {}, {}, {}},
-        {"no instalments", "100.00", 0, QDate(2026, 3, 10), {}, {}, {}},
-        {"references past the column", "1000.00", 1000, QDate(2026, 3, 10), {}, {}, {}},
+            {"four from the 31st",
+             "100.00",
+             4,
+             QDate(2026, 1, 31),
+             {"1/4", "2/4", "3/4", "4/4"},
+             {"2026-01-31", "2026-02-28", "2026-03-31", "2026-04-30"},
+             {"25.00", "25.00", "25.00", "25.00"}},
+            {"leap year february",
+             "60.00",
+             2,
+             QDate(2028, 1, 31),
+             {"1/2", "2/2"},
+             {"2028-01-31", "2028-02-29"},
+             {"30.00", "30.00"}},
+            {"three leave a cent over",
+             "100.00",
+             3,
+             QDate(2026, 3, 10),
+             {"1/3", "2/3", "3/3"},
+             {"2026-03-10", "2026-04-10", "2026-05-10"},
+             {"33.34", "33.33", "33.33"}},
+            {"nothing to split", "0.00", 3, QDate(2026, 3, 10), {}, {}, {}},
+            {"no instalments", "100.00", 0, QDate(2026, 3, 10), {}, {}, {}},
+            {"references past the column", "1000.00", 1000, QDate(2026, 3, 10), {}, {}, {}},
     };
     for (const Caso& c : casos) {
         Currency total;
@@ -129,9 +157,11 @@ TEST_F(Duplicatas, ThePlanSplitsToTheCentAndClampsTheMonths) {
         if (!plano.isEmpty()) EXPECT_EQ(soma, total) << c.nome;
     }
     // References are as wide as the count and always fit the column.
-    const QList<ParcelaPlanejada> doze = PlanoDuplicata(Currency::fromInt(120), 12, QDate(2026, 1, 5));
+    const QList<ParcelaPlanejada> doze =
+            PlanoDuplicata(Currency::fromInt(120), 12, QDate(2026, 1, 5));
     EXPECT_EQ(doze.first().cdReferencia, QStringLiteral("01/12"));
-    const QList<ParcelaPlanejada> maximo = PlanoDuplicata(Currency::fromInt(999), MaxParcelasDuplicata, QDate(2026, 1, 5));
+    const QList<ParcelaPlanejada> maximo =
+            PlanoDuplicata(Currency::fromInt(999), MaxParcelasDuplicata, QDate(2026, 1, 5));
     EXPECT_EQ(maximo.first().cdReferencia, QStringLiteral("001/999"));
     EXPECT_LE(maximo.last().cdReferencia.size(), 7);
 }
@@ -153,14 +183,22 @@ TEST_F(Duplicatas, ANewDuplicataIsSavedWithItsWholePlanOrNotAtAll) {
         ASSERT_FALSE(HasFatalFailure()) << c.nome;
         EXPECT_EQ(f.lsvFaturas->topLevelItemCount(), 3) << c.nome;
         EXPECT_EQ(f.TotalLista().toPlainString(), QStringLiteral("100.00")) << c.nome;
-        if (!c.lojaLancamentoExiste) dialogs->answer(mrOk, QStringLiteral("Aconteceu um erro ao tentar gravar"));
+        if (!c.lojaLancamentoExiste)
+            dialogs->answer(mrOk, QStringLiteral("Aconteceu um erro ao tentar gravar"));
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
         dialogs->verifyConsumed();
         EXPECT_EQ(contaLinhas(QStringLiteral("finDuplicata")), c.duplicatas) << c.nome;
-        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgFatura WHERE idDuplicata IS NOT NULL")).toInt(), c.parcelas) << c.nome;
+        EXPECT_EQ(scalar(QStringLiteral(
+                                 "SELECT COUNT(*) FROM tbgFatura WHERE idDuplicata IS NOT NULL"))
+                          .toInt(),
+                  c.parcelas)
+                << c.nome;
         EXPECT_EQ(f.Op, c.duplicatas ? TOperacao::b : TOperacao::i) << c.nome;
         if (c.duplicatas)
-            EXPECT_EQ(Currency::fromVariant(scalar(QStringLiteral("SELECT SUM(vlFatura) FROM tbgFatura"))).toPlainString(), QStringLiteral("100.00"));
+            EXPECT_EQ(Currency::fromVariant(
+                              scalar(QStringLiteral("SELECT SUM(vlFatura) FROM tbgFatura")))
+                              .toPlainString(),
+                      QStringLiteral("100.00"));
     }
 }
 
@@ -189,7 +227,8 @@ TEST_F(Duplicatas, APlanTheDatabaseRefusesIsShownAndWrittenOnceCorrected) {
     dialogs->verifyConsumed();
     EXPECT_EQ(f.Op, TOperacao::b);
     EXPECT_EQ(contaLinhas(QStringLiteral("finDuplicata")), 1);
-    EXPECT_EQ(parcelasGravadas(), (QStringList{QStringLiteral("1/2=0.01"), QStringLiteral("2/2=0.01")}));
+    EXPECT_EQ(parcelasGravadas(),
+              (QStringList{QStringLiteral("1/2=0.01"), QStringLiteral("2/2=0.01")}));
 }
 
 // The boleto actions take the instalments ticked on the list, known by their
@@ -210,10 +249,12 @@ TEST_F(Duplicatas, TheWrittenInstalmentsAreTickedForTheBoletoActionsAndStay) {
     const int d = duplicataCom(Ativa, 1, 2);
     QList<int> chaves;
     db::Query q(&conn());
-    q.SQL.setText(QStringLiteral("SELECT idFatura FROM tbgFatura WHERE idDuplicata = :d ORDER BY dtVencimento"));
+    q.SQL.setText(QStringLiteral(
+            "SELECT idFatura FROM tbgFatura WHERE idDuplicata = :d ORDER BY dtVencimento"));
     q.ParamByName(QStringLiteral("d")).Value = d;
     q.Open();
-    for (q.First(); !q.Eof(); q.Next()) chaves << q.FieldByName(QStringLiteral("idFatura")).AsInteger();
+    for (q.First(); !q.Eof(); q.Next())
+        chaves << q.FieldByName(QStringLiteral("idFatura")).AsInteger();
     ASSERT_EQ(chaves.size(), 3);
 
     TfrmCadDuplicata f;
@@ -248,20 +289,30 @@ TEST_F(Duplicatas, DeletionTakesTheInstalmentsOrNothing) {
         const char* recusa;  // part of the refusal; null: deleted
     };
     const Caso casos[] = {
-        {"all open", nullptr, nullptr},
-        {"last one paid", "UPDATE tbgFatura SET vlPago = 10, dtPago = CURRENT_TIMESTAMP WHERE idFatura = :f", "já foi paga"},
-        {"last one with a boleto", "INSERT INTO finBoleto (idFatura, idContaBancaria, idBanco, nnNossoNumero, dtEmissao) "
-                                   "SELECT :f, C.idContaBancaria, C.idBanco, 1, CURRENT_TIMESTAMP FROM finContaBancaria C",
-         "possui boleto"},
+            {"all open", nullptr, nullptr},
+            {"last one paid",
+             "UPDATE tbgFatura SET vlPago = 10, dtPago = CURRENT_TIMESTAMP WHERE idFatura = :f",
+             "já foi paga"},
+            {"last one with a boleto",
+             "INSERT INTO finBoleto (idFatura, idContaBancaria, idBanco, nnNossoNumero, dtEmissao) "
+             "SELECT :f, C.idContaBancaria, C.idBanco, 1, CURRENT_TIMESTAMP FROM finContaBancaria "
+             "C",
+             "possui boleto"},
     };
-    const int conta = scalar(QStringLiteral("INSERT INTO finContaBancaria (idBanco, nmCedente, cdCNPJ, cdCedente, cdAgencia, cdConta, cdCarteira) "
-                                            "VALUES (2, 'OTICA', '11222333000181', '7654321', '1234-5', '123456789', '1') "
-                                            "RETURNING idContaBancaria")).toInt();
+    const int conta = scalar(QStringLiteral("INSERT INTO finContaBancaria (idBanco, nmCedente, "
+                                            "cdCNPJ, cdCedente, cdAgencia, cdConta, cdCarteira) "
+                                            "VALUES (2, 'OTICA', '11222333000181', '7654321', "
+                                            "'1234-5', '123456789', '1') "
+                                            "RETURNING idContaBancaria"))
+                              .toInt();
     ASSERT_GT(conta, 0);
     for (const Caso& c : casos) {
         const int d = duplicataCom(Ativa, 0, 3);
         RegistraEventoDuplicata(conn(), d, Local->idUsuario, EventoBoleto, QStringLiteral("x"));
-        const int ultima = scalar(QStringLiteral("SELECT MAX(idFatura) FROM tbgFatura WHERE idDuplicata = :d"), {{QStringLiteral("d"), d}}).toInt();
+        const int ultima =
+                scalar(QStringLiteral("SELECT MAX(idFatura) FROM tbgFatura WHERE idDuplicata = :d"),
+                       {{QStringLiteral("d"), d}})
+                        .toInt();
         if (c.preparo) exec(QString::fromUtf8(c.preparo), {{QStringLiteral("f"), ultima}});
         db::StoredProc sp(&conn(), QStringLiteral("SPDfinDuplicata"));
         sp.ParamByName(QStringLiteral("@idDuplicata")).Value = d;
@@ -272,11 +323,19 @@ TEST_F(Duplicatas, DeletionTakesTheInstalmentsOrNothing) {
         } catch (const std::exception& e) {
             erro = QString::fromUtf8(e.what());
         }
-        const int restantes = scalar(QStringLiteral("SELECT COUNT(*) FROM tbgFatura WHERE idDuplicata = :d"), {{QStringLiteral("d"), d}}).toInt();
-        const int existe = scalar(QStringLiteral("SELECT COUNT(*) FROM finDuplicata WHERE idDuplicata = :d"), {{QStringLiteral("d"), d}}).toInt();
+        const int restantes =
+                scalar(QStringLiteral("SELECT COUNT(*) FROM tbgFatura WHERE idDuplicata = :d"),
+                       {{QStringLiteral("d"), d}})
+                        .toInt();
+        const int existe =
+                scalar(QStringLiteral("SELECT COUNT(*) FROM finDuplicata WHERE idDuplicata = :d"),
+                       {{QStringLiteral("d"), d}})
+                        .toInt();
         if (c.recusa) {
-            EXPECT_NE(erro.indexOf(QString::fromUtf8(c.recusa)), -1) << c.nome << ": " << erro.toStdString();
-            EXPECT_EQ(restantes, 3) << c.nome << ": the instalments deleted before the refusal are back";
+            EXPECT_NE(erro.indexOf(QString::fromUtf8(c.recusa)), -1)
+                    << c.nome << ": " << erro.toStdString();
+            EXPECT_EQ(restantes, 3)
+                    << c.nome << ": the instalments deleted before the refusal are back";
             EXPECT_EQ(existe, 1) << c.nome;
         } else {
             EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
@@ -296,31 +355,39 @@ TEST_F(Duplicatas, TheFormRefusesToDeleteAPaidDuplicataBeforeTouchingIt) {
     f.SetFields();
     QTest::mouseClick(f.tbtExclui, Qt::LeftButton);
     dialogs->verifyConsumed();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgFatura WHERE idDuplicata = :d"), {{QStringLiteral("d"), d}}).toInt(), 3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgFatura WHERE idDuplicata = :d"),
+                     {{QStringLiteral("d"), d}})
+                      .toInt(),
+              3);
 }
 
 TEST_F(Duplicatas, StatusActionsWriteTheirEventsOrNothing) {
     struct Caso {
         const char* nome;
         int status;
-        bool ativar;            // else cancel
+        bool ativar;               // else cancel
         const char* justificativa; // null: the justification dialog must not open
         const char* mensagem;
         int statusFinal;
         const char* evento; // part of the type-10 event; null: none
     };
     const Caso casos[] = {
-        {"activate a cancelled one", Cancelada, true, "cliente quitou por fora do sistema", "Status alterado com sucesso!", Ativa,
-         "Duplicatava ativada com sucesso! - motivo: cliente quitou por fora do sistema"},
-        {"activate an active one", Ativa, true, nullptr, "Só é possível ativar duplicatas com o status 'Cancelada'!", Ativa, nullptr},
-        {"cancel an active one", Ativa, false, "duplicata lançada em duplicidade", "Status alterado com sucesso!", Cancelada,
-         "Cancelamento da Duplicata - motivo: duplicata lançada em duplicidade"},
-        {"cancel a cancelled one", Cancelada, false, nullptr, "A venda já está com o status 'Cancelada'!", Cancelada, nullptr},
-        {"cancel a deactivated one", Desativada, false, nullptr, "Não é possível cancelar uma duplicata desativada!", Desativada, nullptr},
-        {"cancel one with agreements without the right", ComAcordo, false, nullptr,
-         "Não é possível cancelar uma duplicata que possui acordos!", ComAcordo, nullptr},
-        {"blank justification", Ativa, false, "                         ", "É necessário que o cancelamento tenha uma justificativa.",
-         Ativa, nullptr},
+            {"activate a cancelled one", Cancelada, true, "cliente quitou por fora do sistema",
+             "Status alterado com sucesso!", Ativa,
+             "Duplicatava ativada com sucesso! - motivo: cliente quitou por fora do sistema"},
+            {"activate an active one", Ativa, true, nullptr,
+             "Só é possível ativar duplicatas com o status 'Cancelada'!", Ativa, nullptr},
+            {"cancel an active one", Ativa, false, "duplicata lançada em duplicidade",
+             "Status alterado com sucesso!", Cancelada,
+             "Cancelamento da Duplicata - motivo: duplicata lançada em duplicidade"},
+            {"cancel a cancelled one", Cancelada, false, nullptr,
+             "A venda já está com o status 'Cancelada'!", Cancelada, nullptr},
+            {"cancel a deactivated one", Desativada, false, nullptr,
+             "Não é possível cancelar uma duplicata desativada!", Desativada, nullptr},
+            {"cancel one with agreements without the right", ComAcordo, false, nullptr,
+             "Não é possível cancelar uma duplicata que possui acordos!", ComAcordo, nullptr},
+            {"blank justification", Ativa, false, "                         ",
+             "É necessário que o cancelamento tenha uma justificativa.", Ativa, nullptr},
     };
     for (const Caso& c : casos) {
         const int d = duplicataCom(c.status, 0, 1);
@@ -341,17 +408,26 @@ TEST_F(Duplicatas, StatusActionsWriteTheirEventsOrNothing) {
             });
         }
         dialogs->answer(mrOk, QString::fromUtf8(c.mensagem));
-        if (c.ativar) f.btnAtivarVendaClick();
-        else f.btnCancelarVendaClick();
+        if (c.ativar)
+            f.btnAtivarVendaClick();
+        else
+            f.btnCancelarVendaClick();
         dialogs->verifyConsumed();
         EXPECT_EQ(f.idStatus(), c.statusFinal) << c.nome;
-        EXPECT_EQ(scalar(QStringLiteral("SELECT idStatusFinanceiro FROM finDuplicata WHERE idDuplicata = :d"), {{QStringLiteral("d"), d}}).toInt(),
+        EXPECT_EQ(scalar(QStringLiteral("SELECT idStatusFinanceiro FROM finDuplicata WHERE "
+                                        "idDuplicata = :d"),
+                         {{QStringLiteral("d"), d}})
+                          .toInt(),
                   c.statusFinal)
-            << c.nome;
-        const QVariant evento = scalar(QStringLiteral("SELECT dsEvento FROM finDuplicataEvento WHERE idDuplicata = :d AND idTipoEvento = 10"),
-                                       {{QStringLiteral("d"), d}});
-        if (c.evento) EXPECT_EQ(evento.toString(), QString::fromUtf8(c.evento)) << c.nome;
-        else EXPECT_TRUE(evento.isNull()) << c.nome;
+                << c.nome;
+        const QVariant evento =
+                scalar(QStringLiteral("SELECT dsEvento FROM finDuplicataEvento WHERE idDuplicata = "
+                                      ":d AND idTipoEvento = 10"),
+                       {{QStringLiteral("d"), d}});
+        if (c.evento)
+            EXPECT_EQ(evento.toString(), QString::fromUtf8(c.evento)) << c.nome;
+        else
+            EXPECT_TRUE(evento.isNull()) << c.nome;
     }
 }
 
@@ -360,7 +436,8 @@ TEST_F(Duplicatas, CollectionNotesAreKeptNewestFirst) {
     TfrmCadDuplicata f;
     f.show();
     f.ChaveID = d;
-    for (const QString& nota : {QStringLiteral("ligou e prometeu pagar"), QStringLiteral("   "), QStringLiteral("não atendeu")}) {
+    for (const QString& nota : {QStringLiteral("ligou e prometeu pagar"), QStringLiteral("   "),
+                                QStringLiteral("não atendeu")}) {
         dialogs->onModal(QStringLiteral("TfrmObservacaoCobranca"), [nota, this](QDialog& dlg) {
             auto& o = static_cast<TfrmObservacaoCobranca&>(dlg);
             o.edtObservacao->setPlainText(nota);
@@ -380,12 +457,21 @@ TEST_F(Duplicatas, CollectionNotesAreKeptNewestFirst) {
 TEST_F(Duplicatas, TheLookUpFindsWhatIsOwedByEachFilter) {
     const int vendaAberta = venda();
     fatura(vendaAberta, 0, QStringLiteral("1/2"), QDate(2026, 4, 10), QStringLiteral("40.00"));
-    paga(fatura(vendaAberta, 0, QStringLiteral("2/2"), QDate(2026, 5, 10), QStringLiteral("60.00")), QStringLiteral("60.00"));
+    paga(fatura(vendaAberta, 0, QStringLiteral("2/2"), QDate(2026, 5, 10), QStringLiteral("60.00")),
+         QStringLiteral("60.00"));
     const int vendaQuitada = venda();
-    paga(fatura(vendaQuitada, 0, QStringLiteral("1/1"), QDate(2026, 4, 10), QStringLiteral("70.00")), QStringLiteral("70.00"));
+    paga(fatura(vendaQuitada, 0, QStringLiteral("1/1"), QDate(2026, 4, 10),
+                QStringLiteral("70.00")),
+         QStringLiteral("70.00"));
     const int dup = duplicataCom(Ativa, 0, 2);
-    const QString cdVenda = scalar(QStringLiteral("SELECT cdVenda FROM tbgVenda WHERE idVenda = :v"), {{QStringLiteral("v"), vendaAberta}}).toString();
-    const QString cdDup = scalar(QStringLiteral("SELECT cdDuplicata FROM finDuplicata WHERE idDuplicata = :d"), {{QStringLiteral("d"), dup}}).toString();
+    const QString cdVenda =
+            scalar(QStringLiteral("SELECT cdVenda FROM tbgVenda WHERE idVenda = :v"),
+                   {{QStringLiteral("v"), vendaAberta}})
+                    .toString();
+    const QString cdDup =
+            scalar(QStringLiteral("SELECT cdDuplicata FROM finDuplicata WHERE idDuplicata = :d"),
+                   {{QStringLiteral("d"), dup}})
+                    .toString();
     struct Caso {
         const char* nome;
         int opcao;
@@ -395,17 +481,50 @@ TEST_F(Duplicatas, TheLookUpFindsWhatIsOwedByEachFilter) {
         const char* recusa = nullptr;
     };
     const Caso casos[] = {
-        {"customer name", TfrmLocalizaVendaDuplicata::Cliente, QStringLiteral("pagadora"), false, false,
-         {QStringLiteral("VENDA:40.00"), QStringLiteral("DUPLICATA:20.00")}},
-        {"customer name, everything", TfrmLocalizaVendaDuplicata::Cliente, QStringLiteral("PAGADORA"), false, true,
-         {QStringLiteral("VENDA:100.00"), QStringLiteral("VENDA:70.00"), QStringLiteral("DUPLICATA:20.00")}},
-        {"customer code is exact", TfrmLocalizaVendaDuplicata::CodigoCliente, QStringLiteral("12"), false, false,
-         {QStringLiteral("VENDA:40.00"), QStringLiteral("DUPLICATA:20.00")}},
-        {"sale code", TfrmLocalizaVendaDuplicata::Venda, cdVenda, false, false, {QStringLiteral("VENDA:40.00")}},
-        {"duplicata code", TfrmLocalizaVendaDuplicata::Duplicata, cdDup, false, false, {QStringLiteral("DUPLICATA:20.00")}},
-        {"duplicata code, sales only", TfrmLocalizaVendaDuplicata::Duplicata, cdDup, true, false, {}},
-        {"customer code not a number", TfrmLocalizaVendaDuplicata::CodigoCliente, QStringLiteral("12A"), false, false, {},
-         "Informe somente números"},
+            {"customer name",
+             TfrmLocalizaVendaDuplicata::Cliente,
+             QStringLiteral("pagadora"),
+             false,
+             false,
+             {QStringLiteral("VENDA:40.00"), QStringLiteral("DUPLICATA:20.00")}},
+            {"customer name, everything",
+             TfrmLocalizaVendaDuplicata::Cliente,
+             QStringLiteral("PAGADORA"),
+             false,
+             true,
+             {QStringLiteral("VENDA:100.00"), QStringLiteral("VENDA:70.00"),
+              QStringLiteral("DUPLICATA:20.00")}},
+            {"customer code is exact",
+             TfrmLocalizaVendaDuplicata::CodigoCliente,
+             QStringLiteral("12"),
+             false,
+             false,
+             {QStringLiteral("VENDA:40.00"), QStringLiteral("DUPLICATA:20.00")}},
+            {"sale code",
+             TfrmLocalizaVendaDuplicata::Venda,
+             cdVenda,
+             false,
+             false,
+             {QStringLiteral("VENDA:40.00")}},
+            {"duplicata code",
+             TfrmLocalizaVendaDuplicata::Duplicata,
+             cdDup,
+             false,
+             false,
+             {QStringLiteral("DUPLICATA:20.00")}},
+            {"duplicata code, sales only",
+             TfrmLocalizaVendaDuplicata::Duplicata,
+             cdDup,
+             true,
+             false,
+             {}},
+            {"customer code not a number",
+             TfrmLocalizaVendaDuplicata::CodigoCliente,
+             QStringLiteral("12A"),
+             false,
+             false,
+             {},
+             "Informe somente números"},
     };
     for (const Caso& c : casos) {
         TfrmLocalizaVendaDuplicata f;
@@ -420,8 +539,11 @@ TEST_F(Duplicatas, TheLookUpFindsWhatIsOwedByEachFilter) {
         QStringList achados;
         if (f.QRY->Active())
             for (f.QRY->First(); !f.QRY->Eof(); f.QRY->Next())
-                achados << f.QRY->FieldByName(QStringLiteral("TIPO")).AsString() + QLatin1Char(':') +
-                               f.QRY->FieldByName(QStringLiteral("vlTotal")).AsCurrency().toPlainString();
+                achados << f.QRY->FieldByName(QStringLiteral("TIPO")).AsString() +
+                                   QLatin1Char(':') +
+                                   f.QRY->FieldByName(QStringLiteral("vlTotal"))
+                                           .AsCurrency()
+                                           .toPlainString();
         achados.sort();
         QStringList esperado = c.esperado;
         esperado.sort();

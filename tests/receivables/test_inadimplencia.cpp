@@ -34,7 +34,9 @@ protected:
     static void marcaBandas(QTreeWidget* lsv, const QList<int>& bandas) {
         for (int i = 0; i < lsv->topLevelItemCount(); ++i) {
             QTreeWidgetItem* item = lsv->topLevelItem(i);
-            item->setCheckState(0, bandas.contains(item->data(0, Qt::UserRole).toInt()) ? Qt::Checked : Qt::Unchecked);
+            item->setCheckState(0, bandas.contains(item->data(0, Qt::UserRole).toInt())
+                                           ? Qt::Checked
+                                           : Qt::Unchecked);
         }
     }
 };
@@ -46,22 +48,34 @@ TEST_F(Inadimplencia, BandListPerFilter) {
         QStringList linhas;
     };
     const Caso casos[] = {
-        {"every visible sale of the period; a sale without instalments still counts; due today is overdue",
-         [](TFiltroInadimplencia&) {},
-         {"NÃO FATURADA|1|0,00|0,00|0,00|0,00", "EM DIA|1|70,00|0,00|70,00|0,00", "ATRASO LEVE|3|420,00|100,00|320,00|220,00",
-          "ATRASO MODERADO|1|100,00|0,00|100,00|100,00", "INADIMPLENTE|1|90,00|0,00|90,00|90,00", "QUITADA|1|120,00|120,00|0,00|0,00"}},
-        {"one region", [this](TFiltroInadimplencia& f) { f.idRegiao = sul; },
-         {"EM DIA|1|70,00|0,00|70,00|0,00", "ATRASO LEVE|1|80,00|0,00|80,00|80,00", "INADIMPLENTE|1|90,00|0,00|90,00|90,00"}},
-        {"one store", [this](TFiltroInadimplencia& f) { f.idLoja = loja; },
-         {"NÃO FATURADA|1|0,00|0,00|0,00|0,00", "ATRASO LEVE|2|340,00|100,00|240,00|140,00",
-          "ATRASO MODERADO|1|100,00|0,00|100,00|100,00", "QUITADA|1|120,00|120,00|0,00|0,00"}},
-        {"one seller", [this](TFiltroInadimplencia& f) { f.Vendedores = {beto}; },
-         {"EM DIA|1|70,00|0,00|70,00|0,00", "ATRASO LEVE|1|40,00|0,00|40,00|40,00", "INADIMPLENTE|1|90,00|0,00|90,00|90,00"}},
-        {"only customers reported to the credit bureau", [](TFiltroInadimplencia& f) { f.flNegativados = true; },
-         {"INADIMPLENTE|1|90,00|0,00|90,00|90,00"}},
-        {"the last day of the period is included", [](TFiltroInadimplencia& f) { f.dtIni = f.dtFim = QDate(2026, 3, 25); },
-         {"ATRASO LEVE|1|40,00|0,00|40,00|40,00"}},
-        {"a start after the end gives nothing", [](TFiltroInadimplencia& f) { f.dtIni = QDate(2026, 3, 26); }, {}},
+            {"every visible sale of the period; a sale without instalments still counts; due today "
+             "is overdue",
+             [](TFiltroInadimplencia&) {},
+             {"NÃO FATURADA|1|0,00|0,00|0,00|0,00", "EM DIA|1|70,00|0,00|70,00|0,00",
+              "ATRASO LEVE|3|420,00|100,00|320,00|220,00",
+              "ATRASO MODERADO|1|100,00|0,00|100,00|100,00",
+              "INADIMPLENTE|1|90,00|0,00|90,00|90,00", "QUITADA|1|120,00|120,00|0,00|0,00"}},
+            {"one region",
+             [this](TFiltroInadimplencia& f) { f.idRegiao = sul; },
+             {"EM DIA|1|70,00|0,00|70,00|0,00", "ATRASO LEVE|1|80,00|0,00|80,00|80,00",
+              "INADIMPLENTE|1|90,00|0,00|90,00|90,00"}},
+            {"one store",
+             [this](TFiltroInadimplencia& f) { f.idLoja = loja; },
+             {"NÃO FATURADA|1|0,00|0,00|0,00|0,00", "ATRASO LEVE|2|340,00|100,00|240,00|140,00",
+              "ATRASO MODERADO|1|100,00|0,00|100,00|100,00", "QUITADA|1|120,00|120,00|0,00|0,00"}},
+            {"one seller",
+             [this](TFiltroInadimplencia& f) { f.Vendedores = {beto}; },
+             {"EM DIA|1|70,00|0,00|70,00|0,00", "ATRASO LEVE|1|40,00|0,00|40,00|40,00",
+              "INADIMPLENTE|1|90,00|0,00|90,00|90,00"}},
+            {"only customers reported to the credit bureau",
+             [](TFiltroInadimplencia& f) { f.flNegativados = true; },
+             {"INADIMPLENTE|1|90,00|0,00|90,00|90,00"}},
+            {"the last day of the period is included",
+             [](TFiltroInadimplencia& f) { f.dtIni = f.dtFim = QDate(2026, 3, 25); },
+             {"ATRASO LEVE|1|40,00|0,00|40,00|40,00"}},
+            {"a start after the end gives nothing",
+             [](TFiltroInadimplencia& f) { f.dtIni = QDate(2026, 3, 26); },
+             {}},
     };
     for (const Caso& c : casos) {
         TfrmInadimplencia f;
@@ -80,15 +94,19 @@ TEST_F(Inadimplencia, AnalyticListsTheOverdueInstalmentsOfTheTickedBandsWhatever
     ASSERT_TRUE(f.Prepara());
     report::QueryDataSource ds(f.qryRelatorio);
     // s4 has neither seller nor customer address: it is listed all the same.
-    EXPECT_EQ(linhas(ds, {QStringLiteral("nmLoja"), QStringLiteral("nmStatusAdimplencia"), QStringLiteral("nmPessoa"),
-                          QStringLiteral("Vendedor"), QStringLiteral("nmBairro"), QStringLiteral("dtVencimento"), QStringLiteral("vlFatura")}),
+    EXPECT_EQ(linhas(ds, {QStringLiteral("nmLoja"), QStringLiteral("nmStatusAdimplencia"),
+                          QStringLiteral("nmPessoa"), QStringLiteral("Vendedor"),
+                          QStringLiteral("nmBairro"), QStringLiteral("dtVencimento"),
+                          QStringLiteral("vlFatura")}),
               (QStringList{"LOJA RECEBER|ATRASO LEVE|CARLA|ana - ANA|CENTRO|10/02/2026|100.00",
                            "LOJA RECEBER|ATRASO LEVE|CARLA|beto - BETO|CENTRO|25/03/2026|40.00",
                            "LOJA SUL|ATRASO LEVE|FABIO|||20/03/2026|80.00",
                            "LOJA SUL|INADIMPLENTE|EDUARDA|beto - BETO|CENTRO|01/01/2026|30.00",
                            "LOJA SUL|INADIMPLENTE|EDUARDA|beto - BETO|CENTRO|01/02/2026|30.00",
                            "LOJA SUL|INADIMPLENTE|EDUARDA|beto - BETO|CENTRO|01/03/2026|30.00"}));
-    EXPECT_EQ(linhas(ds, {QStringLiteral("cdTelefoneC1"), QStringLiteral("cdTelefoneFixo"), QStringLiteral("tipo")}).first(),
+    EXPECT_EQ(linhas(ds, {QStringLiteral("cdTelefoneC1"), QStringLiteral("cdTelefoneFixo"),
+                          QStringLiteral("tipo")})
+                      .first(),
               QStringLiteral("(61) 99999-8888|(61) 3333-4444|VENDA"));
 
     // The report prints every overdue instalment with the sale's total.
@@ -101,7 +119,8 @@ TEST_F(Inadimplencia, AnalyticListsTheOverdueInstalmentsOfTheTickedBandsWhatever
     EXPECT_EQ(totais, (QStringList{"TOTAL 100,00", "TOTAL 40,00", "TOTAL 80,00", "TOTAL 90,00"}));
     ASSERT_FALSE(doc.pages.empty());
     ASSERT_TRUE(doc.pages.front().find(QStringLiteral("dtVencimento")));
-    EXPECT_EQ(doc.pages.front().find(QStringLiteral("dtVencimento"))->text, QStringLiteral("10/02/2026"));
+    EXPECT_EQ(doc.pages.front().find(QStringLiteral("dtVencimento"))->text,
+              QStringLiteral("10/02/2026"));
 }
 
 TEST_F(Inadimplencia, AnalyticWithoutATickedBandAsksForOne) {
@@ -120,10 +139,11 @@ TEST_F(Inadimplencia, SyntheticCountsSalesPerBandIgnoringTheTicksWithTheBandColo
         QStringList linhas;
     };
     const Caso casos[] = {
-        {"all customers", false,
-         {"NÃO FATURADA|1|#c0c0c0", "EM DIA|1|#008000", "ATRASO LEVE|3|#ffff00", "ATRASO MODERADO|1|#ff8000", "INADIMPLENTE|1|#ff0000",
-          "QUITADA|1|#0000ff"}},
-        {"only the reported ones", true, {"INADIMPLENTE|1|#ff0000"}},
+            {"all customers",
+             false,
+             {"NÃO FATURADA|1|#c0c0c0", "EM DIA|1|#008000", "ATRASO LEVE|3|#ffff00",
+              "ATRASO MODERADO|1|#ff8000", "INADIMPLENTE|1|#ff0000", "QUITADA|1|#0000ff"}},
+            {"only the reported ones", true, {"INADIMPLENTE|1|#ff0000"}},
     };
     for (const Caso& c : casos) {
         TfrmInadimplencia f;
@@ -133,8 +153,10 @@ TEST_F(Inadimplencia, SyntheticCountsSalesPerBandIgnoringTheTicksWithTheBandColo
         f.rgTIpo->setItemIndex(TfrmInadimplencia::Resumo);
         ASSERT_TRUE(f.Prepara()) << c.nome;
         // The chart paints each band in what its stored colour names.
-        EXPECT_EQ(linhas(*f.Sintetico, {QStringLiteral("nmStatusAdimplencia"), QStringLiteral("qtVendas"), QStringLiteral("Cor")}),
-                  c.linhas) << c.nome;
+        EXPECT_EQ(linhas(*f.Sintetico, {QStringLiteral("nmStatusAdimplencia"),
+                                        QStringLiteral("qtVendas"), QStringLiteral("Cor")}),
+                  c.linhas)
+                << c.nome;
     }
 }
 
@@ -171,8 +193,15 @@ TEST_F(Inadimplencia, WorkbookHoldsTheAnalyticColumns) {
     const excel::Workbook wb = excel::readWorkbook(aberto);
     const excel::Worksheet& p = wb.sheet(0);
     EXPECT_EQ(p.paperSize(), 9);
-    const QStringList titulos{"Loja", "Status Adimplência", "Cód. Venda", "dt. Venda", "Cliente", "Tipo", "CPF/CNPJ", "Contato 1", "Contato 2",
-                              "Endereço", "Nº Endereço", "Bairro", "Cidade", "Estado", "Referência", "Vencimento", "Valor"};
+    const QStringList titulos{"Loja",        "Status Adimplência",
+                              "Cód. Venda",  "dt. Venda",
+                              "Cliente",     "Tipo",
+                              "CPF/CNPJ",    "Contato 1",
+                              "Contato 2",   "Endereço",
+                              "Nº Endereço", "Bairro",
+                              "Cidade",      "Estado",
+                              "Referência",  "Vencimento",
+                              "Valor"};
     for (int c = 0; c < titulos.size(); ++c) EXPECT_EQ(p.text(3, c + 1), titulos[c]);
     EXPECT_EQ(p.text(4, 1), QStringLiteral("LOJA SUL"));
     EXPECT_EQ(p.text(4, 6), QStringLiteral("VENDA"));

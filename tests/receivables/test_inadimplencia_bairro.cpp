@@ -10,9 +10,11 @@
 #include <QTemporaryDir>
 
 namespace {
-const QStringList ColunasPivo{QStringLiteral("nmCidade"), QStringLiteral("nmBairro"), QStringLiteral("sa1"), QStringLiteral("sa3"),
-                              QStringLiteral("sa4"),      QStringLiteral("sa5"),      QStringLiteral("sa6"), QStringLiteral("sa7"),
-                              QStringLiteral("sa8"),      QStringLiteral("sa9"),      QStringLiteral("sa2"), QStringLiteral("sa10")};
+const QStringList ColunasPivo{
+        QStringLiteral("nmCidade"), QStringLiteral("nmBairro"), QStringLiteral("sa1"),
+        QStringLiteral("sa3"),      QStringLiteral("sa4"),      QStringLiteral("sa5"),
+        QStringLiteral("sa6"),      QStringLiteral("sa7"),      QStringLiteral("sa8"),
+        QStringLiteral("sa9"),      QStringLiteral("sa2"),      QStringLiteral("sa10")};
 
 void escolheNoCombo(QComboBox* cmb, int id) {
     const int i = cmb->findData(id);
@@ -38,7 +40,8 @@ protected:
     }
     static QStringList linha(const excel::Worksheet& p, int row) {
         QStringList out;
-        for (int c = 1; c <= 12; ++c) out << (p.formula(row, c).isEmpty() ? p.text(row, c) : p.formula(row, c));
+        for (int c = 1; c <= 12; ++c)
+            out << (p.formula(row, c).isEmpty() ? p.text(row, c) : p.formula(row, c));
         return out;
     }
 };
@@ -50,23 +53,30 @@ TEST_F(InadimplenciaBairro, PivotCountsEveryBandPerDistrictKey) {
         QStringList linhas;
     };
     const Caso casos[] = {
-        {"a year back: every visible sale with an address; the two JARDIM of Brasília stay apart; band 2 has its column",
-         [](TfrmImpInadimplenciaBairro&) {},
-         {"BRASILIA|CENTRO|0|0|2|0|0|0|0|0|0|0", "BRASILIA|JARDIM|0|1|0|1|0|0|2|0|0|0", "BRASILIA|JARDIM|1|0|0|0|0|0|0|0|0|0",
-          "FORMOSA|CENTRO|0|0|0|0|0|0|0|0|1|0"}},
-        {"one customer city", [this](TfrmImpInadimplenciaBairro& f) { escolheNoCombo(f.cmbCidade, formosa); },
-         {"FORMOSA|CENTRO|0|0|0|0|0|0|0|0|1|0"}},
-        {"one district of a same-named pair", [this](TfrmImpInadimplenciaBairro& f) {
-             escolheNoCombo(f.cmbCidade, brasilia);
-             escolheNoCombo(f.cmbBairro, jardim2);
-         },
-         {"BRASILIA|JARDIM|1|0|0|0|0|0|0|0|0|0"}},
-        {"one store", [this](TfrmImpInadimplenciaBairro& f) { escolheNoCombo(f.cmbLoja, lojaSul); },
-         {"BRASILIA|JARDIM|0|1|0|0|0|0|0|0|0|0", "FORMOSA|CENTRO|0|0|0|0|0|0|0|0|1|0"}},
-        {"the period", [](TfrmImpInadimplenciaBairro& f) { f.dtpIni->setDate(QDate(2026, 3, 1)); },
-         {"BRASILIA|CENTRO|0|0|2|0|0|0|0|0|0|0", "BRASILIA|JARDIM|0|1|0|1|0|0|1|0|0|0", "BRASILIA|JARDIM|1|0|0|0|0|0|0|0|0|0",
-          "FORMOSA|CENTRO|0|0|0|0|0|0|0|0|1|0"}},
-        {"a period without sales", [](TfrmImpInadimplenciaBairro& f) { f.dtpFim->setDate(QDate(2025, 12, 31)); }, {}},
+            {"a year back: every visible sale with an address; the two JARDIM of Brasília stay "
+             "apart; band 2 has its column",
+             [](TfrmImpInadimplenciaBairro&) {},
+             {"BRASILIA|CENTRO|0|0|2|0|0|0|0|0|0|0", "BRASILIA|JARDIM|0|1|0|1|0|0|2|0|0|0",
+              "BRASILIA|JARDIM|1|0|0|0|0|0|0|0|0|0", "FORMOSA|CENTRO|0|0|0|0|0|0|0|0|1|0"}},
+            {"one customer city",
+             [this](TfrmImpInadimplenciaBairro& f) { escolheNoCombo(f.cmbCidade, formosa); },
+             {"FORMOSA|CENTRO|0|0|0|0|0|0|0|0|1|0"}},
+            {"one district of a same-named pair",
+             [this](TfrmImpInadimplenciaBairro& f) {
+                 escolheNoCombo(f.cmbCidade, brasilia);
+                 escolheNoCombo(f.cmbBairro, jardim2);
+             },
+             {"BRASILIA|JARDIM|1|0|0|0|0|0|0|0|0|0"}},
+            {"one store",
+             [this](TfrmImpInadimplenciaBairro& f) { escolheNoCombo(f.cmbLoja, lojaSul); },
+             {"BRASILIA|JARDIM|0|1|0|0|0|0|0|0|0|0", "FORMOSA|CENTRO|0|0|0|0|0|0|0|0|1|0"}},
+            {"the period",
+             [](TfrmImpInadimplenciaBairro& f) { f.dtpIni->setDate(QDate(2026, 3, 1)); },
+             {"BRASILIA|CENTRO|0|0|2|0|0|0|0|0|0|0", "BRASILIA|JARDIM|0|1|0|1|0|0|1|0|0|0",
+              "BRASILIA|JARDIM|1|0|0|0|0|0|0|0|0|0", "FORMOSA|CENTRO|0|0|0|0|0|0|0|0|1|0"}},
+            {"a period without sales",
+             [](TfrmImpInadimplenciaBairro& f) { f.dtpFim->setDate(QDate(2025, 12, 31)); },
+             {}},
     };
     for (const Caso& c : casos) {
         TfrmImpInadimplenciaBairro f;
@@ -97,7 +107,8 @@ TEST_F(InadimplenciaBairro, ReportTotalsEachCity) {
     // The preview's exports are checked as it opens (every declared column, band 2 by its name).
     dialogs->onModal(QStringLiteral("report::PreviewDialog"), [](QDialog&) { return mrOk; });
     f.BitBtn2Click();
-    EXPECT_EQ(report::headingsOf(f.frxReport.columns(QStringLiteral("Relatorio"))).value(10), QStringLiteral("INADIMPLENTE"));
+    EXPECT_EQ(report::headingsOf(f.frxReport.columns(QStringLiteral("Relatorio"))).value(10),
+              QStringLiteral("INADIMPLENTE"));
     const report::Document& doc = f.frxReport.document();
     ASSERT_EQ(doc.pages.size(), 1u);
     const report::Page& p = doc.pages.front();
@@ -106,7 +117,8 @@ TEST_F(InadimplenciaBairro, ReportTotalsEachCity) {
     for (const report::Item* i : p.findAll(QStringLiteral("total_sa8"))) sa8 << i->text;
     EXPECT_EQ(cidades, (QStringList{"CIDADE: BRASILIA", "CIDADE: FORMOSA"}));
     EXPECT_EQ(sa8, (QStringList{"2", "0"}));
-    EXPECT_TRUE(p.texts().contains(QStringLiteral("INADIMPLENTE"))) << "band 2 is headed by its name";
+    EXPECT_TRUE(p.texts().contains(QStringLiteral("INADIMPLENTE")))
+            << "band 2 is headed by its name";
 }
 
 TEST_F(InadimplenciaBairro, WorkbookBlocksPerCityWithFormulasMergesAndFormats) {
@@ -128,21 +140,24 @@ TEST_F(InadimplenciaBairro, WorkbookBlocksPerCityWithFormulasMergesAndFormats) {
     EXPECT_EQ(p.effectiveStyle(1, 1).fontSize, 14.0);
     EXPECT_EQ(p.text(2, 1), QStringLiteral("LOJA: TODAS AS LOJAS"));
     EXPECT_EQ(p.text(1, 7), QStringLiteral("PERÍODO: 25/03/2025 até 25/03/2026"));
-    EXPECT_EQ(p.text(2, 7), QStringLiteral("USUÁRIO: ") + Local->nmLogin.toUpper() + QStringLiteral(" - GERENTE COBRANCA"));
+    EXPECT_EQ(p.text(2, 7), QStringLiteral("USUÁRIO: ") + Local->nmLogin.toUpper() +
+                                    QStringLiteral(" - GERENTE COBRANCA"));
     EXPECT_FALSE(p.effectiveStyle(2, 7).bold.value_or(false));
     EXPECT_EQ(p.effectiveStyle(2, 7).fontName, QStringLiteral("Tahoma"));
 
     // First block: heading on rows 9 to 11, districts on 12 to 14, total on 15.
     EXPECT_EQ(p.text(9, 1), QStringLiteral("BRASILIA"));
     const QList<excel::Range> merges = p.merges();
-    for (const excel::Range& m : {excel::Range{9, 1, 9, 12}, excel::Range{10, 1, 11, 1}, excel::Range{10, 2, 11, 2},
-                                  excel::Range{10, 3, 11, 3}, excel::Range{10, 4, 10, 9}, excel::Range{10, 10, 11, 10},
-                                  excel::Range{10, 11, 11, 11}, excel::Range{10, 12, 11, 12}, excel::Range{19, 1, 19, 12}})
-        EXPECT_TRUE(merges.contains(m)) << m.firstRow << "," << m.firstColumn << ":" << m.lastRow << "," << m.lastColumn;
-    EXPECT_EQ(linha(p, 10), (QStringList{"Bairro", "Não Efetivados", "Em dia", "Inadimplente", "", "", "", "", "", "Ativos", "Perdidos",
-                                         "% Inadimplência"}));
-    EXPECT_EQ(linha(p, 11).mid(3, 6),
-              (QStringList{"Verde", "Amarelo", "Vermelho", "Preto", "Não Efetivados", "INADIMPLENTE"}));
+    for (const excel::Range& m :
+         {excel::Range{9, 1, 9, 12}, excel::Range{10, 1, 11, 1}, excel::Range{10, 2, 11, 2},
+          excel::Range{10, 3, 11, 3}, excel::Range{10, 4, 10, 9}, excel::Range{10, 10, 11, 10},
+          excel::Range{10, 11, 11, 11}, excel::Range{10, 12, 11, 12}, excel::Range{19, 1, 19, 12}})
+        EXPECT_TRUE(merges.contains(m))
+                << m.firstRow << "," << m.firstColumn << ":" << m.lastRow << "," << m.lastColumn;
+    EXPECT_EQ(linha(p, 10), (QStringList{"Bairro", "Não Efetivados", "Em dia", "Inadimplente", "",
+                                         "", "", "", "", "Ativos", "Perdidos", "% Inadimplência"}));
+    EXPECT_EQ(linha(p, 11).mid(3, 6), (QStringList{"Verde", "Amarelo", "Vermelho", "Preto",
+                                                   "Não Efetivados", "INADIMPLENTE"}));
     const excel::Style cabecalho = p.effectiveStyle(9, 1);
     EXPECT_EQ(cabecalho.fill, QColor(134, 193, 193));
     EXPECT_EQ(cabecalho.bold, true);
@@ -151,10 +166,10 @@ TEST_F(InadimplenciaBairro, WorkbookBlocksPerCityWithFormulasMergesAndFormats) {
     EXPECT_EQ(cabecalho.border, QColor(Qt::black));
     EXPECT_EQ(p.effectiveStyle(11, 12).border, QColor(Qt::black));
 
-    EXPECT_EQ(linha(p, 12), (QStringList{"CENTRO", "0", "2", "0", "0", "0", "0", "0", "0", "=SUM(B12:I12)", "0",
-                                         "=IF(J12=0,0,SUM(D12:I12)/J12)"}));
-    EXPECT_EQ(linha(p, 13), (QStringList{"JARDIM", "0", "1", "1", "0", "0", "2", "0", "0", "=SUM(B13:I13)", "0",
-                                         "=IF(J13=0,0,SUM(D13:I13)/J13)"}));
+    EXPECT_EQ(linha(p, 12), (QStringList{"CENTRO", "0", "2", "0", "0", "0", "0", "0", "0",
+                                         "=SUM(B12:I12)", "0", "=IF(J12=0,0,SUM(D12:I12)/J12)"}));
+    EXPECT_EQ(linha(p, 13), (QStringList{"JARDIM", "0", "1", "1", "0", "0", "2", "0", "0",
+                                         "=SUM(B13:I13)", "0", "=IF(J13=0,0,SUM(D13:I13)/J13)"}));
     EXPECT_EQ(linha(p, 14).first(), QStringLiteral("JARDIM"));
     EXPECT_EQ(p.effectiveStyle(12, 12).numberFormat, QStringLiteral("##0%"));
     EXPECT_EQ(p.effectiveStyle(12, 1).hAlign, excel::HAlign::Left);
@@ -162,8 +177,10 @@ TEST_F(InadimplenciaBairro, WorkbookBlocksPerCityWithFormulasMergesAndFormats) {
     EXPECT_EQ(p.effectiveStyle(12, 2).fontSize, 10.0);
     EXPECT_TRUE(p.value(12, 3).typeId() != QMetaType::QString) << "counts the formulas can add";
 
-    EXPECT_EQ(linha(p, 15), (QStringList{"TOTAL", "=SUM(B12:B14)", "=SUM(C12:C14)", "=SUM(D12:D14)", "=SUM(E12:E14)", "=SUM(F12:F14)",
-                                         "=SUM(G12:G14)", "=SUM(H12:H14)", "=SUM(I12:I14)", "=SUM(J12:J14)", "=SUM(K12:K14)", ""}));
+    EXPECT_EQ(linha(p, 15),
+              (QStringList{"TOTAL", "=SUM(B12:B14)", "=SUM(C12:C14)", "=SUM(D12:D14)",
+                           "=SUM(E12:E14)", "=SUM(F12:F14)", "=SUM(G12:G14)", "=SUM(H12:H14)",
+                           "=SUM(I12:I14)", "=SUM(J12:J14)", "=SUM(K12:K14)", ""}));
     EXPECT_EQ(p.effectiveStyle(15, 1).fill, QColor(200, 200, 200));
     EXPECT_EQ(p.effectiveStyle(15, 9).fill, QColor(200, 200, 200));
     EXPECT_FALSE(p.effectiveStyle(15, 10).fill.has_value());
@@ -174,15 +191,18 @@ TEST_F(InadimplenciaBairro, WorkbookBlocksPerCityWithFormulasMergesAndFormats) {
     // Second block four rows below the first total.
     EXPECT_TRUE(p.text(16, 1).isEmpty() && p.text(18, 1).isEmpty());
     EXPECT_EQ(p.text(19, 1), QStringLiteral("FORMOSA"));
-    EXPECT_EQ(linha(p, 22), (QStringList{"CENTRO", "0", "0", "0", "0", "0", "0", "0", "1", "=SUM(B22:I22)", "0",
-                                         "=IF(J22=0,0,SUM(D22:I22)/J22)"}));
+    EXPECT_EQ(linha(p, 22), (QStringList{"CENTRO", "0", "0", "0", "0", "0", "0", "0", "1",
+                                         "=SUM(B22:I22)", "0", "=IF(J22=0,0,SUM(D22:I22)/J22)"}));
     EXPECT_EQ(p.formula(23, 2), QStringLiteral("=SUM(B22:B22)"));
     EXPECT_EQ(p.lastRow(), 23);
 }
 
 TEST_F(InadimplenciaBairro, WorkbookHeadingNamesTheChosenStoreAndEmptyPeriodKeepsTheHeadingAlone) {
-    exec(QStringLiteral("UPDATE tbgLoja SET idPessoaJuridica = :p WHERE idLoja = :l"), {{QStringLiteral("p"), c3}, {QStringLiteral("l"), lojaSul}});
-    exec(QStringLiteral("INSERT INTO tbgPessoaJuridica (idPessoa, cdCNPJ) VALUES (:p, '12345678000190')"), {{QStringLiteral("p"), c3}});
+    exec(QStringLiteral("UPDATE tbgLoja SET idPessoaJuridica = :p WHERE idLoja = :l"),
+         {{QStringLiteral("p"), c3}, {QStringLiteral("l"), lojaSul}});
+    exec(QStringLiteral(
+                 "INSERT INTO tbgPessoaJuridica (idPessoa, cdCNPJ) VALUES (:p, '12345678000190')"),
+         {{QStringLiteral("p"), c3}});
     TfrmImpInadimplenciaBairro f;
     f.show();
     escolheNoCombo(f.cmbLoja, lojaSul);

@@ -16,11 +16,13 @@
 namespace {
 void marcaLista(QListWidget* clb, const QStringList& textos) {
     for (int i = 0; i < clb->count(); ++i)
-        clb->item(i)->setCheckState(textos.contains(clb->item(i)->text()) ? Qt::Checked : Qt::Unchecked);
+        clb->item(i)->setCheckState(textos.contains(clb->item(i)->text()) ? Qt::Checked
+                                                                          : Qt::Unchecked);
 }
 void marcaArvore(QTreeWidget* lsv, const QStringList& textos) {
     for (int i = 0; i < lsv->topLevelItemCount(); ++i)
-        lsv->topLevelItem(i)->setCheckState(0, textos.contains(lsv->topLevelItem(i)->text(0)) ? Qt::Checked : Qt::Unchecked);
+        lsv->topLevelItem(i)->setCheckState(
+                0, textos.contains(lsv->topLevelItem(i)->text(0)) ? Qt::Checked : Qt::Unchecked);
 }
 } // namespace
 
@@ -40,27 +42,36 @@ protected:
         callSul = area(QStringLiteral("CALL SUL"), beto, true, lojaSul, formosa);
     }
     int area(const QString& nome, int responsavel, bool call, int idLoja, int idCidade) {
-        const int id = scalar(QStringLiteral("INSERT INTO finArea (nmArea, idFuncionario, flCallCenter) VALUES (:n, :f, :c) RETURNING idArea"),
-                              {{QStringLiteral("n"), nome}, {QStringLiteral("f"), responsavel}, {QStringLiteral("c"), call ? 1 : 0}})
-                           .toInt();
-        exec(QStringLiteral("INSERT INTO finAreaCidade (idArea, idLoja, idCidade) VALUES (:a, :l, :c)"),
-             {{QStringLiteral("a"), id}, {QStringLiteral("l"), idLoja}, {QStringLiteral("c"), idCidade}});
+        const int id = scalar(QStringLiteral("INSERT INTO finArea (nmArea, idFuncionario, "
+                                             "flCallCenter) VALUES (:n, :f, :c) RETURNING idArea"),
+                              {{QStringLiteral("n"), nome},
+                               {QStringLiteral("f"), responsavel},
+                               {QStringLiteral("c"), call ? 1 : 0}})
+                               .toInt();
+        exec(QStringLiteral(
+                     "INSERT INTO finAreaCidade (idArea, idLoja, idCidade) VALUES (:a, :l, :c)"),
+             {{QStringLiteral("a"), id},
+              {QStringLiteral("l"), idLoja},
+              {QStringLiteral("c"), idCidade}});
         return id;
     }
     void abre(TfrmImpRelatorioInadimplencia& f, const QStringList& lojas) {
         f.show();
         marcaLista(f.Filtro->Lojas->clb, lojas);
     }
-    const QStringList colunasLoja{QStringLiteral("nmLoja"), QStringLiteral("vlFaturado"), QStringLiteral("vlCarteira"),
-                                  QStringLiteral("vlVencido"), QStringLiteral("vlAVencer"), QStringLiteral("prcAtraso")};
-    const QStringList colunasCidade{QStringLiteral("nmArea"), QStringLiteral("nmUsuario"), QStringLiteral("nmCidade"),
-                                    QStringLiteral("vlCarteira"), QStringLiteral("vlVencido"), QStringLiteral("vlAVencer"),
+    const QStringList colunasLoja{QStringLiteral("nmLoja"),     QStringLiteral("vlFaturado"),
+                                  QStringLiteral("vlCarteira"), QStringLiteral("vlVencido"),
+                                  QStringLiteral("vlAVencer"),  QStringLiteral("prcAtraso")};
+    const QStringList colunasCidade{QStringLiteral("nmArea"),    QStringLiteral("nmUsuario"),
+                                    QStringLiteral("nmCidade"),  QStringLiteral("vlCarteira"),
+                                    QStringLiteral("vlVencido"), QStringLiteral("vlAVencer"),
                                     QStringLiteral("prcAtraso")};
     int lojaNova = 0, areaNorte = 0, areaCentro = 0, callSul = 0;
 };
 
 TEST_F(InadimplenciaCobranca, StoreRowsPerFilter) {
-    const QStringList todas{QStringLiteral("LOJA NOVA"), QStringLiteral("LOJA RECEBER"), QStringLiteral("LOJA SUL")};
+    const QStringList todas{QStringLiteral("LOJA NOVA"), QStringLiteral("LOJA RECEBER"),
+                            QStringLiteral("LOJA SUL")};
     struct Caso {
         const char* nome;
         QString base;
@@ -69,16 +80,40 @@ TEST_F(InadimplenciaCobranca, StoreRowsPerFilter) {
         QStringList linhas;
     };
     const Caso casos[] = {
-        {"due on the base date is overdue; settled sales and paid booklets count nowhere; highest rate first", "25/03/2026", 1, {}, {},
-         {"LOJA SUL|25.00|240.00|170.00|70.00|70.83", "LOJA RECEBER||340.00|240.00|100.00|70.59", "LOJA NOVA|||||"}},
-        {"ascending: a store without portfolio has no rate and comes first", "25/03/2026", 0, {}, {},
-         {"LOJA NOVA|||||", "LOJA RECEBER||340.00|240.00|100.00|70.59", "LOJA SUL|25.00|240.00|170.00|70.00|70.83"}},
-        {"an earlier base date", "01/03/2026", 1, {}, {},
-         {"LOJA RECEBER||340.00|200.00|140.00|58.82", "LOJA SUL|25.00|240.00|90.00|150.00|37.50", "LOJA NOVA|||||"}},
-        {"a collection area keeps the instalments of its stores", "25/03/2026", 1, {QStringLiteral("AREA NORTE")}, {},
-         {"LOJA RECEBER||340.00|240.00|100.00|70.59", "LOJA NOVA|||||", "LOJA SUL|||||"}},
-        {"a call-centre area", "25/03/2026", 1, {}, {QStringLiteral("CALL SUL")},
-         {"LOJA SUL|25.00|240.00|170.00|70.00|70.83", "LOJA NOVA|||||", "LOJA RECEBER|||||"}},
+            {"due on the base date is overdue; settled sales and paid booklets count nowhere; "
+             "highest rate first",
+             "25/03/2026",
+             1,
+             {},
+             {},
+             {"LOJA SUL|25.00|240.00|170.00|70.00|70.83",
+              "LOJA RECEBER||340.00|240.00|100.00|70.59", "LOJA NOVA|||||"}},
+            {"ascending: a store without portfolio has no rate and comes first",
+             "25/03/2026",
+             0,
+             {},
+             {},
+             {"LOJA NOVA|||||", "LOJA RECEBER||340.00|240.00|100.00|70.59",
+              "LOJA SUL|25.00|240.00|170.00|70.00|70.83"}},
+            {"an earlier base date",
+             "01/03/2026",
+             1,
+             {},
+             {},
+             {"LOJA RECEBER||340.00|200.00|140.00|58.82",
+              "LOJA SUL|25.00|240.00|90.00|150.00|37.50", "LOJA NOVA|||||"}},
+            {"a collection area keeps the instalments of its stores",
+             "25/03/2026",
+             1,
+             {QStringLiteral("AREA NORTE")},
+             {},
+             {"LOJA RECEBER||340.00|240.00|100.00|70.59", "LOJA NOVA|||||", "LOJA SUL|||||"}},
+            {"a call-centre area",
+             "25/03/2026",
+             1,
+             {},
+             {QStringLiteral("CALL SUL")},
+             {"LOJA SUL|25.00|240.00|170.00|70.00|70.83", "LOJA NOVA|||||", "LOJA RECEBER|||||"}},
     };
     for (const Caso& c : casos) {
         TfrmImpRelatorioInadimplencia f;
@@ -93,7 +128,8 @@ TEST_F(InadimplenciaCobranca, StoreRowsPerFilter) {
 }
 
 TEST_F(InadimplenciaCobranca, ASaleWithoutBandStillCounts) {
-    exec(QStringLiteral("UPDATE tbgVenda SET idStatusAdimplencia = NULL WHERE idVenda = :v"), {{QStringLiteral("v"), s2}});
+    exec(QStringLiteral("UPDATE tbgVenda SET idStatusAdimplencia = NULL WHERE idVenda = :v"),
+         {{QStringLiteral("v"), s2}});
     TfrmImpRelatorioInadimplencia f;
     abre(f, {QStringLiteral("LOJA RECEBER")});
     ASSERT_TRUE(f.Prepara());
@@ -106,17 +142,21 @@ TEST_F(InadimplenciaCobranca, CityRowsPerLinkedArea) {
     ASSERT_TRUE(f.Prepara());
     // The customer without address belongs to no city; Brasília is linked to two areas.
     EXPECT_EQ(linhas(*f.qryRelatorioCidade, colunasCidade),
-              (QStringList{"AREA CENTRO|ANA|BRASILIA|410.00|240.00|170.00|58.54", "AREA NORTE|ANA|BRASILIA|410.00|240.00|170.00|58.54",
+              (QStringList{"AREA CENTRO|ANA|BRASILIA|410.00|240.00|170.00|58.54",
+                           "AREA NORTE|ANA|BRASILIA|410.00|240.00|170.00|58.54",
                            "CALL SUL|BETO|FORMOSA|90.00|90.00||100.00"}));
 
     // A city linked to no area comes first; the area filter acts on the stores' areas.
-    exec(QStringLiteral("DELETE FROM finAreaCidade WHERE idArea = :a"), {{QStringLiteral("a"), callSul}});
-    exec(QStringLiteral("INSERT INTO finAreaCidade (idArea, idLoja) VALUES (:a, :l)"), {{QStringLiteral("a"), callSul}, {QStringLiteral("l"), lojaSul}});
+    exec(QStringLiteral("DELETE FROM finAreaCidade WHERE idArea = :a"),
+         {{QStringLiteral("a"), callSul}});
+    exec(QStringLiteral("INSERT INTO finAreaCidade (idArea, idLoja) VALUES (:a, :l)"),
+         {{QStringLiteral("a"), callSul}, {QStringLiteral("l"), lojaSul}});
     marcaArvore(f.lsvAreaCall, {QStringLiteral("CALL SUL")});
     ASSERT_TRUE(f.Prepara());
-    EXPECT_EQ(linhas(*f.qryRelatorioCidade, colunasCidade),
-              (QStringList{"||FORMOSA|90.00|90.00||100.00", "AREA CENTRO|ANA|BRASILIA|70.00||70.00|",
-                           "AREA NORTE|ANA|BRASILIA|70.00||70.00|"}));
+    EXPECT_EQ(
+            linhas(*f.qryRelatorioCidade, colunasCidade),
+            (QStringList{"||FORMOSA|90.00|90.00||100.00", "AREA CENTRO|ANA|BRASILIA|70.00||70.00|",
+                         "AREA NORTE|ANA|BRASILIA|70.00||70.00|"}));
 }
 
 TEST_F(InadimplenciaCobranca, ChecksAndReport) {
@@ -134,7 +174,8 @@ TEST_F(InadimplenciaCobranca, ChecksAndReport) {
     f.EdtBase->setText(QStringLiteral("32/03/2026"));
     dialogs->answer(mrOk, QStringLiteral("Verifique a data base para a consulta!"));
     f.btnVisualizarClick();
-    EXPECT_EQ(dialogs->texts(), (QStringList{"Informe ao menos uma loja!", "Verifique a data base para a consulta!"}));
+    EXPECT_EQ(dialogs->texts(), (QStringList{"Informe ao menos uma loja!",
+                                             "Verifique a data base para a consulta!"}));
 
     f.EdtBase->setText(QStringLiteral("25/03/2026"));
     dialogs->onModal(QStringLiteral("report::PreviewDialog"), [](QDialog&) { return mrOk; });
@@ -147,9 +188,12 @@ TEST_F(InadimplenciaCobranca, ChecksAndReport) {
     for (const report::Item* i : lojas.findAll(QStringLiteral("prcAtraso"))) atraso << i->text;
     EXPECT_EQ(classif, (QStringList{"1º", "2º"}));
     EXPECT_EQ(atraso, (QStringList{"71 %", "71 %"}));
-    EXPECT_EQ(lojas.find(QStringLiteral("totalAtraso"))->text, QStringLiteral("71 %")) << "410 of 580";
-    EXPECT_EQ(lojas.find(QStringLiteral("periodo"))->text, QStringLiteral("VENCIDO ATÉ: 25/03/2026"));
-    EXPECT_EQ(lojas.find(QStringLiteral("visualiza"))->text, QStringLiteral("VISUALIZANDO: LOJA RECEBER, LOJA SUL"));
+    EXPECT_EQ(lojas.find(QStringLiteral("totalAtraso"))->text, QStringLiteral("71 %"))
+            << "410 of 580";
+    EXPECT_EQ(lojas.find(QStringLiteral("periodo"))->text,
+              QStringLiteral("VENCIDO ATÉ: 25/03/2026"));
+    EXPECT_EQ(lojas.find(QStringLiteral("visualiza"))->text,
+              QStringLiteral("VISUALIZANDO: LOJA RECEBER, LOJA SUL"));
     QStringList areas;
     for (const report::Item* i : doc.pages[1].findAll(QStringLiteral("area"))) areas << i->text;
     EXPECT_EQ(areas, (QStringList{"AREA CENTRO - ANA", "AREA NORTE - ANA", "CALL SUL - BETO"}));
@@ -163,7 +207,9 @@ protected:
         const int financeira = forma(QStringLiteral("FINANCEIRA"), 3);
         const int cartaoCarne = forma(QStringLiteral("CARTÃO CARNÊ"), 2);
         exec(QStringLiteral("UPDATE finFormaPagamento SET flContabilizaCaixa = 1"));
-        exec(QStringLiteral("UPDATE finFormaPagamento SET flEmiteCarne = 1 WHERE idFormaPagamento = :f"), {{QStringLiteral("f"), cartaoCarne}});
+        exec(QStringLiteral(
+                     "UPDATE finFormaPagamento SET flEmiteCarne = 1 WHERE idFormaPagamento = :f"),
+             {{QStringLiteral("f"), cartaoCarne}});
         linhaPagamento(s1, carne, 3, "100.00", QDate(2026, 3, 2));
         linhaPagamento(s1, dinheiro, 1, "30.00", QDate(2026, 2, 15));
         linhaPagamento(s6, dinheiro, 1, "50.00", QDate(2026, 3, 25));
@@ -172,20 +218,32 @@ protected:
         linhaPagamento(s4, cartaoCarne, 1, "10.00", QDate(2026, 3, 12));
         linhaPagamento(s10, financeira, 1, "200.00", QDate(2026, 3, 21));
         // A duplicata of LOJA SUL due on the default base date (to come).
-        const int d = scalar(QStringLiteral("INSERT INTO finDuplicata (cdDuplicata, dtRegistro, idPessoa, idLoja) "
-                                            "VALUES (nextval('sq_cdduplicata'), :d, :p, :l) RETURNING idDuplicata"),
-                             {{QStringLiteral("d"), Agora}, {QStringLiteral("p"), c3}, {QStringLiteral("l"), lojaSul}}).toInt();
+        const int d = scalar(QStringLiteral("INSERT INTO finDuplicata (cdDuplicata, dtRegistro, "
+                                            "idPessoa, idLoja) "
+                                            "VALUES (nextval('sq_cdduplicata'), :d, :p, :l) "
+                                            "RETURNING idDuplicata"),
+                             {{QStringLiteral("d"), Agora},
+                              {QStringLiteral("p"), c3},
+                              {QStringLiteral("l"), lojaSul}})
+                              .toInt();
         fatura(0, d, QStringLiteral("1"), QDate(2026, 3, 5), QStringLiteral("60.00"));
     }
-    void linhaPagamento(int venda, int formaPagamento, int qt, const char* valor, const QDate& registro) {
-        exec(QStringLiteral("INSERT INTO tbgVendaFormaPagamento (idVenda, idFormaPagamento, qtParcela, vlParcela, dtRegistro) "
+    void linhaPagamento(int venda, int formaPagamento, int qt, const char* valor,
+                        const QDate& registro) {
+        exec(QStringLiteral("INSERT INTO tbgVendaFormaPagamento (idVenda, idFormaPagamento, "
+                            "qtParcela, vlParcela, dtRegistro) "
                             "VALUES (:v, :f, :q, :p, :r)"),
-             {{QStringLiteral("v"), venda}, {QStringLiteral("f"), formaPagamento}, {QStringLiteral("q"), qt},
-              {QStringLiteral("p"), QString::fromLatin1(valor)}, {QStringLiteral("r"), QDateTime(registro, QTime(15, 0))}});
+             {{QStringLiteral("v"), venda},
+              {QStringLiteral("f"), formaPagamento},
+              {QStringLiteral("q"), qt},
+              {QStringLiteral("p"), QString::fromLatin1(valor)},
+              {QStringLiteral("r"), QDateTime(registro, QTime(15, 0))}});
     }
-    const QStringList colunas{QStringLiteral("nmLoja"),     QStringLiteral("vlSoma"),    QStringLiteral("vlAvista"),
-                              QStringLiteral("vlFinanceira"), QStringLiteral("vlCartao"), QStringLiteral("vlCarteira"),
-                              QStringLiteral("vlVencido"),  QStringLiteral("vlAVencer"), QStringLiteral("prcAtraso")};
+    const QStringList colunas{QStringLiteral("nmLoja"),    QStringLiteral("vlSoma"),
+                              QStringLiteral("vlAvista"),  QStringLiteral("vlFinanceira"),
+                              QStringLiteral("vlCartao"),  QStringLiteral("vlCarteira"),
+                              QStringLiteral("vlVencido"), QStringLiteral("vlAVencer"),
+                              QStringLiteral("prcAtraso")};
 };
 
 TEST_F(InadimplenciaGestao, ReceiptsBesideThePortfolioPerStore) {
@@ -196,24 +254,46 @@ TEST_F(InadimplenciaGestao, ReceiptsBesideThePortfolioPerStore) {
         QStringList linhas;
     };
     const Caso casos[] = {
-        {"defaults: the month, base date twenty days back; a store with nothing is a row of zeros", {}, {}, {}, 1,
-         {"LOJA RECEBER|390.00|50.00|0.00|0.00|340.00|200.00|140.00|51.28",
-          "LOJA SUL|601.00|0.00|200.00|101.00|300.00|90.00|210.00|14.98", "LOJA NOVA|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00"}},
-        {"ascending", {}, {}, {}, 0,
-         {"LOJA NOVA|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00", "LOJA SUL|601.00|0.00|200.00|101.00|300.00|90.00|210.00|14.98",
-          "LOJA RECEBER|390.00|50.00|0.00|0.00|340.00|200.00|140.00|51.28"}},
-        {"another period changes only the receipts", QDate(2026, 2, 1), QDate(2026, 2, 28), {}, 1,
-         {"LOJA RECEBER|370.00|30.00|0.00|0.00|340.00|200.00|140.00|54.05",
-          "LOJA SUL|300.00|0.00|0.00|0.00|300.00|90.00|210.00|30.00", "LOJA NOVA|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00"}},
-        {"a later base date", {}, {}, QDate(2026, 3, 26), 1,
-         {"LOJA RECEBER|390.00|50.00|0.00|0.00|340.00|240.00|100.00|61.54",
-          "LOJA SUL|601.00|0.00|200.00|101.00|300.00|230.00|70.00|38.27", "LOJA NOVA|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00"}},
+            {"defaults: the month, base date twenty days back; a store with nothing is a row of "
+             "zeros",
+             {},
+             {},
+             {},
+             1,
+             {"LOJA RECEBER|390.00|50.00|0.00|0.00|340.00|200.00|140.00|51.28",
+              "LOJA SUL|601.00|0.00|200.00|101.00|300.00|90.00|210.00|14.98",
+              "LOJA NOVA|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00"}},
+            {"ascending",
+             {},
+             {},
+             {},
+             0,
+             {"LOJA NOVA|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00",
+              "LOJA SUL|601.00|0.00|200.00|101.00|300.00|90.00|210.00|14.98",
+              "LOJA RECEBER|390.00|50.00|0.00|0.00|340.00|200.00|140.00|51.28"}},
+            {"another period changes only the receipts",
+             QDate(2026, 2, 1),
+             QDate(2026, 2, 28),
+             {},
+             1,
+             {"LOJA RECEBER|370.00|30.00|0.00|0.00|340.00|200.00|140.00|54.05",
+              "LOJA SUL|300.00|0.00|0.00|0.00|300.00|90.00|210.00|30.00",
+              "LOJA NOVA|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00"}},
+            {"a later base date",
+             {},
+             {},
+             QDate(2026, 3, 26),
+             1,
+             {"LOJA RECEBER|390.00|50.00|0.00|0.00|340.00|240.00|100.00|61.54",
+              "LOJA SUL|601.00|0.00|200.00|101.00|300.00|230.00|70.00|38.27",
+              "LOJA NOVA|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00"}},
     };
     for (const Caso& c : casos) {
         TfrmImpRelatorioInadimplenciaGeral f;
         f.show();
         EXPECT_EQ(f.dtpDataBase->date(), QDate(2026, 3, 5));
-        marcaLista(f.Filtro->Lojas->clb, {QStringLiteral("LOJA RECEBER"), QStringLiteral("LOJA SUL"), QStringLiteral("LOJA NOVA")});
+        marcaLista(f.Filtro->Lojas->clb, {QStringLiteral("LOJA RECEBER"),
+                                          QStringLiteral("LOJA SUL"), QStringLiteral("LOJA NOVA")});
         if (c.inicio.isValid()) f.dtpIni->setDate(c.inicio);
         if (c.fim.isValid()) f.dtpFim->setDate(c.fim);
         if (c.base.isValid()) f.dtpDataBase->setDate(c.base);
@@ -226,13 +306,15 @@ TEST_F(InadimplenciaGestao, ReceiptsBesideThePortfolioPerStore) {
 // Unlike the collection ranking, the management figures count only sales whose band is known: a sale
 // still waiting for its band is left out of every amount rather than guessed into one.
 TEST_F(InadimplenciaGestao, ASaleWithoutBandCountsNowhere) {
-    exec(QStringLiteral("UPDATE tbgVenda SET idStatusAdimplencia = NULL WHERE idVenda = :v"), {{QStringLiteral("v"), s2}});
+    exec(QStringLiteral("UPDATE tbgVenda SET idStatusAdimplencia = NULL WHERE idVenda = :v"),
+         {{QStringLiteral("v"), s2}});
     TfrmImpRelatorioInadimplenciaGeral f;
     f.show();
     marcaLista(f.Filtro->Lojas->clb, {QStringLiteral("LOJA RECEBER")});
     f.cmbOrdem->setCurrentIndex(1);
     ASSERT_TRUE(f.Prepara());
-    EXPECT_EQ(linhas(*f.qry, colunas), QStringList{"LOJA RECEBER|290.00|50.00|0.00|0.00|240.00|100.00|140.00|34.48"});
+    EXPECT_EQ(linhas(*f.qry, colunas),
+              QStringList{"LOJA RECEBER|290.00|50.00|0.00|0.00|240.00|100.00|140.00|34.48"});
 }
 
 TEST_F(InadimplenciaGestao, ChecksPeriodTextAndReport) {
@@ -256,7 +338,8 @@ TEST_F(InadimplenciaGestao, ChecksPeriodTextAndReport) {
     const report::Page& p = doc.pages[0];
     EXPECT_EQ(p.find(QStringLiteral("total_vlSoma"))->text, QStringLiteral("991,00"));
     EXPECT_EQ(p.find(QStringLiteral("totalAtraso"))->text, QStringLiteral("29 %")) << "290 of 991";
-    EXPECT_EQ(p.find(QStringLiteral("periodo"))->text, QStringLiteral("PERÍODO: 01/03/2026 a 25/03/2026"));
+    EXPECT_EQ(p.find(QStringLiteral("periodo"))->text,
+              QStringLiteral("PERÍODO: 01/03/2026 a 25/03/2026"));
     QStringList atraso;
     for (const report::Item* i : p.findAll(QStringLiteral("prcAtraso"))) atraso << i->text;
     EXPECT_EQ(atraso, (QStringList{"51 %", "15 %"}));

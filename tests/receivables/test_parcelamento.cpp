@@ -25,12 +25,15 @@ TEST(Parcelamento, SplitsToTheCentWithTheRemainderOnTheFirst) {
         int n;
         QStringList esperado;
     } casos[] = {
-        {"tres de cem", "100.00", 3, {"33.34", "33.33", "33.33"}},
-        {"exato", "90.00", 3, {"30.00", "30.00", "30.00"}},
-        {"um centavo em dois", "0.01", 2, {"0.01", "0.00"}},
-        {"uma parcela", "59.99", 1, {"59.99"}},
-        {"resto de dois centavos", "10.00", 6, {"1.70", "1.66", "1.66", "1.66", "1.66", "1.66"}},
-        {"quatro casas arredondadas", "100.005", 2, {"50.01", "50.00"}},
+            {"tres de cem", "100.00", 3, {"33.34", "33.33", "33.33"}},
+            {"exato", "90.00", 3, {"30.00", "30.00", "30.00"}},
+            {"um centavo em dois", "0.01", 2, {"0.01", "0.00"}},
+            {"uma parcela", "59.99", 1, {"59.99"}},
+            {"resto de dois centavos",
+             "10.00",
+             6,
+             {"1.70", "1.66", "1.66", "1.66", "1.66", "1.66"}},
+            {"quatro casas arredondadas", "100.005", 2, {"50.01", "50.00"}},
     };
     for (const Case& c : casos) {
         const QList<Currency> partes = db::DivideEmParcelas(dinheiro(c.total), c.n);
@@ -49,19 +52,20 @@ TEST(Parcelamento, MonthsAreAddedFromTheFirstDueDateClampedToTheMonthsEnd) {
         int k;
         QDate esperado;
     } casos[] = {
-        {"31 de janeiro + 1", QDate(2026, 1, 31), 1, QDate(2026, 2, 28)},
-        {"31 de janeiro + 1 em ano bissexto", QDate(2028, 1, 31), 1, QDate(2028, 2, 29)},
-        {"31 de janeiro + 2 volta ao dia 31", QDate(2026, 1, 31), 2, QDate(2026, 3, 31)},
-        {"30 de abril + 1", QDate(2026, 4, 30), 1, QDate(2026, 5, 30)},
-        {"31 de outubro + 1", QDate(2026, 10, 31), 1, QDate(2026, 11, 30)},
-        {"virada de ano", QDate(2026, 12, 15), 1, QDate(2027, 1, 15)},
-        {"sem meses", QDate(2026, 3, 10), 0, QDate(2026, 3, 10)},
+            {"31 de janeiro + 1", QDate(2026, 1, 31), 1, QDate(2026, 2, 28)},
+            {"31 de janeiro + 1 em ano bissexto", QDate(2028, 1, 31), 1, QDate(2028, 2, 29)},
+            {"31 de janeiro + 2 volta ao dia 31", QDate(2026, 1, 31), 2, QDate(2026, 3, 31)},
+            {"30 de abril + 1", QDate(2026, 4, 30), 1, QDate(2026, 5, 30)},
+            {"31 de outubro + 1", QDate(2026, 10, 31), 1, QDate(2026, 11, 30)},
+            {"virada de ano", QDate(2026, 12, 15), 1, QDate(2027, 1, 15)},
+            {"sem meses", QDate(2026, 3, 10), 0, QDate(2026, 3, 10)},
     };
     for (const Case& c : casos) EXPECT_EQ(db::SomaMeses(c.primeiro, c.k), c.esperado) << c.nome;
 }
 
 TEST(Parcelamento, PlanNumbersEachInstalmentAndKeepsTheTotal) {
-    const QList<recebiveis::ParcelaPlanejada> plano = recebiveis::PlanejaParcelas(dinheiro("100.00"), 3, QDate(2026, 1, 31));
+    const QList<recebiveis::ParcelaPlanejada> plano =
+            recebiveis::PlanejaParcelas(dinheiro("100.00"), 3, QDate(2026, 1, 31));
     ASSERT_EQ(plano.size(), 3);
     EXPECT_EQ(plano[0].cdReferencia, QStringLiteral("1/3"));
     EXPECT_EQ(plano[2].cdReferencia, QStringLiteral("3/3"));

@@ -10,9 +10,10 @@
 class PosVendaTest : public IveloTest {
 protected:
     int novaLoja(int codigo, const QString& nome, bool vinculada) {
-        const int id = scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja) VALUES (:c, :n) RETURNING idLoja"),
+        const int id = scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja) VALUES (:c, :n) "
+                                             "RETURNING idLoja"),
                               {{QStringLiteral("c"), codigo}, {QStringLiteral("n"), nome}})
-                           .toInt();
+                               .toInt();
         if (vinculada)
             exec(QStringLiteral("INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:u, :l)"),
                  {{QStringLiteral("u"), Local->idUsuario}, {QStringLiteral("l"), id}});
@@ -20,27 +21,42 @@ protected:
     }
     int novaUnidade(int loja, const QString& nome) {
         static int codigo = 900;
-        return scalar(QStringLiteral("INSERT INTO tbgUnidade (cdUnidade, nmUnidade, idLoja) VALUES (:c, :n, :l) RETURNING idUnidade"),
-                      {{QStringLiteral("c"), ++codigo}, {QStringLiteral("n"), nome}, {QStringLiteral("l"), loja}})
-            .toInt();
+        return scalar(QStringLiteral("INSERT INTO tbgUnidade (cdUnidade, nmUnidade, idLoja) VALUES "
+                                     "(:c, :n, :l) RETURNING idUnidade"),
+                      {{QStringLiteral("c"), ++codigo},
+                       {QStringLiteral("n"), nome},
+                       {QStringLiteral("l"), loja}})
+                .toInt();
     }
     // A natural person (CPF) or a company (CNPJ), with its code.
     int novoCliente(const QString& nome, const QString& documento, int codigo) {
         const bool fisica = documento.size() == 11;
-        const int id = scalar(QStringLiteral("INSERT INTO tbgPessoa (cdPessoa, nmPessoa, flPessoaFisica) VALUES (:c, :n, :f) RETURNING idPessoa"),
-                              {{QStringLiteral("c"), codigo}, {QStringLiteral("n"), nome}, {QStringLiteral("f"), fisica ? 1 : 0}})
-                           .toInt();
+        const int id =
+                scalar(QStringLiteral("INSERT INTO tbgPessoa (cdPessoa, nmPessoa, flPessoaFisica) "
+                                      "VALUES (:c, :n, :f) RETURNING idPessoa"),
+                       {{QStringLiteral("c"), codigo},
+                        {QStringLiteral("n"), nome},
+                        {QStringLiteral("f"), fisica ? 1 : 0}})
+                        .toInt();
         if (fisica)
             exec(QStringLiteral("INSERT INTO tbgPessoaFisica (idPessoa, cdCPF) VALUES (:p, :d)"),
                  {{QStringLiteral("p"), id}, {QStringLiteral("d"), documento}});
         else
-            exec(QStringLiteral("INSERT INTO tbgPessoaJuridica (idPessoa, cdCNPJ, nmRazaoSocial) VALUES (:p, :d, :n)"),
-                 {{QStringLiteral("p"), id}, {QStringLiteral("d"), documento}, {QStringLiteral("n"), nome}});
+            exec(QStringLiteral("INSERT INTO tbgPessoaJuridica (idPessoa, cdCNPJ, nmRazaoSocial) "
+                                "VALUES (:p, :d, :n)"),
+                 {{QStringLiteral("p"), id},
+                  {QStringLiteral("d"), documento},
+                  {QStringLiteral("n"), nome}});
         return id;
     }
-    int novaVenda(int codigo, int loja, int cliente, int unidade = 0, const QDateTime& data = QDateTime(QDate(2026, 3, 10), QTime(10, 0))) {
-        const bool fisica = !scalar(QStringLiteral("SELECT 1 FROM tbgPessoaFisica WHERE idPessoa = :p"), {{QStringLiteral("p"), cliente}}).isNull();
-        return scalar(QStringLiteral("INSERT INTO tbgVenda (cdVenda, flPessoaFisica, dtVenda, idPessoa, idLoja, idUnidade, idUsuario) "
+    int novaVenda(int codigo, int loja, int cliente, int unidade = 0,
+                  const QDateTime& data = QDateTime(QDate(2026, 3, 10), QTime(10, 0))) {
+        const bool fisica =
+                !scalar(QStringLiteral("SELECT 1 FROM tbgPessoaFisica WHERE idPessoa = :p"),
+                        {{QStringLiteral("p"), cliente}})
+                         .isNull();
+        return scalar(QStringLiteral("INSERT INTO tbgVenda (cdVenda, flPessoaFisica, dtVenda, "
+                                     "idPessoa, idLoja, idUnidade, idUsuario) "
                                      "VALUES (:c, :f, :d, :p, :l, :u, :usuario) RETURNING idVenda"),
                       {{QStringLiteral("c"), codigo},
                        {QStringLiteral("f"), fisica ? 1 : 0},
@@ -49,31 +65,36 @@ protected:
                        {QStringLiteral("l"), loja},
                        {QStringLiteral("u"), unidade > 0 ? QVariant(unidade) : QVariant()},
                        {QStringLiteral("usuario"), Local->idUsuario}})
-            .toInt();
+                .toInt();
     }
     int novoTipoFeedback(const QString& descricao, bool negativo) {
-        return scalar(QStringLiteral("INSERT INTO comTipoFeedback (dsTipoFeedback, flNegativo) VALUES (:d, :n) RETURNING idTipoFeedback"),
+        return scalar(QStringLiteral("INSERT INTO comTipoFeedback (dsTipoFeedback, flNegativo) "
+                                     "VALUES (:d, :n) RETURNING idTipoFeedback"),
                       {{QStringLiteral("d"), descricao}, {QStringLiteral("n"), negativo ? 1 : 0}})
-            .toInt();
+                .toInt();
     }
     int novoFeedback(int venda, int tipo, const QDateTime& quando, const QString& observacao = {}) {
-        return scalar(QStringLiteral("INSERT INTO comFeedback (idVenda, idTipoFeedback, idUsuario, dsObservacao, dtRegistro) "
+        return scalar(QStringLiteral("INSERT INTO comFeedback (idVenda, idTipoFeedback, idUsuario, "
+                                     "dsObservacao, dtRegistro) "
                                      "VALUES (:v, :t, :u, :o, :d) RETURNING idFeedback"),
                       {{QStringLiteral("v"), venda},
                        {QStringLiteral("u"), Local->idUsuario},
                        {QStringLiteral("t"), tipo},
-                       {QStringLiteral("o"), observacao.isEmpty() ? QVariant() : QVariant(observacao)},
+                       {QStringLiteral("o"),
+                        observacao.isEmpty() ? QVariant() : QVariant(observacao)},
                        {QStringLiteral("d"), quando}})
-            .toInt();
+                .toInt();
     }
     // A finished call of the sale answering these questions.
     void respondeChamada(int venda, const QList<int>& perguntas) {
-        const int posVenda = scalar(QStringLiteral("INSERT INTO comPosVenda (idVenda, idStatusPosVenda, idUsuario, nnNPS) "
+        const int posVenda = scalar(QStringLiteral("INSERT INTO comPosVenda (idVenda, "
+                                                   "idStatusPosVenda, idUsuario, nnNPS) "
                                                    "VALUES (:v, 2, 1, 9) RETURNING idPosVenda"),
                                     {{QStringLiteral("v"), venda}})
-                                 .toInt();
+                                     .toInt();
         for (int p : perguntas)
-            exec(QStringLiteral("INSERT INTO comPosVendaResposta (idPosVenda, idScriptPergunta, nnSatisfacao) VALUES (:pv, :p, 3)"),
+            exec(QStringLiteral("INSERT INTO comPosVendaResposta (idPosVenda, idScriptPergunta, "
+                                "nnSatisfacao) VALUES (:pv, :p, 3)"),
                  {{QStringLiteral("pv"), posVenda}, {QStringLiteral("p"), p}});
     }
 

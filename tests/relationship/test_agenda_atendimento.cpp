@@ -14,14 +14,17 @@
 #include <QTabWidget>
 
 namespace {
-const QList<int> TodasOperacoes{100000121, 100000122, 100000123, 100000124, 100000137, 100000138, 100000244};
+const QList<int> TodasOperacoes{100000121, 100000122, 100000123, 100000124,
+                                100000137, 100000138, 100000244};
 
 // Stands for the attendance places' registration, which belongs to another subsystem.
 class TfrmFalsoPostos : public TfrmSimples {
 public:
-    explicit TfrmFalsoPostos(QWidget* parent = nullptr) : TfrmSimples(parent) { setObjectName(QStringLiteral("frmFalsoPostos")); }
+    explicit TfrmFalsoPostos(QWidget* parent = nullptr) : TfrmSimples(parent) {
+        setObjectName(QStringLiteral("frmFalsoPostos"));
+    }
 };
-}
+} // namespace
 
 class AgendaAtendimento : public AgendaTest {
 protected:
@@ -42,7 +45,9 @@ protected:
         f.lsvAgendaDblClick();
         ASSERT_EQ(f.idAgenda, dia);
     }
-    QString ultimaMensagem() const { return dialogs->messages.empty() ? QString() : dialogs->messages.back().text; }
+    QString ultimaMensagem() const {
+        return dialogs->messages.empty() ? QString() : dialogs->messages.back().text;
+    }
 };
 
 TEST(AgendaStatus, TheStatusOfADayComesFromItsDateAndTheServersToday) {
@@ -55,11 +60,11 @@ TEST(AgendaStatus, TheStatusOfADayComesFromItsDateAndTheServersToday) {
         bool cancela;
     };
     const Caso casos[] = {
-        {"past", false, hoje.addDays(-1), agenda::ForaDoPrazo, false},
-        {"today", false, hoje, agenda::EmAndamento, true},
-        {"future", false, hoje.addDays(1), agenda::Agendado, true},
-        {"cancelled future", true, hoje.addDays(5), agenda::Cancelado, false},
-        {"cancelled past", true, hoje.addDays(-5), agenda::Cancelado, false},
+            {"past", false, hoje.addDays(-1), agenda::ForaDoPrazo, false},
+            {"today", false, hoje, agenda::EmAndamento, true},
+            {"future", false, hoje.addDays(1), agenda::Agendado, true},
+            {"cancelled future", true, hoje.addDays(5), agenda::Cancelado, false},
+            {"cancelled past", true, hoje.addDays(-5), agenda::Cancelado, false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -80,7 +85,8 @@ TEST_F(AgendaAtendimento, TheDayListShowsEachStatusByTheServersToday) {
     novoDia(unidade, Hoje.addMonths(1));
     auto f = tela();
     f->medtCompetencia->setText(QStringLiteral("032026"));
-    EXPECT_EQ(coluna(f->lsvAgenda, 0), (QStringList{QStringLiteral("AGENDADO"), QStringLiteral("EM ANDAMENTO")}));
+    EXPECT_EQ(coluna(f->lsvAgenda, 0),
+              (QStringList{QStringLiteral("AGENDADO"), QStringLiteral("EM ANDAMENTO")}));
     f->chkSomenteAtivos->setChecked(false);
     QTest::mouseClick(f->btnLocalizar, Qt::LeftButton);
     struct Caso {
@@ -96,7 +102,8 @@ TEST_F(AgendaAtendimento, TheDayListShowsEachStatusByTheServersToday) {
     for (const Caso& c : casos) {
         ASSERT_TRUE(seleciona(f->lsvAgenda, c.dia));
         EXPECT_EQ(f->lsvAgenda->currentItem()->text(0), c.status);
-        EXPECT_EQ(f->lsvAgenda->currentItem()->foreground(1).color(), c.cor) << c.status.toStdString();
+        EXPECT_EQ(f->lsvAgenda->currentItem()->foreground(1).color(), c.cor)
+                << c.status.toStdString();
     }
     ASSERT_TRUE(seleciona(f->lsvAgenda, futuro));
     EXPECT_EQ(f->lsvAgenda->currentItem()->text(4), QStringLiteral("150,00"));
@@ -134,16 +141,24 @@ TEST_F(AgendaAtendimento, NewAlterAndCancelADay) {
         return g.result();
     });
     QTest::mouseClick(f->btnIncluir, Qt::LeftButton);
-    const int dia = scalar(QStringLiteral("SELECT MAX(idAgendaAtendimento) FROM tbgAgendaAtendimento")).toInt();
+    const int dia =
+            scalar(QStringLiteral("SELECT MAX(idAgendaAtendimento) FROM tbgAgendaAtendimento"))
+                    .toInt();
     ASSERT_GT(dia, 0);
-    EXPECT_EQ(campo(QStringLiteral("tbgAgendaAtendimento"), QStringLiteral("cdCompetencia"), QStringLiteral("idAgendaAtendimento"), dia)
-                  .toString(),
+    EXPECT_EQ(campo(QStringLiteral("tbgAgendaAtendimento"), QStringLiteral("cdCompetencia"),
+                    QStringLiteral("idAgendaAtendimento"), dia)
+                      .toString(),
               QStringLiteral("03/2026"));
-    EXPECT_TRUE(campo(QStringLiteral("tbgAgendaAtendimento"), QStringLiteral("vlMeta"), QStringLiteral("idAgendaAtendimento"), dia).isNull());
+    EXPECT_TRUE(campo(QStringLiteral("tbgAgendaAtendimento"), QStringLiteral("vlMeta"),
+                      QStringLiteral("idAgendaAtendimento"), dia)
+                        .isNull());
     ASSERT_TRUE(seleciona(f->lsvAgenda, dia));
     dialogs->answer(mrYes, QStringLiteral("Deseja cancelar o agendamento selecionado ?"));
     QTest::mouseClick(f->btnCancelar, Qt::LeftButton);
-    EXPECT_EQ(campo(QStringLiteral("tbgAgendaAtendimento"), QStringLiteral("flCancelado"), QStringLiteral("idAgendaAtendimento"), dia).toInt(), 1);
+    EXPECT_EQ(campo(QStringLiteral("tbgAgendaAtendimento"), QStringLiteral("flCancelado"),
+                    QStringLiteral("idAgendaAtendimento"), dia)
+                      .toInt(),
+              1);
     f->chkSomenteAtivos->setChecked(false);
     f->MontaAgenda();
     ASSERT_TRUE(seleciona(f->lsvAgenda, dia));
@@ -158,8 +173,12 @@ TEST_F(AgendaAtendimento, APastDayCannotBeCancelled) {
     f->MontaAgenda();
     ASSERT_TRUE(seleciona(f->lsvAgenda, dia));
     QTest::mouseClick(f->btnCancelar, Qt::LeftButton);
-    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Não é possível cancelar o agendamento selecionado!"));
-    EXPECT_EQ(campo(QStringLiteral("tbgAgendaAtendimento"), QStringLiteral("flCancelado"), QStringLiteral("idAgendaAtendimento"), dia).toInt(), 0);
+    EXPECT_EQ(ultimaMensagem(),
+              QStringLiteral("Não é possível cancelar o agendamento selecionado!"));
+    EXPECT_EQ(campo(QStringLiteral("tbgAgendaAtendimento"), QStringLiteral("flCancelado"),
+                    QStringLiteral("idAgendaAtendimento"), dia)
+                      .toInt(),
+              0);
 }
 
 // "Excluir Data" removes an empty day only; a day with bookings is refused
@@ -183,11 +202,13 @@ TEST_F(AgendaAtendimento, ADayWithBookingsIsNotDeleted) {
     EXPECT_THROW(sp.ExecProc(), db::Recusa);
 
     ASSERT_TRUE(seleciona(f->lsvAgenda, vazio));
-    dialogs->answer(mrYes, QStringLiteral("Tem certeza que deseja remover o registro selecionado ?"));
+    dialogs->answer(mrYes,
+                    QStringLiteral("Tem certeza que deseja remover o registro selecionado ?"));
     QTest::mouseClick(f->btnRemover, Qt::LeftButton);
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Agendamento removido com sucesso!"));
-    EXPECT_TRUE(campo(QStringLiteral("tbgAgendaAtendimento"), QStringLiteral("idAgendaAtendimento"), QStringLiteral("idAgendaAtendimento"), vazio)
-                    .isNull());
+    EXPECT_TRUE(campo(QStringLiteral("tbgAgendaAtendimento"), QStringLiteral("idAgendaAtendimento"),
+                      QStringLiteral("idAgendaAtendimento"), vazio)
+                        .isNull());
 }
 
 // A day another workstation removed while the list showed it is not reported
@@ -196,8 +217,10 @@ TEST_F(AgendaAtendimento, ADayRemovedElsewhereIsNotReportedAsRemoved) {
     const int dia = novoDia(unidade, Hoje.addDays(1));
     auto f = tela();
     ASSERT_TRUE(seleciona(f->lsvAgenda, dia));
-    exec(QStringLiteral("DELETE FROM tbgAgendaAtendimento WHERE idAgendaAtendimento = :d"), {{QStringLiteral("d"), dia}});
-    dialogs->answer(mrYes, QStringLiteral("Tem certeza que deseja remover o registro selecionado ?"));
+    exec(QStringLiteral("DELETE FROM tbgAgendaAtendimento WHERE idAgendaAtendimento = :d"),
+         {{QStringLiteral("d"), dia}});
+    dialogs->answer(mrYes,
+                    QStringLiteral("Tem certeza que deseja remover o registro selecionado ?"));
     QTest::mouseClick(f->btnRemover, Qt::LeftButton);
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("A data selecionada não existe mais!"));
     EXPECT_FALSE(seleciona(f->lsvAgenda, dia));
@@ -231,15 +254,20 @@ TEST_F(AgendaAtendimento, MovingABookingOffersTheOpenDaysByDate) {
     dialogs->onModal(QStringLiteral("frmAlterarAtendimentoCliente"), [&](QDialog& d) {
         auto& m = static_cast<TfrmAlterarAtendimentoCliente&>(d);
         m.show();
-        for (int i = 0; i < m.cbbNovoHorario->count(); ++i) oferecidos << m.cbbNovoHorario->itemText(i);
+        for (int i = 0; i < m.cbbNovoHorario->count(); ++i)
+            oferecidos << m.cbbNovoHorario->itemText(i);
         escolhe(m.cbbNovoHorario, dia20);
         QTest::mouseClick(m.btnAlterar, Qt::LeftButton);
         return m.result();
     });
     f->ReMarcar1->trigger();
-    EXPECT_EQ(oferecidos, (QStringList{QStringLiteral("--ESCOLHA O NOVO HORÁRIO"), QStringLiteral("11/03/2026"),
-                                       QStringLiteral("12/03/2026"), QStringLiteral("20/03/2026")}));
-    EXPECT_EQ(campo(QStringLiteral("comAgendamento"), QStringLiteral("idAgenda"), QStringLiteral("idAgendamento"), marcacao).toInt(), dia20);
+    EXPECT_EQ(oferecidos,
+              (QStringList{QStringLiteral("--ESCOLHA O NOVO HORÁRIO"), QStringLiteral("11/03/2026"),
+                           QStringLiteral("12/03/2026"), QStringLiteral("20/03/2026")}));
+    EXPECT_EQ(campo(QStringLiteral("comAgendamento"), QStringLiteral("idAgenda"),
+                    QStringLiteral("idAgendamento"), marcacao)
+                      .toInt(),
+              dia20);
     EXPECT_EQ(f->lsvAgendamentos->topLevelItemCount(), 0);
     Q_UNUSED(dia12);
 }
@@ -258,13 +286,17 @@ TEST_F(AgendaAtendimento, AMoveToAClosedDayIsRefused) {
         sp.ParamByName(QStringLiteral("@idAgenda")).Value = destino;
         EXPECT_THROW(sp.ExecProc(), db::Recusa);
     }
-    EXPECT_EQ(campo(QStringLiteral("comAgendamento"), QStringLiteral("idAgenda"), QStringLiteral("idAgendamento"), marcacao).toInt(), atual);
+    EXPECT_EQ(campo(QStringLiteral("comAgendamento"), QStringLiteral("idAgenda"),
+                    QStringLiteral("idAgendamento"), marcacao)
+                      .toInt(),
+              atual);
 }
 
 TEST_F(AgendaAtendimento, ButtonsFollowTheUsersOperations) {
     logaAgenda({100000121});
     auto f = tela();
-    for (QPushButton* b : {f->btnIncluir, f->btnAlterar, f->btnCancelar, f->btnRemover, f->btnDesmarcar, f->btnGerarVenda})
+    for (QPushButton* b : {f->btnIncluir, f->btnAlterar, f->btnCancelar, f->btnRemover,
+                           f->btnDesmarcar, f->btnGerarVenda})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_TRUE(f->btnMarcar->isEnabled());
     EXPECT_TRUE(f->btnEditar->isEnabled());
@@ -290,7 +322,8 @@ TEST_F(AgendaAtendimento, TheBookingsTabShowsTheSelectedDay) {
 TEST_F(AgendaAtendimento, DayWritesNeedTheirOperation) {
     const int dia = novoDia(unidade, Hoje.addDays(2));
     logaAgenda({100000121});
-    for (const QString& procedimento : {QStringLiteral("SPItbgAgendaAtendimento2"), QStringLiteral("SPUtbgAgendaAtendimento2")}) {
+    for (const QString& procedimento :
+         {QStringLiteral("SPItbgAgendaAtendimento2"), QStringLiteral("SPUtbgAgendaAtendimento2")}) {
         SCOPED_TRACE(procedimento.toStdString());
         db::StoredProc sp(&conn(), procedimento);
         sp.ParamByName(QStringLiteral("@idAgendaAtendimento")).Value = dia;
@@ -305,11 +338,16 @@ TEST_F(AgendaAtendimento, DayWritesNeedTheirOperation) {
 
 // The regional of the partner's branch narrows the days at the next search.
 TEST_F(AgendaAtendimento, TheRegionalNarrowsTheDays) {
-    const int regional = scalar(QStringLiteral("INSERT INTO dbCorporativo.tbgRegional (nmRegional) VALUES ('REGIONAL SUL') RETURNING idRegional")).toInt();
-    const int filial = scalar(QStringLiteral("INSERT INTO dbCorporativo.tbgFilial (nmFilial, idRegional) VALUES ('FILIAL S', :r) RETURNING idFilial"),
-                              {{QStringLiteral("r"), regional}})
-                           .toInt();
-    const int doSul = novoDia(novaUnidade(loja, QStringLiteral("UNIDADE SUL"), filial), Hoje.addDays(1));
+    const int regional = scalar(QStringLiteral("INSERT INTO dbCorporativo.tbgRegional (nmRegional) "
+                                               "VALUES ('REGIONAL SUL') RETURNING idRegional"))
+                                 .toInt();
+    const int filial =
+            scalar(QStringLiteral("INSERT INTO dbCorporativo.tbgFilial (nmFilial, idRegional) "
+                                  "VALUES ('FILIAL S', :r) RETURNING idFilial"),
+                   {{QStringLiteral("r"), regional}})
+                    .toInt();
+    const int doSul =
+            novoDia(novaUnidade(loja, QStringLiteral("UNIDADE SUL"), filial), Hoje.addDays(1));
     novoDia(unidade, Hoje.addDays(1));
     auto f = tela();
     EXPECT_EQ(f->lsvAgenda->topLevelItemCount(), 2);
@@ -327,13 +365,16 @@ TEST_F(AgendaAtendimento, ANewDaySaysWhereAttendancePlacesAreRegistered) {
     FormRegistry::instance().add<TfrmFalsoPostos>(QStringLiteral("TfrmCadUnidade"));
     logaAgenda(TodasOperacoes + QList<int>{100000000, 100000001, 100000002, 100000094});
     dialogs->allowUnscriptedMessages = false;
-    const QString caminho = QStringLiteral("O cadastro fica em Cadastro > Locais > Atendimento > Postos de Atendimento.");
+    const QString caminho = QStringLiteral(
+            "O cadastro fica em Cadastro > Locais > Atendimento > Postos de Atendimento.");
     exec(QStringLiteral("DELETE FROM tbgUnidade"));
     auto f = tela();
-    dialogs->answer(mrNo, QStringLiteral("Nenhuma das suas lojas tem posto de atendimento cadastrado"));
+    dialogs->answer(mrNo,
+                    QStringLiteral("Nenhuma das suas lojas tem posto de atendimento cadastrado"));
     QTest::mouseClick(f->btnIncluir, Qt::LeftButton);
     ASSERT_EQ(dialogs->messages.size(), 1u);
-    EXPECT_TRUE(dialogs->messages[0].text.contains(caminho)) << dialogs->messages[0].text.toStdString();
+    EXPECT_TRUE(dialogs->messages[0].text.contains(caminho))
+            << dialogs->messages[0].text.toStdString();
     EXPECT_EQ(dialogs->modalsShown.size(), 0u) << "the day's dialog does not open";
 
     // Another store of the user has one: the dialog opens; this store has none.
@@ -347,13 +388,16 @@ TEST_F(AgendaAtendimento, ANewDaySaysWhereAttendancePlacesAreRegistered) {
         g.dtInicio->setText(Hoje.addDays(5).toString(QStringLiteral("ddMMyyyy")));
         g.edtMeta->setValor(1500);
         EXPECT_EQ(g.cmbUnidade->count(), 1);
-        dialogs->answer(mrYes, QStringLiteral("A loja LOJA AGENDA não tem posto de atendimento cadastrado."));
+        dialogs->answer(
+                mrYes,
+                QStringLiteral("A loja LOJA AGENDA não tem posto de atendimento cadastrado."));
         dialogs->onModal(QStringLiteral("frmFalsoPostos"), [this](QDialog&) {
             unidade = novaUnidade(loja, QStringLiteral("POSTO NOVO"));
             return int(mrCancel);
         });
         QTest::mouseClick(g.btnGravar, Qt::LeftButton);
-        EXPECT_TRUE(dialogs->messages.back().text.startsWith(QStringLiteral("Selecione ao menos uma unidade!")));
+        EXPECT_TRUE(dialogs->messages.back().text.startsWith(
+                QStringLiteral("Selecione ao menos uma unidade!")));
         EXPECT_TRUE(dialogs->messages.back().text.contains(caminho));
         // Registered over the dialog, the place is offered with the date and goal as typed.
         EXPECT_EQ(g.cmbUnidade->count(), 2);
@@ -363,6 +407,10 @@ TEST_F(AgendaAtendimento, ANewDaySaysWhereAttendancePlacesAreRegistered) {
         return g.result();
     });
     QTest::mouseClick(f->btnIncluir, Qt::LeftButton);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgAgendaAtendimento WHERE idUnidade = :u"), {{QStringLiteral("u"), unidade}}).toInt(), 1);
+    EXPECT_EQ(
+            scalar(QStringLiteral("SELECT COUNT(*) FROM tbgAgendaAtendimento WHERE idUnidade = :u"),
+                   {{QStringLiteral("u"), unidade}})
+                    .toInt(),
+            1);
     dialogs->verifyConsumed();
 }

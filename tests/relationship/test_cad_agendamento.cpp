@@ -33,7 +33,9 @@ protected:
         return f;
     }
     void grava(TfrmCadAgendamento& f) { QTest::mouseClick(f.Button1, Qt::LeftButton); }
-    QString ultimaMensagem() const { return dialogs->messages.empty() ? QString() : dialogs->messages.back().text; }
+    QString ultimaMensagem() const {
+        return dialogs->messages.empty() ? QString() : dialogs->messages.back().text;
+    }
     int dia = 0;
 };
 
@@ -53,23 +55,48 @@ TEST_F(CadAgendamento, TheEightChecksRefuseInOrder) {
         f.medtTel1->setText(QStringLiteral("19988887777"));
     };
     const Caso casos[] = {
-        {"1 no name", 0, [](TfrmCadAgendamento& f) { f.medtTel1->setText(QStringLiteral("19988887777")); },
-         QStringLiteral("Campo o 'Nome' é obrigatório!"), QStringLiteral("edtNome")},
-        {"2 birth date that is no date", 0, [&](TfrmCadAgendamento& f) { valido(f); f.EdtDtNascimento->setText(QStringLiteral("31022000")); },
-         QStringLiteral("A data de Nascimento digitada é inválida!"), QStringLiteral("EdtDtNascimento")},
-        {"3 fourteen years old", 0,
-         [&](TfrmCadAgendamento& f) { valido(f); f.EdtDtNascimento->setText(Hoje.addYears(-14).toString(QStringLiteral("ddMMyyyy"))); },
-         QStringLiteral("Verifique a data de nascimento!"), QStringLiteral("EdtDtNascimento")},
-        {"4 neither CPF nor phone", 0, [](TfrmCadAgendamento& f) { f.edtNome->setText(QStringLiteral("MARIA")); },
-         QStringLiteral("Informe ao menos um dado de identificação (CPF / Telefone)!"), QStringLiteral("edtCPF")},
-        {"5 CPF with a wrong check digit", 0, [&](TfrmCadAgendamento& f) { valido(f); f.edtCPF->setText(QStringLiteral("12345678900")); },
-         QStringLiteral("CPF inválido!"), QStringLiteral("edtCPF")},
-        {"6 incomplete CEP", 0, [&](TfrmCadAgendamento& f) { valido(f); f.medtCEP->setText(QStringLiteral("1301")); },
-         QStringLiteral("Verifique o CEP informado!"), QStringLiteral("medtCEP")},
-        {"7 CEP without a street", 0, [&](TfrmCadAgendamento& f) { valido(f); f.medtCEP->setText(QStringLiteral("13015001")); },
-         QStringLiteral("Informe o endereço!"), QStringLiteral("cmbLogradouro")},
-        {"8 street without a number", marcada, [](TfrmCadAgendamento& f) { f.edtNumero->clear(); },
-         QStringLiteral("Informe o número da residência!"), QStringLiteral("edtNumero")},
+            {"1 no name", 0,
+             [](TfrmCadAgendamento& f) { f.medtTel1->setText(QStringLiteral("19988887777")); },
+             QStringLiteral("Campo o 'Nome' é obrigatório!"), QStringLiteral("edtNome")},
+            {"2 birth date that is no date", 0,
+             [&](TfrmCadAgendamento& f) {
+                 valido(f);
+                 f.EdtDtNascimento->setText(QStringLiteral("31022000"));
+             },
+             QStringLiteral("A data de Nascimento digitada é inválida!"),
+             QStringLiteral("EdtDtNascimento")},
+            {"3 fourteen years old", 0,
+             [&](TfrmCadAgendamento& f) {
+                 valido(f);
+                 f.EdtDtNascimento->setText(
+                         Hoje.addYears(-14).toString(QStringLiteral("ddMMyyyy")));
+             },
+             QStringLiteral("Verifique a data de nascimento!"), QStringLiteral("EdtDtNascimento")},
+            {"4 neither CPF nor phone", 0,
+             [](TfrmCadAgendamento& f) { f.edtNome->setText(QStringLiteral("MARIA")); },
+             QStringLiteral("Informe ao menos um dado de identificação (CPF / Telefone)!"),
+             QStringLiteral("edtCPF")},
+            {"5 CPF with a wrong check digit", 0,
+             [&](TfrmCadAgendamento& f) {
+                 valido(f);
+                 f.edtCPF->setText(QStringLiteral("12345678900"));
+             },
+             QStringLiteral("CPF inválido!"), QStringLiteral("edtCPF")},
+            {"6 incomplete CEP", 0,
+             [&](TfrmCadAgendamento& f) {
+                 valido(f);
+                 f.medtCEP->setText(QStringLiteral("1301"));
+             },
+             QStringLiteral("Verifique o CEP informado!"), QStringLiteral("medtCEP")},
+            {"7 CEP without a street", 0,
+             [&](TfrmCadAgendamento& f) {
+                 valido(f);
+                 f.medtCEP->setText(QStringLiteral("13015001"));
+             },
+             QStringLiteral("Informe o endereço!"), QStringLiteral("cmbLogradouro")},
+            {"8 street without a number", marcada,
+             [](TfrmCadAgendamento& f) { f.edtNumero->clear(); },
+             QStringLiteral("Informe o número da residência!"), QStringLiteral("edtNumero")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -101,9 +128,12 @@ TEST_F(CadAgendamento, AMinimalBookingSaves) {
         QString cpf, celular, nascimento;
     };
     const Caso casos[] = {
-        {"phone only", {}, QStringLiteral("19988887777"), {}},
-        {"valid CPF only", cpf(123), {}, {}},
-        {"fifteen years old", cpf(124), {}, Hoje.addYears(-15).toString(QStringLiteral("ddMMyyyy"))},
+            {"phone only", {}, QStringLiteral("19988887777"), {}},
+            {"valid CPF only", cpf(123), {}, {}},
+            {"fifteen years old",
+             cpf(124),
+             {},
+             Hoje.addYears(-15).toString(QStringLiteral("ddMMyyyy"))},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -120,7 +150,8 @@ TEST_F(CadAgendamento, AMinimalBookingSaves) {
 }
 
 TEST_F(CadAgendamento, ANewBookingKeepsWhatWasTypedAndWhoBookedIt) {
-    const int funcionario = novoFuncionario(QStringLiteral("CARLOS REPRESENTANTE"), QStringLiteral("PROMOTOR"));
+    const int funcionario =
+            novoFuncionario(QStringLiteral("CARLOS REPRESENTANTE"), QStringLiteral("PROMOTOR"));
     auto f = dialogo();
     f->edtNome->setText(QStringLiteral("MARIA DA SILVA"));
     f->cmbGenero->setCurrentIndex(1);
@@ -140,14 +171,30 @@ TEST_F(CadAgendamento, ANewBookingKeepsWhatWasTypedAndWhoBookedIt) {
     grava(*f);
     ASSERT_EQ(f->result(), mrOk);
     const int id = scalar(QStringLiteral("SELECT MAX(idAgendamento) FROM comAgendamento")).toInt();
-    EXPECT_EQ(campo(QStringLiteral("comAgendamento"), QStringLiteral("cdCPF"), QStringLiteral("idAgendamento"), id).toString(), cpf(55));
-    EXPECT_EQ(campo(QStringLiteral("comAgendamento"), QStringLiteral("cdTelefoneFixo"), QStringLiteral("idAgendamento"), id).toString(),
+    EXPECT_EQ(campo(QStringLiteral("comAgendamento"), QStringLiteral("cdCPF"),
+                    QStringLiteral("idAgendamento"), id)
+                      .toString(),
+              cpf(55));
+    EXPECT_EQ(campo(QStringLiteral("comAgendamento"), QStringLiteral("cdTelefoneFixo"),
+                    QStringLiteral("idAgendamento"), id)
+                      .toString(),
               QStringLiteral("1932324444"));
-    EXPECT_EQ(campo(QStringLiteral("comAgendamento"), QStringLiteral("idRepresentanteZorvi"), QStringLiteral("idAgendamento"), id).toInt(),
+    EXPECT_EQ(campo(QStringLiteral("comAgendamento"), QStringLiteral("idRepresentanteZorvi"),
+                    QStringLiteral("idAgendamento"), id)
+                      .toInt(),
               funcionario);
-    EXPECT_EQ(campo(QStringLiteral("comAgendamento"), QStringLiteral("cdContratoZorvi"), QStringLiteral("idAgendamento"), id).toInt(), 4321);
-    EXPECT_EQ(campo(QStringLiteral("comAgendamento"), QStringLiteral("flMasculino"), QStringLiteral("idAgendamento"), id).toInt(), 0);
-    EXPECT_EQ(campo(QStringLiteral("comAgendamento"), QStringLiteral("idUsuario"), QStringLiteral("idAgendamento"), id).toInt(), Local->idUsuario);
+    EXPECT_EQ(campo(QStringLiteral("comAgendamento"), QStringLiteral("cdContratoZorvi"),
+                    QStringLiteral("idAgendamento"), id)
+                      .toInt(),
+              4321);
+    EXPECT_EQ(campo(QStringLiteral("comAgendamento"), QStringLiteral("flMasculino"),
+                    QStringLiteral("idAgendamento"), id)
+                      .toInt(),
+              0);
+    EXPECT_EQ(campo(QStringLiteral("comAgendamento"), QStringLiteral("idUsuario"),
+                    QStringLiteral("idAgendamento"), id)
+                      .toInt(),
+              Local->idUsuario);
 }
 
 // Cancelled days and days already over (by the server's clock, not the
@@ -161,10 +208,12 @@ TEST_F(CadAgendamento, ClosedDaysRefuseBookings) {
         bool aceita;
     };
     const Caso casos[] = {
-        {"today", Hoje, false, Agora, true},
-        {"yesterday, logged in yesterday, after midnight", Hoje.addDays(-1), false, Agora, false},
-        {"future cancelled", Hoje.addDays(3), true, Agora, false},
-        {"today, server already past midnight", Hoje, false, QDateTime(Hoje.addDays(1), QTime(0, 30)), false},
+            {"today", Hoje, false, Agora, true},
+            {"yesterday, logged in yesterday, after midnight", Hoje.addDays(-1), false, Agora,
+             false},
+            {"future cancelled", Hoje.addDays(3), true, Agora, false},
+            {"today, server already past midnight", Hoje, false,
+             QDateTime(Hoje.addDays(1), QTime(0, 30)), false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -182,8 +231,10 @@ TEST_F(CadAgendamento, ClosedDaysRefuseBookings) {
 }
 
 TEST_F(CadAgendamento, EditingLoadsTheBookingAndSavesTheFullComplement) {
-    const int funcionario = novoFuncionario(QStringLiteral("ANA PROMOTORA"), QStringLiteral("PROMOTOR"));
-    const int id = novaMarcacao(dia, QStringLiteral("JOSE DOS SANTOS"), cpf(77), {}, rua, funcionario);
+    const int funcionario =
+            novoFuncionario(QStringLiteral("ANA PROMOTORA"), QStringLiteral("PROMOTOR"));
+    const int id =
+            novaMarcacao(dia, QStringLiteral("JOSE DOS SANTOS"), cpf(77), {}, rua, funcionario);
     const int semNada = novaMarcacao(dia, QStringLiteral("SEM ENDERECO"));
     {
         auto f = dialogo(id);
@@ -201,7 +252,9 @@ TEST_F(CadAgendamento, EditingLoadsTheBookingAndSavesTheFullComplement) {
         f->edtComplemento->setText(complemento);
         grava(*f);
         ASSERT_EQ(f->result(), mrOk);
-        EXPECT_EQ(campo(QStringLiteral("comAgendamento"), QStringLiteral("dsComplemento"), QStringLiteral("idAgendamento"), id).toString(),
+        EXPECT_EQ(campo(QStringLiteral("comAgendamento"), QStringLiteral("dsComplemento"),
+                        QStringLiteral("idAgendamento"), id)
+                          .toString(),
                   complemento);
     }
     auto g = dialogo(semNada);
@@ -212,16 +265,21 @@ TEST_F(CadAgendamento, EditingLoadsTheBookingAndSavesTheFullComplement) {
 
 TEST_F(CadAgendamento, ABookingWithASaleCannotBeChanged) {
     const int cliente = pessoaFisica(QStringLiteral("CLIENTE"), cpf(9));
-    const int venda = scalar(QStringLiteral("INSERT INTO tbgVenda (cdVenda, dtVenda, idPessoa, idLoja) VALUES (99, :d, :p, :l) RETURNING idVenda"),
-                             {{QStringLiteral("d"), Agora}, {QStringLiteral("p"), cliente}, {QStringLiteral("l"), loja}})
-                          .toInt();
+    const int venda = scalar(QStringLiteral("INSERT INTO tbgVenda (cdVenda, dtVenda, idPessoa, "
+                                            "idLoja) VALUES (99, :d, :p, :l) RETURNING idVenda"),
+                             {{QStringLiteral("d"), Agora},
+                              {QStringLiteral("p"), cliente},
+                              {QStringLiteral("l"), loja}})
+                              .toInt();
     const int id = novaMarcacao(dia, QStringLiteral("JOSE"), {}, venda);
     auto f = dialogo(id);
     f->edtNome->setText(QStringLiteral("OUTRO NOME"));
     grava(*f);
     EXPECT_NE(f->result(), mrOk);
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Registro selecionado Já foi Gerado Venda!"));
-    EXPECT_EQ(campo(QStringLiteral("comAgendamento"), QStringLiteral("nmPessoa"), QStringLiteral("idAgendamento"), id).toString(),
+    EXPECT_EQ(campo(QStringLiteral("comAgendamento"), QStringLiteral("nmPessoa"),
+                    QStringLiteral("idAgendamento"), id)
+                      .toString(),
               QStringLiteral("JOSE"));
 }
 
@@ -229,15 +287,21 @@ TEST_F(CadAgendamento, ABookingWithASaleCannotBeChanged) {
 
 namespace {
 
-QByteArray resposta(const QString& cep, const QString& logradouro, const QString& bairro, const QString& localidade) {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xmlcep><cep>%1</cep><logradouro>%2</logradouro>"
-                          "<complemento></complemento><bairro>%3</bairro><localidade>%4</localidade><uf>SP</uf>"
+QByteArray resposta(const QString& cep, const QString& logradouro, const QString& bairro,
+                    const QString& localidade) {
+    return QStringLiteral("<?xml version=\"1.0\" "
+                          "encoding=\"UTF-8\"?>\n<xmlcep><cep>%1</cep><logradouro>%2</logradouro>"
+                          "<complemento></complemento><bairro>%3</bairro><localidade>%4</"
+                          "localidade><uf>SP</uf>"
                           "<ibge>3509502</ibge></xmlcep>")
-        .arg(cep, logradouro.toHtmlEscaped(), bairro.toHtmlEscaped(), localidade.toHtmlEscaped())
-        .toUtf8();
+            .arg(cep, logradouro.toHtmlEscaped(), bairro.toHtmlEscaped(),
+                 localidade.toHtmlEscaped())
+            .toUtf8();
 }
 
-FakeResponse xml(const QByteArray& corpo) { return FakeResponse::text(corpo).header("Content-Type", "application/xml"); }
+FakeResponse xml(const QByteArray& corpo) {
+    return FakeResponse::text(corpo).header("Content-Type", "application/xml");
+}
 
 } // namespace
 
@@ -246,7 +310,8 @@ protected:
     void SetUp() override {
         CadAgendamento::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(TestCertificates::instance().ok()) << TestCertificates::instance().error.toStdString();
+        ASSERT_TRUE(TestCertificates::instance().ok())
+                << TestCertificates::instance().error.toStdString();
         servico = std::make_unique<FakeHttpServer>(TestCertificates::instance());
         ASSERT_TRUE(servico->listening()) << servico->error().toStdString();
         qputenv("IVELO_VIACEPHOST", servico->baseUrl().toUtf8());
@@ -265,7 +330,9 @@ protected:
         return f;
     }
     int ruas(const QString& nome) {
-        return scalar(QStringLiteral("SELECT COUNT(*) FROM tbgLogradouro WHERE nmLogradouro = :n"), {{QStringLiteral("n"), nome}}).toInt();
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM tbgLogradouro WHERE nmLogradouro = :n"),
+                      {{QStringLiteral("n"), nome}})
+                .toInt();
     }
     std::unique_ptr<FakeHttpServer> servico;
 };
@@ -273,10 +340,11 @@ protected:
 // A street of the same name, registered earlier with another CEP, is not
 // the street of this CEP: the CEP decides before the names.
 TEST_F(CadAgendamentoCEP, AKnownCepFindsTheStreetOfThatCep) {
-    const int outra = logradouro(QStringLiteral("Rua Barão de Jaguara"), centro, QStringLiteral("13025000"));
+    const int outra =
+            logradouro(QStringLiteral("Rua Barão de Jaguara"), centro, QStringLiteral("13025000"));
     servico->route("GET", QStringLiteral("/ws/13025000/xml/"),
-                   xml(resposta(QStringLiteral("13025-000"), QStringLiteral("Rua Barão de Jaguara"), QStringLiteral("Centro"),
-                                QStringLiteral("Campinas"))));
+                   xml(resposta(QStringLiteral("13025-000"), QStringLiteral("Rua Barão de Jaguara"),
+                                QStringLiteral("Centro"), QStringLiteral("Campinas"))));
     auto f = consulta(QStringLiteral("13025000"));
     EXPECT_TRUE(dialogs->messages.empty()) << ultimaMensagem().toStdString();
     EXPECT_EQ(f->Endereco.idLogradouro, outra);
@@ -291,8 +359,8 @@ TEST_F(CadAgendamentoCEP, AKnownCepFindsTheStreetOfThatCep) {
 
 TEST_F(CadAgendamentoCEP, AStreetTheRegistryLacksIsRegisteredOnce) {
     servico->route("GET", QStringLiteral("/ws/13015002/xml/"),
-                   xml(resposta(QStringLiteral("13015-002"), QStringLiteral("Rua Nova d'Oeste"), QStringLiteral("Centro"),
-                                QStringLiteral("Campinas"))));
+                   xml(resposta(QStringLiteral("13015-002"), QStringLiteral("Rua Nova d'Oeste"),
+                                QStringLiteral("Centro"), QStringLiteral("Campinas"))));
     auto f = consulta(QStringLiteral("13015002"));
     ASSERT_GT(f->Endereco.idLogradouro, 0);
     EXPECT_EQ(f->Endereco.idBairro, centro);
@@ -329,18 +397,24 @@ TEST_F(CadAgendamentoCEP, FailedLookUpsAreReportedAndChangeNothing) {
         FakeResponse resposta;
         QString mensagem;
     };
-    FakeResponse lento = xml(resposta(QStringLiteral("13015-001"), QStringLiteral("X"), {}, QStringLiteral("Campinas")));
+    FakeResponse lento = xml(resposta(QStringLiteral("13015-001"), QStringLiteral("X"), {},
+                                      QStringLiteral("Campinas")));
     lento.delayMs = 3000;
     const Caso casos[] = {
-        {"unknown CEP", QStringLiteral("13015003"), xml("<?xml version=\"1.0\"?><xmlcep><erro>true</erro></xmlcep>"),
-         QStringLiteral("Nenhum endereço encontrado, verifique o CEP e tente novamente!")},
-        {"malformed reply", QStringLiteral("13015004"), FakeResponse::text("<html><body>manutenção</body></html"),
-         QStringLiteral("Não foi possível consultar o CEP")},
-        {"entity in the reply", QStringLiteral("13015005"),
-         xml("<?xml version=\"1.0\"?><!DOCTYPE xmlcep [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
-             "<xmlcep><cep>&x;</cep><logradouro>&x;</logradouro><localidade>A</localidade><uf>SP</uf></xmlcep>"),
-         QStringLiteral("Não foi possível consultar o CEP")},
-        {"time-out", QStringLiteral("13015006"), lento, QStringLiteral("Não foi possível consultar o CEP")},
+            {"unknown CEP", QStringLiteral("13015003"),
+             xml("<?xml version=\"1.0\"?><xmlcep><erro>true</erro></xmlcep>"),
+             QStringLiteral("Nenhum endereço encontrado, verifique o CEP e tente novamente!")},
+            {"malformed reply", QStringLiteral("13015004"),
+             FakeResponse::text("<html><body>manutenção</body></html"),
+             QStringLiteral("Não foi possível consultar o CEP")},
+            {"entity in the reply", QStringLiteral("13015005"),
+             xml("<?xml version=\"1.0\"?><!DOCTYPE xmlcep [<!ENTITY x SYSTEM "
+                 "\"file:///etc/passwd\">]>"
+                 "<xmlcep><cep>&x;</cep><logradouro>&x;</logradouro><localidade>A</"
+                 "localidade><uf>SP</uf></xmlcep>"),
+             QStringLiteral("Não foi possível consultar o CEP")},
+            {"time-out", QStringLiteral("13015006"), lento,
+             QStringLiteral("Não foi possível consultar o CEP")},
     };
     const int antes = contaLinhas(QStringLiteral("tbgLogradouro"));
     for (const Caso& c : casos) {
@@ -359,8 +433,8 @@ TEST_F(CadAgendamentoCEP, FailedLookUpsAreReportedAndChangeNothing) {
 // opens district and street again.
 TEST_F(CadAgendamentoCEP, EditingTheCepUnlocksTheAddress) {
     servico->route("GET", QStringLiteral("/ws/13015001/xml/"),
-                   xml(resposta(QStringLiteral("13015-001"), QStringLiteral("Rua Barão de Jaguara"), QStringLiteral("Centro"),
-                                QStringLiteral("Campinas"))));
+                   xml(resposta(QStringLiteral("13015-001"), QStringLiteral("Rua Barão de Jaguara"),
+                                QStringLiteral("Centro"), QStringLiteral("Campinas"))));
     auto f = consulta(QStringLiteral("13015001"));
     f->edtNumero->setText(QStringLiteral("5"));
     ASSERT_FALSE(f->cmbLogradouro->isEnabled());

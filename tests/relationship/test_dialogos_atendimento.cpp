@@ -102,19 +102,25 @@ TEST_F(LocalizaVenda, EachOptionFindsTheSalesOfTheUsersStoresOnly) {
         const char* texto;
         QStringList vendas;
     } casos[] = {
-        {"sale code", TfrmLocalizaVenda::CodigoVenda, "5001", {u"5001"_s}},
-        {"a sale of a store not linked", TfrmLocalizaVenda::CodigoVenda, "5004", {}},
-        {"a code that is no number", TfrmLocalizaVenda::CodigoVenda, "50 OR 1=1", {}},
-        {"name, any part, accents ignored", TfrmLocalizaVenda::Nome, "otica", {u"5002"_s}},
-        {"an empty name lists every sale", TfrmLocalizaVenda::Nome, "", {u"5001"_s, u"5002"_s, u"5003"_s}},
-        {"a typed % is itself", TfrmLocalizaVenda::Nome, "50%", {u"5002"_s}},
-        {"a typed _ is itself", TfrmLocalizaVenda::Nome, "A_A", {}},
-        {"CPF as stored", TfrmLocalizaVenda::CpfCnpj, "52998224725", {u"5001"_s}},
-        {"CNPJ as stored", TfrmLocalizaVenda::CpfCnpj, "11222333000181", {u"5002"_s}},
-        {"customer code beginning", TfrmLocalizaVenda::CodigoCliente, "12", {u"5001"_s, u"5002"_s}},
-        {"customer code, % is no wildcard", TfrmLocalizaVenda::CodigoCliente, "%", {}},
-        {"store code", TfrmLocalizaVenda::CodigoLoja, "10", {u"5001"_s, u"5003"_s}},
-        {"the code of a store not linked", TfrmLocalizaVenda::CodigoLoja, "30", {}},
+            {"sale code", TfrmLocalizaVenda::CodigoVenda, "5001", {u"5001"_s}},
+            {"a sale of a store not linked", TfrmLocalizaVenda::CodigoVenda, "5004", {}},
+            {"a code that is no number", TfrmLocalizaVenda::CodigoVenda, "50 OR 1=1", {}},
+            {"name, any part, accents ignored", TfrmLocalizaVenda::Nome, "otica", {u"5002"_s}},
+            {"an empty name lists every sale",
+             TfrmLocalizaVenda::Nome,
+             "",
+             {u"5001"_s, u"5002"_s, u"5003"_s}},
+            {"a typed % is itself", TfrmLocalizaVenda::Nome, "50%", {u"5002"_s}},
+            {"a typed _ is itself", TfrmLocalizaVenda::Nome, "A_A", {}},
+            {"CPF as stored", TfrmLocalizaVenda::CpfCnpj, "52998224725", {u"5001"_s}},
+            {"CNPJ as stored", TfrmLocalizaVenda::CpfCnpj, "11222333000181", {u"5002"_s}},
+            {"customer code beginning",
+             TfrmLocalizaVenda::CodigoCliente,
+             "12",
+             {u"5001"_s, u"5002"_s}},
+            {"customer code, % is no wildcard", TfrmLocalizaVenda::CodigoCliente, "%", {}},
+            {"store code", TfrmLocalizaVenda::CodigoLoja, "10", {u"5001"_s, u"5003"_s}},
+            {"the code of a store not linked", TfrmLocalizaVenda::CodigoLoja, "30", {}},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -138,8 +144,10 @@ TEST_F(LocalizaVenda, ASaleIsChosenByDoubleClickOrEnterOnItsLine) {
         QTest::keyClick(f.lsvVendas, Qt::Key_Return);
         EXPECT_TRUE(f.isVisible());
         selecionaLinha(f.lsvVendas, 2);
-        if (duploClique) emit f.lsvVendas->itemDoubleClicked(f.lsvVendas->topLevelItem(2), 0);
-        else QTest::keyClick(f.lsvVendas, Qt::Key_Return);
+        if (duploClique)
+            emit f.lsvVendas->itemDoubleClicked(f.lsvVendas->topLevelItem(2), 0);
+        else
+            QTest::keyClick(f.lsvVendas, Qt::Key_Return);
         EXPECT_EQ(f.result(), mrOk);
         EXPECT_EQ(f.cdVenda, 5003);
         EXPECT_EQ(f.qry->FieldByName(u"cdVenda"_s).AsInteger(), 5003);
@@ -168,10 +176,12 @@ TEST_F(ConfiguraEmail, EachAddressIsCheckedBeforeItIsAdded) {
         const char* email;
         const char* mensagem;
     } casos[] = {
-        {"no label", "  ", "gerente@otica.com.br", "Informe uma identificação para o registro!"},
-        {"no address", "GERENTE", "  ", "Informe o endereço de email!"},
-        {"not an address", "GERENTE", "gerente@", "O email informado é inválido!"},
-        {"a second line in the address", "GERENTE", "gerente@otica.com.br\r\nBcc: x@y.com", "O email informado é inválido!"},
+            {"no label", "  ", "gerente@otica.com.br",
+             "Informe uma identificação para o registro!"},
+            {"no address", "GERENTE", "  ", "Informe o endereço de email!"},
+            {"not an address", "GERENTE", "gerente@", "O email informado é inválido!"},
+            {"a second line in the address", "GERENTE", "gerente@otica.com.br\r\nBcc: x@y.com",
+             "O email informado é inválido!"},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -189,7 +199,8 @@ TEST_F(ConfiguraEmail, AddressesAreAddedTwiceIfAskedAndRemovedAfterTheQuestion) 
     EXPECT_TRUE(f.edtEmail->text().isEmpty());
     adiciona(f, u"CÓPIA"_s, u"supervisao@otica.com.br"_s);
     EXPECT_EQ(colunaLista(f.lsvEmails, 0), (QStringList{u"SUPERVISÃO"_s, u"CÓPIA"_s}));
-    EXPECT_EQ(colunaLista(f.lsvEmails, 1), (QStringList{u"supervisao@otica.com.br"_s, u"supervisao@otica.com.br"_s}));
+    EXPECT_EQ(colunaLista(f.lsvEmails, 1),
+              (QStringList{u"supervisao@otica.com.br"_s, u"supervisao@otica.com.br"_s}));
 
     f.lsvEmails->setCurrentItem(nullptr);
     f.lsvEmails->clearSelection();
@@ -207,7 +218,8 @@ TEST_F(ConfiguraEmail, AddressesAreAddedTwiceIfAskedAndRemovedAfterTheQuestion) 
     EXPECT_EQ(contaLinhas(u"comScriptEmail"_s), 1);
 }
 
-TEST_F(ConfiguraEmail, AnEntryAnotherWorkstationRemovedIsReportedAndWithoutTheOperationNothingChanges) {
+TEST_F(ConfiguraEmail,
+       AnEntryAnotherWorkstationRemovedIsReportedAndWithoutTheOperationNothingChanges) {
     TfrmConfiguraEmail f;
     f.show();
     adiciona(f, u"GERENTE"_s, u"gerente@otica.com.br"_s);

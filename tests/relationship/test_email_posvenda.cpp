@@ -29,15 +29,16 @@ Lido le(const QByteArray& mensagem) {
     f.close();
     QProcess py;
     py.start(u"/usr/bin/python3"_s,
-             {u"-c"_s, u"import email,sys\n"
-                       "from email import policy\n"
-                       "m=email.message_from_bytes(open(sys.argv[1],'rb').read(),policy=policy.default)\n"
-                       "a=list(m.iter_attachments())[0]\n"
-                       "b=m.get_body(('html',))\n"
-                       "print(m['Subject']);print(m['From']);print(m['Reply-To']);print(m['To'])\n"
-                       "print(a.get_filename());print(a.get_content_type())\n"
-                       "print('Prezados(as)' in b.get_content() and b.get_content_charset()=='utf-8')\n"
-                       "print(a.get_content()[:5].decode('latin-1'))\n"_s,
+             {u"-c"_s,
+              u"import email,sys\n"
+              "from email import policy\n"
+              "m=email.message_from_bytes(open(sys.argv[1],'rb').read(),policy=policy.default)\n"
+              "a=list(m.iter_attachments())[0]\n"
+              "b=m.get_body(('html',))\n"
+              "print(m['Subject']);print(m['From']);print(m['Reply-To']);print(m['To'])\n"
+              "print(a.get_filename());print(a.get_content_type())\n"
+              "print('Prezados(as)' in b.get_content() and b.get_content_charset()=='utf-8')\n"
+              "print(a.get_content()[:5].decode('latin-1'))\n"_s,
               eml});
     py.waitForFinished(20000);
     const QStringList l = QString::fromUtf8(py.readAllStandardOutput()).split(u'\n');
@@ -66,31 +67,41 @@ protected:
         loja = novaLoja(10, u"LOJA CENTRO"_s, true);
         const int empresa = novoCliente(u"Ótica Centro Ltda "_s, u"11222333000181"_s, 90);
         const int gerente = novoCliente(u"GERENTE"_s, u"39053344705"_s, 91);
-        exec(u"UPDATE tbgPessoa SET dsEmail = 'loja@otica.test' WHERE idPessoa = :p"_s, {{u"p"_s, empresa}});
-        exec(u"UPDATE tbgPessoa SET dsEmail = ' gerente@otica.test ' WHERE idPessoa = :p"_s, {{u"p"_s, gerente}});
+        exec(u"UPDATE tbgPessoa SET dsEmail = 'loja@otica.test' WHERE idPessoa = :p"_s,
+             {{u"p"_s, empresa}});
+        exec(u"UPDATE tbgPessoa SET dsEmail = ' gerente@otica.test ' WHERE idPessoa = :p"_s,
+             {{u"p"_s, gerente}});
         exec(u"UPDATE tbgLoja SET idPessoaJuridica = :e, idResponsavel = :g WHERE idLoja = :l"_s,
              {{u"e"_s, empresa}, {u"g"_s, gerente}, {u"l"_s, loja}});
         exec(u"INSERT INTO comScriptEmail (dsIdentificacao, dsEmail) VALUES ('SAC', 'sac@rede.test')"_s);
         exec(u"INSERT INTO comScriptEmail (dsIdentificacao, dsEmail) VALUES ('LOJA', 'loja@otica.test')"_s);
         // A customer's name is no file name.
         venda = novaVenda(1001, loja, novoCliente(u"ANA/../SOUZA"_s, u"52998224725"_s, 1));
-        const int script = scalar(u"INSERT INTO comScriptAtendimento (dsTitulo) VALUES ('S') RETURNING idScript"_s).toInt();
+        const int script =
+                scalar(u"INSERT INTO comScriptAtendimento (dsTitulo) VALUES ('S') RETURNING idScript"_s)
+                        .toInt();
         for (int i = 1; i <= 2; ++i)
-            pergunta[i] = scalar(u"INSERT INTO comScriptPergunta (idScript, nnOrdem, dsPergunta) VALUES (:s, :o, :d) RETURNING idScriptPergunta"_s,
-                                 {{u"s"_s, script}, {u"o"_s, i}, {u"d"_s, i == 1 ? u"atendimento"_s : u"prazo"_s}})
-                             .toInt();
+            pergunta[i] =
+                    scalar(u"INSERT INTO comScriptPergunta (idScript, nnOrdem, dsPergunta) VALUES (:s, :o, :d) RETURNING idScriptPergunta"_s,
+                           {{u"s"_s, script},
+                            {u"o"_s, i},
+                            {u"d"_s, i == 1 ? u"atendimento"_s : u"prazo"_s}})
+                            .toInt();
         const int tipo = novoTipoFeedback(u"ATENDIMENTO RUIM"_s, true);
-        const int feedback = novoFeedback(venda, tipo, QDateTime(QDate(2026, 5, 20), QTime(9, 0)), u"Registro via atendimento Pós-Venda"_s);
-        posVenda = scalar(u"INSERT INTO comPosVenda (idVenda, idStatusPosVenda, idUsuario, nnNPS, idFeedback) VALUES (:v, 2, 1, 3, :f) "
+        const int feedback = novoFeedback(venda, tipo, QDateTime(QDate(2026, 5, 20), QTime(9, 0)),
+                                          u"Registro via atendimento Pós-Venda"_s);
+        posVenda = scalar(u"INSERT INTO comPosVenda (idVenda, idStatusPosVenda, idUsuario, nnNPS, "
+                          u"idFeedback) VALUES (:v, 2, 1, 3, :f) "
                           "RETURNING idPosVenda"_s,
                           {{u"v"_s, venda}, {u"f"_s, feedback}})
-                       .toInt();
+                           .toInt();
     }
     void resposta(int idPergunta, int satisfacao) {
         exec(u"INSERT INTO comPosVendaResposta (idPosVenda, idScriptPergunta, nnSatisfacao, dsObservacao) VALUES (:pv, :p, :s, 'DEMOROU')"_s,
              {{u"pv"_s, posVenda}, {u"p"_s, idPergunta}, {u"s"_s, satisfacao}});
     }
-    posvenda::EnvioPosVenda envia(const FakeSmtpServer& servidor, quint16 porta = 0, const QString& senha = {}) {
+    posvenda::EnvioPosVenda envia(const FakeSmtpServer& servidor, quint16 porta = 0,
+                                  const QString& senha = {}) {
         net::SmtpAccount conta;
         conta.host = servidor.host();
         conta.port = porta ? porta : servidor.port();
@@ -102,17 +113,20 @@ protected:
         o.extraCaFile = TestCertificates::instance().caFile;
         posvenda::EmailPosVenda dados;
         dados.idVenda = venda;
-        dados.nmRazaoSocial = scalar(u"SELECT nmRazaoSocial FROM vwLoja WHERE idLoja = :l"_s, {{u"l"_s, loja}}).toString();
+        dados.nmRazaoSocial =
+                scalar(u"SELECT nmRazaoSocial FROM vwLoja WHERE idLoja = :l"_s, {{u"l"_s, loja}})
+                        .toString();
         dados.idUsuario = Local->idUsuario;
         dados.nmUsuario = u"OPERADORA"_s;
         dados.Aplicacao = u"Ivelo - Versão 2.0"_s;
         return posvenda::EnviaEmailPosVenda(conn(), dados, conta, o);
     }
     int eventos() {
-        return scalar(u"SELECT COUNT(*) FROM tbgEventoVenda WHERE idVenda = :v AND idTipoEvento = 2 "
+        return scalar(u"SELECT COUNT(*) FROM tbgEventoVenda WHERE idVenda = :v AND idTipoEvento = "
+                      u"2 "
                       "AND dsEvento = 'Email de feedback enviado com sucesso!'"_s,
                       {{u"v"_s, venda}})
-            .toInt();
+                .toInt();
     }
     int loja = 0;
     int venda = 0;
@@ -121,7 +135,8 @@ protected:
 };
 
 TEST_F(EmailInsatisfacao, TheReportGoesToEveryRecipientAndTheSendIsWrittenAsAnEvent) {
-    ASSERT_TRUE(TestCertificates::instance().ok()) << TestCertificates::instance().error.toStdString();
+    ASSERT_TRUE(TestCertificates::instance().ok())
+            << TestCertificates::instance().error.toStdString();
     FakeSmtpServer servidor;
     ASSERT_TRUE(servidor.running()) << servidor.error().toStdString();
     resposta(pergunta[1], 0);
@@ -135,12 +150,13 @@ TEST_F(EmailInsatisfacao, TheReportGoesToEveryRecipientAndTheSendIsWrittenAsAnEv
     EXPECT_TRUE(recebidas[0].tls);
     EXPECT_EQ(recebidas[0].mailFrom, servidor.config().user);
     // The fixed ones, the store's, its responsible's; a repeated address stays.
-    EXPECT_EQ(recebidas[0].rcptTo,
-              (QStringList{u"sac@rede.test"_s, u"loja@otica.test"_s, u"loja@otica.test"_s, u"gerente@otica.test"_s}));
+    EXPECT_EQ(recebidas[0].rcptTo, (QStringList{u"sac@rede.test"_s, u"loja@otica.test"_s,
+                                                u"loja@otica.test"_s, u"gerente@otica.test"_s}));
     EXPECT_FALSE(recebidas[0].data.contains(servidor.config().password.toUtf8()));
     const Lido m = le(recebidas[0].data);
     EXPECT_EQ(m.assunto, u"Atendimento Pós Venda - ÓTICA CENTRO LTDA"_s);
-    EXPECT_EQ(m.de, u"Atendimento Pós Venda - ÓTICA CENTRO LTDA <"_s + servidor.config().user + u">"_s);
+    EXPECT_EQ(m.de,
+              u"Atendimento Pós Venda - ÓTICA CENTRO LTDA <"_s + servidor.config().user + u">"_s);
     EXPECT_EQ(m.responderPara, servidor.config().user);
     EXPECT_EQ(m.para, u"sac@rede.test, loja@otica.test, loja@otica.test, gerente@otica.test"_s);
     EXPECT_EQ(m.anexo, u"1001 - ANA . SOUZA.pdf"_s);
@@ -173,8 +189,8 @@ TEST_F(EmailInsatisfacao, NothingIsSentOrWrittenWhenTheSendFailsOrThereIsNothing
         quint16 porta;
         R esperado;
     } casos[] = {
-        {"a recipient refused", &servidorRecusa, 0, R::FalhaEnvio},
-        {"the server down", &fora, portaFora, R::FalhaConexao},
+            {"a recipient refused", &servidorRecusa, 0, R::FalhaEnvio},
+            {"the server down", &fora, portaFora, R::FalhaConexao},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -197,16 +213,17 @@ TEST(NomeArquivoPosVenda, KeepsTheFileInItsFolder) {
         const char* nome;
         const char* esperado;
     } casos[] = {
-        {" 1001 ", " MARIA DA SILVA ", "1001 - MARIA DA SILVA.pdf"},
-        {"1002", "../../etc/passwd", "1002 - . . etc passwd.pdf"},
-        {"1003", "JOSÉ\\C:\\X", "1003 - JOSÉ C X.pdf"},
-        {"1004", "A\tB\nC", "1004 - A B C.pdf"},
-        {"1005", "MARIA\u202e\u200bFDP.EXE", "1005 - MARIAFDP.EXE.pdf"},
-        {"", "", "AtendimentoPosVenda.pdf"},
+            {" 1001 ", " MARIA DA SILVA ", "1001 - MARIA DA SILVA.pdf"},
+            {"1002", "../../etc/passwd", "1002 - . . etc passwd.pdf"},
+            {"1003", "JOSÉ\\C:\\X", "1003 - JOSÉ C X.pdf"},
+            {"1004", "A\tB\nC", "1004 - A B C.pdf"},
+            {"1005", "MARIA\u202e\u200bFDP.EXE", "1005 - MARIAFDP.EXE.pdf"},
+            {"", "", "AtendimentoPosVenda.pdf"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        const QString nome = posvenda::NomeArquivoPosVenda(QString::fromUtf8(c.codigo), QString::fromUtf8(c.nome));
+        const QString nome = posvenda::NomeArquivoPosVenda(QString::fromUtf8(c.codigo),
+                                                           QString::fromUtf8(c.nome));
         EXPECT_EQ(nome, QString::fromUtf8(c.esperado));
         EXPECT_FALSE(nome.contains(u'/'));
         EXPECT_FALSE(nome.contains(u".."_s));

@@ -26,7 +26,8 @@ protected:
     QStringList lista(TfrmCadTipoFeedback& f) {
         QStringList out;
         for (f.QRY->First(); !f.QRY->Eof(); f.QRY->Next())
-            out << f.QRY->FieldByName(u"dsTipoFeedback"_s).AsString() + u" / "_s + f.QRY->FieldByName(u"Tipo"_s).AsString();
+            out << f.QRY->FieldByName(u"dsTipoFeedback"_s).AsString() + u" / "_s +
+                            f.QRY->FieldByName(u"Tipo"_s).AsString();
         return out;
     }
     void grava(TfrmCadTipoFeedback& f, const QString& descricao, int tipo) {
@@ -46,11 +47,15 @@ TEST_F(TiposFeedback, TypesAreSavedPositiveOrNegativeAndListedPositiveFirst) {
     grava(f, u"ATRASO NA ENTREGA"_s, 1);
     grava(f, u"BOM ATENDIMENTO"_s, 0);
     grava(f, u"ARMAÇÃO BONITA"_s, 0);
-    EXPECT_EQ(scalar(u"SELECT flNegativo FROM comTipoFeedback WHERE dsTipoFeedback = 'ATRASO NA ENTREGA'"_s).toInt(), 1);
+    EXPECT_EQ(
+            scalar(u"SELECT flNegativo FROM comTipoFeedback WHERE dsTipoFeedback = 'ATRASO NA ENTREGA'"_s)
+                    .toInt(),
+            1);
     f.PGC->setCurrentWidget(f.tbsLista);
     QTest::keyClick(f.dbg, Qt::Key_F5);
-    EXPECT_EQ(lista(f), (QStringList{u"ARMAÇÃO BONITA / Positivo"_s, u"BOM ATENDIMENTO / Positivo"_s,
-                                     u"ATRASO NA ENTREGA / Negativo"_s}));
+    EXPECT_EQ(lista(f),
+              (QStringList{u"ARMAÇÃO BONITA / Positivo"_s, u"BOM ATENDIMENTO / Positivo"_s,
+                           u"ATRASO NA ENTREGA / Negativo"_s}));
 
     // Changing the kind makes it a complaint.
     ASSERT_TRUE(f.QRY->Locate(u"dsTipoFeedback"_s, u"BOM ATENDIMENTO"_s));
@@ -58,7 +63,10 @@ TEST_F(TiposFeedback, TypesAreSavedPositiveOrNegativeAndListedPositiveFirst) {
     EXPECT_EQ(f.rgTipo->ItemIndex(), 0);
     f.rgTipo->setItemIndex(1);
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-    EXPECT_EQ(scalar(u"SELECT flNegativo FROM comTipoFeedback WHERE dsTipoFeedback = 'BOM ATENDIMENTO'"_s).toInt(), 1);
+    EXPECT_EQ(
+            scalar(u"SELECT flNegativo FROM comTipoFeedback WHERE dsTipoFeedback = 'BOM ATENDIMENTO'"_s)
+                    .toInt(),
+            1);
 
     f.cmbLocalizaPor->setCurrentIndex(1);
     f.EdtTextoLocaliza->setText(u"posit"_s);
@@ -77,7 +85,8 @@ TEST_F(TiposFeedback, ADescriptionIsRequiredAndATypeInUseStays) {
 
     const int tipo = novoTipoFeedback(u"RECLAMAÇÃO DO PREÇO"_s, true);
     const int loja = novaLoja(5, u"LOJA"_s, true);
-    novoFeedback(novaVenda(77, loja, novoCliente(u"JOAO"_s, u"11144477735"_s, 9)), tipo, QDateTime::currentDateTime());
+    novoFeedback(novaVenda(77, loja, novoCliente(u"JOAO"_s, u"11144477735"_s, 9)), tipo,
+                 QDateTime::currentDateTime());
     f.PGC->setCurrentWidget(f.tbsLista);
     QTest::keyClick(f.dbg, Qt::Key_F5);
     ASSERT_TRUE(f.QRY->Locate(u"idTipoFeedback"_s, tipo));
@@ -101,27 +110,34 @@ protected:
         const int ana = novoCliente(u"ANA"_s, u"52998224725"_s, 1);
         const int beto = novoCliente(u"BETO"_s, u"11144477735"_s, 2);
         // A sale of last year, whose feedback came this month.
-        const int vendaCentro = novaVenda(101, centro, ana, 0, QDateTime(QDate(2025, 11, 3), QTime(9, 0)));
+        const int vendaCentro =
+                novaVenda(101, centro, ana, 0, QDateTime(QDate(2025, 11, 3), QTime(9, 0)));
         const int vendaShopping = novaVenda(102, centro, beto, shopping);
         const int vendaNorte = novaVenda(201, norte, ana);
         const int vendaAlheia = novaVenda(301, alheia, beto);
-        novoFeedback(vendaCentro, reclamacao, QDateTime(QDate(2026, 5, 2), QTime(8, 0)), u"DEMOROU"_s);
+        novoFeedback(vendaCentro, reclamacao, QDateTime(QDate(2026, 5, 2), QTime(8, 0)),
+                     u"DEMOROU"_s);
         novoFeedback(vendaCentro, elogio, QDateTime(QDate(2026, 5, 31), QTime(23, 59)));
         novoFeedback(vendaShopping, elogio, QDateTime(QDate(2026, 5, 15), QTime(10, 0)));
         novoFeedback(vendaNorte, reclamacao, QDateTime(QDate(2026, 5, 20), QTime(10, 0)));
         novoFeedback(vendaAlheia, reclamacao, QDateTime(QDate(2026, 5, 20), QTime(10, 0)));
-        novoFeedback(vendaCentro, elogio, QDateTime(QDate(2026, 6, 1), QTime(0, 0))); // after the period
+        novoFeedback(vendaCentro, elogio,
+                     QDateTime(QDate(2026, 6, 1), QTime(0, 0))); // after the period
     }
     void marcaUnidades(TfrmImpFeedback& f, const QStringList& nomes) {
         QListWidget* clb = f.clbUnidades->clb;
         for (int i = 0; i < clb->count(); ++i)
-            clb->item(i)->setCheckState(nomes.contains(clb->item(i)->text()) ? Qt::Checked : Qt::Unchecked);
+            clb->item(i)->setCheckState(nomes.contains(clb->item(i)->text()) ? Qt::Checked
+                                                                             : Qt::Unchecked);
     }
     QStringList linhas(TfrmImpFeedback& f) {
         QStringList out;
         for (f.qryRelatorio->First(); !f.qryRelatorio->Eof(); f.qryRelatorio->Next())
-            out << f.qryRelatorio->FieldByName(u"cdVenda"_s).AsString() + u" "_s + f.qryRelatorio->FieldByName(u"Tipo"_s).AsString() +
-                       u" "_s + f.qryRelatorio->FieldByName(u"dtRegistro"_s).AsDateTime().toString(u"dd/MM"_s);
+            out << f.qryRelatorio->FieldByName(u"cdVenda"_s).AsString() + u" "_s +
+                            f.qryRelatorio->FieldByName(u"Tipo"_s).AsString() + u" "_s +
+                            f.qryRelatorio->FieldByName(u"dtRegistro"_s)
+                                    .AsDateTime()
+                                    .toString(u"dd/MM"_s);
         return out;
     }
     int centro = 0, norte = 0, alheia = 0, shopping = 0, elogio = 0, reclamacao = 0;
@@ -149,15 +165,38 @@ TEST_F(RelatorioFeedback, TheFiltersSelectTheFeedbackOfThePeriodInTheUsersStores
         QStringList linhas;
         const char* legendaUnidades;
     } casos[] = {
-        {"default: the sales without a unit of every store of the user", 0, {u"VENDAS DA LOJA"_s}, TfrmImpFeedback::Todos,
-         {u"101 ELOGIO 31/05"_s, u"101 RECLAMAÇÃO 02/05"_s, u"201 RECLAMAÇÃO 20/05"_s}, "VENDAS DA LOJA"},
-        {"nothing ticked is every unit", 0, {}, TfrmImpFeedback::Todos,
-         {u"101 ELOGIO 31/05"_s, u"101 RECLAMAÇÃO 02/05"_s, u"102 ELOGIO 15/05"_s, u"201 RECLAMAÇÃO 20/05"_s}, "- TODAS AS UNIDADES"},
-        {"a unit alone", 0, {u"QUIOSQUE SHOPPING"_s}, TfrmImpFeedback::Todos, {u"102 ELOGIO 15/05"_s}, "QUIOSQUE SHOPPING"},
-        {"complaints only", 0, {}, TfrmImpFeedback::Negativo, {u"101 RECLAMAÇÃO 02/05"_s, u"201 RECLAMAÇÃO 20/05"_s},
-         "- TODAS AS UNIDADES"},
-        {"one store, compliments", 2, {}, TfrmImpFeedback::Positivo, {}, "- TODAS AS UNIDADES"},
-        {"the other store", 1, {}, TfrmImpFeedback::Positivo, {u"101 ELOGIO 31/05"_s, u"102 ELOGIO 15/05"_s}, "- TODAS AS UNIDADES"},
+            {"default: the sales without a unit of every store of the user",
+             0,
+             {u"VENDAS DA LOJA"_s},
+             TfrmImpFeedback::Todos,
+             {u"101 ELOGIO 31/05"_s, u"101 RECLAMAÇÃO 02/05"_s, u"201 RECLAMAÇÃO 20/05"_s},
+             "VENDAS DA LOJA"},
+            {"nothing ticked is every unit",
+             0,
+             {},
+             TfrmImpFeedback::Todos,
+             {u"101 ELOGIO 31/05"_s, u"101 RECLAMAÇÃO 02/05"_s, u"102 ELOGIO 15/05"_s,
+              u"201 RECLAMAÇÃO 20/05"_s},
+             "- TODAS AS UNIDADES"},
+            {"a unit alone",
+             0,
+             {u"QUIOSQUE SHOPPING"_s},
+             TfrmImpFeedback::Todos,
+             {u"102 ELOGIO 15/05"_s},
+             "QUIOSQUE SHOPPING"},
+            {"complaints only",
+             0,
+             {},
+             TfrmImpFeedback::Negativo,
+             {u"101 RECLAMAÇÃO 02/05"_s, u"201 RECLAMAÇÃO 20/05"_s},
+             "- TODAS AS UNIDADES"},
+            {"one store, compliments", 2, {}, TfrmImpFeedback::Positivo, {}, "- TODAS AS UNIDADES"},
+            {"the other store",
+             1,
+             {},
+             TfrmImpFeedback::Positivo,
+             {u"101 ELOGIO 31/05"_s, u"102 ELOGIO 15/05"_s},
+             "- TODAS AS UNIDADES"},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -191,8 +230,9 @@ TEST_F(RelatorioFeedback, TheReportPrintsItsLinesAndExportsItsDeclaredColumns) {
     EXPECT_TRUE(textos.contains(u"DEMOROU"_s));
     EXPECT_TRUE(textos.contains(u"PERÍODO: 01/05/2026 a 10/05/2026"_s));
     ConfereExportacao(f.frxReport, u"Relatorio"_s,
-                      {u"LOJA CENTRO"_s, u""_s, u"02/05/2026 08:00"_s, u"RECLAMAÇÃO"_s, u"101"_s, u"03/11/2025"_s, u"ANA"_s, u"ATRASO"_s,
-                       u"DEMOROU"_s, f.qryRelatorio->FieldByName(u"NomeEUsuario"_s).AsString()});
+                      {u"LOJA CENTRO"_s, u""_s, u"02/05/2026 08:00"_s, u"RECLAMAÇÃO"_s, u"101"_s,
+                       u"03/11/2025"_s, u"ANA"_s, u"ATRASO"_s, u"DEMOROU"_s,
+                       f.qryRelatorio->FieldByName(u"NomeEUsuario"_s).AsString()});
 }
 
 } // namespace

@@ -29,7 +29,9 @@ class AcordoTeste : public TfrmSimples {
     Q_PROPERTY(int idVenda MEMBER idVenda)
     Q_PROPERTY(bool flAcordoEfetuado MEMBER flAcordoEfetuado)
 public:
-    explicit AcordoTeste(QWidget* parent = nullptr) : TfrmSimples(parent) { setObjectName(u"frmAcordo"_s); }
+    explicit AcordoTeste(QWidget* parent = nullptr) : TfrmSimples(parent) {
+        setObjectName(u"frmAcordo"_s);
+    }
     bool flCadVenda = false;
     bool flVenda = false;
     int idVenda = 0;
@@ -46,7 +48,8 @@ protected:
         Local->dtServidor = hoje;
         loja = novaLoja(10, u"LOJA CENTRO"_s, true);
         Local->idLoja = loja;
-        venda = novaVenda(1001, loja, novoCliente(u"ANA"_s, u"52998224725"_s, 1), 0, QDateTime(QDate(2026, 5, 1), QTime(10, 0)));
+        venda = novaVenda(1001, loja, novoCliente(u"ANA"_s, u"52998224725"_s, 1), 0,
+                          QDateTime(QDate(2026, 5, 1), QTime(10, 0)));
         exec(u"INSERT INTO tbgFatura (idVenda, cdReferencia, dtVencimento, vlFatura) VALUES (:v, '1/1', '2026-06-01', 100)"_s,
              {{u"v"_s, venda}});
         FormRegistry::instance().add<AcordoTeste>(u"TfrmAcordo"_s);
@@ -79,8 +82,13 @@ TEST_F(AbasRelacionamento, ANoteIsWrittenWithItsReminderOnlyWhenTicked) {
     EXPECT_EQ(f.tbsCobranca->lsvCobranca->topLevelItemCount(), 2);
     EXPECT_EQ(colunaLista(f.tbsCobranca->lsvCobranca, 2),
               (QStringList{u"CLIENTE PROMETEU PAGAR"_s, u"CLIENTE PROMETEU PAGAR"_s}));
-    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM comObservacoesCobranca WHERE dtLembrete IS NULL"_s).toInt(), 1);
-    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM comObservacoesCobranca WHERE idFuncionario = :u"_s, {{u"u"_s, Local->idUsuario}}).toInt(), 2);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM comObservacoesCobranca WHERE dtLembrete IS NULL"_s)
+                      .toInt(),
+              1);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM comObservacoesCobranca WHERE idFuncionario = :u"_s,
+                     {{u"u"_s, Local->idUsuario}})
+                      .toInt(),
+              2);
 
     // The reminder due today brings the sale into the reminder list.
     TfrmRelacionamentoCliente lembretes;
@@ -113,7 +121,8 @@ TEST_F(AbasRelacionamento, ANoteIsDeletedOnlyAfterTheQuestionAndAFailureIsShown)
     EXPECT_EQ(lista->topLevelItemCount(), 0);
 }
 
-TEST_F(AbasRelacionamento, ANewAgreementIsRefusedForNegotiatedOrCancelledSalesAndWithoutOpenInstalments) {
+TEST_F(AbasRelacionamento,
+       ANewAgreementIsRefusedForNegotiatedOrCancelledSalesAndWithoutOpenInstalments) {
     TfrmRelacionamentoCliente f;
     abre(f, f.tbsCobranca);
     dialogs->onModal(u"frmAcordo"_s, [this](QDialog& d) {
@@ -132,8 +141,10 @@ TEST_F(AbasRelacionamento, ANewAgreementIsRefusedForNegotiatedOrCancelledSalesAn
         const char* sql;
         const char* mensagem;
     } casos[] = {
-        {"cancelled", "UPDATE tbgVenda SET idStatusFinanceiro = 3", "Esta venda não pode ser negociada!"},
-        {"every instalment paid", "UPDATE tbgVenda SET idStatusFinanceiro = 1", "Não existem faturas em aberto!"},
+            {"cancelled", "UPDATE tbgVenda SET idStatusFinanceiro = 3",
+             "Esta venda não pode ser negociada!"},
+            {"every instalment paid", "UPDATE tbgVenda SET idStatusFinanceiro = 1",
+             "Não existem faturas em aberto!"},
     };
     exec(u"UPDATE tbgFatura SET dtPago = '2026-05-02', vlPago = 100"_s);
     for (const Case& c : casos) {
@@ -168,7 +179,9 @@ TEST_F(AbasRelacionamento, FeedbackIsGroupedAndOnlyHoldersOfTheOperationDeleteIt
     ASSERT_EQ(f.tbsFeedback->grpElogios->childCount(), 1);
     ASSERT_EQ(f.tbsFeedback->grpReclamacoes->childCount(), 1);
     EXPECT_EQ(f.tbsFeedback->grpReclamacoes->child(0)->text(2), u"DEMOROU"_s);
-    EXPECT_EQ(scalar(u"SELECT flScriptFeedback FROM comFeedback WHERE dsObservacao = 'DEMOROU'"_s).toInt(), 0);
+    EXPECT_EQ(scalar(u"SELECT flScriptFeedback FROM comFeedback WHERE dsObservacao = 'DEMOROU'"_s)
+                      .toInt(),
+              0);
 
     logaCom({100000118, 100000144});
     f.tbsFeedback->Mostra();

@@ -35,35 +35,45 @@ protected:
         shopping = novaUnidade(centro, u"QUIOSQUE"_s);
         ana = novoCliente(u"ANA"_s, u"52998224725"_s, 1);
         exec(u"UPDATE tbgPessoaFisica SET flMasculino = 0 WHERE idPessoa = :p"_s, {{u"p"_s, ana}});
-        exec(u"UPDATE tbgPessoa SET cdTelefoneC1 = '19987654321', dsEmail = 'ana@exemplo.com' WHERE idPessoa = :p"_s, {{u"p"_s, ana}});
+        exec(u"UPDATE tbgPessoa SET cdTelefoneC1 = '19987654321', dsEmail = 'ana@exemplo.com' WHERE idPessoa = :p"_s,
+             {{u"p"_s, ana}});
         const int beto = novoCliente(u"BETO"_s, u"11144477735"_s, 2);
         const int empresa = novoCliente(u"EMPRESA LTDA"_s, u"11222333000181"_s, 3);
         v1 = novaVenda(1001, centro, ana, 0, QDateTime(QDate(2026, 5, 1), QTime(10, 0)));
         v2 = novaVenda(1002, centro, beto, shopping, QDateTime(QDate(2026, 5, 10), QTime(23, 59)));
         v3 = novaVenda(2001, norte, beto, 0, QDateTime(QDate(2026, 5, 11), QTime(0, 0)));
-        novaVenda(2002, norte, empresa, 0, QDateTime(QDate(2026, 5, 12), QTime(0, 0))); // a company: not called
-        novaVenda(3001, alheia, ana, 0, QDateTime(QDate(2026, 5, 13), QTime(0, 0)));    // not the user's store
+        novaVenda(2002, norte, empresa, 0,
+                  QDateTime(QDate(2026, 5, 12), QTime(0, 0))); // a company: not called
+        novaVenda(3001, alheia, ana, 0,
+                  QDateTime(QDate(2026, 5, 13), QTime(0, 0))); // not the user's store
         // 1001: answered with a dissatisfied answer and a final evaluation; 1002: refused.
-        const int script = scalar(u"INSERT INTO comScriptAtendimento (dsTitulo) VALUES ('S') RETURNING idScript"_s).toInt();
-        const int pergunta = scalar(u"INSERT INTO comScriptPergunta (idScript, nnOrdem, dsPergunta) VALUES (:s, 1, 'P') RETURNING idScriptPergunta"_s,
-                                    {{u"s"_s, script}})
-                                 .toInt();
+        const int script =
+                scalar(u"INSERT INTO comScriptAtendimento (dsTitulo) VALUES ('S') RETURNING idScript"_s)
+                        .toInt();
+        const int pergunta =
+                scalar(u"INSERT INTO comScriptPergunta (idScript, nnOrdem, dsPergunta) VALUES (:s, 1, 'P') RETURNING idScriptPergunta"_s,
+                       {{u"s"_s, script}})
+                        .toInt();
         const int elogio = novoTipoFeedback(u"BOM"_s, false);
         const int reclamacao = novoTipoFeedback(u"RUIM"_s, true);
         const int avaliacao = novoFeedback(v1, reclamacao, hoje);
-        const int pv1 = scalar(u"INSERT INTO comPosVenda (idVenda, idStatusPosVenda, idFeedback) VALUES (:v, 2, :f) RETURNING idPosVenda"_s,
-                               {{u"v"_s, v1}, {u"f"_s, avaliacao}})
-                            .toInt();
+        const int pv1 =
+                scalar(u"INSERT INTO comPosVenda (idVenda, idStatusPosVenda, idFeedback) VALUES (:v, 2, :f) RETURNING idPosVenda"_s,
+                       {{u"v"_s, v1}, {u"f"_s, avaliacao}})
+                        .toInt();
         exec(u"INSERT INTO comPosVendaResposta (idPosVenda, idScriptPergunta, nnSatisfacao) VALUES (:pv, :p, 1)"_s,
              {{u"pv"_s, pv1}, {u"p"_s, pergunta}});
-        exec(u"INSERT INTO comPosVenda (idVenda, idStatusPosVenda) VALUES (:v, 4)"_s, {{u"v"_s, v2}});
+        exec(u"INSERT INTO comPosVenda (idVenda, idStatusPosVenda) VALUES (:v, 4)"_s,
+             {{u"v"_s, v2}});
         novoFeedback(v3, elogio, hoje);
         // 2001 was answered without a final evaluation.
-        exec(u"INSERT INTO comPosVenda (idVenda, idStatusPosVenda) VALUES (:v, 2)"_s, {{u"v"_s, v3}});
+        exec(u"INSERT INTO comPosVenda (idVenda, idStatusPosVenda) VALUES (:v, 2)"_s,
+             {{u"v"_s, v3}});
     }
     static QStringList codigos(TfrmRelacionamentoCliente& f) {
         QStringList out;
-        for (f.qryVendas->First(); !f.qryVendas->Eof(); f.qryVendas->Next()) out << f.qryVendas->FieldByName(u"cdVenda"_s).AsString();
+        for (f.qryVendas->First(); !f.qryVendas->Eof(); f.qryVendas->Next())
+            out << f.qryVendas->FieldByName(u"cdVenda"_s).AsString();
         return out;
     }
     static void escolhe(QComboBox* cmb, const QString& texto) {
@@ -106,24 +116,32 @@ TEST_F(RelacionamentoLista, EachFilterNarrowsTheList) {
         std::function<void(TfrmRelacionamentoCliente&)> ajusta;
         QStringList vendas;
     } casos[] = {
-        {"status pending finds the sales without a record", [](auto& f) { escolhe(f.cmbStatus, u"PENDENTE"_s); }, {}},
-        {"a refusal status", [](auto& f) { escolhe(f.cmbStatus, u"RECUSOU O ATENDIMENTO"_s); }, {u"1002"_s}},
-        {"finished", [](auto& f) { escolhe(f.cmbStatus, u"CONCLUÍDA"_s); }, {u"2001"_s, u"1001"_s}},
-        {"answered without a final evaluation", [](auto& f) { escolhe(f.cmbStatus, u"Atendidas (SEM FEEDBACK)"_s); }, {u"2001"_s}},
-        {"dissatisfied", [](auto& f) { f.chkInsatisfacao->setChecked(true); }, {u"1001"_s}},
-        {"with a compliment", [](auto& f) { f.cmbFeedback->setCurrentIndex(1); }, {u"2001"_s}},
-        {"with a complaint", [](auto& f) { f.cmbFeedback->setCurrentIndex(2); }, {u"1001"_s}},
-        {"without feedback", [](auto& f) { f.cmbFeedback->setCurrentIndex(3); }, {u"1002"_s}},
-        {"sales of a unit", [](auto& f) { f.chkAtendimento->setChecked(true); }, {u"1002"_s}},
-        {"a sale code", [](auto& f) { f.iedtVenda->setValor(2001); }, {u"2001"_s}},
-        {"a code of no sale", [](auto& f) { f.iedtVenda->setValor(999); }, {}},
-        {"one day is the whole day",
-         [](auto& f) {
-             f.chkFiltroData->setChecked(true);
-             f.edtInicio->setText(u"10/05/2026"_s);
-             f.edtFinal->setText(u"10/05/2026"_s);
-         },
-         {u"1002"_s}},
+            {"status pending finds the sales without a record",
+             [](auto& f) { escolhe(f.cmbStatus, u"PENDENTE"_s); },
+             {}},
+            {"a refusal status",
+             [](auto& f) { escolhe(f.cmbStatus, u"RECUSOU O ATENDIMENTO"_s); },
+             {u"1002"_s}},
+            {"finished",
+             [](auto& f) { escolhe(f.cmbStatus, u"CONCLUÍDA"_s); },
+             {u"2001"_s, u"1001"_s}},
+            {"answered without a final evaluation",
+             [](auto& f) { escolhe(f.cmbStatus, u"Atendidas (SEM FEEDBACK)"_s); },
+             {u"2001"_s}},
+            {"dissatisfied", [](auto& f) { f.chkInsatisfacao->setChecked(true); }, {u"1001"_s}},
+            {"with a compliment", [](auto& f) { f.cmbFeedback->setCurrentIndex(1); }, {u"2001"_s}},
+            {"with a complaint", [](auto& f) { f.cmbFeedback->setCurrentIndex(2); }, {u"1001"_s}},
+            {"without feedback", [](auto& f) { f.cmbFeedback->setCurrentIndex(3); }, {u"1002"_s}},
+            {"sales of a unit", [](auto& f) { f.chkAtendimento->setChecked(true); }, {u"1002"_s}},
+            {"a sale code", [](auto& f) { f.iedtVenda->setValor(2001); }, {u"2001"_s}},
+            {"a code of no sale", [](auto& f) { f.iedtVenda->setValor(999); }, {}},
+            {"one day is the whole day",
+             [](auto& f) {
+                 f.chkFiltroData->setChecked(true);
+                 f.edtInicio->setText(u"10/05/2026"_s);
+                 f.edtFinal->setText(u"10/05/2026"_s);
+             },
+             {u"1002"_s}},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -154,7 +172,8 @@ TEST_F(RelacionamentoLista, WrongDatesAreRefusedBeforeTheListReloads) {
     EXPECT_EQ(codigos(f), (QStringList{u"1002"_s, u"1001"_s}));
 }
 
-TEST_F(RelacionamentoLista, InReminderModeTheListHoldsTheSalesWithARemindersDueTodayWhateverTheFilters) {
+TEST_F(RelacionamentoLista,
+       InReminderModeTheListHoldsTheSalesWithARemindersDueTodayWhateverTheFilters) {
     // A reminder of another user counts; one of another day does not; a sale with two counts once.
     for (const auto& [venda, quando] : {std::pair{v2, QDateTime(QDate(2026, 5, 20), QTime(18, 0))},
                                         std::pair{v2, QDateTime(QDate(2026, 5, 20), QTime(8, 0))},
@@ -206,21 +225,25 @@ TEST_F(RelacionamentoLista, TheInstalmentsAreColouredByTheirStateAndTheHistoryLi
               {u"r"_s, QString::fromLatin1(ref)},
               {u"d"_s, QDateTime(vencimento, QTime(0, 0))},
               {u"p"_s, vlPago},
-              {u"dp"_s, vlPago.isNull() ? QVariant() : QVariant(QDateTime(vencimento, QTime(0, 0)))}});
+              {u"dp"_s,
+               vlPago.isNull() ? QVariant() : QVariant(QDateTime(vencimento, QTime(0, 0)))}});
     };
     fatura("1/4", QDate(2026, 4, 20), 0);          // waived, though overdue
     fatura("2/4", QDate(2026, 5, 10), QVariant()); // overdue
     fatura("3/4", QDate(2026, 5, 20), QVariant()); // due today
     fatura("4/4", QDate(2026, 6, 20), QVariant());
     exec(u"INSERT INTO tbgEventoVenda (idVenda, idTipoEvento, dsEvento, dtEvento, idPessoa) VALUES (:v, 10, ' VENDA ATIVA ', :d, :u)"_s,
-         {{u"v"_s, v1}, {u"d"_s, QDateTime(QDate(2026, 5, 1), QTime(10, 5))}, {u"u"_s, Local->idUsuario}});
+         {{u"v"_s, v1},
+          {u"d"_s, QDateTime(QDate(2026, 5, 1), QTime(10, 5))},
+          {u"u"_s, Local->idUsuario}});
     TfrmRelacionamentoCliente f;
     f.show();
     ASSERT_TRUE(f.qryVendas->Locate(u"idVenda"_s, v1));
     f.PGC->setCurrentWidget(f.tbsFaturas);
     ASSERT_EQ(f.lsvFaturas->topLevelItemCount(), 4);
     EXPECT_EQ(colunaLista(f.lsvFaturas, 3).value(0), u"DISPENSADA"_s);
-    const QColor esperadas[] = {QColor(0x70, 0x70, 0x70), QColor(Qt::red), QColor(0xDA, 0xAF, 0x03), QColor()};
+    const QColor esperadas[] = {QColor(0x70, 0x70, 0x70), QColor(Qt::red), QColor(0xDA, 0xAF, 0x03),
+                                QColor()};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         const QBrush b = f.lsvFaturas->topLevelItem(i)->foreground(0);
@@ -245,13 +268,14 @@ TEST(CorDaFatura, FollowsTheInstalmentsState) {
         bool dispensada;
         posvenda::CorFatura cor;
     } casos[] = {
-        {"waived and overdue", QDate(2026, 5, 1), true, true, posvenda::CorFatura::Dispensada},
-        {"unpaid and overdue", QDate(2026, 5, 19), false, false, posvenda::CorFatura::Vencida},
-        {"unpaid, due today", hoje, false, false, posvenda::CorFatura::VenceHoje},
-        {"unpaid, due later", QDate(2026, 5, 21), false, false, posvenda::CorFatura::Padrao},
-        {"paid late", QDate(2026, 5, 1), true, false, posvenda::CorFatura::Padrao},
+            {"waived and overdue", QDate(2026, 5, 1), true, true, posvenda::CorFatura::Dispensada},
+            {"unpaid and overdue", QDate(2026, 5, 19), false, false, posvenda::CorFatura::Vencida},
+            {"unpaid, due today", hoje, false, false, posvenda::CorFatura::VenceHoje},
+            {"unpaid, due later", QDate(2026, 5, 21), false, false, posvenda::CorFatura::Padrao},
+            {"paid late", QDate(2026, 5, 1), true, false, posvenda::CorFatura::Padrao},
     };
-    for (const Case& c : casos) EXPECT_EQ(posvenda::CorDaFatura(c.vencimento, c.paga, c.dispensada, hoje), c.cor) << c.nome;
+    for (const Case& c : casos)
+        EXPECT_EQ(posvenda::CorDaFatura(c.vencimento, c.paga, c.dispensada, hoje), c.cor) << c.nome;
 }
 
 } // namespace

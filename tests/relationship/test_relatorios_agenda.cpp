@@ -24,25 +24,36 @@ protected:
         funcionario = novoFuncionario(u"RITA PROMOTORA"_s, u"PROMOTORA"_s);
     }
     int venda(int codigo, int status, const QDate& dia, const QVariant& vendedorZorvi) {
-        return scalar(u"INSERT INTO tbgVenda (cdVenda, dtVenda, idPessoa, idLoja, idUnidade, idStatusFinanceiro, idVendedorZorvi) "
+        return scalar(u"INSERT INTO tbgVenda (cdVenda, dtVenda, idPessoa, idLoja, idUnidade, "
+                      u"idStatusFinanceiro, idVendedorZorvi) "
                       u"VALUES (:c, :d, :p, :l, :u, :s, :z) RETURNING idVenda"_s,
-                      {{u"c"_s, codigo}, {u"d"_s, dia.startOfDay().addSecs(3600 * 10)}, {u"p"_s, cliente}, {u"l"_s, loja},
-                       {u"u"_s, unidade}, {u"s"_s, status}, {u"z"_s, vendedorZorvi}})
-            .toInt();
+                      {{u"c"_s, codigo},
+                       {u"d"_s, dia.startOfDay().addSecs(3600 * 10)},
+                       {u"p"_s, cliente},
+                       {u"l"_s, loja},
+                       {u"u"_s, unidade},
+                       {u"s"_s, status},
+                       {u"z"_s, vendedorZorvi}})
+                .toInt();
     }
     void os(int idVenda, int codigo, bool lente) {
         exec(u"INSERT INTO labOS (cdOS, idVenda, idLoja, dtOS, idLente) VALUES (:c, :v, :l, :d, :lente)"_s,
-             {{u"c"_s, codigo}, {u"v"_s, idVenda}, {u"l"_s, loja}, {u"d"_s, Agora}, {u"lente"_s, lente ? QVariant(1) : QVariant()}});
+             {{u"c"_s, codigo},
+              {u"v"_s, idVenda},
+              {u"l"_s, loja},
+              {u"d"_s, Agora},
+              {u"lente"_s, lente ? QVariant(1) : QVariant()}});
     }
     void pagamento(int idVenda, int forma, int parcelas, double valor) {
         exec(u"INSERT INTO tbgVendaFormaPagamento (idVenda, idFormaPagamento, qtParcela, vlParcela) VALUES (:v, :f, :q, :p)"_s,
              {{u"v"_s, idVenda}, {u"f"_s, forma}, {u"q"_s, parcelas}, {u"p"_s, valor}});
     }
     int forma(const QString& nome, int tipo) {
-        return scalar(u"INSERT INTO finFormaPagamento (dsFormaPagamento, idTipoVenda, idTipoForma, flContabilizaCaixa) "
+        return scalar(u"INSERT INTO finFormaPagamento (dsFormaPagamento, idTipoVenda, idTipoForma, "
+                      u"flContabilizaCaixa) "
                       u"VALUES (:n, 1, :t, 1) RETURNING idFormaPagamento"_s,
                       {{u"n"_s, nome}, {u"t"_s, tipo}})
-            .toInt();
+                .toInt();
     }
     static QStringList valores(const db::Query& q, const QString& campo) {
         QStringList out;
@@ -77,14 +88,17 @@ TEST_F(RelatoriosAgenda, BookingsOfThePeriodsServiceDays) {
     EXPECT_EQ(vendas, (QStringList{u"900"_s, u"N/C"_s}));
     ASSERT_TRUE(f.qry->Locate(u"Venda"_s, u"N/C"_s));
     EXPECT_EQ(f.qry->FieldByName(u"nmPessoa"_s).AsString(), u"SEM VENDA"_s);
-    EXPECT_EQ(f.qry->FieldByName(u"cdTelefones"_s).AsString(), u"(19) 3232-4444 | (19) 98888-7777 | "_s);
-    EXPECT_EQ(f.qry->FieldByName(u"Endereco"_s).AsString(), u"Rua Barão de Jaguara, 120 - Centro, Campinas - SP, 13015001"_s);
+    EXPECT_EQ(f.qry->FieldByName(u"cdTelefones"_s).AsString(),
+              u"(19) 3232-4444 | (19) 98888-7777 | "_s);
+    EXPECT_EQ(f.qry->FieldByName(u"Endereco"_s).AsString(),
+              u"Rua Barão de Jaguara, 120 - Centro, Campinas - SP, 13015001"_s);
     EXPECT_EQ(f.qry->FieldByName(u"nmRepresentanteZorvi"_s).AsString(), u"RITA PROMOTORA"_s);
     ASSERT_TRUE(f.qry->Locate(u"Venda"_s, u"900"_s));
     // The sale's person names the row; a booking without a street has no address.
     EXPECT_EQ(f.qry->FieldByName(u"nmPessoa"_s).AsString(), u"CLIENTE DA VENDA"_s);
     EXPECT_TRUE(f.qry->FieldByName(u"Endereco"_s).IsNull());
-    EXPECT_EQ(f.qry->FieldByName(u"nmRepresentanteZorvi"_s).AsString(), u"REPRESENTANTE ZORVI NÃO DEFINIDO"_s);
+    EXPECT_EQ(f.qry->FieldByName(u"nmRepresentanteZorvi"_s).AsString(),
+              u"REPRESENTANTE ZORVI NÃO DEFINIDO"_s);
 
     // The employee filter.
     escolhe(f.cmbFuncionarioMarca, funcionario);
@@ -92,7 +106,8 @@ TEST_F(RelatoriosAgenda, BookingsOfThePeriodsServiceDays) {
     EXPECT_EQ(f.qry->RecordCount(), 1);
 
     // The preview prints them; the workbook carries the same rows.
-    TFiltroRelatorio::Carrega(f.frxReport, u"Agendamentos.fr3"_s, {{u"PERIODO"_s, f.Lido.Periodo.Texto()}});
+    TFiltroRelatorio::Carrega(f.frxReport, u"Agendamentos.fr3"_s,
+                              {{u"PERIODO"_s, f.Lido.Periodo.Texto()}});
     EXPECT_TRUE(f.frxReport.prepare().pages[0].texts().join(u" "_s).contains(u"SEM VENDA"_s));
     f.GeraExcel();
     const excel::Worksheet& p = f.Excel.sheet(0);
@@ -113,10 +128,13 @@ TEST_F(RelatoriosAgenda, APeriodThatIsNoDateIsRefused) {
 }
 
 TEST_F(RelatoriosAgenda, TheRegionalNarrowsUnitsAndRows) {
-    const int regional = scalar(u"INSERT INTO dbCorporativo.tbgRegional (nmRegional) VALUES ('REGIONAL NORTE') RETURNING idRegional"_s).toInt();
-    const int filial = scalar(u"INSERT INTO dbCorporativo.tbgFilial (nmFilial, idRegional) VALUES ('FILIAL N', :r) RETURNING idFilial"_s,
-                              {{u"r"_s, regional}})
-                           .toInt();
+    const int regional =
+            scalar(u"INSERT INTO dbCorporativo.tbgRegional (nmRegional) VALUES ('REGIONAL NORTE') RETURNING idRegional"_s)
+                    .toInt();
+    const int filial =
+            scalar(u"INSERT INTO dbCorporativo.tbgFilial (nmFilial, idRegional) VALUES ('FILIAL N', :r) RETURNING idFilial"_s,
+                   {{u"r"_s, regional}})
+                    .toInt();
     const int norte = novaUnidade(loja, u"UNIDADE NORTE"_s, filial);
     novaMarcacao(novoDia(norte, QDate(2026, 3, 6)), u"DO NORTE"_s);
     novaMarcacao(novoDia(unidade, QDate(2026, 3, 6)), u"DO CENTRO"_s);
@@ -190,7 +208,9 @@ TEST_F(VendasPorAgendamento, TheMapCountsEachSaleOnceAndNeverDividesByZero) {
     ASSERT_TRUE(f->LeSelecao());
     f->MontaMapa();
     ASSERT_EQ(f->Mapa->rowCount(), 2);
-    const auto campo = [&](int linha, const QString& nome) { return f->Mapa->value(linha, f->Mapa->columnIndex(nome)); };
+    const auto campo = [&](int linha, const QString& nome) {
+        return f->Mapa->value(linha, f->Mapa->columnIndex(nome));
+    };
     // Card: 3 x 50 = 150 first, then cash 100, both of the one sale.
     EXPECT_EQ(campo(0, u"nmTipoForma"_s).toText(), u"Cartão de Crédito"_s);
     EXPECT_EQ(campo(0, u"vlForma"_s).toMoney(), Currency::fromDouble(150));
@@ -217,7 +237,8 @@ TEST_F(VendasPorAgendamento, TheMapCountsEachSaleOnceAndNeverDividesByZero) {
             return t.join(u" "_s);
         }();
         EXPECT_TRUE(texto.contains(u"Cartão de Crédito"_s));
-        EXPECT_EQ(texto.contains(u"AGENDADA"_s) || texto.contains(u"CLIENTE DA VENDA"_s), nivel == TfrmImpOsSolicitadas::Tudo);
+        EXPECT_EQ(texto.contains(u"AGENDADA"_s) || texto.contains(u"CLIENTE DA VENDA"_s),
+                  nivel == TfrmImpOsSolicitadas::Tudo);
     }
 }
 
@@ -226,10 +247,15 @@ TEST_F(VendasPorAgendamento, SharesAreRoundedOnceAndAZeroTotalHasNone) {
         double parte, total;
         std::optional<double> esperado;
     };
-    const Caso casos[] = {{150, 250, 60}, {1, 3, 33.33}, {2, 3, 66.67}, {0, 0, std::nullopt}, {10, 0, std::nullopt}};
+    const Caso casos[] = {{150, 250, 60},
+                          {1, 3, 33.33},
+                          {2, 3, 66.67},
+                          {0, 0, std::nullopt},
+                          {10, 0, std::nullopt}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.parte);
-        const auto p = TfrmImpOsSolicitadas::Participacao(Currency::fromDouble(c.parte), Currency::fromDouble(c.total));
+        const auto p = TfrmImpOsSolicitadas::Participacao(Currency::fromDouble(c.parte),
+                                                          Currency::fromDouble(c.total));
         ASSERT_EQ(p.has_value(), c.esperado.has_value());
         if (p) {
             EXPECT_EQ(*p, Currency::fromDouble(*c.esperado));
@@ -255,14 +281,15 @@ TEST_F(VendasPorAgendamento, TheWorkbookListsTheSales) {
 // sales-by-booking report; an empty selection only says so.
 TEST_F(VendasPorAgendamento, VisualizarPreviewsEveryLevel) {
     auto f = relatorio();
-    for (int nivel : {TfrmImpOsSolicitadas::Tudo, TfrmImpOsSolicitadas::SomenteAnalitico, TfrmImpOsSolicitadas::SomenteResumo,
-                      TfrmImpOsSolicitadas::SomenteMapa}) {
+    for (int nivel : {TfrmImpOsSolicitadas::Tudo, TfrmImpOsSolicitadas::SomenteAnalitico,
+                      TfrmImpOsSolicitadas::SomenteResumo, TfrmImpOsSolicitadas::SomenteMapa}) {
         SCOPED_TRACE(nivel);
         f->rgNivel->setItemIndex(nivel);
         dialogs->onModal(u"report::PreviewDialog"_s, [](QDialog&) { return int(mrCancel); });
         QTest::mouseClick(f->btnGerarResumo, Qt::LeftButton);
         dialogs->verifyConsumed();
-        EXPECT_EQ(f->frxReport.pageVisible(2), nivel == TfrmImpOsSolicitadas::Tudo || nivel == TfrmImpOsSolicitadas::SomenteMapa);
+        EXPECT_EQ(f->frxReport.pageVisible(2), nivel == TfrmImpOsSolicitadas::Tudo ||
+                                                       nivel == TfrmImpOsSolicitadas::SomenteMapa);
     }
     f->medtInicio->setText(u"01012020"_s);
     f->medtFim->setText(u"31012020"_s);

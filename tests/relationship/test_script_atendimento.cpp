@@ -31,7 +31,8 @@ protected:
         QTest::mouseClick(f.abaPerguntas->btnAdicionar, Qt::LeftButton);
     }
     // A script saved through the form; its key.
-    int criaScript(TfrmCadScriptAtendimento& f, const QString& titulo, const QStringList& perguntas) {
+    int criaScript(TfrmCadScriptAtendimento& f, const QString& titulo,
+                   const QStringList& perguntas) {
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
         f.edtTitulo->setText(titulo);
         for (const QString& p : perguntas) adiciona(f, p, p.startsWith(u"NPS"_s));
@@ -54,11 +55,14 @@ protected:
     };
     QList<Pergunta> perguntas(int script) {
         QList<Pergunta> out;
-        const db::ResultSet r = conn().execute(u"SELECT idScriptPergunta, nnOrdem, dsPergunta, flNPS, flDesativada FROM comScriptPergunta "
-                                               "WHERE idScript = "_s + QString::number(script) + u" ORDER BY idScriptPergunta"_s);
+        const db::ResultSet r =
+                conn().execute(u"SELECT idScriptPergunta, nnOrdem, dsPergunta, flNPS, flDesativada "
+                               u"FROM comScriptPergunta "
+                               "WHERE idScript = "_s +
+                               QString::number(script) + u" ORDER BY idScriptPergunta"_s);
         for (int i = 0; i < r.rowCount(); ++i)
-            out.append({r.cell(i, 0).toInt(), r.cell(i, 1).toInt(), r.cell(i, 2).toString(), r.cell(i, 3).toInt() == 1,
-                        r.cell(i, 4).toInt() == 1});
+            out.append({r.cell(i, 0).toInt(), r.cell(i, 1).toInt(), r.cell(i, 2).toString(),
+                        r.cell(i, 3).toInt() == 1, r.cell(i, 4).toInt() == 1});
         return out;
     }
     int cliente = 0;
@@ -87,7 +91,8 @@ TEST_F(ScriptAtendimento, EnterTypesAQuestionWithoutTickingNps) {
         EXPECT_FALSE(f.chkNPS->isChecked());
         f.edtPergunta->setFocus();
     }
-    EXPECT_EQ(colunaLista(f.lsvPerguntas, 1), (QStringList{u"COMO FOI O ATENDIMENTO?"_s, u"E O PRODUTO?"_s}));
+    EXPECT_EQ(colunaLista(f.lsvPerguntas, 1),
+              (QStringList{u"COMO FOI O ATENDIMENTO?"_s, u"E O PRODUTO?"_s}));
     EXPECT_EQ(colunaLista(f.lsvPerguntas, 2), (QStringList{u"SATISFAÇÃO"_s, u"SATISFAÇÃO"_s}));
     dialogs->answer(mrYes, u"perderá todas as alterações"_s);
     f.close();
@@ -96,7 +101,8 @@ TEST_F(ScriptAtendimento, EnterTypesAQuestionWithoutTickingNps) {
 TEST_F(ScriptAtendimento, ANewScriptIsSavedWithItsQuestionsNumberedInOrder) {
     TfrmCadScriptAtendimento f;
     f.show();
-    const int script = criaScript(f, u"SATISFAÇÃO GERAL"_s, {u"ATENDIMENTO"_s, u"NPS INDICARIA"_s, u"PRODUTO"_s});
+    const int script = criaScript(f, u"SATISFAÇÃO GERAL"_s,
+                                  {u"ATENDIMENTO"_s, u"NPS INDICARIA"_s, u"PRODUTO"_s});
     ASSERT_GT(script, 0);
     const QList<Pergunta> gravadas = perguntas(script);
     ASSERT_EQ(gravadas.size(), 3);
@@ -105,9 +111,13 @@ TEST_F(ScriptAtendimento, ANewScriptIsSavedWithItsQuestionsNumberedInOrder) {
     EXPECT_TRUE(gravadas[1].nps);
     EXPECT_EQ(gravadas[2].ordem, 3);
     EXPECT_EQ(colunaLista(f.lsvPerguntas, 0), (QStringList{u"001"_s, u"002"_s, u"003"_s}));
-    EXPECT_EQ(colunaLista(f.lsvPerguntas, 2), (QStringList{u"SATISFAÇÃO"_s, u"NPS"_s, u"SATISFAÇÃO"_s}));
+    EXPECT_EQ(colunaLista(f.lsvPerguntas, 2),
+              (QStringList{u"SATISFAÇÃO"_s, u"NPS"_s, u"SATISFAÇÃO"_s}));
     EXPECT_EQ(f.QRY->FieldByName(u"QT"_s).AsInteger(), 3);
-    EXPECT_EQ(scalar(u"SELECT idUsuario FROM comScriptAtendimento WHERE idScript = :s"_s, {{u"s"_s, script}}).toInt(), Local->idUsuario);
+    EXPECT_EQ(scalar(u"SELECT idUsuario FROM comScriptAtendimento WHERE idScript = :s"_s,
+                     {{u"s"_s, script}})
+                      .toInt(),
+              Local->idUsuario);
 }
 
 TEST_F(ScriptAtendimento, AnEditKeepsTheKeysOfTheQuestionsThatStayAndTheAnswersGivenToThem) {
@@ -136,11 +146,13 @@ TEST_F(ScriptAtendimento, AnEditKeepsTheKeysOfTheQuestionsThatStayAndTheAnswersG
     EXPECT_EQ(depois[3].ordem, 3);
     EXPECT_FALSE(depois[3].desativada);
     // The call's two answers still name their questions.
-    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM comPosVendaResposta R JOIN comScriptPergunta P ON P.idScriptPergunta = R.idScriptPergunta"_s)
-                  .toInt(),
-              2);
+    EXPECT_EQ(
+            scalar(u"SELECT COUNT(*) FROM comPosVendaResposta R JOIN comScriptPergunta P ON P.idScriptPergunta = R.idScriptPergunta"_s)
+                    .toInt(),
+            2);
     // The form, its count and new calls see the questions asked now.
-    EXPECT_EQ(colunaLista(f.lsvPerguntas, 1), (QStringList{u"ATENDIMENTO"_s, u"PRODUTO"_s, u"ENTREGA"_s}));
+    EXPECT_EQ(colunaLista(f.lsvPerguntas, 1),
+              (QStringList{u"ATENDIMENTO"_s, u"PRODUTO"_s, u"ENTREGA"_s}));
     EXPECT_EQ(f.QRY->FieldByName(u"QT"_s).AsInteger(), 3);
 
     // A question nobody answered goes for good.
@@ -171,7 +183,8 @@ TEST_F(ScriptAtendimento, SavingWithoutChangesOrWithOneQuestionChangedKeepsEvery
     EXPECT_EQ(f.edtPergunta->text(), u"PRAZO"_s);
     adiciona(f, u"PRAZO DE ENTREGA"_s, true);
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-    EXPECT_EQ(perguntas(script), (QList<Pergunta>{antes[0], {antes[1].id, 2, u"PRAZO DE ENTREGA"_s, true, false}}));
+    EXPECT_EQ(perguntas(script),
+              (QList<Pergunta>{antes[0], {antes[1].id, 2, u"PRAZO DE ENTREGA"_s, true, false}}));
 }
 
 TEST_F(ScriptAtendimento, AQuestionThatCannotBeWrittenLeavesTheWholeSaveUndone) {
@@ -192,7 +205,10 @@ TEST_F(ScriptAtendimento, AQuestionThatCannotBeWrittenLeavesTheWholeSaveUndone) 
     dialogs->answer(mrOk, u"Tentativa de Alterar falhou!"_s);
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     EXPECT_EQ(f.Op, TOperacao::u); // still editing, to be corrected
-    EXPECT_EQ(scalar(u"SELECT dsTitulo FROM comScriptAtendimento WHERE idScript = :s"_s, {{u"s"_s, script}}).toString(), u"ROTEIRO"_s);
+    EXPECT_EQ(scalar(u"SELECT dsTitulo FROM comScriptAtendimento WHERE idScript = :s"_s,
+                     {{u"s"_s, script}})
+                      .toString(),
+              u"ROTEIRO"_s);
     EXPECT_EQ(perguntas(script), QList<Pergunta>{antes[1]});
 }
 
@@ -212,8 +228,8 @@ TEST_F(ScriptAtendimento, ChecksBeforeSavingWriteNothing) {
         QStringList perguntas;
         const char* mensagem;
     } casos[] = {
-        {"a script needs a title", "  ", {u"ATENDIMENTO"_s}, "Preencha o campo 'Título'!"},
-        {"a script needs questions", "ROTEIRO", {}, "Adicione perguntas ao script!"},
+            {"a script needs a title", "  ", {u"ATENDIMENTO"_s}, "Preencha o campo 'Título'!"},
+            {"a script needs questions", "ROTEIRO", {}, "Adicione perguntas ao script!"},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -240,13 +256,16 @@ TEST_F(ScriptAtendimento, EverySearchOptionFindsItsScriptsWithTheTextTakenLitera
         const char* texto;
         QStringList titulos;
     } casos[] = {
-        {"title, accents ignored", 0, "pos venda", {u"PÓS VENDA LOJA"_s}},
-        {"a typed % matches itself", 0, "100%", {u"PESQUISA 100% ONLINE"_s}},
-        {"a typed % is no wildcard", 0, "%LOJA", {}},
-        {"question text", 1, "site", {u"PESQUISA 100% ONLINE"_s}},
-        {"question text, an underscore is literal", 1, "o_site", {}},
-        {"evaluation type NPS", 2, "nps", {u"PÓS VENDA LOJA"_s}},
-        {"evaluation type satisfaction, accents ignored", 2, "satisfacao", {u"PESQUISA 100% ONLINE"_s, u"PÓS VENDA LOJA"_s}},
+            {"title, accents ignored", 0, "pos venda", {u"PÓS VENDA LOJA"_s}},
+            {"a typed % matches itself", 0, "100%", {u"PESQUISA 100% ONLINE"_s}},
+            {"a typed % is no wildcard", 0, "%LOJA", {}},
+            {"question text", 1, "site", {u"PESQUISA 100% ONLINE"_s}},
+            {"question text, an underscore is literal", 1, "o_site", {}},
+            {"evaluation type NPS", 2, "nps", {u"PÓS VENDA LOJA"_s}},
+            {"evaluation type satisfaction, accents ignored",
+             2,
+             "satisfacao",
+             {u"PESQUISA 100% ONLINE"_s, u"PÓS VENDA LOJA"_s}},
     };
     ASSERT_EQ(f.cmbLocalizaPor->count(), 3);
     for (const Case& c : casos) {
@@ -255,7 +274,8 @@ TEST_F(ScriptAtendimento, EverySearchOptionFindsItsScriptsWithTheTextTakenLitera
         f.EdtTextoLocaliza->setText(QString::fromUtf8(c.texto));
         QTest::mouseClick(f.BtnLocaliza, Qt::LeftButton);
         QStringList achados;
-        for (f.QRY->First(); !f.QRY->Eof(); f.QRY->Next()) achados << f.QRY->FieldByName(u"dsTitulo"_s).AsString();
+        for (f.QRY->First(); !f.QRY->Eof(); f.QRY->Next())
+            achados << f.QRY->FieldByName(u"dsTitulo"_s).AsString();
         EXPECT_EQ(achados, c.titulos);
     }
 }
@@ -280,7 +300,10 @@ TEST_F(ScriptAtendimento, AScriptCallsAnsweredCannotBeDeletedAndAnUnusedOneGoesW
         dialogs->answer(mrYes, u"Deseja realmente excluir este cadastro?"_s);
         if (!c.excluido) dialogs->answer(mrOk, u"Tentativa de Excluir falhou!"_s);
         QTest::mouseClick(f.tbtExclui, Qt::LeftButton);
-        EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM comScriptAtendimento WHERE idScript = :s"_s, {{u"s"_s, c.script}}).toInt(), c.excluido ? 0 : 1);
+        EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM comScriptAtendimento WHERE idScript = :s"_s,
+                         {{u"s"_s, c.script}})
+                          .toInt(),
+                  c.excluido ? 0 : 1);
         EXPECT_EQ(perguntas(c.script).isEmpty(), c.excluido);
     }
 }

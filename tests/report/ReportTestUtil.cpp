@@ -12,7 +12,8 @@ using namespace zbar;
 namespace rt {
 
 QString fixture(const QString& name) {
-    return QDir(qEnvironmentVariable("IVELO_SOURCE_DIR")).filePath(QStringLiteral("tests/data/report/") + name);
+    return QDir(qEnvironmentVariable("IVELO_SOURCE_DIR"))
+            .filePath(QStringLiteral("tests/data/report/") + name);
 }
 
 void load(report::Report& rep, const QString& layout, const QString& json) {
@@ -26,7 +27,8 @@ void load(report::Report& rep, const QString& layout, const QString& json) {
 std::vector<Found> items(const report::Document& doc, const QString& name) {
     std::vector<Found> out;
     for (int p = 0; p < doc.pageCount(); ++p)
-        for (const report::Item* it : doc.pages[static_cast<size_t>(p)].findAll(name)) out.push_back({p, it});
+        for (const report::Item* it : doc.pages[static_cast<size_t>(p)].findAll(name))
+            out.push_back({p, it});
     return out;
 }
 
@@ -46,13 +48,15 @@ QStringList decode(const QImage& image) {
     zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 1);
     zbar_image_t* img = zbar_image_create();
     zbar_image_set_format(img, zbar_fourcc('Y', '8', '0', '0'));
-    zbar_image_set_size(img, static_cast<unsigned>(gray.width()), static_cast<unsigned>(gray.height()));
-    zbar_image_set_data(img, pixels.constData(), static_cast<unsigned long>(pixels.size()), nullptr);
+    zbar_image_set_size(img, static_cast<unsigned>(gray.width()),
+                        static_cast<unsigned>(gray.height()));
+    zbar_image_set_data(img, pixels.constData(), static_cast<unsigned long>(pixels.size()),
+                        nullptr);
     zbar_scan_image(scanner, img);
     QStringList out;
     for (const zbar_symbol_t* s = zbar_image_first_symbol(img); s; s = zbar_symbol_next(s))
-        out << QString::fromLatin1(zbar_get_symbol_name(zbar_symbol_get_type(s))) + QLatin1Char(':') +
-                   QString::fromUtf8(zbar_symbol_get_data(s));
+        out << QString::fromLatin1(zbar_get_symbol_name(zbar_symbol_get_type(s))) +
+                        QLatin1Char(':') + QString::fromUtf8(zbar_symbol_get_data(s));
     zbar_image_destroy(img);
     zbar_image_scanner_destroy(scanner);
     return out;
@@ -88,9 +92,15 @@ QMap<QString, QString> readSheet(const QString& xlsxPath) {
         bool inSi = false;
         while (!r.atEnd()) {
             r.readNext();
-            if (r.isStartElement() && r.name() == QLatin1String("si")) { inSi = true; current.clear(); }
-            else if (r.isStartElement() && r.name() == QLatin1String("t") && inSi) current += r.readElementText();
-            else if (r.isEndElement() && r.name() == QLatin1String("si")) { shared << current; inSi = false; }
+            if (r.isStartElement() && r.name() == QLatin1String("si")) {
+                inSi = true;
+                current.clear();
+            } else if (r.isStartElement() && r.name() == QLatin1String("t") && inSi)
+                current += r.readElementText();
+            else if (r.isEndElement() && r.name() == QLatin1String("si")) {
+                shared << current;
+                inSi = false;
+            }
         }
     }
     QXmlStreamReader r(zipEntry(z, "xl/worksheets/sheet1.xml"));

@@ -18,7 +18,7 @@ QString fixture(const QString& name);
 void load(report::Report& rep, const QString& layout, const QString& json = {});
 
 struct Found {
-    int page;                 // 0-based
+    int page; // 0-based
     const report::Item* item;
 };
 // Every item printed from the layout object `name`, in page order.

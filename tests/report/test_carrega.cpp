@@ -51,11 +51,15 @@ TEST_F(CarregaRelatorio, MissingFileLeavesAnEmptyReportWithTheThreeVariables) {
     EXPECT_NO_THROW(carregou = Local->CarregaRelatorio(QStringLiteral("NaoExiste.fr3"), rep));
     EXPECT_FALSE(carregou);
     EXPECT_TRUE(rep.isEmpty());
-    EXPECT_EQ(rep.variableNames(), (QStringList{QStringLiteral("CNPJ"), QStringLiteral("LOJA"), QStringLiteral("USUARIO")}));
+    EXPECT_EQ(rep.variableNames(), (QStringList{QStringLiteral("CNPJ"), QStringLiteral("LOJA"),
+                                                QStringLiteral("USUARIO")}));
     // Each value is a quoted text; the apostrophe of the name is doubled inside it.
-    EXPECT_EQ(rep.variableExpression(QStringLiteral("USUARIO")), QStringLiteral("'joana - Joana D''Arc'"));
-    EXPECT_EQ(rep.variableExpression(QStringLiteral("CNPJ")), QStringLiteral("'12.345.678/0001-90'"));
-    EXPECT_EQ(rep.variableValue(QStringLiteral("usuario")).toText(), QStringLiteral("joana - Joana D'Arc"));
+    EXPECT_EQ(rep.variableExpression(QStringLiteral("USUARIO")),
+              QStringLiteral("'joana - Joana D''Arc'"));
+    EXPECT_EQ(rep.variableExpression(QStringLiteral("CNPJ")),
+              QStringLiteral("'12.345.678/0001-90'"));
+    EXPECT_EQ(rep.variableValue(QStringLiteral("usuario")).toText(),
+              QStringLiteral("joana - Joana D'Arc"));
     EXPECT_EQ(rep.variableValue(QStringLiteral("Loja")).toText(), QStringLiteral("Ótica Centro"));
     EXPECT_EQ(rep.prepare().pageCount(), 0);
     // The caller previews it as usual: an empty preview (with no layout, no columns).
@@ -74,29 +78,44 @@ TEST_F(CarregaRelatorio, LoadsFromTheReportFolderAndPrintsTheUserAndTheServerDat
     Report rep;
     ASSERT_TRUE(Local->CarregaRelatorio(QStringLiteral("TesteCabecalho.fr3"), rep));
     EXPECT_FALSE(rep.isEmpty());
-    rep.setVariableExpression(QStringLiteral("PERIODO"), report::quoted(QStringLiteral("01/03/2024 a 15/03/2024")));
+    rep.setVariableExpression(QStringLiteral("PERIODO"),
+                              report::quoted(QStringLiteral("01/03/2024 a 15/03/2024")));
     const QStringList t = rep.prepare().pages.front().texts();
-    EXPECT_EQ(t, (QStringList{QStringLiteral("ÓTICA CENTRO"), QStringLiteral("CNPJ: 12.345.678/0001-90"),
-                              QStringLiteral("USUÁRIO: JOANA - JOANA D'ARC"), QStringLiteral("PERÍODO: 01/03/2024 a 15/03/2024"),
-                              QStringLiteral("Impresso em 15/03/2024 10:20:30 por joana - Joana D'Arc")}));
+    EXPECT_EQ(t,
+              (QStringList{
+                      QStringLiteral("ÓTICA CENTRO"), QStringLiteral("CNPJ: 12.345.678/0001-90"),
+                      QStringLiteral("USUÁRIO: JOANA - JOANA D'ARC"),
+                      QStringLiteral("PERÍODO: 01/03/2024 a 15/03/2024"),
+                      QStringLiteral("Impresso em 15/03/2024 10:20:30 por joana - Joana D'Arc")}));
 }
 
 TEST_F(CarregaRelatorio, ABrokenLayoutIsReported) {
     install(QStringLiteral("quebrado.ivr"), QStringLiteral("TesteQuebrado.ivr"));
     Report rep;
-    EXPECT_THROW(Local->CarregaRelatorio(QStringLiteral("TesteQuebrado.fr3"), rep), report::ReportError);
+    EXPECT_THROW(Local->CarregaRelatorio(QStringLiteral("TesteQuebrado.fr3"), rep),
+                 report::ReportError);
 }
 
 TEST_F(CarregaRelatorio, QueriesFeedTheReportWithExactMoney) {
-    exec(QStringLiteral("CREATE TABLE tstVendaRelatorio (idLoja INTEGER, nmLoja VARCHAR(40), vlVenda NUMERIC(15,2), dtVenda DATE)"));
-    const struct { int loja; const char* nome; const char* valor; } rows[] = {
-        {1, "Centro", "0.10"}, {1, "Centro", "0.10"}, {1, "Centro", "0.10"}, {2, "Norte", "1234.56"}};
+    exec(QStringLiteral("CREATE TABLE tstVendaRelatorio (idLoja INTEGER, nmLoja VARCHAR(40), "
+                        "vlVenda NUMERIC(15,2), dtVenda DATE)"));
+    const struct {
+        int loja;
+        const char* nome;
+        const char* valor;
+    } rows[] = {{1, "Centro", "0.10"},
+                {1, "Centro", "0.10"},
+                {1, "Centro", "0.10"},
+                {2, "Norte", "1234.56"}};
     for (const auto& r : rows)
         exec(QStringLiteral("INSERT INTO tstVendaRelatorio VALUES (:l, :n, :v, :d)"),
-             {{QStringLiteral("l"), r.loja}, {QStringLiteral("n"), QString::fromLatin1(r.nome)},
-              {QStringLiteral("v"), QString::fromLatin1(r.valor).toDouble()}, {QStringLiteral("d"), QDate(2024, 3, 1)}});
+             {{QStringLiteral("l"), r.loja},
+              {QStringLiteral("n"), QString::fromLatin1(r.nome)},
+              {QStringLiteral("v"), QString::fromLatin1(r.valor).toDouble()},
+              {QStringLiteral("d"), QDate(2024, 3, 1)}});
     db::Query q(&conn());
-    q.SQL.Add(QStringLiteral("SELECT idLoja, nmLoja, vlVenda, dtVenda FROM tstVendaRelatorio ORDER BY idLoja"));
+    q.SQL.Add(QStringLiteral(
+            "SELECT idLoja, nmLoja, vlVenda, dtVenda FROM tstVendaRelatorio ORDER BY idLoja"));
     q.Open();
     const char* xml = R"(<report><page>
       <group name="G" condition="idLoja">
@@ -108,7 +127,8 @@ TEST_F(CarregaRelatorio, QueriesFeedTheReportWithExactMoney) {
     rep.setDataset(QStringLiteral("Relatorio"), q);
     const report::Document& doc = rep.prepare();
     EXPECT_EQ(rt::texts(doc, QStringLiteral("soma")),
-              (QStringList{QStringLiteral("Centro: 0,3 exato"), QStringLiteral("Norte: 1234,56 inexato")}));
+              (QStringList{QStringLiteral("Centro: 0,3 exato"),
+                           QStringLiteral("Norte: 1234,56 inexato")}));
     EXPECT_EQ(rt::texts(doc, QStringLiteral("dt")).front(), QStringLiteral("01/03/2024"));
     exec(QStringLiteral("DROP TABLE tstVendaRelatorio"));
 }
@@ -118,7 +138,8 @@ TEST_F(CarregaRelatorio, PrintingGoesThroughThePrintDialog) {
     const QString out = dir.filePath(QStringLiteral("impresso.pdf"));
     Report rep;
     rt::load(rep, QStringLiteral("grouped.ivr"), QStringLiteral("grouped.json"));
-    dialogs->onModal(QStringLiteral("QPrintDialog"), [](QDialog&) { return static_cast<int>(mrCancel); });
+    dialogs->onModal(QStringLiteral("QPrintDialog"),
+                     [](QDialog&) { return static_cast<int>(mrCancel); });
     EXPECT_FALSE(rep.print(true));
     EXPECT_FALSE(QFile::exists(out));
     dialogs->onModal(QStringLiteral("QPrintDialog"), [&](QDialog& d) {
@@ -130,7 +151,9 @@ TEST_F(CarregaRelatorio, PrintingGoesThroughThePrintDialog) {
     EXPECT_TRUE(rep.print(true));
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromLatin1(f.readAll()).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))), 5);
+    EXPECT_EQ(QString::fromLatin1(f.readAll())
+                      .count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))),
+              5);
 }
 
 TEST_F(CarregaRelatorio, PreviewIsReadOnlyAndPagesThroughTheReport) {
@@ -144,14 +167,19 @@ TEST_F(CarregaRelatorio, PreviewIsReadOnlyAndPagesThroughTheReport) {
         auto& preview = static_cast<report::PreviewDialog&>(d);
         QStringList buttons;
         for (auto* b : d.findChildren<QToolButton*>())
-            if (!b->objectName().isEmpty() && !b->objectName().startsWith(QLatin1String("qt_"))) buttons << b->objectName();
+            if (!b->objectName().isEmpty() && !b->objectName().startsWith(QLatin1String("qt_")))
+                buttons << b->objectName();
         buttons.sort();
         // Print, export, navigation, zoom and close: nothing edits the report or its page setup.
-        EXPECT_EQ(buttons, (QStringList{QStringLiteral("btnAnterior"), QStringLiteral("btnCsv"), QStringLiteral("btnFechar"),
-                                        QStringLiteral("btnImprimir"), QStringLiteral("btnJpeg"), QStringLiteral("btnPdf"), QStringLiteral("btnPrimeira"),
-                                        QStringLiteral("btnProxima"), QStringLiteral("btnUltima"), QStringLiteral("btnXlsx"),
-                                        QStringLiteral("btnZoomMais"), QStringLiteral("btnZoomMenos")}));
-        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("lblPaginas"))->text(), QStringLiteral(" de 5 "));
+        EXPECT_EQ(buttons,
+                  (QStringList{QStringLiteral("btnAnterior"), QStringLiteral("btnCsv"),
+                               QStringLiteral("btnFechar"), QStringLiteral("btnImprimir"),
+                               QStringLiteral("btnJpeg"), QStringLiteral("btnPdf"),
+                               QStringLiteral("btnPrimeira"), QStringLiteral("btnProxima"),
+                               QStringLiteral("btnUltima"), QStringLiteral("btnXlsx"),
+                               QStringLiteral("btnZoomMais"), QStringLiteral("btnZoomMenos")}));
+        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("lblPaginas"))->text(),
+                  QStringLiteral(" de 5 "));
         QTest::mouseClick(d.findChild<QToolButton*>(QStringLiteral("btnProxima")), Qt::LeftButton);
         EXPECT_EQ(preview.currentPage(), 1);
         EXPECT_EQ(d.findChild<QSpinBox*>(QStringLiteral("edtPagina"))->value(), 2);
@@ -171,7 +199,8 @@ TEST_F(CarregaRelatorio, PreviewIsReadOnlyAndPagesThroughTheReport) {
     });
     rep.showPreview();
     EXPECT_TRUE(QFile::exists(pdf));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("exportado.pdf")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("exportado.pdf")});
     ASSERT_EQ(dialogs->inputs.size(), 2u);
     EXPECT_EQ(dialogs->inputs[1].kind, InputKind::SaveFile);
 }

@@ -41,9 +41,12 @@ protected:
 TEST_F(GroupedReport, GroupsAreKeptTogetherAndALongGroupContinuesUnderItsRepeatedHeader) {
     ASSERT_EQ(doc->pageCount(), 5);
     std::vector<std::pair<int, QString>> headers;
-    for (const auto& f : items(*doc, QStringLiteral("gLoja"))) headers.emplace_back(f.page, f.item->text);
-    const std::vector<std::pair<int, QString>> expected{{0, QStringLiteral("LOJA: LOJA A")}, {1, QStringLiteral("LOJA: LOJA B")},
-                                                        {2, QStringLiteral("LOJA: LOJA C")}, {3, QStringLiteral("LOJA: LOJA D")},
+    for (const auto& f : items(*doc, QStringLiteral("gLoja")))
+        headers.emplace_back(f.page, f.item->text);
+    const std::vector<std::pair<int, QString>> expected{{0, QStringLiteral("LOJA: LOJA A")},
+                                                        {1, QStringLiteral("LOJA: LOJA B")},
+                                                        {2, QStringLiteral("LOJA: LOJA C")},
+                                                        {3, QStringLiteral("LOJA: LOJA D")},
                                                         {4, QStringLiteral("LOJA: LOJA D")}};
     EXPECT_EQ(headers, expected);
     // Every row of a group that fits a page is on its header's page.
@@ -61,8 +64,10 @@ TEST_F(GroupedReport, GroupsAreKeptTogetherAndALongGroupContinuesUnderItsRepeate
 
 TEST_F(GroupedReport, TotalsPerGroupAndForTheReport) {
     EXPECT_EQ(texts(*doc, QStringLiteral("tLoja")),
-              (QStringList{QStringLiteral("TOTAL: 1.536,95 (5 vendas)"), QStringLiteral("TOTAL: 7.659,88 (8 vendas)"),
-                           QStringLiteral("TOTAL: 9.944,87 (6 vendas)"), QStringLiteral("TOTAL: 51.435,69 (18 vendas)")}));
+              (QStringList{QStringLiteral("TOTAL: 1.536,95 (5 vendas)"),
+                           QStringLiteral("TOTAL: 7.659,88 (8 vendas)"),
+                           QStringLiteral("TOTAL: 9.944,87 (6 vendas)"),
+                           QStringLiteral("TOTAL: 51.435,69 (18 vendas)")}));
     EXPECT_EQ(texts(*doc, QStringLiteral("tGeral")), QStringList{QStringLiteral("R$ 70.577,39")});
     const auto summary = items(*doc, QStringLiteral("tGeral"));
     EXPECT_EQ(summary.front().page, 4);
@@ -84,11 +89,13 @@ TEST_F(GroupedReport, HeadersAndPageNumbersOnEveryPage) {
     const int n = doc->pageCount();
     for (int p = 0; p < n; ++p) {
         const QStringList t = doc->pages[static_cast<size_t>(p)].texts();
-        EXPECT_TRUE(t.contains(QStringLiteral("Código")) && t.contains(QStringLiteral("Acumulado"))) << p;
+        EXPECT_TRUE(t.contains(QStringLiteral("Código")) && t.contains(QStringLiteral("Acumulado")))
+                << p;
         EXPECT_TRUE(t.contains(QStringLiteral("Loja: ÓTICA CENTRO"))) << p;
         EXPECT_TRUE(t.contains(QStringLiteral("Página %1 de %2").arg(p + 1).arg(n))) << p;
     }
-    EXPECT_EQ(texts(*doc, QStringLiteral("titulo")), QStringList{QStringLiteral("VENDAS POR LOJA")});
+    EXPECT_EQ(texts(*doc, QStringLiteral("titulo")),
+              QStringList{QStringLiteral("VENDAS POR LOJA")});
 }
 
 TEST_F(GroupedReport, PageNumbersAndTotalsAreRightAligned) {
@@ -122,18 +129,33 @@ TEST(MasterDetail, DetailsFollowTheirMasterByKey) {
     rep.setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(9, 0)); });
     const report::Document& doc = rep.prepare();
     ASSERT_EQ(doc.pageCount(), 1);
-    EXPECT_EQ(doc.pages[0].texts(),
-              (QStringList{QStringLiteral("Venda V-100 - Ana"), QStringLiteral("3 parcela(s)"),
-                           QStringLiteral("Referência"), QStringLiteral("Vencimento"), QStringLiteral("Valor"),
-                           QStringLiteral("1/3"), QStringLiteral("10/02/2024"), QStringLiteral("100,10"),
-                           QStringLiteral("2/3"), QStringLiteral("10/03/2024"), QStringLiteral("100,10"),
-                           QStringLiteral("3/3"), QStringLiteral("10/04/2024"), QStringLiteral("100,10"),
-                           QStringLiteral("TOTAL 300,30"),
-                           QStringLiteral("Venda V-101 - Bruno"), QStringLiteral("0 parcela(s)"),
-                           QStringLiteral("Venda V-102 - Carla"), QStringLiteral("1 parcela(s)"),
-                           QStringLiteral("Referência"), QStringLiteral("Vencimento"), QStringLiteral("Valor"),
-                           QStringLiteral("1/1"), QStringLiteral("10/05/2024"), QStringLiteral("99,90"),
-                           QStringLiteral("TOTAL 99,90"), QStringLiteral("R$ 400,20")}));
+    EXPECT_EQ(doc.pages[0].texts(), (QStringList{QStringLiteral("Venda V-100 - Ana"),
+                                                 QStringLiteral("3 parcela(s)"),
+                                                 QStringLiteral("Referência"),
+                                                 QStringLiteral("Vencimento"),
+                                                 QStringLiteral("Valor"),
+                                                 QStringLiteral("1/3"),
+                                                 QStringLiteral("10/02/2024"),
+                                                 QStringLiteral("100,10"),
+                                                 QStringLiteral("2/3"),
+                                                 QStringLiteral("10/03/2024"),
+                                                 QStringLiteral("100,10"),
+                                                 QStringLiteral("3/3"),
+                                                 QStringLiteral("10/04/2024"),
+                                                 QStringLiteral("100,10"),
+                                                 QStringLiteral("TOTAL 300,30"),
+                                                 QStringLiteral("Venda V-101 - Bruno"),
+                                                 QStringLiteral("0 parcela(s)"),
+                                                 QStringLiteral("Venda V-102 - Carla"),
+                                                 QStringLiteral("1 parcela(s)"),
+                                                 QStringLiteral("Referência"),
+                                                 QStringLiteral("Vencimento"),
+                                                 QStringLiteral("Valor"),
+                                                 QStringLiteral("1/1"),
+                                                 QStringLiteral("10/05/2024"),
+                                                 QStringLiteral("99,90"),
+                                                 QStringLiteral("TOTAL 99,90"),
+                                                 QStringLiteral("R$ 400,20")}));
     // Overdue instalments (before the report's date) are highlighted.
     const auto values = items(doc, QStringLiteral("valor"));
     ASSERT_EQ(values.size(), 4u);
@@ -152,10 +174,10 @@ TEST(Pages, TheCallerHidesPagesAndAReloadShowsThemAgain) {
         QStringList titles;
     };
     const Case cases[] = {
-        {"both", {}, {QStringLiteral("ANALÍTICO"), QStringLiteral("RESUMO: 2 linhas")}},
-        {"first_hidden", {0}, {QStringLiteral("RESUMO: 2 linhas")}},
-        {"second_hidden", {1}, {QStringLiteral("ANALÍTICO")}},
-        {"none_left", {0, 1}, {}},
+            {"both", {}, {QStringLiteral("ANALÍTICO"), QStringLiteral("RESUMO: 2 linhas")}},
+            {"first_hidden", {0}, {QStringLiteral("RESUMO: 2 linhas")}},
+            {"second_hidden", {1}, {QStringLiteral("ANALÍTICO")}},
+            {"none_left", {0, 1}, {}},
     };
     for (const Case& c : cases) {
         Report rep;
@@ -171,7 +193,8 @@ TEST(Pages, TheCallerHidesPagesAndAReloadShowsThemAgain) {
         EXPECT_EQ(titles, c.titles) << c.name;
         if (c.hidden.empty()) {
             EXPECT_EQ(doc.pages[1].size, QSizeF(297, 210)) << "the summary page is landscape";
-            EXPECT_EQ(doc.pages[1].texts().mid(1), (QStringList{QStringLiteral("PRIMEIRA"), QStringLiteral("SEGUNDA")}));
+            EXPECT_EQ(doc.pages[1].texts().mid(1),
+                      (QStringList{QStringLiteral("PRIMEIRA"), QStringLiteral("SEGUNDA")}));
         }
         rt::load(rep, QStringLiteral("pages.ivr"));
         EXPECT_EQ(rep.prepare().pageCount(), 2) << c.name;
@@ -195,9 +218,13 @@ const char* kStretch = R"(<report>
 TEST(Stretch, LongTextGrowsItsBandAndMaxObjectsFollow) {
     Report rep;
     rep.loadFromXml(kStretch);
-    auto data = std::make_shared<report::TableDataSource>(QStringList{QStringLiteral("id"), QStringLiteral("texto")});
+    auto data = std::make_shared<report::TableDataSource>(
+            QStringList{QStringLiteral("id"), QStringLiteral("texto")});
     data->appendRow({report::Value(1), report::Value(QStringLiteral("curto"))});
-    data->appendRow({report::Value(2), report::Value(QStringLiteral("um texto bem mais longo que a largura da caixa em que ele é impresso"))});
+    data->appendRow(
+            {report::Value(2),
+             report::Value(QStringLiteral(
+                     "um texto bem mais longo que a largura da caixa em que ele é impresso"))});
     data->appendRow({report::Value(3), report::Value(QStringLiteral("fim"))});
     rep.setDataset(QStringLiteral("Dados"), data);
     const report::Document& doc = rep.prepare();
@@ -220,13 +247,18 @@ TEST(LayoutErrors, NameTheLineAndTheFault) {
         const char* mentions;
     };
     const Case cases[] = {
-        {"unknown_attribute", "<report>\n<page>\n<pageHeader height=\"5\" colour=\"red\"/>\n</page>\n</report>", "line 3"},
-        {"unknown_element", "<report>\n<page>\n<banda/>\n</page>\n</report>", "banda"},
-        {"bad_number", "<report><page><summary height=\"alto\"/></page></report>", "height"},
-        {"bad_expression", "<report><page><summary height=\"5\"><text>[1 +]</text></summary></page></report>", "1 +"},
-        {"group_without_data", "<report><page><group condition=\"x\"/></page></report>", "data"},
-        {"not_a_report", "<relatorio/>", "report"},
-        {"broken_xml", "<report><page></report>", "XML"},
+            {"unknown_attribute",
+             "<report>\n<page>\n<pageHeader height=\"5\" colour=\"red\"/>\n</page>\n</report>",
+             "line 3"},
+            {"unknown_element", "<report>\n<page>\n<banda/>\n</page>\n</report>", "banda"},
+            {"bad_number", "<report><page><summary height=\"alto\"/></page></report>", "height"},
+            {"bad_expression",
+             "<report><page><summary height=\"5\"><text>[1 +]</text></summary></page></report>",
+             "1 +"},
+            {"group_without_data", "<report><page><group condition=\"x\"/></page></report>",
+             "data"},
+            {"not_a_report", "<relatorio/>", "report"},
+            {"broken_xml", "<report><page></report>", "XML"},
     };
     for (const Case& c : cases) {
         Report rep;
@@ -234,13 +266,15 @@ TEST(LayoutErrors, NameTheLineAndTheFault) {
             rep.loadFromXml(c.xml);
             ADD_FAILURE() << c.name << ": no error";
         } catch (const report::ReportError& e) {
-            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.mentions))) << c.name << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.mentions)))
+                    << c.name << ": " << e.message().toStdString();
         }
     }
 }
 
 TEST(LayoutErrors, NamesTheDatasetOrFieldTheReportLacks) {
-    const char* xml = R"(<report><page><data name="D" dataset="Relatorio" height="5"><text>[naoExiste]</text></data></page></report>)";
+    const char* xml =
+            R"(<report><page><data name="D" dataset="Relatorio" height="5"><text>[naoExiste]</text></data></page></report>)";
     Report rep;
     rep.loadFromXml(xml);
     try {
@@ -249,7 +283,8 @@ TEST(LayoutErrors, NamesTheDatasetOrFieldTheReportLacks) {
     } catch (const report::ReportError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("Relatorio"))) << e.message().toStdString();
     }
-    rep.setDataset(QStringLiteral("Relatorio"), std::make_shared<report::TableDataSource>(QStringList{QStringLiteral("x")}));
+    rep.setDataset(QStringLiteral("Relatorio"),
+                   std::make_shared<report::TableDataSource>(QStringList{QStringLiteral("x")}));
     try {
         rep.prepare();
         ADD_FAILURE() << "no error for the unknown field";
@@ -270,9 +305,11 @@ TEST(EmptyReport, PreparesToNoPages) {
 namespace {
 
 std::shared_ptr<report::TableDataSource> shops(int perShop) {
-    auto t = std::make_shared<report::TableDataSource>(QStringList{QStringLiteral("loja"), QStringLiteral("n")});
+    auto t = std::make_shared<report::TableDataSource>(
+            QStringList{QStringLiteral("loja"), QStringLiteral("n")});
     for (const char* loja : {"A", "B", "C"})
-        for (int i = 0; i < perShop; ++i) t->appendRow({report::Value(QString::fromLatin1(loja)), report::Value(i + 1)});
+        for (int i = 0; i < perShop; ++i)
+            t->appendRow({report::Value(QString::fromLatin1(loja)), report::Value(i + 1)});
     return t;
 }
 
@@ -292,11 +329,15 @@ TEST(Pagination, NewPageOnGroupChangeAndPageCountInsideAnExpression) {
     rep.setDataset(QStringLiteral("T"), shops(3));
     const report::Document& doc = rep.prepare();
     ASSERT_EQ(doc.pageCount(), 3);
-    for (int p = 0; p < 3; ++p) EXPECT_EQ(doc.pages[static_cast<size_t>(p)].find(QStringLiteral("cab"))->text, QStringLiteral("Loja ") + QChar('A' + p));
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(doc.pages[static_cast<size_t>(p)].find(QStringLiteral("cab"))->text,
+                  QStringLiteral("Loja ") + QChar('A' + p));
     EXPECT_EQ(texts(doc, QStringLiteral("ultima")),
-              (QStringList{QStringLiteral("continua"), QStringLiteral("continua"), QStringLiteral("última página")}));
+              (QStringList{QStringLiteral("continua"), QStringLiteral("continua"),
+                           QStringLiteral("última página")}));
     // A page footer sums the rows printed on its own page.
-    EXPECT_EQ(texts(doc, QStringLiteral("soma")), (QStringList{QStringLiteral("6"), QStringLiteral("6"), QStringLiteral("6")}));
+    EXPECT_EQ(texts(doc, QStringLiteral("soma")),
+              (QStringList{QStringLiteral("6"), QStringLiteral("6"), QStringLiteral("6")}));
 }
 
 // A report whose datasets have no row says so where its rows would be,
@@ -315,10 +356,12 @@ TEST(EmptyReport, ADatasetWithoutRowsSaysNoRecordWasFound) {
         rep.setDataset(QStringLiteral("T"), shops(linhas));
         const report::Document& doc = rep.prepare();
         ASSERT_EQ(doc.pageCount(), 1) << linhas;
-        EXPECT_EQ(texts(doc, QStringLiteral("titulo")), QStringList{QStringLiteral("VENDAS")}) << linhas;
+        EXPECT_EQ(texts(doc, QStringLiteral("titulo")), QStringList{QStringLiteral("VENDAS")})
+                << linhas;
         EXPECT_EQ(texts(doc, QStringLiteral("semRegistros")),
-                  linhas == 0 ? QStringList{QStringLiteral("nenhum registro encontrado")} : QStringList())
-            << linhas;
+                  linhas == 0 ? QStringList{QStringLiteral("nenhum registro encontrado")}
+                              : QStringList())
+                << linhas;
     }
 }
 
@@ -353,15 +396,18 @@ TEST(Images, FromTheLayoutFolderAndFromAField) {
     EXPECT_EQ(p->image.size(), QSize(10, 10));
     const QImage page = report::renderPageImage(doc.pages[0], 100);
     const double k = 100 / 25.4;
-    EXPECT_EQ(page.pixelColor(qRound((l->rect.center().x()) * k), qRound(l->rect.center().y() * k)), QColor(0, 0, 200));
-    EXPECT_EQ(page.pixelColor(qRound((p->rect.left() + 2) * k), qRound((p->rect.top() + 2) * k)), QColor(200, 0, 0));
+    EXPECT_EQ(page.pixelColor(qRound((l->rect.center().x()) * k), qRound(l->rect.center().y() * k)),
+              QColor(0, 0, 200));
+    EXPECT_EQ(page.pixelColor(qRound((p->rect.left() + 2) * k), qRound((p->rect.top() + 2) * k)),
+              QColor(200, 0, 0));
 }
 
 TEST(Charts, LineAndPieChartsAreDrawn) {
     for (const char* type : {"line", "pie"}) {
         const QString xml = QStringLiteral(R"X(<report><page size="A5" margins="10">
           <summary height="100"><chart name="c" x="0" y="0" w="120" h="90" type="%1" dataset="T" category="loja"
-             value="n" color="IIF(loja = 'A', '#FF0000', '#0000FF')" legend="true"/></summary></page></report>)X").arg(QLatin1String(type));
+             value="n" color="IIF(loja = 'A', '#FF0000', '#0000FF')" legend="true"/></summary></page></report>)X")
+                                    .arg(QLatin1String(type));
         Report rep;
         rep.loadFromXml(xml.toUtf8());
         rep.setDataset(QStringLiteral("T"), shops(1));
@@ -385,7 +431,8 @@ TEST(LayoutText, IndentationAroundABodyTextIsDropped) {
     rep.loadFromXml(R"(<report><page><summary height="5"><text name="t" x="0" y="0" w="100" h="5">
         Total geral
       </text></summary></page></report>)");
-    EXPECT_EQ(rep.prepare().pages[0].find(QStringLiteral("t"))->text, QStringLiteral("Total geral"));
+    EXPECT_EQ(rep.prepare().pages[0].find(QStringLiteral("t"))->text,
+              QStringLiteral("Total geral"));
 }
 
 } // namespace

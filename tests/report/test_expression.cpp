@@ -11,7 +11,7 @@ namespace {
 struct ExprCase {
     const char* name;
     const char* expression;
-    const char* printed;  // the value's plain text
+    const char* printed; // the value's plain text
     Value::Type type;
 };
 
@@ -31,36 +31,38 @@ TEST_P(Expressions, Evaluate) {
 
 using T = Value::Type;
 const ExprCase kExpressions[] = {
-    {"money_stays_exact", "0.1 + 0.2", "0,3", T::Money},
-    {"money_times_integer", "3 * 1.25", "3,75", T::Money},
-    {"integer_arithmetic", "-(2 + 3) * 2", "-10", T::Int},
-    {"division_is_floating", "10 / 4", "2,5", T::Float},
-    {"division_by_zero_is_null", "1 / 0", "", T::Null},
-    {"integer_division", "10 div 4", "2", T::Int},
-    {"modulo", "10 mod 4", "2", T::Int},
-    {"quoted_apostrophe", "'D''Arc'", "D'Arc", T::Text},
-    {"text_plus_money", "'Total: ' + 12.5", "Total: 12,5", T::Text},
-    {"uppercase_accents", "Uppercase('ótica são joão')", "ÓTICA SÃO JOÃO", T::Text},
-    {"iif_true", "IIF(2 > 1, 'sim', 'não')", "sim", T::Text},
-    {"iif_false", "IIF(2 < 1, 'sim', 'não')", "não", T::Text},
-    {"logic", "not (1 = 2) and (3 <> 4)", "True", T::Bool},
-    {"compare_money_and_integer", "2.00 = 2", "True", T::Bool},
-    {"round_half_away", "Round(2.675, 2)", "2,68", T::Money},
-    {"round_to_integer", "Round(7.5)", "8", T::Int},
-    {"format_float", "FormatFloat('#,##0.00', 1234.5)", "1.234,50", T::Text},
-    {"format_date_of_clock", "FormatDateTime('dd/mm/yyyy hh:nn', Now)", "15/03/2024 10:20", T::Text},
-    {"date_builtin", "Date", "15/03/2024", T::Date},
-    {"time_builtin", "Time", "10:20:30", T::Time},
-    {"date_plus_days", "Date + 20", "04/04/2024", T::Date},
-    {"printf_format", "Format('%2.2m', 1500)", "R$ 1.500,00", T::Text},
-    {"copy_and_length", "Copy('abcdef', 2, 3) + Length('abc')", "bcd3", T::Text},
-    {"variables_by_any_case", "saudacao + '!'", "Olá, Joana!", T::Text},
-    {"trim", "Trim('  a  ')", "a", T::Text},
-    {"null_literal", "IsNull(Null)", "True", T::Bool},
-    {"smallest_integer_mod_minus_one", "(-9223372036854775807 - 1) mod -1", "0", T::Int},
-    {"largest_money_literal", "922337203685477.5807", "922337203685477,5807", T::Money},
-    {"largest_money_rounded_to_cents", "Round(922337203685477.5807, 2)", "922337203685477,58", T::Money},
-    {"integer_past_money_compares_by_value", "9223372036854775807 > 1.5", "True", T::Bool},
+        {"money_stays_exact", "0.1 + 0.2", "0,3", T::Money},
+        {"money_times_integer", "3 * 1.25", "3,75", T::Money},
+        {"integer_arithmetic", "-(2 + 3) * 2", "-10", T::Int},
+        {"division_is_floating", "10 / 4", "2,5", T::Float},
+        {"division_by_zero_is_null", "1 / 0", "", T::Null},
+        {"integer_division", "10 div 4", "2", T::Int},
+        {"modulo", "10 mod 4", "2", T::Int},
+        {"quoted_apostrophe", "'D''Arc'", "D'Arc", T::Text},
+        {"text_plus_money", "'Total: ' + 12.5", "Total: 12,5", T::Text},
+        {"uppercase_accents", "Uppercase('ótica são joão')", "ÓTICA SÃO JOÃO", T::Text},
+        {"iif_true", "IIF(2 > 1, 'sim', 'não')", "sim", T::Text},
+        {"iif_false", "IIF(2 < 1, 'sim', 'não')", "não", T::Text},
+        {"logic", "not (1 = 2) and (3 <> 4)", "True", T::Bool},
+        {"compare_money_and_integer", "2.00 = 2", "True", T::Bool},
+        {"round_half_away", "Round(2.675, 2)", "2,68", T::Money},
+        {"round_to_integer", "Round(7.5)", "8", T::Int},
+        {"format_float", "FormatFloat('#,##0.00', 1234.5)", "1.234,50", T::Text},
+        {"format_date_of_clock", "FormatDateTime('dd/mm/yyyy hh:nn', Now)", "15/03/2024 10:20",
+         T::Text},
+        {"date_builtin", "Date", "15/03/2024", T::Date},
+        {"time_builtin", "Time", "10:20:30", T::Time},
+        {"date_plus_days", "Date + 20", "04/04/2024", T::Date},
+        {"printf_format", "Format('%2.2m', 1500)", "R$ 1.500,00", T::Text},
+        {"copy_and_length", "Copy('abcdef', 2, 3) + Length('abc')", "bcd3", T::Text},
+        {"variables_by_any_case", "saudacao + '!'", "Olá, Joana!", T::Text},
+        {"trim", "Trim('  a  ')", "a", T::Text},
+        {"null_literal", "IsNull(Null)", "True", T::Bool},
+        {"smallest_integer_mod_minus_one", "(-9223372036854775807 - 1) mod -1", "0", T::Int},
+        {"largest_money_literal", "922337203685477.5807", "922337203685477,5807", T::Money},
+        {"largest_money_rounded_to_cents", "Round(922337203685477.5807, 2)", "922337203685477,58",
+         T::Money},
+        {"integer_past_money_compares_by_value", "9223372036854775807 > 1.5", "True", T::Bool},
 };
 
 INSTANTIATE_TEST_SUITE_P(Report, Expressions, ::testing::ValuesIn(kExpressions),
@@ -73,7 +75,8 @@ TEST(Expressions, SyntaxErrorsSayWhere) {
             report::Expression::parse(QString::fromLatin1(text));
             ADD_FAILURE() << "no error for " << text;
         } catch (const report::ReportError& e) {
-            EXPECT_TRUE(e.message().contains(QString::fromLatin1(text).left(3))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(text).left(3)))
+                    << e.message().toStdString();
         }
     }
 }
@@ -96,7 +99,8 @@ TEST(Expressions, QuotedTextRoundTrips) {
 }
 
 TEST(Expressions, TextTemplatesSplitAroundBrackets) {
-    const auto t = report::TextTemplate::parse(QStringLiteral("Página [Page] de [TotalPages] [[x] [IIF(1=1, ']', 'b')]"));
+    const auto t = report::TextTemplate::parse(
+            QStringLiteral("Página [Page] de [TotalPages] [[x] [IIF(1=1, ']', 'b')]"));
     ASSERT_EQ(t.segments().size(), 6u);
     EXPECT_EQ(t.segments()[0].literal, QStringLiteral("Página "));
     EXPECT_TRUE(t.segments()[3].expr.isOnly(report::Builtin::TotalPages));

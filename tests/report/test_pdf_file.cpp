@@ -39,7 +39,7 @@ void confereAmostra(const QString& path) {
     ASSERT_EQ(report::pdfPageCount(path), 2);
     const QImage p1 = report::renderPdfPage(path, 0, 36);
     EXPECT_LT(p1.width(), p1.height());
-    EXPECT_NEAR(p1.width(), 298, 3);   // 210 mm at 36 dpi
+    EXPECT_NEAR(p1.width(), 298, 3); // 210 mm at 36 dpi
     EXPECT_TRUE(escuro(p1, 0.25, 0.5));
     EXPECT_FALSE(escuro(p1, 0.75, 0.5));
     const QImage p2 = report::renderPdfPage(path, 1, 36);

@@ -53,10 +53,17 @@ QByteArray logoPng() {
 void fill(Report& rep, int rows) {
     rep.loadFromXml(kLayout);
     auto t = std::make_shared<report::TableDataSource>(
-        QStringList{QStringLiteral("cdProduto"), QStringLiteral("nmProduto"), QStringLiteral("qtEstoque"), QStringLiteral("cdEan")});
+            QStringList{QStringLiteral("cdProduto"), QStringLiteral("nmProduto"),
+                        QStringLiteral("qtEstoque"), QStringLiteral("cdEan")});
     for (int i = 0; i < rows; ++i)
-        t->appendRow({Value(1000 + i), Value(QStringLiteral("Armação de acetato número %1 %2").arg(i).arg(i % 3 == 0 ? QStringLiteral("com um nome longo que quebra a linha") : QString())),
-                      Value(i % 7 == 0 ? -i : i), Value(QStringLiteral("7891234567895"))});
+        t->appendRow(
+                {Value(1000 + i),
+                 Value(QStringLiteral("Armação de acetato número %1 %2")
+                               .arg(i)
+                               .arg(i % 3 == 0
+                                            ? QStringLiteral("com um nome longo que quebra a linha")
+                                            : QString())),
+                 Value(i % 7 == 0 ? -i : i), Value(QStringLiteral("7891234567895"))});
     rep.setDataset(QStringLiteral("Produtos"), t);
     rep.setVariable(QStringLiteral("logo"), Value(logoPng()));
 }
@@ -107,11 +114,14 @@ TEST(PagesReadBack, AreThePagesPreparedInMemory) {
         EXPECT_EQ(lida.size, feita.size);
         ASSERT_EQ(lida.items.size(), feita.items.size()) << "page " << i;
         for (size_t k = 0; k < lida.items.size(); ++k)
-            expectSameItem(lida.items[k], feita.items[k], QStringLiteral("page %1 item %2").arg(i).arg(k));
-        EXPECT_EQ(report::renderPageImage(lida, 60), report::renderPageImage(feita, 60)) << "page " << i;
+            expectSameItem(lida.items[k], feita.items[k],
+                           QStringLiteral("page %1 item %2").arg(i).arg(k));
+        EXPECT_EQ(report::renderPageImage(lida, 60), report::renderPageImage(feita, 60))
+                << "page " << i;
     }
     const QString rodape = QStringLiteral("Página 2 de %1").arg(doc.pageCount());
-    EXPECT_TRUE(arquivo.shownPage(1).texts().contains(rodape)) << arquivo.shownPage(1).texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(arquivo.shownPage(1).texts().contains(rodape))
+            << arquivo.shownPage(1).texts().join(QLatin1Char('|')).toStdString();
 }
 
 // The files the outputs write are the same whether the report was prepared
@@ -133,7 +143,8 @@ TEST(PagesReadBack, OutputsMatchThePreparedReport) {
 
     arquivo.exportPdf(dir.filePath(QStringLiteral("arquivo.pdf")));
     const QString pdf = QString::fromLatin1(ler(QStringLiteral("arquivo.pdf")));
-    EXPECT_EQ(pdf.count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))), memoria.document().pageCount());
+    EXPECT_EQ(pdf.count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))),
+              memoria.document().pageCount());
 
     const QStringList jpegs = arquivo.exportJpeg(dir.filePath(QStringLiteral("pagina.jpg")));
     EXPECT_EQ(jpegs.size(), memoria.document().pageCount());
@@ -145,8 +156,10 @@ TEST(PagesReadBack, AChangedReportIsLaidOutAgain) {
     fill(rep, 15);
     ASSERT_GT(rep.shownPageCount(), 1);
     auto t = std::make_shared<report::TableDataSource>(
-        QStringList{QStringLiteral("cdProduto"), QStringLiteral("nmProduto"), QStringLiteral("qtEstoque"), QStringLiteral("cdEan")});
-    t->appendRow({Value(1), Value(QStringLiteral("Lente")), Value(1), Value(QStringLiteral("7891234567895"))});
+            QStringList{QStringLiteral("cdProduto"), QStringLiteral("nmProduto"),
+                        QStringLiteral("qtEstoque"), QStringLiteral("cdEan")});
+    t->appendRow({Value(1), Value(QStringLiteral("Lente")), Value(1),
+                  Value(QStringLiteral("7891234567895"))});
     rep.setDataset(QStringLiteral("Produtos"), t);
     EXPECT_EQ(rep.shownPageCount(), 1);
     EXPECT_TRUE(rep.shownPage(0).texts().contains(QStringLiteral("Lente")));

@@ -36,18 +36,23 @@ protected:
     int usuario(const QString& nome, int idFuncao);
     int loja(int codigo, const QString& nome, QVariant idResponsavel);
     int produto(const QString& codigo, const QString& descricao, int idStatus = 1);
-    int forma(const QString& descricao, int idTipoVenda, int idTipoForma, bool parcelamentoAvista = false);
-    int venda(int codigo, int idLoja, QVariant idVendedor, QVariant idConsultor, QVariant idConvenio, int status,
-              const QList<LinhaVenda>& linhas, const QList<Pagamento>& pagamentos);
+    int forma(const QString& descricao, int idTipoVenda, int idTipoForma,
+              bool parcelamentoAvista = false);
+    int venda(int codigo, int idLoja, QVariant idVendedor, QVariant idConsultor,
+              QVariant idConvenio, int status, const QList<LinhaVenda>& linhas,
+              const QList<Pagamento>& pagamentos);
     void parcelaPaga(int idVenda, int idForma, double valor, const QDateTime& pago);
 
     // The award tables through their procedures.
     db::StoredProc tabela(int idFuncao, const QDate& inicio, const QDate& fim, int idComissao = 0);
     int novaTabela(int idFuncao, const QDate& inicio, const QDate& fim);
     void formaNaTabela(int idComissao, int idForma, double percentual);
-    void produtoNaTabela(int idComissao, int idProduto, double premio, bool porValor, const QDate& inicio, const QDate& fim);
+    void produtoNaTabela(int idComissao, int idProduto, double premio, bool porValor,
+                         const QDate& inicio, const QDate& fim);
 
-    static QDateTime em(int dia, int mes, int hora = 10, int minuto = 0) { return QDateTime(QDate(2025, mes, dia), QTime(hora, minuto)); }
+    static QDateTime em(int dia, int mes, int hora = 10, int minuto = 0) {
+        return QDateTime(QDate(2025, mes, dia), QTime(hora, minuto));
+    }
 
     int regiao = 0;
     int fVendedor = 0, fConsultor = 16, fGerente = 0;

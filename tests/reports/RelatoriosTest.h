@@ -13,7 +13,9 @@
 #include <QStringList>
 
 // Readable texts in assertion messages.
-inline void PrintTo(const QString& texto, std::ostream* os) { *os << '"' << texto.toStdString() << '"'; }
+inline void PrintTo(const QString& texto, std::ostream* os) {
+    *os << '"' << texto.toStdString() << '"';
+}
 
 class RelatoriosTest : public IveloTest {
 public:
@@ -27,14 +29,17 @@ protected:
     int loja(int codigo, const QString& nome, int idRegiao, bool doUsuario);
     int unidade(int codigo, const QString& nome, int idLoja);
     int usuario(const QString& nome, QVariant idFuncao = {});
-    int pessoa(const QString& nome, const QDate& nascimento, QVariant masculino, QVariant idLogradouro,
-               const QString& email = {}, const QString& celular = {}, const QString& fixo = {});
+    int pessoa(const QString& nome, const QDate& nascimento, QVariant masculino,
+               QVariant idLogradouro, const QString& email = {}, const QString& celular = {},
+               const QString& fixo = {});
     int produto(const QString& codigo, const QString& descricao, int idGrupo, int idStatus = 1);
     // A sale with one line of `idProduto` (qt x valor, discount) and its payments.
-    int venda(int codigo, int idLoja, QVariant idUnidade, int idPessoa, int status, const QDate& dia, int idProduto, int qt,
-              double valor, double desconto, const QList<int>& formas, QVariant idVendedor = {}, QVariant idConsultor = {});
+    int venda(int codigo, int idLoja, QVariant idUnidade, int idPessoa, int status,
+              const QDate& dia, int idProduto, int qt, double valor, double desconto,
+              const QList<int>& formas, QVariant idVendedor = {}, QVariant idConsultor = {});
     int linhaDaVenda(int idVenda);
-    int fatura(QVariant idVenda, QVariant idDuplicata, double valor, const QDate& vencimento, bool paga, bool excluida = false);
+    int fatura(QVariant idVenda, QVariant idDuplicata, double valor, const QDate& vencimento,
+               bool paga, bool excluida = false);
 
     static void marca(TListaFiltro* lista, const QString& texto);
 

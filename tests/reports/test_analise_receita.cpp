@@ -17,7 +17,8 @@ protected:
         master = forma(u"MASTER TESTE"_s, 3, false);
         debito = forma(u"DEBITO TESTE"_s, 4, true);
         outra = forma(u"OUTRA TESTE"_s, 16, false);
-        exec(u"INSERT INTO finTaxaFormaPagamento (idFormaPagamento, qtParcelas, vlTaxa) VALUES (:f, 3, 6)"_s, {{u"f"_s, visa}});
+        exec(u"INSERT INTO finTaxaFormaPagamento (idFormaPagamento, qtParcelas, vlTaxa) VALUES (:f, 3, 6)"_s,
+             {{u"f"_s, visa}});
         // 5001: three instalments of 100.00 by card, a fee of 6 % for three,
         // the first paid in June, the second in July; the sale has two
         // payment lines of that card.
@@ -36,19 +37,25 @@ protected:
         parcela({}, duplicata, outra, 50, QDate(2025, 6, 15));
     }
     int forma(const QString& nome, int tipo, bool avista) {
-        return scalar(u"INSERT INTO finFormaPagamento (dsFormaPagamento, idTipoVenda, idTipoForma, flParcelamentoAvista) "
+        return scalar(u"INSERT INTO finFormaPagamento (dsFormaPagamento, idTipoVenda, idTipoForma, "
+                      u"flParcelamentoAvista) "
                       "VALUES (:n, 1, :t, :a) RETURNING idFormaPagamento"_s,
                       {{u"n"_s, nome}, {u"t"_s, tipo}, {u"a"_s, avista ? 1 : 0}})
-            .toInt();
+                .toInt();
     }
     void linha(int venda, int forma, const QDate& dia) {
         exec(u"INSERT INTO tbgVendaFormaPagamento (idVenda, idFormaPagamento, qtParcela, vlParcela, dtRegistro) VALUES (:v, :f, 1, 10, :d)"_s,
              {{u"v"_s, venda}, {u"f"_s, forma}, {u"d"_s, QDateTime(dia, QTime(9, 0))}});
     }
     void parcela(QVariant venda, QVariant dup, int forma, double valor, const QDate& pago) {
-        exec(u"INSERT INTO tbgFatura (idVenda, idDuplicata, idFormaPagamento, cdReferencia, dtVencimento, vlFatura, dtPago, vlPago) "
+        exec(u"INSERT INTO tbgFatura (idVenda, idDuplicata, idFormaPagamento, cdReferencia, "
+             u"dtVencimento, vlFatura, dtPago, vlPago) "
              "VALUES (:v, :d, :f, '1/3', :vc, :vl, :dp, :vp)"_s,
-             {{u"v"_s, venda}, {u"d"_s, dup}, {u"f"_s, forma}, {u"vc"_s, QDateTime(QDate(2025, 6, 1), QTime(0, 0))}, {u"vl"_s, valor},
+             {{u"v"_s, venda},
+              {u"d"_s, dup},
+              {u"f"_s, forma},
+              {u"vc"_s, QDateTime(QDate(2025, 6, 1), QTime(0, 0))},
+              {u"vl"_s, valor},
               {u"dp"_s, pago.isValid() ? QVariant(QDateTime(pago, QTime(11, 0))) : QVariant()},
               {u"vp"_s, pago.isValid() ? QVariant(valor) : QVariant()}});
     }
@@ -61,8 +68,9 @@ protected:
         EXPECT_TRUE(f.Prepara());
         f.MontaRelatorio();
         return linhas(report::QueryDataSource(*f.qryRelatorio),
-                      {u"nmLoja"_s, u"dsFormaPagamento"_s, u"vlFaturaP1"_s, u"vlPagoP1"_s, u"vlReterP1"_s, u"vlSubTotalP1"_s,
-                       u"vlFaturaP2"_s, u"vlPagoP2"_s, u"vlReterP2"_s, u"vlSubTotalP2"_s});
+                      {u"nmLoja"_s, u"dsFormaPagamento"_s, u"vlFaturaP1"_s, u"vlPagoP1"_s,
+                       u"vlReterP1"_s, u"vlSubTotalP1"_s, u"vlFaturaP2"_s, u"vlPagoP2"_s,
+                       u"vlReterP2"_s, u"vlSubTotalP2"_s});
     }
     int visa = 0, master = 0, debito = 0, outra = 0;
 };
@@ -73,14 +81,21 @@ TEST_F(AnaliseReceitaTest, TwoMonthsSideBySide) {
         QStringList lojas, formas;
         QStringList linhas;
     };
-    const QString credito = u"CENTRO|CARTÃO DE CRÉDITO|100.00|100.00|6.00|94.00|100.00|100.00|6.00|94.00"_s;
+    const QString credito =
+            u"CENTRO|CARTÃO DE CRÉDITO|100.00|100.00|6.00|94.00|100.00|100.00|6.00|94.00"_s;
     const QString debitoCentro = u"CENTRO|CARTÃO DE DÉBITO|||||200.00|200.00|0.00|200.00"_s;
     const QString creditoNorte = u"NORTE|CARTÃO DE CRÉDITO|||||150.00|150.00|0.00|150.00"_s;
     const QString outraNorte = u"NORTE|OUTRA TESTE|50.00|50.00|0.00|50.00||||"_s;
     const Caso casos[] = {
-        {"every store: each instalment once, however many lines its method has", {}, {}, {credito, debitoCentro, creditoNorte, outraNorte}},
-        {"a store", {u"NORTE"_s}, {}, {creditoNorte, outraNorte}},
-        {"two methods of one type share a row", {}, {u"MASTER TESTE"_s, u"VISA TESTE"_s}, {credito, creditoNorte}},
+            {"every store: each instalment once, however many lines its method has",
+             {},
+             {},
+             {credito, debitoCentro, creditoNorte, outraNorte}},
+            {"a store", {u"NORTE"_s}, {}, {creditoNorte, outraNorte}},
+            {"two methods of one type share a row",
+             {},
+             {u"MASTER TESTE"_s, u"VISA TESTE"_s},
+             {credito, creditoNorte}},
     };
     for (const Caso& k : casos) {
         TfrmImpAnaliseResultadoReceita f;
@@ -100,13 +115,14 @@ TEST_F(AnaliseReceitaTest, AReplacedInstalmentLeavesThePlanAndTheFeeStays) {
         QString linha;
     };
     const Caso casos[] = {
-        {"an open instalment replaced by an agreement", "flExcluida = 1", u"CENTRO|CARTÃO DE CRÉDITO|100.00|100.00|6.00|94.00|100.00|100.00|6.00|94.00"_s},
+            {"an open instalment replaced by an agreement", "flExcluida = 1",
+             u"CENTRO|CARTÃO DE CRÉDITO|100.00|100.00|6.00|94.00|100.00|100.00|6.00|94.00"_s},
     };
     for (const Caso& k : casos) {
         // A fourth card instalment of 5001, no longer live.
         parcela(s1, {}, visa, 100, {});
         exec(u"UPDATE tbgFatura SET "_s + QString::fromLatin1(k.marca) +
-             u" WHERE idFatura = (SELECT MAX(idFatura) FROM tbgFatura WHERE idVenda = :v)"_s,
+                     u" WHERE idFatura = (SELECT MAX(idFatura) FROM tbgFatura WHERE idVenda = :v)"_s,
              {{u"v"_s, s1}});
         TfrmImpAnaliseResultadoReceita f;
         junhoJulho(f);
@@ -124,8 +140,10 @@ TEST_F(AnaliseReceitaTest, YearlyAndThePeriodChecks) {
     EXPECT_EQ(f.edtPeriodo1->text(), u"2024"_s);
     EXPECT_EQ(f.edtPeriodo2->text(), u"2025"_s);
     EXPECT_EQ(resultado(f),
-              (QStringList{u"CENTRO|CARTÃO DE CRÉDITO|||||200.00|200.00|12.00|188.00"_s, u"CENTRO|CARTÃO DE DÉBITO|||||200.00|200.00|0.00|200.00"_s,
-                           u"NORTE|CARTÃO DE CRÉDITO|||||150.00|150.00|0.00|150.00"_s, u"NORTE|OUTRA TESTE|||||50.00|50.00|0.00|50.00"_s}));
+              (QStringList{u"CENTRO|CARTÃO DE CRÉDITO|||||200.00|200.00|12.00|188.00"_s,
+                           u"CENTRO|CARTÃO DE DÉBITO|||||200.00|200.00|0.00|200.00"_s,
+                           u"NORTE|CARTÃO DE CRÉDITO|||||150.00|150.00|0.00|150.00"_s,
+                           u"NORTE|OUTRA TESTE|||||50.00|50.00|0.00|50.00"_s}));
     EXPECT_EQ(f.P2.Inicio, QDate(2025, 1, 1));
     EXPECT_EQ(f.P2.Fim, QDate(2025, 12, 31));
     f.cbbTipo->setCurrentIndex(TfrmImpAnaliseResultadoReceita::Mensal);
@@ -159,14 +177,18 @@ TEST_F(AnaliseReceitaTest, WorkbookBlocksPerStoreWithSumFormulas) {
     };
     // CENTRO: title 6, heading 7, rows 8-9, totals 10; NORTE from 12.
     const Celula celulas[] = {
-        {6, 1, u"CENTRO"_s},           {7, 1, u"Forma De Pagamento"_s},     {7, 4, u"Total Réter (P1)"_s},
-        {8, 1, u"CARTÃO DE CRÉDITO"_s}, {9, 1, u"CARTÃO DE DÉBITO"_s},      {9, 2, u"R$ 0,00"_s},
-        {9, 10, u"R$ 200,00"_s},        {10, 1, u"TOTAIS"_s},               {10, 2, u"=SUM(B8:B9)"_s},
-        {10, 5, u"=SUM(E8:E9)"_s},      {10, 6, u"     "_s},                {10, 10, u"=SUM(J8:J9)"_s},
-        {12, 1, u"NORTE"_s},            {14, 1, u"CARTÃO DE CRÉDITO"_s},    {15, 1, u"OUTRA TESTE"_s},
-        {16, 4, u"=SUM(D14:D15)"_s},    {16, 7, u"=SUM(G14:G15)"_s},
+            {6, 1, u"CENTRO"_s},           {7, 1, u"Forma De Pagamento"_s},
+            {7, 4, u"Total Réter (P1)"_s}, {8, 1, u"CARTÃO DE CRÉDITO"_s},
+            {9, 1, u"CARTÃO DE DÉBITO"_s}, {9, 2, u"R$ 0,00"_s},
+            {9, 10, u"R$ 200,00"_s},       {10, 1, u"TOTAIS"_s},
+            {10, 2, u"=SUM(B8:B9)"_s},     {10, 5, u"=SUM(E8:E9)"_s},
+            {10, 6, u"     "_s},           {10, 10, u"=SUM(J8:J9)"_s},
+            {12, 1, u"NORTE"_s},           {14, 1, u"CARTÃO DE CRÉDITO"_s},
+            {15, 1, u"OUTRA TESTE"_s},     {16, 4, u"=SUM(D14:D15)"_s},
+            {16, 7, u"=SUM(G14:G15)"_s},
     };
-    for (const Celula& c : celulas) EXPECT_EQ(s.text(c.linha, c.coluna), c.texto) << c.linha << "," << c.coluna;
+    for (const Celula& c : celulas)
+        EXPECT_EQ(s.text(c.linha, c.coluna), c.texto) << c.linha << "," << c.coluna;
     EXPECT_TRUE(s.merges().contains(excel::Range{6, 1, 6, 10}));
     EXPECT_EQ(s.lastRow(), 16);
 }

@@ -28,7 +28,8 @@ QStringList linhasDashboard(const QTreeWidget* l) {
 
 QStringList barras(const TfrmGrafico& g, int serie) {
     QStringList out;
-    for (const auto& [rotulo, valor] : g.Barras(serie)) out << rotulo + u"="_s + QString::number(valor, 'f', 2);
+    for (const auto& [rotulo, valor] : g.Barras(serie))
+        out << rotulo + u"="_s + QString::number(valor, 'f', 2);
     return out;
 }
 } // namespace
@@ -48,17 +49,23 @@ protected:
         meta(junho, centro, 1, 1, 1);
     }
     int competencia(const QString& cd) {
-        return scalar(u"INSERT INTO comMetaCompetencia (cdCompetencia) VALUES (:c) RETURNING idCompetencia"_s, {{u"c"_s, cd}}).toInt();
+        return scalar(u"INSERT INTO comMetaCompetencia (cdCompetencia) VALUES (:c) RETURNING idCompetencia"_s,
+                      {{u"c"_s, cd}})
+                .toInt();
     }
     void meta(int idCompetencia, int idLoja, double s, double p, double m) {
-        exec(u"INSERT INTO comMetaCompetenciaLoja (idCompetencia, idLoja, vlMetaStandart, vlMetaPremium, vlMetaMaster) "
+        exec(u"INSERT INTO comMetaCompetenciaLoja (idCompetencia, idLoja, vlMetaStandart, "
+             u"vlMetaPremium, vlMetaMaster) "
              "VALUES (:c, :l, :s, :p, :m)"_s,
              {{u"c"_s, idCompetencia}, {u"l"_s, idLoja}, {u"s"_s, s}, {u"p"_s, p}, {u"m"_s, m}});
     }
 
-    const QString linhaCentro = u"REGIAO NORTE|CENTRO|R$ 90,00|R$ 0,00|R$ 100,00|R$ 90,00|R$ 120,00|10,00|0,00|25,00"_s;
-    const QString linhaNorte = u"REGIAO SUL|NORTE|R$ 150,00|-R$ 50,00|R$ 150,00|R$ 200,00|R$ 0,00|0,00|25,00|0,00"_s;
-    const QString totais = u"-|Totais|R$ 240,00|-R$ 50,00|R$ 250,00|R$ 290,00|R$ 120,00|4,00|17,24|0,00"_s;
+    const QString linhaCentro =
+            u"REGIAO NORTE|CENTRO|R$ 90,00|R$ 0,00|R$ 100,00|R$ 90,00|R$ 120,00|10,00|0,00|25,00"_s;
+    const QString linhaNorte =
+            u"REGIAO SUL|NORTE|R$ 150,00|-R$ 50,00|R$ 150,00|R$ 200,00|R$ 0,00|0,00|25,00|0,00"_s;
+    const QString totais =
+            u"-|Totais|R$ 240,00|-R$ 50,00|R$ 250,00|R$ 290,00|R$ 120,00|4,00|17,24|0,00"_s;
 };
 
 TEST_F(DashboardMetasTest, OpensOnTheServersMonthWithEveryVisibleStoreAndTheTotals) {
@@ -70,7 +77,8 @@ TEST_F(DashboardMetasTest, OpensOnTheServersMonthWithEveryVisibleStoreAndTheTota
     EXPECT_EQ(f.Filtro->Lojas->clb->count(), 2) << "only the user's stores";
     EXPECT_EQ(linhasDashboard(f.lvLojas), (QStringList{linhaCentro, linhaNorte, totais}));
     EXPECT_EQ(f.lvLojas->topLevelItem(0)->data(0, Qt::UserRole).toInt(), centro);
-    EXPECT_FALSE(f.lvLojas->topLevelItem(2)->data(0, Qt::UserRole).isValid()) << "the totals row has no store";
+    EXPECT_FALSE(f.lvLojas->topLevelItem(2)->data(0, Qt::UserRole).isValid())
+            << "the totals row has no store";
 }
 
 TEST_F(DashboardMetasTest, CellsAreColouredByHowFarEachGoalIs) {
@@ -85,16 +93,19 @@ TEST_F(DashboardMetasTest, CellsAreColouredByHowFarEachGoalIs) {
         bool negrito;
     };
     const Caso casos[] = {
-        {"a balance of 0 is green", 0, TfrmdashBoardMeta::cSaldo, verde, QColor(213, 255, 213), true},
-        {"a negative balance is red", 1, TfrmdashBoardMeta::cSaldo, vermelho, QColor(254, 197, 197), true},
-        {"10 % missing is orange", 0, TfrmdashBoardMeta::cPrStandart, laranja, {}, false},
-        {"a reached goal is green", 0, TfrmdashBoardMeta::cPrPremium, verde, {}, false},
-        {"25 % missing is red", 0, TfrmdashBoardMeta::cPrMaster, vermelho, {}, false},
-        {"a goal of 0 is reached", 1, TfrmdashBoardMeta::cPrMaster, verde, {}, false},
-        {"amounts keep the list's colours", 1, TfrmdashBoardMeta::cRealizado, {}, {}, false},
-        {"totals: black on yellow, never by thresholds", 2, TfrmdashBoardMeta::cSaldo, Qt::black, Qt::yellow, true},
-        {"totals' shares too", 2, TfrmdashBoardMeta::cPrPremium, Qt::black, Qt::yellow, true},
-        {"totals' captions too", 2, TfrmdashBoardMeta::cLoja, Qt::black, Qt::yellow, true},
+            {"a balance of 0 is green", 0, TfrmdashBoardMeta::cSaldo, verde, QColor(213, 255, 213),
+             true},
+            {"a negative balance is red", 1, TfrmdashBoardMeta::cSaldo, vermelho,
+             QColor(254, 197, 197), true},
+            {"10 % missing is orange", 0, TfrmdashBoardMeta::cPrStandart, laranja, {}, false},
+            {"a reached goal is green", 0, TfrmdashBoardMeta::cPrPremium, verde, {}, false},
+            {"25 % missing is red", 0, TfrmdashBoardMeta::cPrMaster, vermelho, {}, false},
+            {"a goal of 0 is reached", 1, TfrmdashBoardMeta::cPrMaster, verde, {}, false},
+            {"amounts keep the list's colours", 1, TfrmdashBoardMeta::cRealizado, {}, {}, false},
+            {"totals: black on yellow, never by thresholds", 2, TfrmdashBoardMeta::cSaldo,
+             Qt::black, Qt::yellow, true},
+            {"totals' shares too", 2, TfrmdashBoardMeta::cPrPremium, Qt::black, Qt::yellow, true},
+            {"totals' captions too", 2, TfrmdashBoardMeta::cLoja, Qt::black, Qt::yellow, true},
     };
     for (const Caso& k : casos) {
         const QTreeWidgetItem* it = f.lvLojas->topLevelItem(k.linha);
@@ -118,16 +129,17 @@ TEST(DashboardMetasCalculo, SharesAreRoundedOnceAndColouredAsShown) {
         QColor cor;
     };
     const Caso casos[] = {
-        {"15,999 of 20,000: 20.005 missing", 15999, 20000, "20,01", "80,00", vermelho},
-        {"16,000 of 20,000: exactly 20", 16000, 20000, "20,00", "80,00", laranja},
-        {"16,001 of 20,000: 19.995 missing", 16001, 20000, "20,00", "80,01", laranja},
-        {"85 %", 85, 100, "15,00", "85,00", laranja},
-        {"79 %", 79, 100, "21,00", "79,00", vermelho},
-        {"2 of 3", 2, 3, "33,33", "66,67", vermelho},
-        {"reached", 100, 100, "0,00", "100,00", verde},
+            {"15,999 of 20,000: 20.005 missing", 15999, 20000, "20,01", "80,00", vermelho},
+            {"16,000 of 20,000: exactly 20", 16000, 20000, "20,00", "80,00", laranja},
+            {"16,001 of 20,000: 19.995 missing", 16001, 20000, "20,00", "80,01", laranja},
+            {"85 %", 85, 100, "15,00", "85,00", laranja},
+            {"79 %", 79, 100, "21,00", "79,00", vermelho},
+            {"2 of 3", 2, 3, "33,33", "66,67", vermelho},
+            {"reached", 100, 100, "0,00", "100,00", verde},
     };
     for (const Caso& k : casos) {
-        const metas::TAtingimento a = metas::Atingimento(Currency::fromInt(k.realizado), Currency::fromInt(k.meta));
+        const metas::TAtingimento a =
+                metas::Atingimento(Currency::fromInt(k.realizado), Currency::fromInt(k.meta));
         EXPECT_EQ(metas::TextoPercentual(a.aAtingir), QString::fromLatin1(k.aAtingir)) << k.nome;
         EXPECT_EQ(metas::TextoPercentual(a.atingido), QString::fromLatin1(k.atingido)) << k.nome;
         EXPECT_EQ(metas::EstiloPercentual(a.aAtingir).texto, k.cor) << k.nome;
@@ -141,13 +153,18 @@ TEST_F(DashboardMetasTest, TickedRegionsAndStoresNarrowTheList) {
         QString competencia;
         QStringList linhas;
     };
-    const QString centroSozinho = u"-|Totais|R$ 90,00|R$ 0,00|R$ 100,00|R$ 90,00|R$ 120,00|10,00|0,00|25,00"_s;
+    const QString centroSozinho =
+            u"-|Totais|R$ 90,00|R$ 0,00|R$ 100,00|R$ 90,00|R$ 120,00|10,00|0,00|25,00"_s;
     const Caso casos[] = {
-        {"nothing ticked", {}, {}, u"07/2025"_s, {linhaCentro, linhaNorte, totais}},
-        {"a region", {u"REGIAO NORTE"_s}, {}, u"07/2025"_s, {linhaCentro, centroSozinho}},
-        {"a store", {}, {u"CENTRO"_s}, u"07/2025"_s, {linhaCentro, centroSozinho}},
-        {"a store of another region than the ticked one", {u"REGIAO NORTE"_s}, {u"NORTE"_s}, u"07/2025"_s, {}},
-        {"a month without goals: no rows and no totals", {}, {}, u"08/2025"_s, {}},
+            {"nothing ticked", {}, {}, u"07/2025"_s, {linhaCentro, linhaNorte, totais}},
+            {"a region", {u"REGIAO NORTE"_s}, {}, u"07/2025"_s, {linhaCentro, centroSozinho}},
+            {"a store", {}, {u"CENTRO"_s}, u"07/2025"_s, {linhaCentro, centroSozinho}},
+            {"a store of another region than the ticked one",
+             {u"REGIAO NORTE"_s},
+             {u"NORTE"_s},
+             u"07/2025"_s,
+             {}},
+            {"a month without goals: no rows and no totals", {}, {}, u"08/2025"_s, {}},
     };
     for (const Caso& k : casos) {
         TfrmdashBoardMeta f;
@@ -169,7 +186,8 @@ TEST_F(DashboardMetasTest, AnInvalidCompetenceLeavesTheListAsItWas) {
         QTest::mouseClick(f.btnVisualizar, Qt::LeftButton);
         dialogs->verifyConsumed();
         EXPECT_EQ(dialogs->messages.back().icon, MsgIcon::Error);
-        EXPECT_EQ(linhasDashboard(f.lvLojas), (QStringList{linhaCentro, linhaNorte, totais})) << texto.toStdString();
+        EXPECT_EQ(linhasDashboard(f.lvLojas), (QStringList{linhaCentro, linhaNorte, totais}))
+                << texto.toStdString();
     }
 }
 
@@ -183,12 +201,16 @@ TEST_F(DashboardMetasTest, TheChartShowsAStoreOrTheTotals) {
         QStringList porcentagens, valores;
     };
     const Caso casos[] = {
-        {"a store", 0, u"07/2025  |  CENTRO | Realizado: R$ 90,00"_s,
-         {u"Standart(%)=90.00"_s, u"Premium(%)=100.00"_s, u"Master(%)=75.00"_s},
-         {u"Standart (R$)=100.00"_s, u"Premium (R$)=90.00"_s, u"Master (R$)=120.00"_s}},
-        {"the totals", 2, u"07/2025  |  TOTAL GERAL | Realizado: R$ 240,00"_s,
-         {u"Standart=96.00"_s, u"Premium=82.76"_s, u"Master=100.00"_s},
-         {u"Standart (R$)=250.00"_s, u"Premium (R$)=290.00"_s, u"Master (R$)=120.00"_s}},
+            {"a store",
+             0,
+             u"07/2025  |  CENTRO | Realizado: R$ 90,00"_s,
+             {u"Standart(%)=90.00"_s, u"Premium(%)=100.00"_s, u"Master(%)=75.00"_s},
+             {u"Standart (R$)=100.00"_s, u"Premium (R$)=90.00"_s, u"Master (R$)=120.00"_s}},
+            {"the totals",
+             2,
+             u"07/2025  |  TOTAL GERAL | Realizado: R$ 240,00"_s,
+             {u"Standart=96.00"_s, u"Premium=82.76"_s, u"Master=100.00"_s},
+             {u"Standart (R$)=250.00"_s, u"Premium (R$)=290.00"_s, u"Master (R$)=120.00"_s}},
     };
     for (const Caso& k : casos) {
         QString titulo;
@@ -210,7 +232,8 @@ TEST_F(DashboardMetasTest, TheChartShowsAStoreOrTheTotals) {
     }
     f.lvLojas->clearSelection();
     dialogs->answer(mrOk, u"Selecione a Loja para ver o Gráfico"_s);
-    QTest::mouseDClick(f.lvLojas->viewport(), Qt::LeftButton, {}, QPoint(5, f.lvLojas->viewport()->height() - 5));
+    QTest::mouseDClick(f.lvLojas->viewport(), Qt::LeftButton, {},
+                       QPoint(5, f.lvLojas->viewport()->height() - 5));
     dialogs->verifyConsumed();
     EXPECT_EQ(dialogs->messages.back().icon, MsgIcon::Error);
 }

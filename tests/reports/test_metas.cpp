@@ -42,7 +42,8 @@ QTreeWidgetItem* linhaMetas(QTreeWidget* l, const QString& texto) {
 
 // A double click on a row (or, without one, on the list's empty space).
 void duploCliqueMetas(QTreeWidget* l, QTreeWidgetItem* it) {
-    const QPoint ponto = it ? l->visualItemRect(it).center() : QPoint(5, l->viewport()->height() - 5);
+    const QPoint ponto =
+            it ? l->visualItemRect(it).center() : QPoint(5, l->viewport()->height() - 5);
     QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, ponto);
     QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, ponto);
 }
@@ -62,10 +63,18 @@ TEST(Metas, CompetenceIsAMonthWrittenMmYyyy) {
         QDate esperado;
     };
     const Caso casos[] = {
-        {"07/2025", QDate(2025, 7, 1)}, {"12/2024", QDate(2024, 12, 1)}, {"13/2025", {}}, {"00/2025", {}},
-        {"  /2025", {}},                {" 7/2025", {}},                 {"07/", {}},      {"", {}},
+            {"07/2025", QDate(2025, 7, 1)},
+            {"12/2024", QDate(2024, 12, 1)},
+            {"13/2025", {}},
+            {"00/2025", {}},
+            {"  /2025", {}},
+            {" 7/2025", {}},
+            {"07/", {}},
+            {"", {}},
     };
-    for (const Caso& k : casos) EXPECT_EQ(metas::Competencia(QString::fromLatin1(k.texto)).value_or(QDate()), k.esperado) << k.texto;
+    for (const Caso& k : casos)
+        EXPECT_EQ(metas::Competencia(QString::fromLatin1(k.texto)).value_or(QDate()), k.esperado)
+                << k.texto;
 }
 
 TEST(Metas, HigherGoalsAreProposedFromTheStandartOne) {
@@ -75,12 +84,13 @@ TEST(Metas, HigherGoalsAreProposedFromTheStandartOne) {
         const char* proposta;
     };
     const Caso casos[] = {
-        {"1000", 10, "1100.00"}, {"1000", 20, "1200.00"},  {"1000", 0, "1000.00"},
-        {"0", 10, "0.00"},       {"1234.56", 7.5, "1327.15"}, {"0.05", 10, "0.06"},
+            {"1000", 10, "1100.00"}, {"1000", 20, "1200.00"},     {"1000", 0, "1000.00"},
+            {"0", 10, "0.00"},       {"1234.56", 7.5, "1327.15"}, {"0.05", 10, "0.06"},
     };
     for (const Caso& k : casos)
-        EXPECT_EQ(metas::Proposta(dinheiroMeta(k.standart), k.percentual).toPlainString(2), QString::fromLatin1(k.proposta))
-            << k.standart << " + " << k.percentual << "%";
+        EXPECT_EQ(metas::Proposta(dinheiroMeta(k.standart), k.percentual).toPlainString(2),
+                  QString::fromLatin1(k.proposta))
+                << k.standart << " + " << k.percentual << "%";
 }
 
 TEST(Metas, ShareOfAGoalStillMissingAndReached) {
@@ -89,16 +99,17 @@ TEST(Metas, ShareOfAGoalStillMissingAndReached) {
         const char *realizado, *meta, *aAtingir, *atingido;
     };
     const Caso casos[] = {
-        {"exactly the goal", "1000", "1000", "0.00", "100.00"},
-        {"beyond the goal", "1500", "1000", "0.00", "100.00"},
-        {"85 % of the goal", "850", "1000", "15.00", "85.00"},
-        {"79 % of the goal", "790", "1000", "21.00", "79.00"},
-        {"no sales", "0", "1000", "100.00", "0.00"},
-        {"a goal of 0 counts as reached", "0", "0", "0.00", "100.00"},
-        {"rounded once to the cent", "240", "290", "17.24", "82.76"},
+            {"exactly the goal", "1000", "1000", "0.00", "100.00"},
+            {"beyond the goal", "1500", "1000", "0.00", "100.00"},
+            {"85 % of the goal", "850", "1000", "15.00", "85.00"},
+            {"79 % of the goal", "790", "1000", "21.00", "79.00"},
+            {"no sales", "0", "1000", "100.00", "0.00"},
+            {"a goal of 0 counts as reached", "0", "0", "0.00", "100.00"},
+            {"rounded once to the cent", "240", "290", "17.24", "82.76"},
     };
     for (const Caso& k : casos) {
-        const metas::TAtingimento a = metas::Atingimento(dinheiroMeta(k.realizado), dinheiroMeta(k.meta));
+        const metas::TAtingimento a =
+                metas::Atingimento(dinheiroMeta(k.realizado), dinheiroMeta(k.meta));
         EXPECT_EQ(a.aAtingir.toPlainString(2), QString::fromLatin1(k.aAtingir)) << k.nome;
         EXPECT_EQ(a.atingido.toPlainString(2), QString::fromLatin1(k.atingido)) << k.nome;
     }
@@ -111,7 +122,8 @@ TEST(Metas, CellColoursFollowTheNumbers) {
         QColor cor;
     };
     const Caso percentuais[] = {
-        {"0", verde}, {"0.01", laranja}, {"15", laranja}, {"20", laranja}, {"20.01", vermelho}, {"100", vermelho}, {"-0.01", vermelho},
+            {"0", verde},        {"0.01", laranja}, {"15", laranja},     {"20", laranja},
+            {"20.01", vermelho}, {"100", vermelho}, {"-0.01", vermelho},
     };
     for (const Caso& k : percentuais) {
         const metas::TEstiloCelula e = metas::EstiloPercentual(dinheiroMeta(k.aAtingir));
@@ -124,7 +136,9 @@ TEST(Metas, CellColoursFollowTheNumbers) {
         QColor cor, fundo;
     };
     const CasoSaldo saldos[] = {
-        {"-0.01", vermelho, QColor(254, 197, 197)}, {"0", verde, QColor(213, 255, 213)}, {"0.01", verde, QColor(213, 255, 213)},
+            {"-0.01", vermelho, QColor(254, 197, 197)},
+            {"0", verde, QColor(213, 255, 213)},
+            {"0.01", verde, QColor(213, 255, 213)},
     };
     for (const CasoSaldo& k : saldos) {
         const metas::TEstiloCelula e = metas::EstiloSaldo(dinheiroMeta(k.saldo));
@@ -161,11 +175,11 @@ TEST_F(EditaMetasTest, NegativeGoalsAreRefusedZeroIsAccepted) {
         const char* foco; // the edit refused, empty when accepted
     };
     const Caso casos[] = {
-        {"zero everywhere", 0, 0, 0, ""},
-        {"Standart below zero", -0.01, 10, 10, "edtStandart"},
-        {"Premium below zero", 10, -0.01, 10, "edtPremium"},
-        {"Master below zero", 10, 10, -0.01, "edtMaster"},
-        {"the first in order is named", 10, -1, -1, "edtPremium"},
+            {"zero everywhere", 0, 0, 0, ""},
+            {"Standart below zero", -0.01, 10, 10, "edtStandart"},
+            {"Premium below zero", 10, -0.01, 10, "edtPremium"},
+            {"Master below zero", 10, 10, -0.01, "edtMaster"},
+            {"the first in order is named", 10, -1, -1, "edtPremium"},
     };
     for (const Caso& k : casos) {
         TfrmEditaMetasCompetencia f;
@@ -180,8 +194,10 @@ TEST_F(EditaMetasTest, NegativeGoalsAreRefusedZeroIsAccepted) {
         f.btnSalvarClick();
         EXPECT_EQ(f.result(), recusa ? 0 : int(mrOk)) << k.nome;
         if (recusa) {
-            EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), QString::fromLatin1(k.foco))
-                << k.nome;
+            EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                  : QString(),
+                      QString::fromLatin1(k.foco))
+                    << k.nome;
         }
         dialogs->verifyConsumed();
     }
@@ -191,22 +207,28 @@ class CompetenciasMetaTest : public RelatoriosTest {
 protected:
     // A competence with its percentages and a goal row for each of the three stores.
     int competencia(const QString& cd, double standart, double premium, double master) {
-        const int id = scalar(u"INSERT INTO comMetaCompetencia (cdCompetencia, prMetaStandart, prMetaPremium, prMetaMaster) "
-                              "VALUES (:c, :s, :p, :m) RETURNING idCompetencia"_s,
-                              {{u"c"_s, cd}, {u"s"_s, standart}, {u"p"_s, premium}, {u"m"_s, master}})
-                           .toInt();
+        const int id =
+                scalar(u"INSERT INTO comMetaCompetencia (cdCompetencia, prMetaStandart, "
+                       u"prMetaPremium, prMetaMaster) "
+                       "VALUES (:c, :s, :p, :m) RETURNING idCompetencia"_s,
+                       {{u"c"_s, cd}, {u"s"_s, standart}, {u"p"_s, premium}, {u"m"_s, master}})
+                        .toInt();
         return id;
     }
     void meta(int idCompetencia, int idLoja, double s, double p, double m) {
-        exec(u"INSERT INTO comMetaCompetenciaLoja (idCompetencia, idLoja, vlMetaStandart, vlMetaPremium, vlMetaMaster) "
+        exec(u"INSERT INTO comMetaCompetenciaLoja (idCompetencia, idLoja, vlMetaStandart, "
+             u"vlMetaPremium, vlMetaMaster) "
              "VALUES (:c, :l, :s, :p, :m)"_s,
              {{u"c"_s, idCompetencia}, {u"l"_s, idLoja}, {u"s"_s, s}, {u"p"_s, p}, {u"m"_s, m}});
     }
     QStringList metasDe(const QString& cd) {
         db::Query q(&conn());
-        q.SQL.setText(u"SELECT L.nmLoja, ML.vlMetaStandart, ML.vlMetaPremium, ML.vlMetaMaster FROM comMetaCompetenciaLoja ML "
-                      "JOIN comMetaCompetencia MC ON MC.idCompetencia = ML.idCompetencia JOIN tbgLoja L ON L.idLoja = ML.idLoja "
-                      "WHERE MC.cdCompetencia = :c AND L.idLoja IN (:a, :b, :v) ORDER BY L.nmLoja"_s);
+        q.SQL.setText(
+                u"SELECT L.nmLoja, ML.vlMetaStandart, ML.vlMetaPremium, ML.vlMetaMaster FROM "
+                u"comMetaCompetenciaLoja ML "
+                "JOIN comMetaCompetencia MC ON MC.idCompetencia = ML.idCompetencia JOIN tbgLoja L "
+                "ON L.idLoja = ML.idLoja "
+                "WHERE MC.cdCompetencia = :c AND L.idLoja IN (:a, :b, :v) ORDER BY L.nmLoja"_s);
         q.ParamByName(u"c"_s).Value = cd;
         q.ParamByName(u"a"_s).Value = centro;
         q.ParamByName(u"b"_s).Value = lojaNorte;
@@ -214,9 +236,11 @@ protected:
         q.Open();
         QStringList out;
         for (q.First(); !q.Eof(); q.Next())
-            out << q.FieldByName(u"nmLoja"_s).AsString() + u"|"_s + q.FieldByName(u"vlMetaStandart"_s).AsCurrency().toPlainString(2) +
-                       u"|"_s + q.FieldByName(u"vlMetaPremium"_s).AsCurrency().toPlainString(2) + u"|"_s +
-                       q.FieldByName(u"vlMetaMaster"_s).AsCurrency().toPlainString(2);
+            out << q.FieldByName(u"nmLoja"_s).AsString() + u"|"_s +
+                            q.FieldByName(u"vlMetaStandart"_s).AsCurrency().toPlainString(2) +
+                            u"|"_s +
+                            q.FieldByName(u"vlMetaPremium"_s).AsCurrency().toPlainString(2) +
+                            u"|"_s + q.FieldByName(u"vlMetaMaster"_s).AsCurrency().toPlainString(2);
         return out;
     }
     void gera(TfrmCompetenciasMeta& f, const QString& texto, const QString& mensagem) {
@@ -234,8 +258,9 @@ TEST_F(CompetenciasMetaTest, CompetencesAreListedNewestMonthFirst) {
     competencia(u"01/2025"_s, 0, 10, 20);
     TfrmCompetenciasMeta f;
     f.show();
-    EXPECT_EQ(linhasMetas(f.lvLojas), (QStringList{u"07/2025|0,00|12,50|1.234,50"_s, u"01/2025|0,00|10,00|20,00"_s,
-                                                u"12/2024|0,00|10,00|20,00"_s}));
+    EXPECT_EQ(linhasMetas(f.lvLojas),
+              (QStringList{u"07/2025|0,00|12,50|1.234,50"_s, u"01/2025|0,00|10,00|20,00"_s,
+                           u"12/2024|0,00|10,00|20,00"_s}));
 }
 
 TEST_F(CompetenciasMetaTest, GeneratingAMonthGivesEveryStoreItsGoalsCarriedFromTheMonthBefore) {
@@ -245,15 +270,19 @@ TEST_F(CompetenciasMetaTest, GeneratingAMonthGivesEveryStoreItsGoalsCarriedFromT
     TfrmCompetenciasMeta f;
     f.show();
     gera(f, u"07/2025"_s, u"Competência Gerada com Sucesso!"_s);
-    EXPECT_EQ(f.edtNovaCompetencia->text().remove(u'/').trimmed(), QString()) << "the edit is cleared";
-    EXPECT_EQ(linhasMetas(f.lvLojas), (QStringList{u"07/2025|5,00|15,00|30,00"_s, u"06/2025|5,00|15,00|30,00"_s}));
+    EXPECT_EQ(f.edtNovaCompetencia->text().remove(u'/').trimmed(), QString())
+            << "the edit is cleared";
+    EXPECT_EQ(linhasMetas(f.lvLojas),
+              (QStringList{u"07/2025|5,00|15,00|30,00"_s, u"06/2025|5,00|15,00|30,00"_s}));
     EXPECT_EQ(metasDe(u"07/2025"_s),
-              (QStringList{u"CENTRO|1000.00|1150.00|1300.00"_s, u"NORTE|2000.00|2300.00|2600.00"_s, u"VALE|0.00|0.00|0.00"_s}));
+              (QStringList{u"CENTRO|1000.00|1150.00|1300.00"_s, u"NORTE|2000.00|2300.00|2600.00"_s,
+                           u"VALE|0.00|0.00|0.00"_s}));
     // The very first competence takes the default percentages, a deactivated store gets no goal.
     exec(u"UPDATE tbgLoja SET flDesativada = 1 WHERE idLoja = :l"_s, {{u"l"_s, vale}});
     gera(f, u"01/2020"_s, u"Competência Gerada com Sucesso!"_s);
     EXPECT_EQ(linhasMetas(f.lvLojas).last(), u"01/2020|0,00|10,00|20,00"_s);
-    EXPECT_EQ(metasDe(u"01/2020"_s), (QStringList{u"CENTRO|0.00|0.00|0.00"_s, u"NORTE|0.00|0.00|0.00"_s}));
+    EXPECT_EQ(metasDe(u"01/2020"_s),
+              (QStringList{u"CENTRO|0.00|0.00|0.00"_s, u"NORTE|0.00|0.00|0.00"_s}));
 }
 
 TEST_F(CompetenciasMetaTest, AMonthIsGeneratedOnlyOnce) {
@@ -263,11 +292,13 @@ TEST_F(CompetenciasMetaTest, AMonthIsGeneratedOnlyOnce) {
         const char* mensagem;
     };
     const Caso casos[] = {
-        {"month 13", "13/2025", "Informe uma Competência a Ser Gerada!"},
-        {"blank month", "  /2025", "Informe uma Competência a Ser Gerada!"},
-        {"a month the list shows", "06/2025", "Já existe uma Meta Gerada pra Competência Informada!"},
-        // Generated by another workstation after the list was read: the database refuses it.
-        {"a month generated meanwhile", "08/2025", "Já existe uma Meta Gerada pra Competência Informada!"},
+            {"month 13", "13/2025", "Informe uma Competência a Ser Gerada!"},
+            {"blank month", "  /2025", "Informe uma Competência a Ser Gerada!"},
+            {"a month the list shows", "06/2025",
+             "Já existe uma Meta Gerada pra Competência Informada!"},
+            // Generated by another workstation after the list was read: the database refuses it.
+            {"a month generated meanwhile", "08/2025",
+             "Já existe uma Meta Gerada pra Competência Informada!"},
     };
     competencia(u"06/2025"_s, 0, 10, 20);
     TfrmCompetenciasMeta f;
@@ -286,13 +317,15 @@ TEST_F(CompetenciasMetaTest, AFailedGenerationSaysSoAndWritesNothing) {
     f.show();
     exec(u"DROP TABLE comMetaCompetenciaLoja"_s);
     gera(f, u"07/2025"_s, u"Erro Ao gerar Nova Competência"_s);
-    EXPECT_EQ(contaLinhas(u"comMetaCompetencia"_s), 0) << "the competence went with its store goals";
+    EXPECT_EQ(contaLinhas(u"comMetaCompetencia"_s), 0)
+            << "the competence went with its store goals";
     EXPECT_EQ(f.lvLojas->topLevelItemCount(), 0);
 
     struct Restaura {
         ~Restaura() { database::registerComMetas(); }
     } restaura;
-    db::ProcRegistry::add(u"prGeraCompetenciaMetaFilial"_s, {u"@idCompetencia"_s, u"@cdCompetencia"_s},
+    db::ProcRegistry::add(u"prGeraCompetenciaMetaFilial"_s,
+                          {u"@idCompetencia"_s, u"@cdCompetencia"_s},
                           [](db::ProcContext& c) { c.setRetorno(-1); });
     gera(f, u"07/2025"_s, u"Erro Ao gerar Nova Competência"_s);
     EXPECT_EQ(f.edtNovaCompetencia->text(), u"07/2025"_s) << "kept for another try";
@@ -310,7 +343,8 @@ TEST_F(CompetenciasMetaTest, TheStoreViewShowsOnlyTheUsersStoresAndChangesOneGoa
     EXPECT_FALSE(f.lvLojas->isVisible());
     EXPECT_FALSE(f.pnlNovo->isVisible());
     EXPECT_EQ(f.lblTitulo->text(), u"Competência 07/2025"_s);
-    EXPECT_EQ(linhasMetas(f.lvDados), (QStringList{u"CENTRO|1000,00|1100,00|1200,00"_s, u"NORTE|500,50|600,00|700,00"_s}));
+    EXPECT_EQ(linhasMetas(f.lvDados),
+              (QStringList{u"CENTRO|1000,00|1100,00|1200,00"_s, u"NORTE|500,50|600,00|700,00"_s}));
 
     // Cancelled: nothing written.
     dialogs->onModal(u"TfrmEditaMetasCompetencia"_s, [](QDialog&) { return int(mrCancel); });
@@ -329,9 +363,11 @@ TEST_F(CompetenciasMetaTest, TheStoreViewShowsOnlyTheUsersStoresAndChangesOneGoa
     duploCliqueMetas(f.lvDados, linhaMetas(f.lvDados, u"NORTE"_s));
     EXPECT_EQ(standart, 500.5);
     EXPECT_EQ(premium, 10.0);
-    EXPECT_EQ(linhasMetas(f.lvDados), (QStringList{u"CENTRO|1000,00|1100,00|1200,00"_s, u"NORTE|800,00|880,00|960,25"_s}));
-    EXPECT_EQ(metasDe(u"07/2025"_s), (QStringList{u"CENTRO|1000.00|1100.00|1200.00"_s, u"NORTE|800.00|880.00|960.25"_s,
-                                                  u"VALE|3000.00|3300.00|3600.00"_s}));
+    EXPECT_EQ(linhasMetas(f.lvDados),
+              (QStringList{u"CENTRO|1000,00|1100,00|1200,00"_s, u"NORTE|800,00|880,00|960,25"_s}));
+    EXPECT_EQ(metasDe(u"07/2025"_s),
+              (QStringList{u"CENTRO|1000.00|1100.00|1200.00"_s, u"NORTE|800.00|880.00|960.25"_s,
+                           u"VALE|3000.00|3300.00|3600.00"_s}));
 
     QTest::mouseClick(f.btnVoltar, Qt::LeftButton);
     EXPECT_TRUE(f.lvLojas->isVisible());
@@ -367,9 +403,9 @@ TEST_F(CompetenciasMetaTest, TheGoalProcedureRefusesNegativeAmountsAndMissingRow
         qint64 chave;
     };
     const Caso casos[] = {
-        {"a negative amount", registro, "-0.01", 0},
-        {"a row that is not there", registro + 100, "10", 0},
-        {"zero", registro, "0", registro},
+            {"a negative amount", registro, "-0.01", 0},
+            {"a row that is not there", registro + 100, "10", 0},
+            {"zero", registro, "0", registro},
     };
     for (const Caso& k : casos) {
         db::StoredProc sp(&conn(), u"SPUcomMetaCompetenciaLoja_metas"_s);

@@ -37,7 +37,8 @@ protected:
         parcela({}, duplicata, 40, QDate(2025, 9, 1), false);
         parcela(s5, {}, 10, QDate(2025, 6, 1), false);
     }
-    void parcela(QVariant venda, QVariant dup, double valor, const QDate& vencimento, bool paga, bool excluida = false) {
+    void parcela(QVariant venda, QVariant dup, double valor, const QDate& vencimento, bool paga,
+                 bool excluida = false) {
         fatura(venda, dup, valor, vencimento, paga, excluida);
     }
 };
@@ -45,31 +46,37 @@ protected:
 TEST_F(ResultadoCompetenciaTest, TheLoaderComputesOneCompetenceFromTheLedger) {
     EXPECT_EQ(competencia::CarregaCompetencia(*DM->ADOConnection1, QDate(2025, 7, 20)), 6);
     const QStringList esperado{
-        u"0|7001|NORTE|0|EM DIA|clGreen|2|1|0|0|1|0.00|40.00"_s,
-        u"1|5001|CENTRO|0|ATRASO LEVE|clYellow|3|2|1|1|3|100.00|300.00"_s,
-        u"1|5002|CENTRO|UNIDADE UM|NÃO FATURADA|clSilver|1|0|0|0|0|0.00|0.00"_s,
-        u"1|5003|NORTE|UNIDADE DOIS|QUITADA|clBlue|6|0|2|0|2|0.00|100.00"_s,
-        u"1|5004|VALE|0|EM DIA|clGreen|2|1|0|0|1|0.00|30.00"_s,
-        u"1|5006|NORTE|0|ATRASO MODERADO|$000080FF|4|2|0|2|2|150.00|150.00"_s,
+            u"0|7001|NORTE|0|EM DIA|clGreen|2|1|0|0|1|0.00|40.00"_s,
+            u"1|5001|CENTRO|0|ATRASO LEVE|clYellow|3|2|1|1|3|100.00|300.00"_s,
+            u"1|5002|CENTRO|UNIDADE UM|NÃO FATURADA|clSilver|1|0|0|0|0|0.00|0.00"_s,
+            u"1|5003|NORTE|UNIDADE DOIS|QUITADA|clBlue|6|0|2|0|2|0.00|100.00"_s,
+            u"1|5004|VALE|0|EM DIA|clGreen|2|1|0|0|1|0.00|30.00"_s,
+            u"1|5006|NORTE|0|ATRASO MODERADO|$000080FF|4|2|0|2|2|150.00|150.00"_s,
     };
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(u"SELECT D.flVenda, COALESCE(V.cdVenda, X.cdDuplicata) AS cd, D.nmLoja, COALESCE(D.nmUnidade, '0') AS nmUnidade, "
-                  "D.nmStatusAdimplencia, D.cdCor, D.nnOrdem, D.qtAbertas, D.qtPagas, D.qtVencidas, D.qtTotalFaturas, "
+    q.SQL.setText(u"SELECT D.flVenda, COALESCE(V.cdVenda, X.cdDuplicata) AS cd, D.nmLoja, "
+                  u"COALESCE(D.nmUnidade, '0') AS nmUnidade, "
+                  "D.nmStatusAdimplencia, D.cdCor, D.nnOrdem, D.qtAbertas, D.qtPagas, "
+                  "D.qtVencidas, D.qtTotalFaturas, "
                   "D.vlFaturasVencidas, D.vlTotal FROM dwResultadoCompetencia D "
                   "LEFT JOIN tbgVenda V ON D.flVenda = 1 AND V.idVenda = D.id "
                   "LEFT JOIN finDuplicata X ON D.flVenda = 0 AND X.idDuplicata = D.id "
                   "WHERE D.cdCompetencia = '07/2025' ORDER BY D.flVenda, cd"_s);
     q.Open();
-    EXPECT_EQ(linhas(report::QueryDataSource(q), {u"flVenda"_s, u"cd"_s, u"nmLoja"_s, u"nmUnidade"_s, u"nmStatusAdimplencia"_s, u"cdCor"_s,
-                                                  u"nnOrdem"_s, u"qtAbertas"_s, u"qtPagas"_s, u"qtVencidas"_s, u"qtTotalFaturas"_s,
-                                                  u"vlFaturasVencidas"_s, u"vlTotal"_s}),
+    EXPECT_EQ(linhas(report::QueryDataSource(q),
+                     {u"flVenda"_s, u"cd"_s, u"nmLoja"_s, u"nmUnidade"_s, u"nmStatusAdimplencia"_s,
+                      u"cdCor"_s, u"nnOrdem"_s, u"qtAbertas"_s, u"qtPagas"_s, u"qtVencidas"_s,
+                      u"qtTotalFaturas"_s, u"vlFaturasVencidas"_s, u"vlTotal"_s}),
               esperado);
     // Run again after a payment: the competence is replaced, not added to.
     exec(u"UPDATE tbgFatura SET dtPago = :d, vlPago = vlFatura WHERE idVenda = :v"_s,
          {{u"d"_s, QDateTime(QDate(2025, 7, 15), QTime(8, 0))}, {u"v"_s, s6}});
     EXPECT_EQ(competencia::CarregaCompetencia(*DM->ADOConnection1, QDate(2025, 7, 1)), 6);
-    EXPECT_EQ(scalar(u"SELECT nmStatusAdimplencia FROM dwResultadoCompetencia WHERE flVenda = 1 AND id = :v"_s, {{u"v"_s, s6}}).toString(),
-              u"QUITADA"_s);
+    EXPECT_EQ(
+            scalar(u"SELECT nmStatusAdimplencia FROM dwResultadoCompetencia WHERE flVenda = 1 AND id = :v"_s,
+                   {{u"v"_s, s6}})
+                    .toString(),
+            u"QUITADA"_s);
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM dwResultadoCompetencia"_s).toInt(), 6);
 }
 
@@ -90,33 +97,47 @@ TEST_F(ResultadoCompetenciaTest, ThreeLevelsOfTheVisibleStores) {
         QStringList relatorio, lojas, resumo;
     };
     const Caso casos[] = {
-        {"every visible store",
-         0,
-         {},
-         {u"CENTRO|LOJA MATRIZ|ATRASO LEVE|1|2|1|1|100.00|300.00"_s, u"CENTRO|UNIDADE UM|NÃO FATURADA|1|0|0|0|0.00|0.00"_s,
-          u"NORTE|LOJA MATRIZ|EM DIA|1|1|0|0|0.00|40.00"_s, u"NORTE|LOJA MATRIZ|ATRASO MODERADO|1|2|0|2|150.00|150.00"_s,
-          u"NORTE|UNIDADE DOIS|QUITADA|1|0|2|0|0.00|100.00"_s},
-         {u"CENTRO|NÃO FATURADA|1|0|0|0|0.00|0.00"_s, u"CENTRO|ATRASO LEVE|1|2|1|1|100.00|300.00"_s,
-          u"NORTE|EM DIA|1|1|0|0|0.00|40.00"_s, u"NORTE|ATRASO MODERADO|1|2|0|2|150.00|150.00"_s, u"NORTE|QUITADA|1|0|2|0|0.00|100.00"_s},
-         {u"|NÃO FATURADA|1|0|0|0|0.00|0.00"_s, u"|EM DIA|1|1|0|0|0.00|40.00"_s, u"|ATRASO LEVE|1|2|1|1|100.00|300.00"_s,
-          u"|ATRASO MODERADO|1|2|0|2|150.00|150.00"_s, u"|QUITADA|1|0|2|0|0.00|100.00"_s}},
-        {"only the rows without a unit",
-         0,
-         {u"- LOJA MATRIZ -"_s},
-         {u"CENTRO|LOJA MATRIZ|ATRASO LEVE|1|2|1|1|100.00|300.00"_s, u"NORTE|LOJA MATRIZ|EM DIA|1|1|0|0|0.00|40.00"_s,
-          u"NORTE|LOJA MATRIZ|ATRASO MODERADO|1|2|0|2|150.00|150.00"_s},
-         {u"CENTRO|ATRASO LEVE|1|2|1|1|100.00|300.00"_s, u"NORTE|EM DIA|1|1|0|0|0.00|40.00"_s,
-          u"NORTE|ATRASO MODERADO|1|2|0|2|150.00|150.00"_s},
-         {u"|EM DIA|1|1|0|0|0.00|40.00"_s, u"|ATRASO LEVE|1|2|1|1|100.00|300.00"_s, u"|ATRASO MODERADO|1|2|0|2|150.00|150.00"_s}},
+            {"every visible store",
+             0,
+             {},
+             {u"CENTRO|LOJA MATRIZ|ATRASO LEVE|1|2|1|1|100.00|300.00"_s,
+              u"CENTRO|UNIDADE UM|NÃO FATURADA|1|0|0|0|0.00|0.00"_s,
+              u"NORTE|LOJA MATRIZ|EM DIA|1|1|0|0|0.00|40.00"_s,
+              u"NORTE|LOJA MATRIZ|ATRASO MODERADO|1|2|0|2|150.00|150.00"_s,
+              u"NORTE|UNIDADE DOIS|QUITADA|1|0|2|0|0.00|100.00"_s},
+             {u"CENTRO|NÃO FATURADA|1|0|0|0|0.00|0.00"_s,
+              u"CENTRO|ATRASO LEVE|1|2|1|1|100.00|300.00"_s, u"NORTE|EM DIA|1|1|0|0|0.00|40.00"_s,
+              u"NORTE|ATRASO MODERADO|1|2|0|2|150.00|150.00"_s,
+              u"NORTE|QUITADA|1|0|2|0|0.00|100.00"_s},
+             {u"|NÃO FATURADA|1|0|0|0|0.00|0.00"_s, u"|EM DIA|1|1|0|0|0.00|40.00"_s,
+              u"|ATRASO LEVE|1|2|1|1|100.00|300.00"_s, u"|ATRASO MODERADO|1|2|0|2|150.00|150.00"_s,
+              u"|QUITADA|1|0|2|0|0.00|100.00"_s}},
+            {"only the rows without a unit",
+             0,
+             {u"- LOJA MATRIZ -"_s},
+             {u"CENTRO|LOJA MATRIZ|ATRASO LEVE|1|2|1|1|100.00|300.00"_s,
+              u"NORTE|LOJA MATRIZ|EM DIA|1|1|0|0|0.00|40.00"_s,
+              u"NORTE|LOJA MATRIZ|ATRASO MODERADO|1|2|0|2|150.00|150.00"_s},
+             {u"CENTRO|ATRASO LEVE|1|2|1|1|100.00|300.00"_s, u"NORTE|EM DIA|1|1|0|0|0.00|40.00"_s,
+              u"NORTE|ATRASO MODERADO|1|2|0|2|150.00|150.00"_s},
+             {u"|EM DIA|1|1|0|0|0.00|40.00"_s, u"|ATRASO LEVE|1|2|1|1|100.00|300.00"_s,
+              u"|ATRASO MODERADO|1|2|0|2|150.00|150.00"_s}},
     };
-    const QStringList valores{u"nmStatusAdimplencia"_s, u"qtVendasDuplicatas"_s, u"qtAbertas"_s, u"qtPagas"_s, u"qtVencidas"_s,
-                              u"vlFaturasVencidas"_s, u"vlTotal"_s};
+    const QStringList valores{
+            u"nmStatusAdimplencia"_s, u"qtVendasDuplicatas"_s, u"qtAbertas"_s, u"qtPagas"_s,
+            u"qtVencidas"_s,          u"vlFaturasVencidas"_s,  u"vlTotal"_s};
     for (const Caso& k : casos) {
         f.Filtro->Unidades->MarcaTodos(false);
         for (const QString& u : k.unidades) marca(f.Filtro->Unidades, u);
         ASSERT_TRUE(f.Prepara()) << k.nome;
-        EXPECT_EQ(linhas(report::QueryDataSource(*f.qryRelatorio), QStringList{u"nmLoja"_s, u"nmUnidade"_s} + valores), k.relatorio) << k.nome;
-        EXPECT_EQ(linhas(report::QueryDataSource(*f.qryRelatorioLoja), QStringList{u"nmLoja"_s} + valores), k.lojas) << k.nome;
+        EXPECT_EQ(linhas(report::QueryDataSource(*f.qryRelatorio),
+                         QStringList{u"nmLoja"_s, u"nmUnidade"_s} + valores),
+                  k.relatorio)
+                << k.nome;
+        EXPECT_EQ(linhas(report::QueryDataSource(*f.qryRelatorioLoja),
+                         QStringList{u"nmLoja"_s} + valores),
+                  k.lojas)
+                << k.nome;
         QStringList resumo = linhas(report::QueryDataSource(*f.qryResumo), valores);
         for (QString& r : resumo) r.prepend(u'|');
         EXPECT_EQ(resumo, k.resumo) << k.nome;
@@ -126,5 +147,6 @@ TEST_F(ResultadoCompetenciaTest, ThreeLevelsOfTheVisibleStores) {
     f.btnVisualizarClick();
     EXPECT_EQ(f.frxReport.variableValue(u"Competencia"_s).toText(), u"07/2025"_s);
     ConfereExportacao(f.frxReport, u"Relatorio"_s,
-                      {u"CENTRO"_s, u"LOJA MATRIZ"_s, u"ATRASO LEVE"_s, u"1"_s, u"2"_s, u"1"_s, u"1"_s, u"3"_s, u"100,00"_s, u"300,00"_s});
+                      {u"CENTRO"_s, u"LOJA MATRIZ"_s, u"ATRASO LEVE"_s, u"1"_s, u"2"_s, u"1"_s,
+                       u"1"_s, u"3"_s, u"100,00"_s, u"300,00"_s});
 }

@@ -22,7 +22,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString Sobreposta = u"Já existe uma Tabela de Premiação desta Função com vigência neste período!"_s;
+const QString Sobreposta =
+        u"Já existe uma Tabela de Premiação desta Função com vigência neste período!"_s;
 const QString Invertida = u"A data Inicial é maior que a data Final!"_s;
 
 QStringList itens(const QComboBox* c) {
@@ -60,13 +61,16 @@ TEST_F(TabelaPremiacao, TablesOfOneFunctionNeverShareADay) {
         QString recusa; // empty: written
     };
     const Caso casos[] = {
-        {"starting on the other's last day", false, QDate(2025, 12, 31), QDate(2026, 6, 30), Sobreposta},
-        {"inside the other", false, QDate(2025, 3, 1), QDate(2025, 3, 31), Sobreposta},
-        {"around the other", false, QDate(2024, 1, 1), QDate(2026, 12, 31), Sobreposta},
-        {"starting after its end", true, QDate(2027, 2, 1), QDate(2027, 1, 31), Invertida},
-        {"the day after the other's end", false, QDate(2026, 1, 1), QDate(2026, 12, 31), QString()},
-        {"another function, the same days", true, QDate(2025, 1, 1), QDate(2025, 12, 31), QString()},
-        {"a single day", true, QDate(2028, 5, 5), QDate(2028, 5, 5), QString()},
+            {"starting on the other's last day", false, QDate(2025, 12, 31), QDate(2026, 6, 30),
+             Sobreposta},
+            {"inside the other", false, QDate(2025, 3, 1), QDate(2025, 3, 31), Sobreposta},
+            {"around the other", false, QDate(2024, 1, 1), QDate(2026, 12, 31), Sobreposta},
+            {"starting after its end", true, QDate(2027, 2, 1), QDate(2027, 1, 31), Invertida},
+            {"the day after the other's end", false, QDate(2026, 1, 1), QDate(2026, 12, 31),
+             QString()},
+            {"another function, the same days", true, QDate(2025, 1, 1), QDate(2025, 12, 31),
+             QString()},
+            {"a single day", true, QDate(2028, 5, 5), QDate(2028, 5, 5), QString()},
     };
     for (const Caso& c : casos) {
         const int antes = contaLinhas(u"finComissao"_s);
@@ -88,12 +92,13 @@ TEST_F(TabelaPremiacao, TablesOfOneFunctionNeverShareADay) {
 
 TEST_F(TabelaPremiacao, AChangedPeriodIsCheckedAgainstTheOtherTablesOnly) {
     const int seguinte = novaTabela(fVendedor, QDate(2026, 1, 1), QDate(2026, 12, 31));
-    EXPECT_EQ(tabela(fVendedor, QDate(2025, 1, 1), QDate(2025, 12, 31), tabelaVendedor).Chave(), tabelaVendedor);
+    EXPECT_EQ(tabela(fVendedor, QDate(2025, 1, 1), QDate(2025, 12, 31), tabelaVendedor).Chave(),
+              tabelaVendedor);
     EXPECT_THROW(tabela(fVendedor, QDate(2025, 12, 1), QDate(2026, 12, 31), seguinte), db::Recusa);
     EXPECT_THROW(tabela(fVendedor, QDate(2026, 12, 31), QDate(2026, 1, 1), seguinte), db::Recusa);
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM finComissao WHERE idComissao = :c AND dtInicio = :i"_s,
                      {{u"c"_s, seguinte}, {u"i"_s, QDateTime(QDate(2026, 1, 1), QTime(0, 0))}})
-                  .toInt(),
+                      .toInt(),
               1);
 }
 
@@ -129,7 +134,8 @@ TEST_F(TabelaPremiacao, OnlyTablesInForceTodayAreListedWhileTicked) {
     f.show();
     const auto funcoes = [&f] {
         QStringList out;
-        for (f.QRY->First(); !f.QRY->Eof(); f.QRY->Next()) out << f.QRY->FieldByName(u"nmFuncao"_s).AsString();
+        for (f.QRY->First(); !f.QRY->Eof(); f.QRY->Next())
+            out << f.QRY->FieldByName(u"nmFuncao"_s).AsString();
         return out;
     };
     EXPECT_EQ(funcoes(), (QStringList{u"CONSULTOR"_s, u"VENDEDOR"_s}));
@@ -139,7 +145,8 @@ TEST_F(TabelaPremiacao, OnlyTablesInForceTodayAreListedWhileTicked) {
 
 TEST_F(TabelaPremiacao, PaymentFormsAreOfferedOnceAndRemovedOnRequest) {
     const int desativada = forma(u"CHEQUE ANTIGO"_s, 1, 2);
-    exec(u"UPDATE finFormaPagamento SET flDesativada = 1 WHERE idFormaPagamento = :f"_s, {{u"f"_s, desativada}});
+    exec(u"UPDATE finFormaPagamento SET flDesativada = 1 WHERE idFormaPagamento = :f"_s,
+         {{u"f"_s, desativada}});
     const int dinheiro = forma(u"DINHEIRO"_s, 1, 1);
     TfrmCadComissao f;
     f.show();
@@ -159,10 +166,11 @@ TEST_F(TabelaPremiacao, PaymentFormsAreOfferedOnceAndRemovedOnRequest) {
     f.cbbForma->setCurrentIndex(f.cbbForma->findText(u"DINHEIRO"_s));
     f.edtComissao->setValor(0);
     QTest::mouseClick(f.btnAdd, Qt::LeftButton);
-    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM finComissaoModalidade WHERE idComissao = :c AND idFormaPagamento = :f"_s,
-                     {{u"c"_s, tabelaVendedor}, {u"f"_s, dinheiro}})
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+            scalar(u"SELECT COUNT(*) FROM finComissaoModalidade WHERE idComissao = :c AND idFormaPagamento = :f"_s,
+                   {{u"c"_s, tabelaVendedor}, {u"f"_s, dinheiro}})
+                    .toInt(),
+            1);
     EXPECT_FALSE(itens(f.cbbForma).contains(u"DINHEIRO"_s));
     EXPECT_EQ(f.LSVPremios->topLevelItemCount(), 3);
 
@@ -202,13 +210,17 @@ TEST_F(TabelaPremiacao, AProductRowLiesInsideTheTablesPeriodAndPaysSomething) {
         QString inicio, fim, mensagem;
     };
     const Caso casos[] = {
-        {"no product", false, 5, u"01/01/2025"_s, u"31/12/2025"_s, u"Informe o Produto"_s},
-        {"nothing paid", true, 0, u"01/01/2025"_s, u"31/12/2025"_s, u"Informe o valor da premiação"_s},
-        {"no start", true, 5, u"  /  /    "_s, u"31/12/2025"_s, u"Informe A data Inicial"_s},
-        {"a day before the table", true, 5, u"31/12/2024"_s, u"31/12/2025"_s, u"A data Inicial é menor que a data Inicial da Premiação da Função"_s},
-        {"no end", true, 5, u"01/01/2025"_s, u"31/02/2025"_s, u"Informe A data Final"_s},
-        {"a day after the table", true, 5, u"01/01/2025"_s, u"01/01/2026"_s, u"A data Final é maior que a data Final da Premiação da Função"_s},
-        {"the table's first and last days", true, 5, u"01/01/2025"_s, u"31/12/2025"_s, u"Produto Incluido com Sucesso!"_s},
+            {"no product", false, 5, u"01/01/2025"_s, u"31/12/2025"_s, u"Informe o Produto"_s},
+            {"nothing paid", true, 0, u"01/01/2025"_s, u"31/12/2025"_s,
+             u"Informe o valor da premiação"_s},
+            {"no start", true, 5, u"  /  /    "_s, u"31/12/2025"_s, u"Informe A data Inicial"_s},
+            {"a day before the table", true, 5, u"31/12/2024"_s, u"31/12/2025"_s,
+             u"A data Inicial é menor que a data Inicial da Premiação da Função"_s},
+            {"no end", true, 5, u"01/01/2025"_s, u"31/02/2025"_s, u"Informe A data Final"_s},
+            {"a day after the table", true, 5, u"01/01/2025"_s, u"01/01/2026"_s,
+             u"A data Final é maior que a data Final da Premiação da Função"_s},
+            {"the table's first and last days", true, 5, u"01/01/2025"_s, u"31/12/2025"_s,
+             u"Produto Incluido com Sucesso!"_s},
     };
     for (const Caso& c : casos) {
         f.idProduto = c.comProduto ? armacao : 0;
@@ -220,7 +232,8 @@ TEST_F(TabelaPremiacao, AProductRowLiesInsideTheTablesPeriodAndPaysSomething) {
         ASSERT_FALSE(dialogs->messages.empty());
         EXPECT_EQ(dialogs->messages.back().text, c.mensagem) << c.nome;
     }
-    EXPECT_EQ(coluna(f.lsvProdutos, 0), (QStringList{u"ARMACAO COMUM"_s, u"ARMACAO PREMIADA"_s, u"LENTE PREMIADA"_s}));
+    EXPECT_EQ(coluna(f.lsvProdutos, 0),
+              (QStringList{u"ARMACAO COMUM"_s, u"ARMACAO PREMIADA"_s, u"LENTE PREMIADA"_s}));
     EXPECT_EQ(f.idProduto, 0);
     EXPECT_TRUE(f.edtProduto->text().isEmpty());
 
@@ -265,7 +278,10 @@ TEST_F(TabelaPremiacao, WorkstationsSavingTablesOfOneFunctionAtOnceKeepOneInForc
         sp.ParamByName(u"@dtFinal"_s).Value = QDateTime(QDate(2030, 12, 31), QTime(0, 0));
         sp.ExecProc();
     });
-    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM finComissao WHERE idFuncao = :f"_s, {{u"f"_s, supervisor}}).toInt(), 1);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM finComissao WHERE idFuncao = :f"_s,
+                     {{u"f"_s, supervisor}})
+                      .toInt(),
+              1);
     ASSERT_EQ(erros.size(), 3);
     for (const QString& e : erros) EXPECT_TRUE(e.contains(Sobreposta)) << e.toStdString();
 }

@@ -15,8 +15,11 @@ TEST(TicketMedio, MonthsAreNamedInPortuguese) {
         QDate mes;
         const char* texto;
     };
-    const Caso casos[] = {{QDate(2025, 3, 1), "MARÇO 2025"}, {QDate(2024, 12, 1), "DEZEMBRO 2024"}, {QDate(2026, 1, 1), "JANEIRO 2026"}};
-    for (const Caso& k : casos) EXPECT_EQ(ticket::DescricaoCompetencia(k.mes), QString::fromUtf8(k.texto));
+    const Caso casos[] = {{QDate(2025, 3, 1), "MARÇO 2025"},
+                          {QDate(2024, 12, 1), "DEZEMBRO 2024"},
+                          {QDate(2026, 1, 1), "JANEIRO 2026"}};
+    for (const Caso& k : casos)
+        EXPECT_EQ(ticket::DescricaoCompetencia(k.mes), QString::fromUtf8(k.texto));
     EXPECT_EQ(ticket::LeCompetencia(u"07/2025"_s), QDate(2025, 7, 1));
     EXPECT_FALSE(ticket::LeCompetencia(u"13/2025"_s));
     EXPECT_FALSE(ticket::LeCompetencia(u"  /    "_s));
@@ -37,7 +40,8 @@ protected:
         marca(f.Filtro->Lojas, u"CENTRO"_s);
         marca(f.Filtro->Lojas, u"NORTE"_s);
     }
-    static const inline QStringList Colunas{u"cdLoja"_s, u"dsCompetencia"_s, u"qtVendas"_s, u"vlTotal"_s, u"vlTicket"_s};
+    static const inline QStringList Colunas{u"cdLoja"_s, u"dsCompetencia"_s, u"qtVendas"_s,
+                                            u"vlTotal"_s, u"vlTicket"_s};
 };
 
 TEST_F(TicketMedioTest, PerStoreTheFourRuns) {
@@ -50,30 +54,30 @@ TEST_F(TicketMedioTest, PerStoreTheFourRuns) {
     };
     const QStringList agostoVazio{u"11|AGOSTO 2025|0|0.00|0.00"_s, u"12|AGOSTO 2025|0|0.00|0.00"_s};
     const Caso casos[] = {
-        {"every sale, a month with no sales to compare",
-         u"08/2025"_s,
-         TfrmImpTicketMedio::PorCodigo,
-         {},
-         {u"11|JULHO 2025|2|490.00|245.00"_s, u"12|JULHO 2025|2|250.00|125.00"_s},
-         {u"11|JULHO 2025|1|90.00|90.00"_s, u"12|JULHO 2025|1|150.00|150.00"_s},
-         {u"11|JULHO 2025|1|400.00|400.00"_s, u"12|JULHO 2025|1|100.00|100.00"_s},
-         agostoVazio},
-        {"the month compared may be earlier; lowest ticket first",
-         u"06/2025"_s,
-         TfrmImpTicketMedio::ValorCrescente,
-         {},
-         {u"12|JULHO 2025|2|250.00|125.00"_s, u"11|JULHO 2025|2|490.00|245.00"_s},
-         {u"11|JULHO 2025|1|90.00|90.00"_s, u"12|JULHO 2025|1|150.00|150.00"_s},
-         {u"12|JULHO 2025|1|100.00|100.00"_s, u"11|JULHO 2025|1|400.00|400.00"_s},
-         {u"12|JUNHO 2025|0|0.00|0.00"_s, u"11|JUNHO 2025|1|100.00|100.00"_s}},
-        {"one unit ticked: the stores' own sales still count in the total",
-         u"08/2025"_s,
-         TfrmImpTicketMedio::ValorDecrescente,
-         {u"UNIDADE UM"_s},
-         {u"11|JULHO 2025|2|490.00|245.00"_s, u"12|JULHO 2025|1|150.00|150.00"_s},
-         {u"12|JULHO 2025|1|150.00|150.00"_s, u"11|JULHO 2025|1|90.00|90.00"_s},
-         {u"11|JULHO 2025|1|400.00|400.00"_s, u"12|JULHO 2025|0|0.00|0.00"_s},
-         agostoVazio},
+            {"every sale, a month with no sales to compare",
+             u"08/2025"_s,
+             TfrmImpTicketMedio::PorCodigo,
+             {},
+             {u"11|JULHO 2025|2|490.00|245.00"_s, u"12|JULHO 2025|2|250.00|125.00"_s},
+             {u"11|JULHO 2025|1|90.00|90.00"_s, u"12|JULHO 2025|1|150.00|150.00"_s},
+             {u"11|JULHO 2025|1|400.00|400.00"_s, u"12|JULHO 2025|1|100.00|100.00"_s},
+             agostoVazio},
+            {"the month compared may be earlier; lowest ticket first",
+             u"06/2025"_s,
+             TfrmImpTicketMedio::ValorCrescente,
+             {},
+             {u"12|JULHO 2025|2|250.00|125.00"_s, u"11|JULHO 2025|2|490.00|245.00"_s},
+             {u"11|JULHO 2025|1|90.00|90.00"_s, u"12|JULHO 2025|1|150.00|150.00"_s},
+             {u"12|JULHO 2025|1|100.00|100.00"_s, u"11|JULHO 2025|1|400.00|400.00"_s},
+             {u"12|JUNHO 2025|0|0.00|0.00"_s, u"11|JUNHO 2025|1|100.00|100.00"_s}},
+            {"one unit ticked: the stores' own sales still count in the total",
+             u"08/2025"_s,
+             TfrmImpTicketMedio::ValorDecrescente,
+             {u"UNIDADE UM"_s},
+             {u"11|JULHO 2025|2|490.00|245.00"_s, u"12|JULHO 2025|1|150.00|150.00"_s},
+             {u"12|JULHO 2025|1|150.00|150.00"_s, u"11|JULHO 2025|1|90.00|90.00"_s},
+             {u"11|JULHO 2025|1|400.00|400.00"_s, u"12|JULHO 2025|0|0.00|0.00"_s},
+             agostoVazio},
     };
     for (const Caso& k : casos) {
         TfrmImpTicketMedio f;
@@ -100,10 +104,21 @@ TEST_F(TicketMedioTest, PerGroupPairsAndPrescriptions) {
     const QString armacaoCentro = u"ARMAÇÕES|11|1|90.00|90.00"_s;
     const QString armacaoNorte = u"ARMAÇÕES|12|2|250.00|125.00"_s;
     const Caso casos[] = {
-        {"a pair-sold group shows the pair", false, {}, {receitaCentro, receitaNorte, armacaoCentro, armacaoNorte, u"LENTES|11|2|800.00|400.00"_s}},
-        {"the unit ticket", true, {}, {receitaCentro, receitaNorte, armacaoCentro, armacaoNorte, u"LENTES|11|2|400.00|200.00"_s}},
-        {"the prescription item selects group 0", false, {u"RECEITUÁRIO"_s}, {receitaCentro, receitaNorte}},
-        {"one group", false, {u"LENTES"_s}, {u"LENTES|11|2|800.00|400.00"_s}},
+            {"a pair-sold group shows the pair",
+             false,
+             {},
+             {receitaCentro, receitaNorte, armacaoCentro, armacaoNorte,
+              u"LENTES|11|2|800.00|400.00"_s}},
+            {"the unit ticket",
+             true,
+             {},
+             {receitaCentro, receitaNorte, armacaoCentro, armacaoNorte,
+              u"LENTES|11|2|400.00|200.00"_s}},
+            {"the prescription item selects group 0",
+             false,
+             {u"RECEITUÁRIO"_s},
+             {receitaCentro, receitaNorte}},
+            {"one group", false, {u"LENTES"_s}, {u"LENTES|11|2|800.00|400.00"_s}},
     };
     for (const Caso& k : casos) {
         TfrmImpTicketMedio f;
@@ -111,7 +126,10 @@ TEST_F(TicketMedioTest, PerGroupPairsAndPrescriptions) {
         f.chkTicketUnitario->setChecked(k.unitario);
         for (const QString& g : k.grupos) marca(f.clbGrupo, g);
         ASSERT_TRUE(f.Prepara()) << k.nome;
-        EXPECT_EQ(linhas(*f.TicketProduto, {u"nmGrupo"_s, u"cdLoja"_s, u"qtProdutos"_s, u"vlTotal"_s, u"vlTicket"_s}), k.linhas) << k.nome;
+        EXPECT_EQ(linhas(*f.TicketProduto,
+                         {u"nmGrupo"_s, u"cdLoja"_s, u"qtProdutos"_s, u"vlTotal"_s, u"vlTicket"_s}),
+                  k.linhas)
+                << k.nome;
     }
 }
 
@@ -136,6 +154,8 @@ TEST_F(TicketMedioTest, DefaultsChecksAndPreview) {
     f.Button1Click();
     EXPECT_EQ(f.frxReport.variableValue(u"PERIODO"_s).toText(), u"JULHO 2025"_s);
     EXPECT_EQ(f.frxReport.variableValue(u"LOJAVISUALIZA"_s).toText(), u"NORTE"_s);
-    EXPECT_EQ(f.frxReport.variableValue(u"UNIDADESVISUALIZA"_s).toText(), u"SEM FILTRO POR UNIDADE"_s);
-    ConfereExportacao(f.frxReport, u"TicketGeral"_s, {u"12"_s, u"NORTE"_s, u"JULHO 2025"_s, u"2"_s, u"250,00"_s, u"125,00"_s});
+    EXPECT_EQ(f.frxReport.variableValue(u"UNIDADESVISUALIZA"_s).toText(),
+              u"SEM FILTRO POR UNIDADE"_s);
+    ConfereExportacao(f.frxReport, u"TicketGeral"_s,
+                      {u"12"_s, u"NORTE"_s, u"JULHO 2025"_s, u"2"_s, u"250,00"_s, u"125,00"_s});
 }

@@ -22,16 +22,24 @@ protected:
         cupom(s1, u"9"_s, 1);
         cupom(s1, u"10"_s, 0);
         cupom(s2, u"A-12"_s, 0);
-        exec(u"INSERT INTO segVendaDesconto (idVenda, prDesconto) VALUES (:v, 10)"_s, {{u"v"_s, s2}});
-        const int s7 = venda(5007, centro, {}, carla, 1, QDate(2025, 7, 12), armacao, 2, 500, 0, {cartao});
-        exec(u"UPDATE tbgVenda SET idUsuario = :u WHERE idVenda = :v"_s, {{u"u"_s, vendedorLoja}, {u"v"_s, s7}});
-        const int rede = scalar(u"INSERT INTO finRede (nmRede) VALUES ('REDE') RETURNING idRede"_s).toInt();
-        const int maquina = scalar(u"INSERT INTO finMaquineta (cdMaquineta, idLoja, idRede) VALUES ('M1', :l, :r) RETURNING idMaquineta"_s,
-                                   {{u"l"_s, centro}, {u"r"_s, rede}})
-                                .toInt();
-        exec(u"UPDATE tbgVendaFormaPagamento SET idMaquineta = :m WHERE idVenda = :v"_s, {{u"m"_s, maquina}, {u"v"_s, s7}});
-        const int s8 = venda(5008, centro, {}, diego, 1, QDate(2025, 7, 13), armacao, 1, 100, 0, {dinheiro});
-        exec(u"UPDATE tbgVenda SET idUsuario = :u WHERE idVenda = :v"_s, {{u"u"_s, vendedorLoja}, {u"v"_s, s8}});
+        exec(u"INSERT INTO segVendaDesconto (idVenda, prDesconto) VALUES (:v, 10)"_s,
+             {{u"v"_s, s2}});
+        const int s7 =
+                venda(5007, centro, {}, carla, 1, QDate(2025, 7, 12), armacao, 2, 500, 0, {cartao});
+        exec(u"UPDATE tbgVenda SET idUsuario = :u WHERE idVenda = :v"_s,
+             {{u"u"_s, vendedorLoja}, {u"v"_s, s7}});
+        const int rede =
+                scalar(u"INSERT INTO finRede (nmRede) VALUES ('REDE') RETURNING idRede"_s).toInt();
+        const int maquina =
+                scalar(u"INSERT INTO finMaquineta (cdMaquineta, idLoja, idRede) VALUES ('M1', :l, :r) RETURNING idMaquineta"_s,
+                       {{u"l"_s, centro}, {u"r"_s, rede}})
+                        .toInt();
+        exec(u"UPDATE tbgVendaFormaPagamento SET idMaquineta = :m WHERE idVenda = :v"_s,
+             {{u"m"_s, maquina}, {u"v"_s, s7}});
+        const int s8 = venda(5008, centro, {}, diego, 1, QDate(2025, 7, 13), armacao, 1, 100, 0,
+                             {dinheiro});
+        exec(u"UPDATE tbgVenda SET idUsuario = :u WHERE idVenda = :v"_s,
+             {{u"u"_s, vendedorLoja}, {u"v"_s, s8}});
         cupom(s8, u"10"_s, 1);
     }
     void cupom(int venda, const QString& numero, int status) {
@@ -42,7 +50,9 @@ protected:
         QStringList out;
         for (int i = 0; i < l->topLevelItemCount(); ++i) {
             const QTreeWidgetItem* it = l->topLevelItem(i);
-            out << QStringList{it->text(1), it->text(2), it->text(3), it->text(4), it->text(5), it->text(6)}.join(u'|');
+            out << QStringList{it->text(1), it->text(2), it->text(3),
+                               it->text(4), it->text(5), it->text(6)}
+                            .join(u'|');
         }
         return out;
     }
@@ -65,15 +75,19 @@ TEST_F(VendasDescontoTest, SalesWithoutAValidCouponAndTheirDiscount) {
     TfrmVendasDesconto f;
     buscaCentro(f);
     EXPECT_EQ(lista(f.lsvRegistros),
-              (QStringList{u"5005|20/06/2025 10:00|BRUNO|R$ 100,00|R$ 100,00|0,00"_s, u"5001|02/07/2025 10:00|ANA|R$ 90,00|R$ 90,00|0,00"_s,
+              (QStringList{u"5005|20/06/2025 10:00|BRUNO|R$ 100,00|R$ 100,00|0,00"_s,
+                           u"5001|02/07/2025 10:00|ANA|R$ 90,00|R$ 90,00|0,00"_s,
                            u"5002|05/07/2025 10:00|BRUNO|R$ 400,00|R$ 360,00|10,00"_s,
                            u"5007|12/07/2025 10:00|CARLA|R$ 1.000,00|R$ 1.000,00|0,00"_s}));
     struct Imagem {
         int linha, imagem;
     };
     ASSERT_EQ(f.Registros.size(), 4u);
-    const Imagem imagens[] = {{0, TfrmVendasDesconto::ImgSemCartao}, {2, TfrmVendasDesconto::ImgDesconto}, {3, TfrmVendasDesconto::ImgCartao}};
-    for (const Imagem& i : imagens) EXPECT_EQ(f.Registros[static_cast<size_t>(i.linha)].nnImagem, i.imagem) << i.linha;
+    const Imagem imagens[] = {{0, TfrmVendasDesconto::ImgSemCartao},
+                              {2, TfrmVendasDesconto::ImgDesconto},
+                              {3, TfrmVendasDesconto::ImgCartao}};
+    for (const Imagem& i : imagens)
+        EXPECT_EQ(f.Registros[static_cast<size_t>(i.linha)].nnImagem, i.imagem) << i.linha;
     EXPECT_EQ(f.lsvRegistros->topLevelItem(2)->data(0, Qt::UserRole + 1).toInt(), s2);
     EXPECT_EQ(f.lblTotalOrigem->text(), u"TOTAL ORIGEM: R$ 1.590,00"_s);
     EXPECT_EQ(f.lblTotalFinal->text(), u"TOTAL NOVO: R$ 1.550,00"_s);
@@ -88,11 +102,21 @@ TEST_F(VendasDescontoTest, AmountsSortAsNumbersAndDatesAsDates) {
         QStringList ordem;
     };
     const Caso casos[] = {
-        {"amounts as numbers, not as their text", TfrmVendasDesconto::ColOrigem, {u"5001"_s, u"5005"_s, u"5002"_s, u"5007"_s}},
-        {"the same column again: descending", TfrmVendasDesconto::ColOrigem, {u"5007"_s, u"5002"_s, u"5005"_s, u"5001"_s}},
-        {"the final value", TfrmVendasDesconto::ColFinal, {u"5001"_s, u"5005"_s, u"5002"_s, u"5007"_s}},
-        {"dates as dates: June before July", TfrmVendasDesconto::ColData, {u"5005"_s, u"5001"_s, u"5002"_s, u"5007"_s}},
-        {"codes as numbers", TfrmVendasDesconto::ColCodigo, {u"5001"_s, u"5002"_s, u"5005"_s, u"5007"_s}},
+            {"amounts as numbers, not as their text",
+             TfrmVendasDesconto::ColOrigem,
+             {u"5001"_s, u"5005"_s, u"5002"_s, u"5007"_s}},
+            {"the same column again: descending",
+             TfrmVendasDesconto::ColOrigem,
+             {u"5007"_s, u"5002"_s, u"5005"_s, u"5001"_s}},
+            {"the final value",
+             TfrmVendasDesconto::ColFinal,
+             {u"5001"_s, u"5005"_s, u"5002"_s, u"5007"_s}},
+            {"dates as dates: June before July",
+             TfrmVendasDesconto::ColData,
+             {u"5005"_s, u"5001"_s, u"5002"_s, u"5007"_s}},
+            {"codes as numbers",
+             TfrmVendasDesconto::ColCodigo,
+             {u"5001"_s, u"5002"_s, u"5005"_s, u"5007"_s}},
     };
     for (const Caso& k : casos) {
         f.lsvRegistrosColumnClick(k.coluna);

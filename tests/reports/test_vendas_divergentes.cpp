@@ -14,8 +14,10 @@ protected:
         RelatoriosTest::SetUp();
         // 5001 is paid in full; 5003 in three instalments whose sum is 99.9999,
         // 100.00 in cents as its net value; 5006 has no payment line.
-        exec(u"UPDATE tbgVendaFormaPagamento SET vlParcela = 90 WHERE idVenda = :v"_s, {{u"v"_s, s1}});
-        exec(u"UPDATE tbgVendaFormaPagamento SET qtParcela = 3, vlParcela = 33.3333 WHERE idVenda = :v"_s, {{u"v"_s, s3}});
+        exec(u"UPDATE tbgVendaFormaPagamento SET vlParcela = 90 WHERE idVenda = :v"_s,
+             {{u"v"_s, s1}});
+        exec(u"UPDATE tbgVendaFormaPagamento SET qtParcela = 3, vlParcela = 33.3333 WHERE idVenda = :v"_s,
+             {{u"v"_s, s3}});
         exec(u"DELETE FROM tbgVendaFormaPagamento WHERE idVenda = :v"_s, {{u"v"_s, s6}});
     }
 };
@@ -46,12 +48,16 @@ TEST_F(DivergentesTest, SalesWhosePaymentsDoNotAddUp) {
     const QString v5002 = u"CENTRO|5002|400.00|20.00"_s;
     const QString v5006 = u"NORTE|5006|150.00|0.00"_s;
     const Caso casos[] = {
-        {"every visible store; no payment line counts 0", {}, {}, {}, {}, {v5002, v5006}},
-        {"a payment method sums only its lines and drops sales without one", {}, {}, {}, {u"DINHEIRO TESTE"_s},
-         {u"CENTRO|5002|400.00|10.00"_s}},
-        {"a status", {}, {}, {u"CANCELADO"_s}, {}, {v5002}},
-        {"the generic unit", {}, {u"- UNIDADE NÃO INFORMADA -"_s}, {}, {}, {v5006}},
-        {"a store", {u"NORTE"_s}, {}, {}, {}, {v5006}},
+            {"every visible store; no payment line counts 0", {}, {}, {}, {}, {v5002, v5006}},
+            {"a payment method sums only its lines and drops sales without one",
+             {},
+             {},
+             {},
+             {u"DINHEIRO TESTE"_s},
+             {u"CENTRO|5002|400.00|10.00"_s}},
+            {"a status", {}, {}, {u"CANCELADO"_s}, {}, {v5002}},
+            {"the generic unit", {}, {u"- UNIDADE NÃO INFORMADA -"_s}, {}, {}, {v5006}},
+            {"a store", {u"NORTE"_s}, {}, {}, {}, {v5006}},
     };
     for (const Caso& k : casos) {
         TfrmImpVendasNaoFaturadas f;
@@ -62,7 +68,9 @@ TEST_F(DivergentesTest, SalesWhosePaymentsDoNotAddUp) {
         for (const QString& s : k.status) marca(f.clbStatus, s);
         for (const QString& p : k.formas) marca(f.clbFormaPagamento, p);
         ASSERT_TRUE(f.Prepara()) << k.nome;
-        EXPECT_EQ(linhas(*f.Lista, {u"nmLoja"_s, u"cdVenda"_s, u"ValorVenda"_s, u"VlPagamento"_s}), k.linhas) << k.nome;
+        EXPECT_EQ(linhas(*f.Lista, {u"nmLoja"_s, u"cdVenda"_s, u"ValorVenda"_s, u"VlPagamento"_s}),
+                  k.linhas)
+                << k.nome;
     }
 }
 
@@ -76,13 +84,17 @@ TEST_F(DivergentesTest, OnlyTheSummaryAndTheFilterCaptions) {
     f.btnGerarResumoClick();
     EXPECT_FALSE(f.frxReport.pageVisible(0)) << "the list's page is left out";
     EXPECT_EQ(f.frxReport.variableValue(u"LojaFiltro"_s).toText(), u"Loja: SEM FILTRO POR LOJA"_s);
-    EXPECT_EQ(f.frxReport.variableValue(u"UnidadeFiltro"_s).toText(), u"Unidade: SEM FILTRO POR UNIDADE"_s);
-    EXPECT_EQ(f.frxReport.variableValue(u"Periodo"_s).toText(), u"Período De 01/07/2025 a 31/07/2025"_s);
+    EXPECT_EQ(f.frxReport.variableValue(u"UnidadeFiltro"_s).toText(),
+              u"Unidade: SEM FILTRO POR UNIDADE"_s);
+    EXPECT_EQ(f.frxReport.variableValue(u"Periodo"_s).toText(),
+              u"Período De 01/07/2025 a 31/07/2025"_s);
     f.chkResumo->setChecked(false);
     dialogs->onModal(u"report::PreviewDialog"_s, [](QDialog&) { return mrCancel; });
     f.btnGerarResumoClick();
     EXPECT_TRUE(f.frxReport.pageVisible(0));
-    ConfereExportacao(f.frxReport, u"Lista"_s, {u"CENTRO"_s, u"5002"_s, u"05/07/2025"_s, u"BRUNO"_s, u"400,00"_s, u"20,00"_s});
+    ConfereExportacao(
+            f.frxReport, u"Lista"_s,
+            {u"CENTRO"_s, u"5002"_s, u"05/07/2025"_s, u"BRUNO"_s, u"400,00"_s, u"20,00"_s});
     f.Filtro->Periodo->dtpInicio->setDate(QDate(2025, 8, 1));
     f.Filtro->Periodo->dtpFim->setDate(QDate(2025, 8, 31));
     dialogs->answer(mrOk, u"Nenhuma Registro Localizada!"_s);

@@ -14,8 +14,10 @@ protected:
     static constexpr int Lentes = 2;
 
     // A product for sale; returns its key.
-    int produto(const QString& codigo, const QString& descricao, double preco, int grupo = Armacoes, bool semContagem = false) {
-        return scalar(QStringLiteral("INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, idGrupo, vlVenda, flSemContagem) "
+    int produto(const QString& codigo, const QString& descricao, double preco, int grupo = Armacoes,
+                bool semContagem = false) {
+        return scalar(QStringLiteral("INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, "
+                                     "idGrupo, vlVenda, flSemContagem) "
                                      "VALUES (:c, :d, :r, :g, :v, :s) RETURNING idProduto"),
                       {{QStringLiteral("c"), codigo},
                        {QStringLiteral("d"), descricao},
@@ -23,19 +25,24 @@ protected:
                        {QStringLiteral("g"), grupo},
                        {QStringLiteral("v"), preco},
                        {QStringLiteral("s"), semContagem ? 1 : 0}})
-            .toInt();
+                .toInt();
     }
 
     // The stock row of a product in a shop; returns its key.
     int estoque(int idProduto, int idLoja, int quantidade) {
-        return scalar(QStringLiteral("INSERT INTO estProdutoLoja (idProduto, idLoja, qtAtual) VALUES (:p, :l, :q) RETURNING idProdutoLoja"),
-                      {{QStringLiteral("p"), idProduto}, {QStringLiteral("l"), idLoja}, {QStringLiteral("q"), quantidade}})
-            .toInt();
+        return scalar(QStringLiteral("INSERT INTO estProdutoLoja (idProduto, idLoja, qtAtual) "
+                                     "VALUES (:p, :l, :q) RETURNING idProdutoLoja"),
+                      {{QStringLiteral("p"), idProduto},
+                       {QStringLiteral("l"), idLoja},
+                       {QStringLiteral("q"), quantidade}})
+                .toInt();
     }
 
     int qtEstoque(int idProdutoLoja) {
-        return scalar(QStringLiteral("SELECT qtAtual FROM estProdutoLoja WHERE idProdutoLoja = :id"), {{QStringLiteral("id"), idProdutoLoja}})
-            .toInt();
+        return scalar(QStringLiteral(
+                              "SELECT qtAtual FROM estProdutoLoja WHERE idProdutoLoja = :id"),
+                      {{QStringLiteral("id"), idProdutoLoja}})
+                .toInt();
     }
 };
 
@@ -45,12 +52,15 @@ protected:
     void SetUp() override {
         ProdutoVendaTest::SetUp();
         if (HasFatalFailure()) return;
-        grupoTabela = scalar(QStringLiteral("INSERT INTO tbgGrupo (nmGrupo, flValorTabela) VALUES ('GRIFES', 1) RETURNING idGrupo")).toInt();
+        grupoTabela = scalar(QStringLiteral("INSERT INTO tbgGrupo (nmGrupo, flValorTabela) VALUES "
+                                            "('GRIFES', 1) RETURNING idGrupo"))
+                              .toInt();
     }
 
     // The user's discount limit, as the login and the server read it.
     void limiteDesconto(double percentual) {
-        exec(QStringLiteral("UPDATE segGrupo SET prcDesconto = :p WHERE idGrupo IN (SELECT idGrupo FROM segUsuarioGrupo WHERE idPessoa = :u)"),
+        exec(QStringLiteral("UPDATE segGrupo SET prcDesconto = :p WHERE idGrupo IN (SELECT idGrupo "
+                            "FROM segUsuarioGrupo WHERE idPessoa = :u)"),
              {{QStringLiteral("p"), percentual}, {QStringLiteral("u"), Local->idUsuario}});
         Local->prcDesconto = percentual;
     }
@@ -61,7 +71,8 @@ protected:
     }
 
     // Types a code, Enter, then the quantity, the unit value and the discount, and confirms.
-    void confirma(TfrmVendaProdutos& f, const QString& codigo, int qt, double valor, double desconto) {
+    void confirma(TfrmVendaProdutos& f, const QString& codigo, int qt, double valor,
+                  double desconto) {
         f.tbsProduto->bedtcdProduto->setText(codigo);
         QTest::keyClick(f.tbsProduto->bedtcdProduto, Qt::Key_Return);
         f.tbsProduto->iedtQtd->setValor(qt);
@@ -71,7 +82,9 @@ protected:
     }
 
     int linhas(int idVenda) {
-        return scalar(QStringLiteral("SELECT COUNT(*) FROM tbgVendaProduto WHERE idVenda = :v"), {{QStringLiteral("v"), idVenda}}).toInt();
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM tbgVendaProduto WHERE idVenda = :v"),
+                      {{QStringLiteral("v"), idVenda}})
+                .toInt();
     }
 
     int grupoTabela = 0;

@@ -11,23 +11,26 @@ void SalesTest::SetUp() {
 }
 
 int SalesTest::criaUsuario(const QString& nome, const QString& login) {
-    const int id = scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa, flPessoaFisica) VALUES (:n, 1) RETURNING idPessoa"),
+    const int id = scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa, flPessoaFisica) VALUES "
+                                         "(:n, 1) RETURNING idPessoa"),
                           {{QStringLiteral("n"), nome}})
-                       .toInt();
+                           .toInt();
     exec(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin) VALUES (:id, :l)"),
          {{QStringLiteral("id"), id}, {QStringLiteral("l"), login}});
     return id;
 }
 
 int SalesTest::criaVenda(int cdVenda) {
-    return scalar(QStringLiteral("INSERT INTO tbgVenda (cdVenda) VALUES (:c) RETURNING idVenda"), {{QStringLiteral("c"), cdVenda}})
-        .toInt();
+    return scalar(QStringLiteral("INSERT INTO tbgVenda (cdVenda) VALUES (:c) RETURNING idVenda"),
+                  {{QStringLiteral("c"), cdVenda}})
+            .toInt();
 }
 
 int SalesTest::criaFormaPagamento(const QString& descricao) {
-    return scalar(QStringLiteral("INSERT INTO finFormaPagamento (dsFormaPagamento, idTipoVenda) VALUES (:d, 1) RETURNING idFormaPagamento"),
+    return scalar(QStringLiteral("INSERT INTO finFormaPagamento (dsFormaPagamento, idTipoVenda) "
+                                 "VALUES (:d, 1) RETURNING idFormaPagamento"),
                   {{QStringLiteral("d"), descricao}})
-        .toInt();
+            .toInt();
 }
 
 void SalesTest::clica(QWidget* w, const char* nome) {

@@ -24,7 +24,8 @@ protected:
         // Refusals and notices are asserted by their texts.
         dialogs->allowUnscriptedMessages = true;
         const int campinas = cidade(QStringLiteral("Campinas"));
-        rua = logradouro(QStringLiteral("Rua das Flores"), bairro(QStringLiteral("Centro"), campinas), QStringLiteral("13010000"));
+        rua = logradouro(QStringLiteral("Rua das Flores"),
+                         bairro(QStringLiteral("Centro"), campinas), QStringLiteral("13010000"));
         loja1 = loja(1, QStringLiteral("LOJA CENTRO"), 3);
         loja2 = loja(2, QStringLiteral("LOJA SHOPPING"), 3);
         loja3 = loja(3, QStringLiteral("LOJA DE OUTRA REGIÃO"), 3);
@@ -34,9 +35,12 @@ protected:
     }
 
     int loja(int codigo, const QString& nome, int diasRetroativos) {
-        return scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja, QtdDiasRetroativoVenda) VALUES (:c, :n, :d) RETURNING idLoja"),
-                      {{QStringLiteral("c"), codigo}, {QStringLiteral("n"), nome}, {QStringLiteral("d"), diasRetroativos}})
-            .toInt();
+        return scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja, QtdDiasRetroativoVenda) "
+                                     "VALUES (:c, :n, :d) RETURNING idLoja"),
+                      {{QStringLiteral("c"), codigo},
+                       {QStringLiteral("n"), nome},
+                       {QStringLiteral("d"), diasRetroativos}})
+                .toInt();
     }
 
     // Logs a new user in with these operation codes, working in shops 1 and 2,
@@ -56,36 +60,48 @@ protected:
     // A natural person with a phone and an address, aged 40.
     int clienteComEndereco(const QString& nome, const QString& cdCPF) {
         const int id = pessoaFisica(nome, cdCPF, QDate(1986, 1, 15));
-        exec(QStringLiteral("UPDATE tbgPessoa SET cdTelefoneC1 = '19999998888', idLogradouro = :r, nnEndereco = '45' WHERE idPessoa = :p"),
+        exec(QStringLiteral("UPDATE tbgPessoa SET cdTelefoneC1 = '19999998888', idLogradouro = :r, "
+                            "nnEndereco = '45' WHERE idPessoa = :p"),
              {{QStringLiteral("r"), rua}, {QStringLiteral("p"), id}});
         return id;
     }
 
     // A sale written straight to the table; returns its key.
-    int vendaDireta(int idLoja, int idPessoa, const QDateTime& data = Agora, int status = 1, const QString& favorecido = {}) {
-        return scalar(QStringLiteral("INSERT INTO tbgVenda (cdVenda, flPessoaFisica, dtVenda, idPessoa, idLoja, idVendedor, "
+    int vendaDireta(int idLoja, int idPessoa, const QDateTime& data = Agora, int status = 1,
+                    const QString& favorecido = {}) {
+        return scalar(QStringLiteral("INSERT INTO tbgVenda (cdVenda, flPessoaFisica, dtVenda, "
+                                     "idPessoa, idLoja, idVendedor, "
                                      "idStatusFinanceiro, nmFavorecido) "
-                                     "VALUES (nextval('sq_cdvenda'), 1, :d, :p, :l, :v, :s, :f) RETURNING idVenda"),
+                                     "VALUES (nextval('sq_cdvenda'), 1, :d, :p, :l, :v, :s, :f) "
+                                     "RETURNING idVenda"),
                       {{QStringLiteral("d"), data},
                        {QStringLiteral("p"), idPessoa},
                        {QStringLiteral("l"), idLoja},
                        {QStringLiteral("v"), vendedor},
                        {QStringLiteral("s"), status},
-                       {QStringLiteral("f"), favorecido.isEmpty() ? QVariant() : QVariant(favorecido)}})
-            .toInt();
+                       {QStringLiteral("f"),
+                        favorecido.isEmpty() ? QVariant() : QVariant(favorecido)}})
+                .toInt();
     }
 
     QVariant campoVenda(int idVenda, const QString& coluna) {
         // Column names here are the tests' own constants.
-        return scalar(QStringLiteral("SELECT %1 FROM tbgVenda WHERE idVenda = :id").arg(coluna), {{QStringLiteral("id"), idVenda}});
+        return scalar(QStringLiteral("SELECT %1 FROM tbgVenda WHERE idVenda = :id").arg(coluna),
+                      {{QStringLiteral("id"), idVenda}});
     }
 
     QStringList eventos(int idVenda) {
         QStringList out;
-        const db::ResultSet r = conn().execute(
-            QStringLiteral("SELECT idTipoEvento, dsEvento FROM tbgEventoVenda WHERE idVenda = :v ORDER BY idEventoVenda"),
-            [&] { db::Params p; p.ParamByName(QStringLiteral("v")).Value = idVenda; return p; }());
-        for (int i = 0; i < r.rowCount(); ++i) out << r.cell(i, 0).toString() + QStringLiteral(": ") + r.cell(i, 1).toString();
+        const db::ResultSet r =
+                conn().execute(QStringLiteral("SELECT idTipoEvento, dsEvento FROM tbgEventoVenda "
+                                              "WHERE idVenda = :v ORDER BY idEventoVenda"),
+                               [&] {
+                                   db::Params p;
+                                   p.ParamByName(QStringLiteral("v")).Value = idVenda;
+                                   return p;
+                               }());
+        for (int i = 0; i < r.rowCount(); ++i)
+            out << r.cell(i, 0).toString() + QStringLiteral(": ") + r.cell(i, 1).toString();
         return out;
     }
 

@@ -11,27 +11,34 @@ class Auditoria : public IveloTest {
 protected:
     void SetUp() override {
         IveloTest::SetUp();
-        idVenda = scalar(QStringLiteral("INSERT INTO tbgVenda (cdVenda) VALUES (1001) RETURNING idVenda")).toInt();
+        idVenda = scalar(QStringLiteral(
+                                 "INSERT INTO tbgVenda (cdVenda) VALUES (1001) RETURNING idVenda"))
+                          .toInt();
     }
     int insereFatura(const QString& login, double valor) {
         db::Params p;
         p.ParamByName(QStringLiteral("v")).Value = idVenda;
         p.ParamByName(QStringLiteral("f")).Value = valor;
         database::ExecutaAuditado(conn(), login,
-                                  QStringLiteral("INSERT INTO tbgFatura (idVenda, cdReferencia, vlFatura) VALUES (:v, '01/01', :f)"), p);
+                                  QStringLiteral("INSERT INTO tbgFatura (idVenda, cdReferencia, "
+                                                 "vlFatura) VALUES (:v, '01/01', :f)"),
+                                  p);
         return scalar(QStringLiteral("SELECT MAX(idFatura) FROM tbgFatura")).toInt();
     }
     // The audit rows of an instalment, oldest first: login, operation, value.
     QStringList auditoria(int idFatura) {
         db::Params p;
         p.ParamByName(QStringLiteral("f")).Value = idFatura;
-        const db::ResultSet r = conn().execute(QStringLiteral(
-            "SELECT COALESCE(nmUsuario, '(nenhum)'), cdOperacao, vlFatura, dsTipoFatura FROM segFaturaBAK "
-            "WHERE idFatura = :f ORDER BY idFaturaBak"), p);
+        const db::ResultSet r =
+                conn().execute(QStringLiteral("SELECT COALESCE(nmUsuario, '(nenhum)'), cdOperacao, "
+                                              "vlFatura, dsTipoFatura FROM segFaturaBAK "
+                                              "WHERE idFatura = :f ORDER BY idFaturaBak"),
+                               p);
         QStringList out;
         for (int i = 0; i < r.rowCount(); ++i)
-            out << QStringLiteral("%1 %2 %3 %4").arg(r.cell(i, 0).toString(), r.cell(i, 1).toString().trimmed(),
-                                                   QString::number(r.cell(i, 2).toDouble()), r.cell(i, 3).toString());
+            out << QStringLiteral("%1 %2 %3 %4")
+                            .arg(r.cell(i, 0).toString(), r.cell(i, 1).toString().trimmed(),
+                                 QString::number(r.cell(i, 2).toDouble()), r.cell(i, 3).toString());
         return out;
     }
     int idVenda = 0;
@@ -41,22 +48,27 @@ TEST_F(Auditoria, EveryVersionOfAnInstalmentNamesTheLoginThatActed) {
     const int f = insereFatura(QStringLiteral("joana"), 100);
     db::Params p;
     p.ParamByName(QStringLiteral("f")).Value = f;
-    database::ExecutaAuditado(conn(), QStringLiteral("pedro"), QStringLiteral("UPDATE tbgFatura SET vlFatura = 90 WHERE idFatura = :f"), p);
-    EXPECT_EQ(auditoria(f), (QStringList{QStringLiteral("joana I 100 VENDA"), QStringLiteral("pedro A 90 VENDA")}));
+    database::ExecutaAuditado(
+            conn(), QStringLiteral("pedro"),
+            QStringLiteral("UPDATE tbgFatura SET vlFatura = 90 WHERE idFatura = :f"), p);
+    EXPECT_EQ(auditoria(f), (QStringList{QStringLiteral("joana I 100 VENDA"),
+                                         QStringLiteral("pedro A 90 VENDA")}));
 }
 
 TEST_F(Auditoria, WritesOfTheSessionCarryTheLoginDefinedAtLogin) {
     database::DefineUsuarioConectado(conn(), QStringLiteral("ana"));
     EXPECT_EQ(database::UsuarioConectado(conn()), QStringLiteral("ana"));
     // A write that does not go through the helper (a procedure's own) is audited too.
-    exec(QStringLiteral("INSERT INTO tbgFatura (idVenda, vlFatura) VALUES (:v, 50)"), {{QStringLiteral("v"), idVenda}});
+    exec(QStringLiteral("INSERT INTO tbgFatura (idVenda, vlFatura) VALUES (:v, 50)"),
+         {{QStringLiteral("v"), idVenda}});
     const int f = scalar(QStringLiteral("SELECT MAX(idFatura) FROM tbgFatura")).toInt();
     EXPECT_EQ(auditoria(f), QStringList{QStringLiteral("ana I 50 VENDA")});
 }
 
 TEST_F(Auditoria, AWriteWithoutAnActingLoginIsStillAudited) {
     EXPECT_TRUE(database::UsuarioConectado(conn()).isEmpty());
-    exec(QStringLiteral("INSERT INTO tbgFatura (idVenda, vlFatura) VALUES (:v, 70)"), {{QStringLiteral("v"), idVenda}});
+    exec(QStringLiteral("INSERT INTO tbgFatura (idVenda, vlFatura) VALUES (:v, 70)"),
+         {{QStringLiteral("v"), idVenda}});
     const int f = scalar(QStringLiteral("SELECT MAX(idFatura) FROM tbgFatura")).toInt();
     EXPECT_EQ(auditoria(f), QStringList{QStringLiteral("(nenhum) I 70 VENDA")});
 }
@@ -90,13 +102,16 @@ TEST_F(Auditoria, ALoginChangeUndoneByARollbackIsMadeAgainByTheNextWrite) {
         std::function<void()> desfeita;
     };
     const Case cases[] = {
-        {"defined in a rolled-back transaction", false, [&] { database::DefineUsuarioConectado(conn(), QStringLiteral("bruno")); }},
-        {"written with a rolled-back audited write", false, [&] { insereFatura(QStringLiteral("bruno"), 5); }},
-        {"defined in a savepoint rolled back inside a committed transaction", true, [&] {
-             db::TransactionGuard dentro(conn());
-             database::DefineUsuarioConectado(conn(), QStringLiteral("bruno"));
-             dentro.Rollback();
-         }},
+            {"defined in a rolled-back transaction", false,
+             [&] { database::DefineUsuarioConectado(conn(), QStringLiteral("bruno")); }},
+            {"written with a rolled-back audited write", false,
+             [&] { insereFatura(QStringLiteral("bruno"), 5); }},
+            {"defined in a savepoint rolled back inside a committed transaction", true,
+             [&] {
+                 db::TransactionGuard dentro(conn());
+                 database::DefineUsuarioConectado(conn(), QStringLiteral("bruno"));
+                 dentro.Rollback();
+             }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,8 +119,10 @@ TEST_F(Auditoria, ALoginChangeUndoneByARollbackIsMadeAgainByTheNextWrite) {
         {
             db::TransactionGuard tx(conn());
             c.desfeita();
-            if (c.confirmaFora) tx.Commit();
-            else tx.Rollback();
+            if (c.confirmaFora)
+                tx.Commit();
+            else
+                tx.Rollback();
         }
         EXPECT_EQ(database::UsuarioConectado(conn()), QStringLiteral("ana"));
         const int f = insereFatura(QStringLiteral("bruno"), 20);

@@ -34,58 +34,84 @@ protected:
     }
 
     int loja(const QString& nome) {
-        return scalar(QStringLiteral("INSERT INTO tbgLoja (nmLoja) VALUES (:n) RETURNING idLoja"), {{QStringLiteral("n"), nome}}).toInt();
+        return scalar(QStringLiteral("INSERT INTO tbgLoja (nmLoja) VALUES (:n) RETURNING idLoja"),
+                      {{QStringLiteral("n"), nome}})
+                .toInt();
     }
 
     int forma(int tipoVenda, bool baixaAutomatica) {
-        return scalar(QStringLiteral("INSERT INTO finFormaPagamento (dsFormaPagamento, idTipoVenda, flBaixaAutomatica) "
+        return scalar(QStringLiteral("INSERT INTO finFormaPagamento (dsFormaPagamento, "
+                                     "idTipoVenda, flBaixaAutomatica) "
                                      "VALUES ('FORMA', :t, :b) RETURNING idFormaPagamento"),
-                      {{QStringLiteral("t"), tipoVenda}, {QStringLiteral("b"), baixaAutomatica ? 1 : 0}})
-            .toInt();
+                      {{QStringLiteral("t"), tipoVenda},
+                       {QStringLiteral("b"), baixaAutomatica ? 1 : 0}})
+                .toInt();
     }
 
-    int linha(int idForma, int qt, const QString& vlParcela, const QDate& vencimento, double taxa = 0) {
-        return scalar(QStringLiteral("INSERT INTO tbgVendaFormaPagamento (idVenda, idFormaPagamento, qtParcela, vlParcela, "
-                                     "dtVencimento, vlTaxaMaquineta) VALUES (:v, :f, :q, :p, :d, :t) RETURNING idVendaFormaPagamento"),
-                      {{QStringLiteral("v"), venda}, {QStringLiteral("f"), idForma}, {QStringLiteral("q"), qt},
-                       {QStringLiteral("p"), vlParcela}, {QStringLiteral("d"), QDateTime(vencimento, QTime(0, 0))},
+    int linha(int idForma, int qt, const QString& vlParcela, const QDate& vencimento,
+              double taxa = 0) {
+        return scalar(QStringLiteral("INSERT INTO tbgVendaFormaPagamento (idVenda, "
+                                     "idFormaPagamento, qtParcela, vlParcela, "
+                                     "dtVencimento, vlTaxaMaquineta) VALUES (:v, :f, :q, :p, :d, "
+                                     ":t) RETURNING idVendaFormaPagamento"),
+                      {{QStringLiteral("v"), venda},
+                       {QStringLiteral("f"), idForma},
+                       {QStringLiteral("q"), qt},
+                       {QStringLiteral("p"), vlParcela},
+                       {QStringLiteral("d"), QDateTime(vencimento, QTime(0, 0))},
                        {QStringLiteral("t"), taxa}})
-            .toInt();
+                .toInt();
     }
 
     int gera() {
-        return Faturamento::GravaFaturas(conn(), venda, usuarioVenda, lojaVenda, {Local->idUsuario, Local->idLoja, Local->nmLogin});
+        return Faturamento::GravaFaturas(conn(), venda, usuarioVenda, lojaVenda,
+                                         {Local->idUsuario, Local->idLoja, Local->nmLogin});
     }
 
-    static QString dinheiro(const QVariant& v) { return v.isNull() ? QString() : Currency::fromVariant(v).toPlainString(2); }
+    static QString dinheiro(const QVariant& v) {
+        return v.isNull() ? QString() : Currency::fromVariant(v).toPlainString(2);
+    }
 
     QList<Fatura> faturas() {
         const db::ResultSet r = conn().execute(
-            QStringLiteral("SELECT cdReferencia, dtVencimento, vlFatura, vlFaturaTaxa, dtPago, idUsuario, idLojaBaixa, vlPago "
-                           "FROM tbgFatura WHERE idVenda = :v ORDER BY idFatura"),
-            [&] { db::Params p; p.ParamByName(QStringLiteral("v")).Value = venda; return p; }());
+                QStringLiteral("SELECT cdReferencia, dtVencimento, vlFatura, vlFaturaTaxa, dtPago, "
+                               "idUsuario, idLojaBaixa, vlPago "
+                               "FROM tbgFatura WHERE idVenda = :v ORDER BY idFatura"),
+                [&] {
+                    db::Params p;
+                    p.ParamByName(QStringLiteral("v")).Value = venda;
+                    return p;
+                }());
         QList<Fatura> out;
         for (int i = 0; i < r.rowCount(); ++i) {
-            Fatura f{r.cell(i, 0).toString(), db::parseIsoDateTime(r.cell(i, 1).toString()).date(), dinheiro(r.cell(i, 2)),
-                     dinheiro(r.cell(i, 3)), r.cell(i, 4).isNull() ? QDate() : db::parseIsoDateTime(r.cell(i, 4).toString()).date(),
-                     r.cell(i, 5).toInt(), r.cell(i, 6).toInt()};
-            if (!r.cell(i, 4).isNull()) EXPECT_EQ(dinheiro(r.cell(i, 7)), f.valor) << f.ref.toStdString();
+            Fatura f{r.cell(i, 0).toString(),
+                     db::parseIsoDateTime(r.cell(i, 1).toString()).date(),
+                     dinheiro(r.cell(i, 2)),
+                     dinheiro(r.cell(i, 3)),
+                     r.cell(i, 4).isNull() ? QDate()
+                                           : db::parseIsoDateTime(r.cell(i, 4).toString()).date(),
+                     r.cell(i, 5).toInt(),
+                     r.cell(i, 6).toInt()};
+            if (!r.cell(i, 4).isNull())
+                EXPECT_EQ(dinheiro(r.cell(i, 7)), f.valor) << f.ref.toStdString();
             out << f;
         }
         return out;
     }
 
     int linhasGeradas() {
-        return scalar(QStringLiteral("SELECT COUNT(*) FROM tbgVendaFormaPagamento WHERE idVenda = :v AND flGeradoParcela = 1"),
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM tbgVendaFormaPagamento WHERE idVenda = "
+                                     ":v AND flGeradoParcela = 1"),
                       {{QStringLiteral("v"), venda}})
-            .toInt();
+                .toInt();
     }
 
     int eventos5() {
-        return scalar(QStringLiteral("SELECT COUNT(*) FROM tbgEventoVenda WHERE idVenda = :v AND idTipoEvento = 5 "
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM tbgEventoVenda WHERE idVenda = :v AND "
+                                     "idTipoEvento = 5 "
                                      "AND dsEvento = 'Faturas geradas com sucesso'"),
                       {{QStringLiteral("v"), venda}})
-            .toInt();
+                .toInt();
     }
 
     int lojaAtual = 0, lojaVenda = 0, usuarioVenda = 0, venda = 0;
@@ -122,7 +148,9 @@ TEST_F(GeraFaturasTest, CardAndCreditLinesThenALaterLineRenumbersEverything) {
         EXPECT_EQ(f[i].lojaBaixa, 0);
     }
     EXPECT_EQ(linhasGeradas(), 2);
-    EXPECT_FALSE(scalar(QStringLiteral("SELECT dtFaturamento FROM tbgVenda WHERE idVenda = :v"), {{QStringLiteral("v"), venda}}).isNull());
+    EXPECT_FALSE(scalar(QStringLiteral("SELECT dtFaturamento FROM tbgVenda WHERE idVenda = :v"),
+                        {{QStringLiteral("v"), venda}})
+                         .isNull());
 
     // A line added later continues the numbering; the lines already generated
     // give no second set of invoices.
@@ -134,8 +162,11 @@ TEST_F(GeraFaturasTest, CardAndCreditLinesThenALaterLineRenumbersEverything) {
     EXPECT_EQ(linhasGeradas(), 3);
     EXPECT_EQ(eventos5(), 2);
     // The renumbering is audited in the acting login's name.
-    EXPECT_GT(scalar(QStringLiteral("SELECT COUNT(*) FROM segFaturaBAK WHERE cdOperacao = 'A' AND nmUsuario = 'maria' "
-                                    "AND cdReferencia LIKE '%/06'")).toInt(), 0);
+    EXPECT_GT(scalar(QStringLiteral("SELECT COUNT(*) FROM segFaturaBAK WHERE cdOperacao = 'A' AND "
+                                    "nmUsuario = 'maria' "
+                                    "AND cdReferencia LIKE '%/06'"))
+                      .toInt(),
+              0);
 }
 
 struct CasoLinha {
@@ -154,7 +185,8 @@ class GeraFaturasCasos : public GeraFaturasTest, public ::testing::WithParamInte
 
 TEST_P(GeraFaturasCasos, ValuesFeeAndSettlement) {
     const CasoLinha& c = GetParam();
-    linha(forma(c.tipoVenda, c.baixaAutomatica), c.qt, QString::fromLatin1(c.vlParcela), QDate(2027, 1, 31), c.taxa);
+    linha(forma(c.tipoVenda, c.baixaAutomatica), c.qt, QString::fromLatin1(c.vlParcela),
+          QDate(2027, 1, 31), c.taxa);
     gera();
     const QList<Fatura> f = faturas();
     ASSERT_EQ(f.size(), c.valores.size());
@@ -169,23 +201,45 @@ TEST_P(GeraFaturasCasos, ValuesFeeAndSettlement) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Casos, GeraFaturasCasos, ::testing::Values(
-    CasoLinha{"TotalSplitToTheCent", 3, false, 3, "33.3333", 0, {"33.34", "33.33", "33.33"}, {"", "", ""}, false},
-    CasoLinha{"FeeOfThree", 2, true, 1, "33.33", 3, {"33.33"}, {"32.33"}, false},
-    CasoLinha{"NegativeFeeIsNoFee", 2, false, 2, "10", -1, {"10.00", "10.00"}, {"", ""}, false},
-    CasoLinha{"CashSettledForTheSale", 1, true, 1, "80", 0, {"80.00"}, {""}, true},
-    CasoLinha{"NoInstalments", 3, false, 0, "80", 0, {}, {}, false}),
-    [](const auto& info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(
+        Casos, GeraFaturasCasos,
+        ::testing::Values(
+                CasoLinha{"TotalSplitToTheCent",
+                          3,
+                          false,
+                          3,
+                          "33.3333",
+                          0,
+                          {"33.34", "33.33", "33.33"},
+                          {"", "", ""},
+                          false},
+                CasoLinha{"FeeOfThree", 2, true, 1, "33.33", 3, {"33.33"}, {"32.33"}, false},
+                CasoLinha{"NegativeFeeIsNoFee",
+                          2,
+                          false,
+                          2,
+                          "10",
+                          -1,
+                          {"10.00", "10.00"},
+                          {"", ""},
+                          false},
+                CasoLinha{"CashSettledForTheSale", 1, true, 1, "80", 0, {"80.00"}, {""}, true},
+                CasoLinha{"NoInstalments", 3, false, 0, "80", 0, {}, {}, false}),
+        [](const auto& info) { return std::string(info.param.nome); });
 
 TEST(ReferenciaFatura, AsWideAsTheCount) {
-    const struct { int n, total; const char* ref; } casos[] = {
-        {1, 5, "01/05"}, {10, 12, "10/12"}, {5, 100, "005/100"}, {100, 120, "100/120"}};
-    for (const auto& c : casos) EXPECT_EQ(Faturamento::Referencia(c.n, c.total), QString::fromLatin1(c.ref));
+    const struct {
+        int n, total;
+        const char* ref;
+    } casos[] = {{1, 5, "01/05"}, {10, 12, "10/12"}, {5, 100, "005/100"}, {100, 120, "100/120"}};
+    for (const auto& c : casos)
+        EXPECT_EQ(Faturamento::Referencia(c.n, c.total), QString::fromLatin1(c.ref));
 }
 
 TEST_F(GeraFaturasTest, OverNinetyNineInstalmentsKeepWholeReferences) {
     const int crediario = forma(3, false);
-    for (int i = 0; i < 10; ++i) linha(crediario, 12, QStringLiteral("10"), QDate(2027, 1, 10).addDays(i));
+    for (int i = 0; i < 10; ++i)
+        linha(crediario, 12, QStringLiteral("10"), QDate(2027, 1, 10).addDays(i));
     EXPECT_EQ(gera(), 120);
     const QList<Fatura> f = faturas();
     ASSERT_EQ(f.size(), 120);
@@ -197,21 +251,25 @@ TEST_F(GeraFaturasTest, AFailureInTheMiddleLeavesNothing) {
     const int crediario = forma(3, false);
     const int cartao = forma(2, true);
     linha(cartao, 3, QStringLiteral("100"), QDate(2027, 1, 31), 2.5);
-    linha(crediario, 2, QStringLiteral("0"), QDate(2027, 2, 15)); // not a cent per instalment: refused after the card's
+    linha(crediario, 2, QStringLiteral("0"),
+          QDate(2027, 2, 15)); // not a cent per instalment: refused after the card's
     EXPECT_FALSE(Faturamento::GeraFaturas(venda, usuarioVenda, lojaVenda));
     EXPECT_FALSE(dialogs->shown(QStringLiteral("Faturas Geradas com Sucesso!")));
     EXPECT_TRUE(dialogs->shown(QStringLiteral("não chega a R$ 0,01 por parcela")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgFatura")).toInt(), 0);
     EXPECT_EQ(linhasGeradas(), 0);
     EXPECT_EQ(eventos5(), 0);
-    EXPECT_TRUE(scalar(QStringLiteral("SELECT dtFaturamento FROM tbgVenda WHERE idVenda = :v"), {{QStringLiteral("v"), venda}}).isNull());
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT dtFaturamento FROM tbgVenda WHERE idVenda = :v"),
+                       {{QStringLiteral("v"), venda}})
+                        .isNull());
 }
 
 // Nothing left to generate (no line, or every line generated already): the
 // user is told and nothing is written, no invoicing date and no event.
 TEST_F(GeraFaturasTest, NothingToGenerateWritesNothingAndSaysSo) {
     const auto dtFaturamento = [this] {
-        return scalar(QStringLiteral("SELECT dtFaturamento FROM tbgVenda WHERE idVenda = :v"), {{QStringLiteral("v"), venda}});
+        return scalar(QStringLiteral("SELECT dtFaturamento FROM tbgVenda WHERE idVenda = :v"),
+                      {{QStringLiteral("v"), venda}});
     };
     EXPECT_FALSE(Faturamento::GeraFaturas(venda, usuarioVenda, lojaVenda));
     EXPECT_TRUE(dialogs->shown(QStringLiteral("Não há faturas a gerar")));
@@ -240,20 +298,25 @@ TEST_F(GeraFaturasTest, AfterEveryInstalmentIsDeletedTheLinesGenerateAgain) {
     EXPECT_TRUE(Faturamento::TemFaturas(conn(), venda));
     db::Params daVenda;
     daVenda.ParamByName(QStringLiteral("v")).Value = venda;
-    const db::ResultSet ids = conn().execute(QStringLiteral("SELECT idFatura FROM tbgFatura WHERE idVenda = :v"), daVenda);
+    const db::ResultSet ids = conn().execute(
+            QStringLiteral("SELECT idFatura FROM tbgFatura WHERE idVenda = :v"), daVenda);
     for (int i = 0; i < ids.rowCount(); ++i) {
         db::StoredProc sp(&conn(), QStringLiteral("SPDtbgFatura3"));
         sp.ParamByName(QStringLiteral("@idFatura")).Value = ids.cell(i, 0);
         sp.ParamByName(QStringLiteral("@nmLoginConectado")).Value = Local->nmLogin;
         sp.ExecProc();
         ASSERT_EQ(sp.Retorno().toInt(), 1);
-        EXPECT_EQ(linhasGeradas(), i + 1 < ids.rowCount() ? 1 : 0) << "the lines are free only once the last one is gone";
+        EXPECT_EQ(linhasGeradas(), i + 1 < ids.rowCount() ? 1 : 0)
+                << "the lines are free only once the last one is gone";
     }
     EXPECT_FALSE(Faturamento::TemFaturas(conn(), venda));
     EXPECT_EQ(gera(), 2);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgFatura WHERE idVenda = :v AND flExcluida = 0"), {{QStringLiteral("v"), venda}})
-                  .toInt(),
-              2);
+    EXPECT_EQ(
+            scalar(QStringLiteral(
+                           "SELECT COUNT(*) FROM tbgFatura WHERE idVenda = :v AND flExcluida = 0"),
+                   {{QStringLiteral("v"), venda}})
+                    .toInt(),
+            2);
     EXPECT_TRUE(Faturamento::TemFaturas(conn(), venda));
 }
 
@@ -281,11 +344,11 @@ TEST_F(GeraFaturasTest, TheFeeNetIsTheWholeExpressionRoundedOnce) {
         const char* liquido;
     };
     const Caso casos[] = {
-        {"100.20 at 2.5 %: 97.695", "100.20", 2.5, "97.70"},
-        {"100.00 at 2.5 %", "100", 2.5, "97.50"},
-        {"33.33 at 3 %: 32.3301", "33.33", 3, "32.33"},
-        {"0.10 at 5 %: 0.095", "0.10", 5, "0.10"},
-        {"no fee", "100", 0, ""},
+            {"100.20 at 2.5 %: 97.695", "100.20", 2.5, "97.70"},
+            {"100.00 at 2.5 %", "100", 2.5, "97.50"},
+            {"33.33 at 3 %: 32.3301", "33.33", 3, "32.33"},
+            {"0.10 at 5 %: 0.095", "0.10", 5, "0.10"},
+            {"no fee", "100", 0, ""},
     };
     int codigo = 600;
     for (const Caso& c : casos) {

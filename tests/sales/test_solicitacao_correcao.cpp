@@ -20,11 +20,15 @@ protected:
     }
     // A request of the sale filed by the fixture's user; returns its key.
     int solicita(const QString& texto, int status = 1) {
-        return scalar(QStringLiteral("INSERT INTO tbgVendaSolicitacao (idVenda, idUsuarioSolicita, dtSolicitacao, dsSolicitacao, idStatus) "
-                                     "VALUES (:v, :u, ivelo_now(), :d, :s) RETURNING idSolicitacao"),
-                      {{QStringLiteral("v"), idVenda}, {QStringLiteral("u"), idUsuario}, {QStringLiteral("d"), texto},
+        return scalar(QStringLiteral(
+                              "INSERT INTO tbgVendaSolicitacao (idVenda, idUsuarioSolicita, "
+                              "dtSolicitacao, dsSolicitacao, idStatus) "
+                              "VALUES (:v, :u, ivelo_now(), :d, :s) RETURNING idSolicitacao"),
+                      {{QStringLiteral("v"), idVenda},
+                       {QStringLiteral("u"), idUsuario},
+                       {QStringLiteral("d"), texto},
                        {QStringLiteral("s"), status}})
-            .toInt();
+                .toInt();
     }
     std::unique_ptr<TfrmCadSolicitacaoCorrecaoVenda> abre(int idSolicitacao = 0) {
         auto f = std::make_unique<TfrmCadSolicitacaoCorrecaoVenda>();
@@ -44,15 +48,20 @@ protected:
         return out;
     }
     QString status(int idSolicitacao) {
-        return scalar(QStringLiteral("SELECT idStatus FROM tbgVendaSolicitacao WHERE idSolicitacao = :s"), {{QStringLiteral("s"), idSolicitacao}})
-            .toString();
+        return scalar(QStringLiteral(
+                              "SELECT idStatus FROM tbgVendaSolicitacao WHERE idSolicitacao = :s"),
+                      {{QStringLiteral("s"), idSolicitacao}})
+                .toString();
     }
     QStringList notificacoes() {
-        const db::ResultSet r = conn().execute(QStringLiteral(
-            "SELECT idTipoNotificacao, idUsuarioNotifica, idChaveTabela FROM proNotificacao ORDER BY idNotificacao"));
+        const db::ResultSet r = conn().execute(
+                QStringLiteral("SELECT idTipoNotificacao, idUsuarioNotifica, idChaveTabela FROM "
+                               "proNotificacao ORDER BY idNotificacao"));
         QStringList out;
         for (int i = 0; i < r.rowCount(); ++i)
-            out << QStringLiteral("%1/%2/%3").arg(r.cell(i, 0).toString(), r.cell(i, 1).toString(), r.cell(i, 2).toString());
+            out << QStringLiteral("%1/%2/%3")
+                            .arg(r.cell(i, 0).toString(), r.cell(i, 1).toString(),
+                                 r.cell(i, 2).toString());
         return out;
     }
     int idVenda = 0;
@@ -60,30 +69,46 @@ protected:
 };
 
 TEST_F(SolicitacaoCorrecao, ADescriptionNeedsTwentyCharactersAfterTrimming) {
-    struct Case { const char* name; QString texto; bool aceita; };
+    struct Case {
+        const char* name;
+        QString texto;
+        bool aceita;
+    };
     const Case cases[] = {
-        {"19 characters", QStringLiteral("   ") + QString(19, QLatin1Char('a')) + QStringLiteral("   "), false},
-        {"20 characters", QStringLiteral("  ") + QString(20, QLatin1Char('b')) + QStringLiteral(" "), true},
+            {"19 characters",
+             QStringLiteral("   ") + QString(19, QLatin1Char('a')) + QStringLiteral("   "), false},
+            {"20 characters",
+             QStringLiteral("  ") + QString(20, QLatin1Char('b')) + QStringLiteral(" "), true},
     };
     for (const auto& c : cases) {
         auto f = abre();
         EXPECT_EQ(visiveis(f.get()), QStringList{QStringLiteral("btnNova")}) << c.name;
         clica(f.get(), "btnNova");
         EXPECT_EQ(visiveis(f.get()), QStringList{QStringLiteral("btnGravar")}) << c.name;
-        EXPECT_EQ(filho<QLineEdit>(f.get(), "edtStatusSolicitacao")->text(), QStringLiteral("ABERTO"));
-        EXPECT_EQ(filho<QLineEdit>(f.get(), "edtUsuarioSolicita")->text(), QStringLiteral("MARIA VENDEDORA"));
+        EXPECT_EQ(filho<QLineEdit>(f.get(), "edtStatusSolicitacao")->text(),
+                  QStringLiteral("ABERTO"));
+        EXPECT_EQ(filho<QLineEdit>(f.get(), "edtUsuarioSolicita")->text(),
+                  QStringLiteral("MARIA VENDEDORA"));
         filho<QPlainTextEdit>(f.get(), "mmoSolicitacao")->setPlainText(c.texto);
-        if (c.aceita) dialogs->answer(mrOk, QStringLiteral("Solicitação Gravada com Sucesso!"));
-        else dialogs->answer(mrOk, QStringLiteral("Informe a Descrição da Solicitação!\rLEMBRETE: A descrição deve conter no Minimo 20 caracteres."));
+        if (c.aceita)
+            dialogs->answer(mrOk, QStringLiteral("Solicitação Gravada com Sucesso!"));
+        else
+            dialogs->answer(mrOk, QStringLiteral("Informe a Descrição da Solicitação!\rLEMBRETE: A "
+                                                 "descrição deve conter no Minimo 20 caracteres."));
         clica(f.get(), "btnGravar");
-        EXPECT_EQ(dialogs->messages.back().icon, c.aceita ? MsgIcon::Information : MsgIcon::Error) << c.name;
+        EXPECT_EQ(dialogs->messages.back().icon, c.aceita ? MsgIcon::Information : MsgIcon::Error)
+                << c.name;
         EXPECT_EQ(contaLinhas(QStringLiteral("tbgVendaSolicitacao")), c.aceita ? 1 : 0) << c.name;
         EXPECT_EQ(f->result(), c.aceita ? int(mrOk) : 0) << c.name;
     }
     // Kept as typed, open, by the user, and nobody is notified of a new request.
-    EXPECT_EQ(scalar(QStringLiteral("SELECT dsSolicitacao FROM tbgVendaSolicitacao")).toString(), cases[1].texto);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT idUsuarioSolicita FROM tbgVendaSolicitacao")).toInt(), idUsuario);
-    EXPECT_EQ(status(scalar(QStringLiteral("SELECT idSolicitacao FROM tbgVendaSolicitacao")).toInt()), QStringLiteral("1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT dsSolicitacao FROM tbgVendaSolicitacao")).toString(),
+              cases[1].texto);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idUsuarioSolicita FROM tbgVendaSolicitacao")).toInt(),
+              idUsuario);
+    EXPECT_EQ(
+            status(scalar(QStringLiteral("SELECT idSolicitacao FROM tbgVendaSolicitacao")).toInt()),
+            QStringLiteral("1"));
     EXPECT_TRUE(notificacoes().isEmpty());
 }
 
@@ -104,7 +129,8 @@ TEST_F(SolicitacaoCorrecao, AttendingNotifiesTheRequesterAndClosesThatSalesCorre
     AtendimentoCorrecao::Registra(&correcao, idVenda);
     AtendimentoCorrecao::Registra(&outraVenda, idVenda + 1000);
     auto f = abre(s);
-    EXPECT_EQ(visiveis(f.get()), (QStringList{QStringLiteral("btnAtender"), QStringLiteral("btnRejeitar")}));
+    EXPECT_EQ(visiveis(f.get()),
+              (QStringList{QStringLiteral("btnAtender"), QStringLiteral("btnRejeitar")}));
     EXPECT_TRUE(filho<QGroupBox>(f.get(), "gbAtendimento")->isVisible());
     EXPECT_FALSE(filho<QPlainTextEdit>(f.get(), "mmoAtendimento")->isReadOnly());
     // The attendance text is not required.
@@ -112,7 +138,8 @@ TEST_F(SolicitacaoCorrecao, AttendingNotifiesTheRequesterAndClosesThatSalesCorre
     clica(f.get(), "btnAtender");
     EXPECT_EQ(status(s), QStringLiteral("2"));
     EXPECT_TRUE(scalar(QStringLiteral("SELECT dsAtendimento FROM tbgVendaSolicitacao")).isNull());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT idUsuarioAtende FROM tbgVendaSolicitacao")).toInt(), idAtendente);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idUsuarioAtende FROM tbgVendaSolicitacao")).toInt(),
+              idAtendente);
     EXPECT_EQ(notificacoes(), QStringList{QStringLiteral("3/%1/%2").arg(idUsuario).arg(s)});
     EXPECT_FALSE(correcao.isVisible());
     EXPECT_TRUE(outraVenda.isVisible());
@@ -141,15 +168,18 @@ TEST_F(SolicitacaoCorrecao, ARejectionNeedsAReasonAndLetsTheShopFileAgain) {
     EXPECT_EQ(visiveis(f.get()), QStringList{QStringLiteral("btnNova")});
     EXPECT_TRUE(filho<QGroupBox>(f.get(), "gbAtendimento")->isVisible());
     EXPECT_EQ(filho<QPlainTextEdit>(f.get(), "mmoAtendimento")->toPlainText(), motivo);
-    EXPECT_EQ(filho<QLineEdit>(f.get(), "edtUsuarioAtende")->text(), QStringLiteral("ANA RETAGUARDA"));
-    EXPECT_EQ(filho<QLineEdit>(f.get(), "edtStatusSolicitacao")->text(), QStringLiteral("REJEITADO"));
+    EXPECT_EQ(filho<QLineEdit>(f.get(), "edtUsuarioAtende")->text(),
+              QStringLiteral("ANA RETAGUARDA"));
+    EXPECT_EQ(filho<QLineEdit>(f.get(), "edtStatusSolicitacao")->text(),
+              QStringLiteral("REJEITADO"));
 }
 
 TEST_F(SolicitacaoCorrecao, TheRequesterIsNotifiedOnlyOfAChangeThatWasKept) {
     // Settled meanwhile at another workstation: the update refuses, nobody is notified.
     const int s = solicita(QStringLiteral("Trocar o vendedor da venda, por favor"));
     auto f = abre(s);
-    exec(QStringLiteral("UPDATE tbgVendaSolicitacao SET idStatus = 3 WHERE idSolicitacao = :s"), {{QStringLiteral("s"), s}});
+    exec(QStringLiteral("UPDATE tbgVendaSolicitacao SET idStatus = 3 WHERE idSolicitacao = :s"),
+         {{QStringLiteral("s"), s}});
     dialogs->answer(mrOk, QStringLiteral("Erro ao Atender!"));
     clica(f.get(), "btnAtender");
     EXPECT_EQ(dialogs->messages.back().icon, MsgIcon::Error);
@@ -163,9 +193,10 @@ TEST_F(SolicitacaoCorrecao, TheRequesterIsNotifiedOnlyOfAChangeThatWasKept) {
     dialogs->answer(mrOk);
     clica(g.get(), "btnAtender");
     EXPECT_EQ(status(s2), QStringLiteral("1"));
-    EXPECT_TRUE(scalar(QStringLiteral("SELECT idUsuarioAtende FROM tbgVendaSolicitacao WHERE idSolicitacao = :s"),
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT idUsuarioAtende FROM tbgVendaSolicitacao WHERE "
+                                      "idSolicitacao = :s"),
                        {{QStringLiteral("s"), s2}})
-                    .isNull());
+                        .isNull());
     EXPECT_TRUE(g->isVisible());
 }
 

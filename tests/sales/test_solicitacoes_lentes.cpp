@@ -16,7 +16,9 @@ namespace {
 // Stands for the lens-order form: keeps what the sale handed over.
 class FormLentesDeTeste : public TfrmSimples, public ISolicitacaoLentes {
 public:
-    explicit FormLentesDeTeste(QWidget* parent) : TfrmSimples(parent) { setObjectName(QStringLiteral("frmLentesTeste")); }
+    explicit FormLentesDeTeste(QWidget* parent) : TfrmSimples(parent) {
+        setObjectName(QStringLiteral("frmLentesTeste"));
+    }
     bool IniciaInclusao(const NovaSolicitacaoLentes& d) override {
         recebido = d;
         return true;
@@ -30,17 +32,26 @@ class SolicitacoesLentes : public SalesTest {
 protected:
     void SetUp() override {
         SalesTest::SetUp();
-        idLoja = scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja) VALUES (4, 'LOJA NORTE') RETURNING idLoja")).toInt();
+        idLoja = scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja) VALUES (4, 'LOJA "
+                                       "NORTE') RETURNING idLoja"))
+                         .toInt();
         idVenda = criaVenda(700);
-        const int medico = scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa, flPessoaFisica) VALUES ('DR. PAULO', 1) RETURNING idPessoa")).toInt();
-        idMedico = scalar(QStringLiteral("INSERT INTO tbgMedico (idPessoa, cdCRM) VALUES (:p, 'CRM 1234') RETURNING idMedico"),
+        const int medico = scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa, flPessoaFisica) "
+                                                 "VALUES ('DR. PAULO', 1) RETURNING idPessoa"))
+                                   .toInt();
+        idMedico = scalar(QStringLiteral("INSERT INTO tbgMedico (idPessoa, cdCRM) VALUES (:p, 'CRM "
+                                         "1234') RETURNING idMedico"),
                           {{QStringLiteral("p"), medico}})
-                       .toInt();
+                           .toInt();
     }
     void os(int cdOS, int status, const QVariant& medico, int venda) {
-        exec(QStringLiteral("INSERT INTO labOS (cdOS, idVenda, idLoja, idStatusOS, dtOS, nmPaciente, idMedico) "
+        exec(QStringLiteral("INSERT INTO labOS (cdOS, idVenda, idLoja, idStatusOS, dtOS, "
+                            "nmPaciente, idMedico) "
                             "VALUES (:c, :v, :l, :s, '2026-03-10 14:05:00', 'PEDRO PACIENTE', :m)"),
-             {{QStringLiteral("c"), cdOS}, {QStringLiteral("v"), venda}, {QStringLiteral("l"), idLoja}, {QStringLiteral("s"), status},
+             {{QStringLiteral("c"), cdOS},
+              {QStringLiteral("v"), venda},
+              {QStringLiteral("l"), idLoja},
+              {QStringLiteral("s"), status},
               {QStringLiteral("m"), medico}});
     }
     static QStringList linhas(QTreeWidget* lsv) {
@@ -60,18 +71,22 @@ TEST_F(SolicitacoesLentes, ListsTheSalesOrdersAndStartsANewOneOnceTheLensFormExi
     os(12, 5, QVariant(), idVenda);
     os(99, 1, idMedico, criaVenda(701));
     TSolicitacoesLentesVenda aba;
-    aba.Venda = VendaAtual{idVenda, QStringLiteral("700"), QStringLiteral("9 - ANA COMPRADORA"), QStringLiteral("PEDRO PACIENTE"), idLoja};
+    aba.Venda = VendaAtual{idVenda, QStringLiteral("700"), QStringLiteral("9 - ANA COMPRADORA"),
+                           QStringLiteral("PEDRO PACIENTE"), idLoja};
     aba.show();
     aba.MontaSolicitacoes();
     EXPECT_EQ(linhas(aba.lsvSolicitacoes),
-              (QStringList{QStringLiteral("11|Atendida|10/03/2026 14:05|PEDRO PACIENTE|DR. PAULO - CRM 1234|LOJA NORTE"),
-                           QStringLiteral("12|Pendente de Autorização|10/03/2026 14:05|PEDRO PACIENTE||LOJA NORTE")}));
+              (QStringList{QStringLiteral("11|Atendida|10/03/2026 14:05|PEDRO PACIENTE|DR. PAULO - "
+                                          "CRM 1234|LOJA NORTE"),
+                           QStringLiteral("12|Pendente de Autorização|10/03/2026 14:05|PEDRO "
+                                          "PACIENTE||LOJA NORTE")}));
     EXPECT_GT(aba.lsvSolicitacoes->topLevelItem(0)->data(0, Qt::UserRole).toInt(), 0);
     // The lens-order form belongs to a subsystem not registered yet.
     EXPECT_FALSE(aba.btnAdicionar->isEnabled());
 
-    FormRegistry::instance().add(QString::fromLatin1(TSolicitacoesLentesVenda::FormularioLentes),
-                                 [](QWidget* pai) -> QWidget* { return new FormLentesDeTeste(pai); });
+    FormRegistry::instance().add(
+            QString::fromLatin1(TSolicitacoesLentesVenda::FormularioLentes),
+            [](QWidget* pai) -> QWidget* { return new FormLentesDeTeste(pai); });
     aba.MontaSolicitacoes();
     ASSERT_TRUE(aba.btnAdicionar->isEnabled());
     Local->dtServidor = QDateTime(QDate(2026, 3, 10), QTime(9, 0));
@@ -97,10 +112,12 @@ TEST_F(SolicitacoesLentes, ListsTheSalesOrdersAndStartsANewOneOnceTheLensFormExi
 TEST_F(SolicitacoesLentes, EnterOrADoubleClickOpensTheOrderOfTheRowReadOnly) {
     os(21, 1, idMedico, idVenda);
     os(22, 2, idMedico, idVenda);
-    FormRegistry::instance().add(QString::fromLatin1(TSolicitacoesLentesVenda::FormularioLentes),
-                                 [](QWidget* pai) -> QWidget* { return new FormLentesDeTeste(pai); });
+    FormRegistry::instance().add(
+            QString::fromLatin1(TSolicitacoesLentesVenda::FormularioLentes),
+            [](QWidget* pai) -> QWidget* { return new FormLentesDeTeste(pai); });
     TSolicitacoesLentesVenda aba;
-    aba.Venda = VendaAtual{idVenda, QStringLiteral("700"), QStringLiteral("9 - ANA COMPRADORA"), QStringLiteral("PEDRO PACIENTE"), idLoja};
+    aba.Venda = VendaAtual{idVenda, QStringLiteral("700"), QStringLiteral("9 - ANA COMPRADORA"),
+                           QStringLiteral("PEDRO PACIENTE"), idLoja};
     aba.show();
     aba.MontaSolicitacoes();
     ASSERT_EQ(aba.lsvSolicitacoes->topLevelItemCount(), 2);
@@ -109,13 +126,16 @@ TEST_F(SolicitacoesLentes, EnterOrADoubleClickOpensTheOrderOfTheRowReadOnly) {
         int linha;
         std::function<void(QTreeWidget*, QTreeWidgetItem*)> abre;
     } casos[] = {
-        {"Enter", 0, [](QTreeWidget* l, QTreeWidgetItem*) { QTest::keyClick(l, Qt::Key_Return); }},
-        {"double click", 1,
-         [](QTreeWidget* l, QTreeWidgetItem* it) {
-             // As a user's: the first press picks the row the second opens.
-             QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(it).center());
-             QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(it).center());
-         }},
+            {"Enter", 0,
+             [](QTreeWidget* l, QTreeWidgetItem*) { QTest::keyClick(l, Qt::Key_Return); }},
+            {"double click", 1,
+             [](QTreeWidget* l, QTreeWidgetItem* it) {
+                 // As a user's: the first press picks the row the second opens.
+                 QTest::mouseClick(l->viewport(), Qt::LeftButton, {},
+                                   l->visualItemRect(it).center());
+                 QTest::mouseDClick(l->viewport(), Qt::LeftButton, {},
+                                    l->visualItemRect(it).center());
+             }},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -13,7 +13,8 @@ class VendaAcoesForm : public VendaTest {};
 TEST_F(VendaAcoesForm, TheLensOrdersAndTheMenusFollowTheSaleShown) {
     const int v = vendaDireta(loja1, cliente);
     const QString cdVenda = campoVenda(v, QStringLiteral("cdVenda")).toString();
-    exec(QStringLiteral("INSERT INTO labOS (cdOS, idVenda, idLoja, idStatusOS, nmPaciente) VALUES (4321, :v, :l, 1, 'MARIA DAS DORES')"),
+    exec(QStringLiteral("INSERT INTO labOS (cdOS, idVenda, idLoja, idStatusOS, nmPaciente) VALUES "
+                        "(4321, :v, :l, 1, 'MARIA DAS DORES')"),
          {{QStringLiteral("v"), v}, {QStringLiteral("l"), loja1}});
     TfrmVendaProdutos f;
     mostra(f, v);
@@ -25,13 +26,15 @@ TEST_F(VendaAcoesForm, TheLensOrdersAndTheMenusFollowTheSaleShown) {
     for (const char* nome : {"frmHistoricoVenda", "frmCadSolicitacaoCorrecaoVenda"})
         dialogs->onModal(QLatin1String(nome), [&abertos](QDialog& d) {
             auto* titulo = d.findChild<QLabel*>(QStringLiteral("lblTitulo"));
-            abertos << d.objectName() + (titulo ? QStringLiteral(": ") + titulo->text() : QString());
+            abertos << d.objectName() +
+                               (titulo ? QStringLiteral(": ") + titulo->text() : QString());
             return static_cast<int>(mrCancel);
         });
     f.mniHistoricoVenda->trigger();
     f.mniCorrecaoVenda->trigger();
-    EXPECT_EQ(abertos, (QStringList{QStringLiteral("frmHistoricoVenda: HISTÓRICO DA VENDA Nº") + cdVenda,
-                                    QStringLiteral("frmCadSolicitacaoCorrecaoVenda")}));
+    EXPECT_EQ(abertos,
+              (QStringList{QStringLiteral("frmHistoricoVenda: HISTÓRICO DA VENDA Nº") + cdVenda,
+                           QStringLiteral("frmCadSolicitacaoCorrecaoVenda")}));
     EXPECT_EQ(f.popOpcoes->actions().contains(f.mniImprimirFicha), true);
 }
 

@@ -23,15 +23,15 @@ public:
     QMap<int, int> cupons[2];
     bool emissaoEmite = true;
     int emissoes = 0;
-    QString urlCupom;               // the DANFE address the gateway gives
-    bool baixa = true;              // the download succeeds ...
-    bool gravaArquivo = true;       // ... and leaves the file
+    QString urlCupom;         // the DANFE address the gateway gives
+    bool baixa = true;        // the download succeeds ...
+    bool gravaArquivo = true; // ... and leaves the file
     bool imprime = true;
     QStringList consultas, impressos;
-    QMap<int, QString> ultimos;     // the newest coupon's key per sale
+    QMap<int, QString> ultimos; // the newest coupon's key per sale
     bool envia = true;
     QStringList enviados;
-    QString semResposta;            // what the agent's probe found wrong; empty: it answered
+    QString semResposta; // what the agent's probe found wrong; empty: it answered
     int CupomVenda(bool eNotas, int idVenda) override { return cupons[eNotas].value(idVenda, 0); }
     QString AgenteSemResposta() override { return semResposta; }
     bool EmiteCupom(bool eNotas, const Emissao& e) override {
@@ -69,8 +69,8 @@ class BoletosRoteirizados : public IBoletos {
 public:
     QList<int> gerados, cancelados;
     QList<QList<int>> impressos;
-    int geraAte = 1000;          // GeraBoleto fails from this call on
-    QList<int> recusados;        // boletos the bank refuses to cancel
+    int geraAte = 1000;   // GeraBoleto fails from this call on
+    QList<int> recusados; // boletos the bank refuses to cancel
     bool GeraBoleto(int idFatura, QString& Erro) override {
         if (gerados.size() >= geraAte) {
             Erro = QStringLiteral("Conta sem convênio.");
@@ -98,9 +98,10 @@ protected:
         if (HasFatalFailure()) return;
         IFiscalVenda::Instala(&fiscal);
         IBoletos::Instala(&boletos);
-        dinheiro = scalar(QStringLiteral("INSERT INTO finFormaPagamento (dsFormaPagamento, idTipoVenda, flBaixaAutomatica) "
+        dinheiro = scalar(QStringLiteral("INSERT INTO finFormaPagamento (dsFormaPagamento, "
+                                         "idTipoVenda, flBaixaAutomatica) "
                                          "VALUES ('DINHEIRO', 1, 0) RETURNING idFormaPagamento"))
-                       .toInt();
+                           .toInt();
     }
     void TearDown() override {
         IFiscalVenda::Instala(nullptr);
@@ -109,55 +110,78 @@ protected:
     }
 
     int linha(int idVenda, int idForma, int qt, const QString& vlParcela) {
-        return scalar(QStringLiteral("INSERT INTO tbgVendaFormaPagamento (idVenda, idFormaPagamento, qtParcela, vlParcela, dtVencimento) "
+        return scalar(QStringLiteral("INSERT INTO tbgVendaFormaPagamento (idVenda, "
+                                     "idFormaPagamento, qtParcela, vlParcela, dtVencimento) "
                                      "VALUES (:v, :f, :q, :p, :d) RETURNING idVendaFormaPagamento"),
-                      {{QStringLiteral("v"), idVenda}, {QStringLiteral("f"), idForma}, {QStringLiteral("q"), qt},
-                       {QStringLiteral("p"), vlParcela}, {QStringLiteral("d"), Agora}})
-            .toInt();
+                      {{QStringLiteral("v"), idVenda},
+                       {QStringLiteral("f"), idForma},
+                       {QStringLiteral("q"), qt},
+                       {QStringLiteral("p"), vlParcela},
+                       {QStringLiteral("d"), Agora}})
+                .toInt();
     }
     int fatura(int idVenda, const QString& ref, const QVariant& vlPago = {}) {
-        return scalar(QStringLiteral("INSERT INTO tbgFatura (idVenda, idFormaPagamento, cdReferencia, dtVencimento, vlFatura, vlPago, "
-                                     "flExcluida) VALUES (:v, :f, :r, :d, 100, :p, 0) RETURNING idFatura"),
-                      {{QStringLiteral("v"), idVenda}, {QStringLiteral("f"), dinheiro}, {QStringLiteral("r"), ref},
-                       {QStringLiteral("d"), Agora}, {QStringLiteral("p"), vlPago}})
-            .toInt();
+        return scalar(QStringLiteral(
+                              "INSERT INTO tbgFatura (idVenda, idFormaPagamento, cdReferencia, "
+                              "dtVencimento, vlFatura, vlPago, "
+                              "flExcluida) VALUES (:v, :f, :r, :d, 100, :p, 0) RETURNING idFatura"),
+                      {{QStringLiteral("v"), idVenda},
+                       {QStringLiteral("f"), dinheiro},
+                       {QStringLiteral("r"), ref},
+                       {QStringLiteral("d"), Agora},
+                       {QStringLiteral("p"), vlPago}})
+                .toInt();
     }
     int qtFaturas(int idVenda) {
-        return scalar(QStringLiteral("SELECT COUNT(*) FROM tbgFatura WHERE idVenda = :v AND flExcluida = 0"), {{QStringLiteral("v"), idVenda}})
-            .toInt();
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM tbgFatura WHERE idVenda = :v AND "
+                                     "flExcluida = 0"),
+                      {{QStringLiteral("v"), idVenda}})
+                .toInt();
     }
     void rota(int idLoja, bool eNotas) {
-        exec(QStringLiteral("UPDATE tbgLoja SET flENotas = :e, dsIdEmpresaENotas = 'EMP-1' WHERE idLoja = :l"),
+        exec(QStringLiteral("UPDATE tbgLoja SET flENotas = :e, dsIdEmpresaENotas = 'EMP-1' WHERE "
+                            "idLoja = :l"),
              {{QStringLiteral("e"), eNotas ? 1 : 0}, {QStringLiteral("l"), idLoja}});
     }
     QAction* acao(TfrmVendaProdutos& f, const QString& nome) { return f.findChild<QAction*>(nome); }
 
     // An unpaid boleto-method instalment due on `vencimento`.
     int faturaBoleto(int idVenda, const QString& ref, const QDateTime& vencimento) {
-        exec(QStringLiteral("INSERT INTO finFormaPagamento (idFormaPagamento, dsFormaPagamento, idTipoVenda) "
-                            "SELECT 117, 'BOLETO', 3 WHERE NOT EXISTS (SELECT 1 FROM finFormaPagamento WHERE idFormaPagamento = 117)"));
-        return scalar(QStringLiteral("INSERT INTO tbgFatura (idVenda, idFormaPagamento, cdReferencia, dtVencimento, vlFatura, flExcluida) "
+        exec(QStringLiteral(
+                "INSERT INTO finFormaPagamento (idFormaPagamento, dsFormaPagamento, idTipoVenda) "
+                "SELECT 117, 'BOLETO', 3 WHERE NOT EXISTS (SELECT 1 FROM finFormaPagamento WHERE "
+                "idFormaPagamento = 117)"));
+        return scalar(QStringLiteral("INSERT INTO tbgFatura (idVenda, idFormaPagamento, "
+                                     "cdReferencia, dtVencimento, vlFatura, flExcluida) "
                                      "VALUES (:v, 117, :r, :d, 100, 0) RETURNING idFatura"),
-                      {{QStringLiteral("v"), idVenda}, {QStringLiteral("r"), ref}, {QStringLiteral("d"), vencimento}})
-            .toInt();
+                      {{QStringLiteral("v"), idVenda},
+                       {QStringLiteral("r"), ref},
+                       {QStringLiteral("d"), vencimento}})
+                .toInt();
     }
     // The shop's bank account; returns the account's key.
     int contaDaLoja(int idLoja) {
-        const int conta = scalar(QStringLiteral("INSERT INTO finContaBancaria (idBanco, nmCedente, cdCNPJ, cdCedente, cdAgencia, cdConta, "
-                                                "cdCarteira) VALUES (1, 'ÓTICAS', '11222333000181', '123', '0001', '12345', '09') "
+        const int conta = scalar(QStringLiteral("INSERT INTO finContaBancaria (idBanco, nmCedente, "
+                                                "cdCNPJ, cdCedente, cdAgencia, cdConta, "
+                                                "cdCarteira) VALUES (1, 'ÓTICAS', "
+                                                "'11222333000181', '123', '0001', '12345', '09') "
                                                 "RETURNING idContaBancaria"))
-                               .toInt();
-        exec(QStringLiteral("INSERT INTO finContaBancariaLoja (idLoja, idContaBancaria) VALUES (:l, :c)"),
+                                  .toInt();
+        exec(QStringLiteral(
+                     "INSERT INTO finContaBancariaLoja (idLoja, idContaBancaria) VALUES (:l, :c)"),
              {{QStringLiteral("l"), idLoja}, {QStringLiteral("c"), conta}});
         return conta;
     }
     // A boleto of an instalment; returns its key.
     int boleto(int idFatura, int conta, qint64 nossoNumero) {
-        return scalar(QStringLiteral("INSERT INTO finBoleto (idFatura, idContaBancaria, idBanco, nnNossoNumero, dtEmissao) "
+        return scalar(QStringLiteral("INSERT INTO finBoleto (idFatura, idContaBancaria, idBanco, "
+                                     "nnNossoNumero, dtEmissao) "
                                      "VALUES (:f, :c, 1, :n, :d) RETURNING idBoleto"),
-                      {{QStringLiteral("f"), idFatura}, {QStringLiteral("c"), conta}, {QStringLiteral("n"), nossoNumero},
+                      {{QStringLiteral("f"), idFatura},
+                       {QStringLiteral("c"), conta},
+                       {QStringLiteral("n"), nossoNumero},
                        {QStringLiteral("d"), Agora}})
-            .toInt();
+                .toInt();
     }
     // Ticks the list rows whose reference is in `refs`.
     static void marca(TfrmVendaProdutos& f, const QStringList& refs) {
@@ -168,11 +192,13 @@ protected:
     }
     // A coupon row of the sale as the eNotas writer leaves it.
     int cupomENotas(int idVenda, const QString& dsIDNota) {
-        return scalar(QStringLiteral("INSERT INTO fisCupomFiscal (idVenda, idStatusCupomFiscal, flCancelado, dtRegistro, dsIDNota) "
+        return scalar(QStringLiteral("INSERT INTO fisCupomFiscal (idVenda, idStatusCupomFiscal, "
+                                     "flCancelado, dtRegistro, dsIDNota) "
                                      "VALUES (:v, 1, 0, :d, :n) RETURNING idCupomFiscal"),
-                      {{QStringLiteral("v"), idVenda}, {QStringLiteral("d"), Agora},
+                      {{QStringLiteral("v"), idVenda},
+                       {QStringLiteral("d"), Agora},
                        {QStringLiteral("n"), dsIDNota.isEmpty() ? QVariant() : QVariant(dsIDNota)}})
-            .toInt();
+                .toInt();
     }
 
     FiscalRoteirizado fiscal;
@@ -184,7 +210,8 @@ protected:
 // shown is the first check in the route's order.
 TEST_F(FaturamentoVendaTest, CouponChecksRunInTheRouteOrder) {
     enum Falha { OutraLoja, SemEndereco, ComCupom, SemAgente, ComNFe, SemFaturas, Nenhuma };
-    const QString FalhaAgente = QStringLiteral("O agente fiscal em http://127.0.0.1:8083 não respondeu (limite de 5 s): tempo esgotado");
+    const QString FalhaAgente = QStringLiteral("O agente fiscal em http://127.0.0.1:8083 não "
+                                               "respondeu (limite de 5 s): tempo esgotado");
     struct Caso {
         const char* nome;
         bool eNotas;
@@ -193,20 +220,63 @@ TEST_F(FaturamentoVendaTest, CouponChecksRunInTheRouteOrder) {
         bool icone;
     };
     const QList<Caso> casos{
-        {"manager: another shop", false, {OutraLoja, SemEndereco, ComCupom, SemAgente, ComNFe, SemFaturas},
-         QStringLiteral("Você não pode faturar essa venda!"), true},
-        {"manager: no street", false, {SemEndereco, ComCupom, SemAgente, ComNFe, SemFaturas}, QStringLiteral("Endereço não informado!"), true},
-        {"manager: coupon issued", false, {ComCupom, SemAgente, ComNFe, SemFaturas}, QStringLiteral("O CFe dessa venda já foi emitido!"), true},
-        {"manager: agent not answering", false, {SemAgente, ComNFe, SemFaturas},
-         QStringLiteral("O emissor de cupons fiscais deste computador não respondeu: verifique se o programa Never Stop está aberto e tente de novo.\r\r") + FalhaAgente, true},
-        {"manager: NF-e", false, {ComNFe, SemFaturas}, QStringLiteral("Foi Gerado uma Nota Fiscal Para Essa Venda!"), true},
-        {"manager: no invoices", false, {SemFaturas}, QStringLiteral("Impossível continuar!\r\rAs faturas ainda não foram lançadas!"), true},
-        {"eNotas: another shop", true, {OutraLoja, SemEndereco, ComNFe, ComCupom, SemFaturas},
-         QStringLiteral("Você não pode faturar essa venda!"), false},
-        {"eNotas: no street", true, {SemEndereco, ComNFe, ComCupom, SemFaturas}, QStringLiteral("Endereço não informado!"), true},
-        {"eNotas: NF-e before coupon", true, {ComNFe, ComCupom, SemFaturas}, QStringLiteral("Foi Gerado uma Nota Fiscal Para Essa Venda!"), true},
-        {"eNotas: coupon issued", true, {ComCupom, SemFaturas}, QStringLiteral("O Cupom Fiscal desta venda já foi emitido!"), true},
-        {"eNotas: no invoices", true, {SemFaturas}, QStringLiteral("Impossível continuar!\r\rAs faturas ainda não foram lançadas!"), false},
+            {"manager: another shop",
+             false,
+             {OutraLoja, SemEndereco, ComCupom, SemAgente, ComNFe, SemFaturas},
+             QStringLiteral("Você não pode faturar essa venda!"),
+             true},
+            {"manager: no street",
+             false,
+             {SemEndereco, ComCupom, SemAgente, ComNFe, SemFaturas},
+             QStringLiteral("Endereço não informado!"),
+             true},
+            {"manager: coupon issued",
+             false,
+             {ComCupom, SemAgente, ComNFe, SemFaturas},
+             QStringLiteral("O CFe dessa venda já foi emitido!"),
+             true},
+            {"manager: agent not answering",
+             false,
+             {SemAgente, ComNFe, SemFaturas},
+             QStringLiteral("O emissor de cupons fiscais deste computador não respondeu: verifique "
+                            "se o programa Never Stop está aberto e tente de novo.\r\r") +
+                     FalhaAgente,
+             true},
+            {"manager: NF-e",
+             false,
+             {ComNFe, SemFaturas},
+             QStringLiteral("Foi Gerado uma Nota Fiscal Para Essa Venda!"),
+             true},
+            {"manager: no invoices",
+             false,
+             {SemFaturas},
+             QStringLiteral("Impossível continuar!\r\rAs faturas ainda não foram lançadas!"),
+             true},
+            {"eNotas: another shop",
+             true,
+             {OutraLoja, SemEndereco, ComNFe, ComCupom, SemFaturas},
+             QStringLiteral("Você não pode faturar essa venda!"),
+             false},
+            {"eNotas: no street",
+             true,
+             {SemEndereco, ComNFe, ComCupom, SemFaturas},
+             QStringLiteral("Endereço não informado!"),
+             true},
+            {"eNotas: NF-e before coupon",
+             true,
+             {ComNFe, ComCupom, SemFaturas},
+             QStringLiteral("Foi Gerado uma Nota Fiscal Para Essa Venda!"),
+             true},
+            {"eNotas: coupon issued",
+             true,
+             {ComCupom, SemFaturas},
+             QStringLiteral("O Cupom Fiscal desta venda já foi emitido!"),
+             true},
+            {"eNotas: no invoices",
+             true,
+             {SemFaturas},
+             QStringLiteral("Impossível continuar!\r\rAs faturas ainda não foram lançadas!"),
+             false},
     };
     int semRua = 0;
     for (const Caso& c : casos) {
@@ -214,12 +284,16 @@ TEST_F(FaturamentoVendaTest, CouponChecksRunInTheRouteOrder) {
         dialogs->messages.clear();
         rota(loja1, c.eNotas);
         rota(loja2, c.eNotas);
-        const int cli = c.falhas.contains(SemEndereco) ? pessoaFisica(QStringLiteral("SEM RUA"), cpf(300 + ++semRua), QDate(1990, 1, 1))
-                                                        : cliente;
+        const int cli = c.falhas.contains(SemEndereco)
+                                ? pessoaFisica(QStringLiteral("SEM RUA"), cpf(300 + ++semRua),
+                                               QDate(1990, 1, 1))
+                                : cliente;
         const int lojaVenda = c.falhas.contains(OutraLoja) ? loja2 : loja1;
         const int venda = vendaDireta(lojaVenda, cli);
         if (c.falhas.contains(ComCupom)) fiscal.cupons[c.eNotas][venda] = 1;
-        if (c.falhas.contains(ComNFe)) exec(QStringLiteral("UPDATE tbgVenda SET idNFe = 77 WHERE idVenda = :v"), {{QStringLiteral("v"), venda}});
+        if (c.falhas.contains(ComNFe))
+            exec(QStringLiteral("UPDATE tbgVenda SET idNFe = 77 WHERE idVenda = :v"),
+                 {{QStringLiteral("v"), venda}});
         if (!c.falhas.contains(SemFaturas)) fatura(venda, QStringLiteral("01/01"));
         TfrmVendaProdutos f;
         fiscal.semResposta = c.falhas.contains(SemAgente) ? FalhaAgente : QString();
@@ -251,7 +325,9 @@ TEST_F(FaturamentoVendaTest, MovementAfterTheCouponTakesTheStockOnceAndIsAllOrNo
     }
     ASSERT_EQ(qtEstoque(pl1), 7);
     auto movimentos = [&] {
-        return scalar(QStringLiteral("SELECT COUNT(*) FROM estMovimento WHERE idVenda = :v"), {{QStringLiteral("v"), venda}}).toInt();
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM estMovimento WHERE idVenda = :v"),
+                      {{QStringLiteral("v"), venda}})
+                .toInt();
     };
     TfrmVendaProdutos f;
     mostra(f, venda);
@@ -259,21 +335,28 @@ TEST_F(FaturamentoVendaTest, MovementAfterTheCouponTakesTheStockOnceAndIsAllOrNo
     f.tbsFaturamento->GravaMovimento(f.tbsProduto->ProdutosVenda);
     EXPECT_EQ(qtEstoque(pl1), 7);
     EXPECT_EQ(movimentos(), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT M.dsMovimento || '|' || M.idCFOP || '|' || M.idTipoMovimento FROM estMovimento M "
+    EXPECT_EQ(scalar(QStringLiteral("SELECT M.dsMovimento || '|' || M.idCFOP || '|' || "
+                                    "M.idTipoMovimento FROM estMovimento M "
                                     "WHERE M.idVenda = :v"),
                      {{QStringLiteral("v"), venda}})
-                  .toString(),
-              QStringLiteral("Venda de produtos Nº %1|261|3").arg(campoVenda(venda, QStringLiteral("cdVenda")).toString()));
+                      .toString(),
+              QStringLiteral("Venda de produtos Nº %1|261|3")
+                      .arg(campoVenda(venda, QStringLiteral("cdVenda")).toString()));
     // The sale's line points at the new movement's line.
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgVendaProduto VP INNER JOIN estMovimentoProduto MP "
-                                    "ON MP.idMovimentoProduto = VP.idMovimentoProduto INNER JOIN estMovimento M ON M.idMovimento = MP.idMovimento "
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgVendaProduto VP INNER JOIN "
+                                    "estMovimentoProduto MP "
+                                    "ON MP.idMovimentoProduto = VP.idMovimentoProduto INNER JOIN "
+                                    "estMovimento M ON M.idMovimento = MP.idMovimento "
                                     "WHERE VP.idVenda = :v"),
                      {{QStringLiteral("v"), venda}})
-                  .toInt(),
+                      .toInt(),
               1);
 
     // A line that cannot be written leaves the earlier movement and the stock as they were.
-    const int antes = scalar(QStringLiteral("SELECT idMovimento FROM estMovimento WHERE idVenda = :v"), {{QStringLiteral("v"), venda}}).toInt();
+    const int antes =
+            scalar(QStringLiteral("SELECT idMovimento FROM estMovimento WHERE idVenda = :v"),
+                   {{QStringLiteral("v"), venda}})
+                    .toInt();
     vendas::LinhaProduto quebrada;
     quebrada.produto.idProduto = p1;
     quebrada.qtVenda = 1;
@@ -281,7 +364,10 @@ TEST_F(FaturamentoVendaTest, MovementAfterTheCouponTakesTheStockOnceAndIsAllOrNo
     linhas.insert(987654, quebrada);
     EXPECT_ANY_THROW(f.tbsFaturamento->GravaMovimento(linhas));
     EXPECT_EQ(qtEstoque(pl1), 7);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT idMovimento FROM estMovimento WHERE idVenda = :v"), {{QStringLiteral("v"), venda}}).toInt(), antes);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idMovimento FROM estMovimento WHERE idVenda = :v"),
+                     {{QStringLiteral("v"), venda}})
+                      .toInt(),
+              antes);
 }
 
 TEST_F(FaturamentoVendaTest, CheckoutIssuesOnceAndARetryAfterAFailedInstalmentCompletesIt) {
@@ -292,12 +378,18 @@ TEST_F(FaturamentoVendaTest, CheckoutIssuesOnceAndARetryAfterAFailedInstalmentCo
         SCOPED_TRACE(eNotas ? "eNotas" : "manager");
         fiscal.emissoes = 0;
         fiscal.cupons[eNotas].clear();
-        exec(QStringLiteral("UPDATE tbgFatura SET flExcluida = 1 WHERE idVenda = :v"), {{QStringLiteral("v"), venda}});
-        exec(QStringLiteral("UPDATE tbgVendaFormaPagamento SET vlParcela = 0, flGeradoParcela = 0 WHERE idVendaFormaPagamento = :l"),
+        exec(QStringLiteral("UPDATE tbgFatura SET flExcluida = 1 WHERE idVenda = :v"),
+             {{QStringLiteral("v"), venda}});
+        exec(QStringLiteral("UPDATE tbgVendaFormaPagamento SET vlParcela = 0, flGeradoParcela = 0 "
+                            "WHERE idVendaFormaPagamento = :l"),
              {{QStringLiteral("l"), ruim}});
-        exec(QStringLiteral("UPDATE tbgVendaFormaPagamento SET flGeradoParcela = 0 WHERE idVenda = :v"), {{QStringLiteral("v"), venda}});
-        exec(QStringLiteral("UPDATE tbgVenda SET dtFaturamento = NULL WHERE idVenda = :v"), {{QStringLiteral("v"), venda}});
-        std::unique_ptr<TfrmSimulaVenda> f = eNotas ? std::make_unique<TfrmSimulaVenda_ENotas>() : std::make_unique<TfrmSimulaVenda>();
+        exec(QStringLiteral(
+                     "UPDATE tbgVendaFormaPagamento SET flGeradoParcela = 0 WHERE idVenda = :v"),
+             {{QStringLiteral("v"), venda}});
+        exec(QStringLiteral("UPDATE tbgVenda SET dtFaturamento = NULL WHERE idVenda = :v"),
+             {{QStringLiteral("v"), venda}});
+        std::unique_ptr<TfrmSimulaVenda> f = eNotas ? std::make_unique<TfrmSimulaVenda_ENotas>()
+                                                    : std::make_unique<TfrmSimulaVenda>();
         f->idVenda = venda;
         f->dtVenda = Agora.date();
         f->Valor = Currency::fromDouble(100);
@@ -314,7 +406,9 @@ TEST_F(FaturamentoVendaTest, CheckoutIssuesOnceAndARetryAfterAFailedInstalmentCo
         EXPECT_TRUE(campoVenda(venda, QStringLiteral("dtFaturamento")).isNull());
         EXPECT_NE(f->result(), int(mrOk));
 
-        exec(QStringLiteral("UPDATE tbgVendaFormaPagamento SET vlParcela = 50 WHERE idVendaFormaPagamento = :l"), {{QStringLiteral("l"), ruim}});
+        exec(QStringLiteral("UPDATE tbgVendaFormaPagamento SET vlParcela = 50 WHERE "
+                            "idVendaFormaPagamento = :l"),
+             {{QStringLiteral("l"), ruim}});
         f->Valor = Currency::fromDouble(150);
         f->MontaFormasPagamento();
         f->MontaVisualizacaoParcelas();
@@ -346,7 +440,8 @@ TEST_F(FaturamentoVendaTest, DeletingInvoicesNeedsATickAndWritesItsEventWithTheD
 
     dialogs->messages.clear();
     f.tbsFaturamento->MontaFaturas();
-    for (int i = 0; i < 2; ++i) f.tbsFaturamento->lsvFaturas->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    for (int i = 0; i < 2; ++i)
+        f.tbsFaturamento->lsvFaturas->topLevelItem(i)->setCheckState(0, Qt::Checked);
     f.tbsFaturamento->tbtExcluirFaturasClick();
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Faturas excluidas com sucesso")});
     EXPECT_EQ(qtFaturas(venda), 0);
@@ -359,7 +454,8 @@ TEST_F(FaturamentoVendaTest, TheFiscalMenuFollowsTheShopsRoute) {
         const int venda = vendaDireta(loja1, cliente);
         TfrmVendaProdutos f;
         mostra(f, venda);
-        EXPECT_EQ(f.tbsFaturamento->tbtEmissaoFiscal->menu(), eNotas ? f.tbsFaturamento->popEmissao_ENotas : f.tbsFaturamento->popEmissao);
+        EXPECT_EQ(f.tbsFaturamento->tbtEmissaoFiscal->menu(),
+                  eNotas ? f.tbsFaturamento->popEmissao_ENotas : f.tbsFaturamento->popEmissao);
     }
 }
 
@@ -371,22 +467,45 @@ TEST_F(FaturamentoVendaTest, ENotasReprintPrintsTheDownloadedCouponAndRecordsOnl
         QString dsIDNota;
         QString url;
         bool baixa, gravaArquivo, imprime;
-        QString mensagem;   // the form's own message; empty when none
+        QString mensagem; // the form's own message; empty when none
         bool evento;
     };
     const QString url = QStringLiteral("https://gateway.exemplo/danfe/CFe-1.pdf");
     const QList<Caso> casos{
-        {"no coupon", false, {}, url, true, true, true, QStringLiteral("O Cupom Fiscal para essa venda ainda não foi emitido!"), false},
-        {"coupon not from the gateway", true, {}, url, true, true, true,
-         QStringLiteral("Não é possível imprimir este Cupom Fiscal pois ele não foi emitido pelo eNotas."), false},
-        {"no address", true, QStringLiteral("CFe-1"), {}, true, true, true,
-         QStringLiteral("ERRO: Não foi retornada a url do cupom para impressão."), false},
-        {"download failed", true, QStringLiteral("CFe-1"), url, false, false, true,
-         QStringLiteral("ERRO: não foi possível baixar o pdf para imprimir."), false},
-        {"no file after the download", true, QStringLiteral("CFe-1"), url, true, false, true, QStringLiteral("ERRO: O arquivo não existe: "),
-         false},
-        {"printer failed", true, QStringLiteral("CFe-1"), url, true, true, false, {}, false},
-        {"printed", true, QStringLiteral("CFe-1"), url, true, true, true, {}, true},
+            {"no coupon",
+             false,
+             {},
+             url,
+             true,
+             true,
+             true,
+             QStringLiteral("O Cupom Fiscal para essa venda ainda não foi emitido!"),
+             false},
+            {"coupon not from the gateway",
+             true,
+             {},
+             url,
+             true,
+             true,
+             true,
+             QStringLiteral("Não é possível imprimir este Cupom Fiscal pois ele não foi emitido "
+                            "pelo eNotas."),
+             false},
+            {"no address",
+             true,
+             QStringLiteral("CFe-1"),
+             {},
+             true,
+             true,
+             true,
+             QStringLiteral("ERRO: Não foi retornada a url do cupom para impressão."),
+             false},
+            {"download failed", true, QStringLiteral("CFe-1"), url, false, false, true,
+             QStringLiteral("ERRO: não foi possível baixar o pdf para imprimir."), false},
+            {"no file after the download", true, QStringLiteral("CFe-1"), url, true, false, true,
+             QStringLiteral("ERRO: O arquivo não existe: "), false},
+            {"printer failed", true, QStringLiteral("CFe-1"), url, true, true, false, {}, false},
+            {"printed", true, QStringLiteral("CFe-1"), url, true, true, true, {}, true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -409,18 +528,21 @@ TEST_F(FaturamentoVendaTest, ENotasReprintPrintsTheDownloadedCouponAndRecordsOnl
             EXPECT_EQ(fiscal.consultas.last(), c.dsIDNota + QStringLiteral("|EMP-1"));
         } else {
             ASSERT_EQ(dialogs->messages.size(), 1u);
-            EXPECT_TRUE(dialogs->messages.front().text.startsWith(c.mensagem)) << dialogs->messages.front().text.toStdString();
+            EXPECT_TRUE(dialogs->messages.front().text.startsWith(c.mensagem))
+                    << dialogs->messages.front().text.toStdString();
             EXPECT_EQ(dialogs->messages.front().icon, MsgIcon::Error);
             EXPECT_EQ(fiscal.impressos, QStringList());
         }
-        EXPECT_EQ(eventos(venda), c.evento ? QStringList{QStringLiteral("8: Cupom fiscal reimpresso")} : QStringList());
+        EXPECT_EQ(eventos(venda),
+                  c.evento ? QStringList{QStringLiteral("8: Cupom fiscal reimpresso")}
+                           : QStringList());
     }
 }
 
 TEST_F(FaturamentoVendaTest, CouponEmailNeedsACouponAndAnAddressAndRecordsTheSend) {
     struct Caso {
         const char* nome;
-        QString chave;     // the sale's newest coupon
+        QString chave; // the sale's newest coupon
         QString email;
         bool envia;
         QString mensagem;
@@ -428,15 +550,30 @@ TEST_F(FaturamentoVendaTest, CouponEmailNeedsACouponAndAnAddressAndRecordsTheSen
     };
     const QString chave = QStringLiteral("35260361099008000141590000000010000771234567");
     const QList<Caso> casos{
-        {"no coupon", {}, QStringLiteral("maria@exemplo.com"), true, QStringLiteral("O Cupom Fiscal para essa venda ainda não foi emitido!"), {}},
-        {"no address", chave, QStringLiteral("   "), true, QStringLiteral("Atualize o email no cadastro do cliente!"), {}},
-        {"send failed", chave, QStringLiteral("maria@exemplo.com"), false, {}, {}},
-        {"sent", chave, QStringLiteral(" maria@exemplo.com "), true, {},
-         {QStringLiteral("9: Cupom fiscal enviado para:maria@exemplo.com")}},
+            {"no coupon",
+             {},
+             QStringLiteral("maria@exemplo.com"),
+             true,
+             QStringLiteral("O Cupom Fiscal para essa venda ainda não foi emitido!"),
+             {}},
+            {"no address",
+             chave,
+             QStringLiteral("   "),
+             true,
+             QStringLiteral("Atualize o email no cadastro do cliente!"),
+             {}},
+            {"send failed", chave, QStringLiteral("maria@exemplo.com"), false, {}, {}},
+            {"sent",
+             chave,
+             QStringLiteral(" maria@exemplo.com "),
+             true,
+             {},
+             {QStringLiteral("9: Cupom fiscal enviado para:maria@exemplo.com")}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        exec(QStringLiteral("UPDATE tbgPessoa SET dsEmail = :e WHERE idPessoa = :p"), {{QStringLiteral("e"), c.email}, {QStringLiteral("p"), cliente}});
+        exec(QStringLiteral("UPDATE tbgPessoa SET dsEmail = :e WHERE idPessoa = :p"),
+             {{QStringLiteral("e"), c.email}, {QStringLiteral("p"), cliente}});
         const int venda = vendaDireta(loja1, cliente);
         if (!c.chave.isEmpty()) fiscal.ultimos[venda] = c.chave;
         fiscal.envia = c.envia;
@@ -450,15 +587,20 @@ TEST_F(FaturamentoVendaTest, CouponEmailNeedsACouponAndAnAddressAndRecordsTheSen
         dialogs->messages.clear();
         a->trigger();
         EXPECT_EQ(dialogs->texts(), c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
-        EXPECT_EQ(fiscal.enviados, c.mensagem.isEmpty() ? QStringList{QStringLiteral("%1|maria@exemplo.com").arg(venda)} : QStringList());
+        EXPECT_EQ(fiscal.enviados,
+                  c.mensagem.isEmpty()
+                          ? QStringList{QStringLiteral("%1|maria@exemplo.com").arg(venda)}
+                          : QStringList());
         EXPECT_EQ(eventos(venda), c.eventos);
     }
 }
 
 TEST_F(FaturamentoVendaTest, BoletosAreGeneratedOnlyForDueBoletoInstalmentsOfAShopWithAnAccount) {
     const int venda = vendaDireta(loja1, cliente);
-    const int hoje = faturaBoleto(venda, QStringLiteral("01/03"), QDateTime(Agora.date(), QTime(0, 0)));
-    const int ontem = faturaBoleto(venda, QStringLiteral("02/03"), QDateTime(Agora.date().addDays(-1), QTime(0, 0)));
+    const int hoje =
+            faturaBoleto(venda, QStringLiteral("01/03"), QDateTime(Agora.date(), QTime(0, 0)));
+    const int ontem = faturaBoleto(venda, QStringLiteral("02/03"),
+                                   QDateTime(Agora.date().addDays(-1), QTime(0, 0)));
     const int dinheiroFat = fatura(venda, QStringLiteral("03/03"));
     Q_UNUSED(dinheiroFat);
     TfrmVendaProdutos f;
@@ -471,7 +613,8 @@ TEST_F(FaturamentoVendaTest, BoletosAreGeneratedOnlyForDueBoletoInstalmentsOfASh
         f.tbsFaturamento->mniGerarBoletoClick();
         return dialogs->texts();
     };
-    EXPECT_EQ(gera({QStringLiteral("01/03")}), QStringList{QStringLiteral("Loja Sem Informação de banco Para Geração de Boleto")});
+    EXPECT_EQ(gera({QStringLiteral("01/03")}),
+              QStringList{QStringLiteral("Loja Sem Informação de banco Para Geração de Boleto")});
     const int conta = contaDaLoja(loja1);
     struct Caso {
         const char* nome;
@@ -481,13 +624,31 @@ TEST_F(FaturamentoVendaTest, BoletosAreGeneratedOnlyForDueBoletoInstalmentsOfASh
         QList<int> gerados;
     };
     const QList<Caso> casos{
-        {"nothing ticked", {}, 1000, {QStringLiteral("Para gerar pagamentos a mensalidade não pode estar vencida!")}, {}},
-        {"not the boleto method", {QStringLiteral("01/03"), QStringLiteral("03/03")}, 1000,
-         {QStringLiteral("Boleto é permitido apenas para forma de pagamento 'BOLETO'.")}, {}},
-        {"due yesterday", {QStringLiteral("01/03"), QStringLiteral("02/03")}, 1000,
-         {QStringLiteral("Para gerar pagamentos a mensalidade não pode estar vencida!")}, {}},
-        {"the bank refuses", {QStringLiteral("01/03")}, 0, {QStringLiteral("Erro ao gerar boleto!\r\rConta sem convênio.")}, {}},
-        {"due today", {QStringLiteral("01/03")}, 1000, {QStringLiteral("Boletos Gerados com Sucesso!")}, {hoje}},
+            {"nothing ticked",
+             {},
+             1000,
+             {QStringLiteral("Para gerar pagamentos a mensalidade não pode estar vencida!")},
+             {}},
+            {"not the boleto method",
+             {QStringLiteral("01/03"), QStringLiteral("03/03")},
+             1000,
+             {QStringLiteral("Boleto é permitido apenas para forma de pagamento 'BOLETO'.")},
+             {}},
+            {"due yesterday",
+             {QStringLiteral("01/03"), QStringLiteral("02/03")},
+             1000,
+             {QStringLiteral("Para gerar pagamentos a mensalidade não pode estar vencida!")},
+             {}},
+            {"the bank refuses",
+             {QStringLiteral("01/03")},
+             0,
+             {QStringLiteral("Erro ao gerar boleto!\r\rConta sem convênio.")},
+             {}},
+            {"due today",
+             {QStringLiteral("01/03")},
+             1000,
+             {QStringLiteral("Boletos Gerados com Sucesso!")},
+             {hoje}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -501,13 +662,17 @@ TEST_F(FaturamentoVendaTest, BoletosAreGeneratedOnlyForDueBoletoInstalmentsOfASh
     boleto(hoje, conta, 5001);
     boletos.geraAte = 1000;
     EXPECT_EQ(gera({QStringLiteral("01/03")}),
-              QStringList{QStringLiteral("Já existe boleto lançado para alguma fatura selecionada. Você deve Cancelar o boleto existente "
+              QStringList{QStringLiteral("Já existe boleto lançado para alguma fatura selecionada. "
+                                         "Você deve Cancelar o boleto existente "
                                          "para poder gerar um novo.")});
     EXPECT_EQ(boletos.gerados, QList<int>());
     QStringList nossos;
     for (int i = 0; i < f.tbsFaturamento->lsvFaturas->topLevelItemCount(); ++i)
-        nossos << f.tbsFaturamento->lsvFaturas->topLevelItem(i)->text(0) + QLatin1Char('=') + f.tbsFaturamento->lsvFaturas->topLevelItem(i)->text(4);
-    EXPECT_EQ(nossos, (QStringList{QStringLiteral("02/03="), QStringLiteral("01/03=5001 - BRADESCO"), QStringLiteral("03/03=")}));
+        nossos << f.tbsFaturamento->lsvFaturas->topLevelItem(i)->text(0) + QLatin1Char('=') +
+                          f.tbsFaturamento->lsvFaturas->topLevelItem(i)->text(4);
+    EXPECT_EQ(nossos,
+              (QStringList{QStringLiteral("02/03="), QStringLiteral("01/03=5001 - BRADESCO"),
+                           QStringLiteral("03/03=")}));
     Q_UNUSED(ontem);
 }
 
@@ -529,11 +694,16 @@ TEST_F(FaturamentoVendaTest, BoletosAreCancelledAndPrintedForTheTickedInstalment
         (f.tbsFaturamento->*clique)();
         return dialogs->texts();
     };
-    EXPECT_EQ(acao({QStringLiteral("01/03"), QStringLiteral("03/03")}, &TVendaFaturamentoAba::tbtImprimirBoletoClick),
-              QStringList{QStringLiteral("Selecione somente faturas que possuem boletos associados!")});
-    EXPECT_EQ(acao({}, &TVendaFaturamentoAba::tbtImprimirBoletoClick), QStringList{QStringLiteral("Selecione As Faturas Para Impressão!")});
+    EXPECT_EQ(acao({QStringLiteral("01/03"), QStringLiteral("03/03")},
+                   &TVendaFaturamentoAba::tbtImprimirBoletoClick),
+              QStringList{
+                      QStringLiteral("Selecione somente faturas que possuem boletos associados!")});
+    EXPECT_EQ(acao({}, &TVendaFaturamentoAba::tbtImprimirBoletoClick),
+              QStringList{QStringLiteral("Selecione As Faturas Para Impressão!")});
     EXPECT_EQ(boletos.impressos, QList<QList<int>>());
-    EXPECT_EQ(acao({QStringLiteral("01/03"), QStringLiteral("02/03")}, &TVendaFaturamentoAba::tbtImprimirBoletoClick), QStringList());
+    EXPECT_EQ(acao({QStringLiteral("01/03"), QStringLiteral("02/03")},
+                   &TVendaFaturamentoAba::tbtImprimirBoletoClick),
+              QStringList());
     EXPECT_EQ(boletos.impressos, (QList<QList<int>>{{f1, f2}}));
 
     EXPECT_EQ(acao({QStringLiteral("03/03")}, &TVendaFaturamentoAba::mniCancelarBoletoClick),
@@ -541,7 +711,8 @@ TEST_F(FaturamentoVendaTest, BoletosAreCancelledAndPrintedForTheTickedInstalment
     EXPECT_EQ(eventos(venda), QStringList());
     // The bank refuses the second: the first stays cancelled and is recorded, without the success message.
     boletos.recusados = {b2};
-    EXPECT_EQ(acao({QStringLiteral("01/03"), QStringLiteral("02/03"), QStringLiteral("03/03")}, &TVendaFaturamentoAba::mniCancelarBoletoClick),
+    EXPECT_EQ(acao({QStringLiteral("01/03"), QStringLiteral("02/03"), QStringLiteral("03/03")},
+                   &TVendaFaturamentoAba::mniCancelarBoletoClick),
               QStringList());
     EXPECT_EQ(boletos.cancelados, QList<int>{b1});
     EXPECT_EQ(eventos(venda), QStringList{QStringLiteral("2: BOLETO CANCELADO")});
@@ -558,7 +729,8 @@ TEST_F(FaturamentoVendaTest, ABoletoTheBankWillNotCancelKeepsEveryTickedInstalme
     const int venda = vendaDireta(loja1, cliente);
     const QDateTime amanha(Agora.date().addDays(1), QTime(0, 0));
     const int b1 = boleto(faturaBoleto(venda, QStringLiteral("01/02"), amanha), conta, 8001);
-    const int b2 = boleto(faturaBoleto(venda, QStringLiteral("02/02"), amanha.addMonths(1)), conta, 8002);
+    const int b2 =
+            boleto(faturaBoleto(venda, QStringLiteral("02/02"), amanha.addMonths(1)), conta, 8002);
     TfrmVendaProdutos f;
     mostra(f, venda);
     f.tbsFaturamento->MontaFaturas();
@@ -581,20 +753,23 @@ TEST_F(FaturamentoVendaTest, ABoletoTheBankWillNotCancelKeepsEveryTickedInstalme
 }
 
 TEST_F(FaturamentoVendaTest, ENotasCheckoutAsksForTheCardCodesBeforeTheCoupon) {
-    const int cartao = scalar(QStringLiteral("INSERT INTO finFormaPagamento (dsFormaPagamento, idTipoVenda, flBaixaAutomatica) "
+    const int cartao = scalar(QStringLiteral("INSERT INTO finFormaPagamento (dsFormaPagamento, "
+                                             "idTipoVenda, flBaixaAutomatica) "
                                              "VALUES ('CARTÃO', 2, 0) RETURNING idFormaPagamento"))
-                           .toInt();
+                               .toInt();
     struct Caso {
         const char* nome;
         bool confirma;
         QString mensagem;
         int emissoes;
-        QString codigos;   // "authorisation|NSU" saved on the card line
+        QString codigos; // "authorisation|NSU" saved on the card line
     };
     const QList<Caso> casos{
-        {"dialog cancelled", false, QStringLiteral("Para continuar é necessário digitar o nº de autorização e o NSU do pagamento via cartão."), 0,
-         QStringLiteral("|")},
-        {"codes typed", true, {}, 1, QStringLiteral("000123|NSU-0042")},
+            {"dialog cancelled", false,
+             QStringLiteral("Para continuar é necessário digitar o nº de autorização e o NSU do "
+                            "pagamento via cartão."),
+             0, QStringLiteral("|")},
+            {"codes typed", true, {}, 1, QStringLiteral("000123|NSU-0042")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -623,17 +798,21 @@ TEST_F(FaturamentoVendaTest, ENotasCheckoutAsksForTheCardCodesBeforeTheCoupon) {
         });
         f.btnGravaClick();
         QStringList mensagens = dialogs->texts();
-        mensagens.removeAll(QStringLiteral("Ao concluir, as faturas serão lançadas e o cupom fiscal eletrônico será emitido.\r\rDeseja prosseguir ?"));
+        mensagens.removeAll(
+                QStringLiteral("Ao concluir, as faturas serão lançadas e o cupom fiscal eletrônico "
+                               "será emitido.\r\rDeseja prosseguir ?"));
         EXPECT_EQ(mensagens, c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
         EXPECT_EQ(fiscal.emissoes, c.emissoes);
-        EXPECT_EQ(scalar(QStringLiteral("SELECT COALESCE(cdAutorizacao, '') || '|' || COALESCE(cdNSU, '') FROM tbgVendaFormaPagamento "
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COALESCE(cdAutorizacao, '') || '|' || "
+                                        "COALESCE(cdNSU, '') FROM tbgVendaFormaPagamento "
                                         "WHERE idVendaFormaPagamento = :l"),
                          {{QStringLiteral("l"), linhaCartao}})
-                      .toString(),
+                          .toString(),
                   c.codigos);
         EXPECT_EQ(f.result(), c.confirma ? int(mrOk) : 0);
         if (c.confirma) {
-            EXPECT_EQ(f.lsvForma->topLevelItem(1)->text(TfrmSimulaVenda::colAutorizacao), QStringLiteral("000123"));
+            EXPECT_EQ(f.lsvForma->topLevelItem(1)->text(TfrmSimulaVenda::colAutorizacao),
+                      QStringLiteral("000123"));
         }
         f.setResult(mrOk);
         f.close();

@@ -42,38 +42,48 @@ const QString MotivoDesconto = QStringLiteral("Cliente antigo da loja, desconto 
 
 TEST(CodigoBarras, ScannedLabelsAndTypedCodesGiveTheProductCode) {
     const CasoCodigo casos[] = {
-        {"EAN-13 label", "7890000012345", "12345"},
-        {"other EAN-13 prefix", "7800000123456", "123456"},
-        {"prefix run in the middle", "1237890000456", "123456"},
-        {"typed with leading zeros", "000123", "123"},
-        {"12 characters keep the run", "789000012345", "789000012345"},
-        {"12 characters of leading zeros", "000000012345", "12345"},
-        {"only zeros", "0000000000000", "0"},
-        {"blanks around", "  4567 ", "4567"},
+            {"EAN-13 label", "7890000012345", "12345"},
+            {"other EAN-13 prefix", "7800000123456", "123456"},
+            {"prefix run in the middle", "1237890000456", "123456"},
+            {"typed with leading zeros", "000123", "123"},
+            {"12 characters keep the run", "789000012345", "789000012345"},
+            {"12 characters of leading zeros", "000000012345", "12345"},
+            {"only zeros", "0000000000000", "0"},
+            {"blanks around", "  4567 ", "4567"},
     };
-    for (const CasoCodigo& c : casos) EXPECT_EQ(NormalizaCodigoBarras(QString::fromLatin1(c.lido)), QString::fromLatin1(c.codigo)) << c.nome;
+    for (const CasoCodigo& c : casos)
+        EXPECT_EQ(NormalizaCodigoBarras(QString::fromLatin1(c.lido)), QString::fromLatin1(c.codigo))
+                << c.nome;
 }
 
 // Every case is tried on the form and straight on the procedure: the server
 // refuses exactly what the form refuses.
 TEST_F(ProdutosDaVendaTest, PriceRulesAreTheSameOnTheFormAndOnTheServer) {
     const int livre = produto(QStringLiteral("500"), QStringLiteral("ARMAÇÃO LIVRE"), 100);
-    const int tabela = produto(QStringLiteral("501"), QStringLiteral("ARMAÇÃO DE GRIFE"), 100, grupoTabela);
+    const int tabela =
+            produto(QStringLiteral("501"), QStringLiteral("ARMAÇÃO DE GRIFE"), 100, grupoTabela);
     const int plLivre = estoque(livre, loja1, 100);
     const int plTabela = estoque(tabela, loja1, 100);
-    const QString semDesconto = QStringLiteral("Você não é autorizado a liberar descontos!\r\r") + linhavenda::OndeLimiteDesconto;
+    const QString semDesconto = QStringLiteral("Você não é autorizado a liberar descontos!\r\r") +
+                                linhavenda::OndeLimiteDesconto;
     const CasoPreco casos[] = {
-        {"no discount allowed, none given", 1, 100, 0, false, 0, {}},
-        {"no discount allowed", 1, 100, 1, false, 0, semDesconto},
-        {"limit 10%, exactly 10% of 2 x 50,00", 2, 50, 10, false, 10, {}},
-        {"limit 10%, one cent more", 2, 50, 10.01, false, 10,
-         QStringLiteral("O valor do desconto não deve exceder 10,00% do preço!\r\r") + linhavenda::OndeLimiteDesconto},
-        {"below the table price", 1, 99.99, 0, true, 10, QStringLiteral("Informe um valor maior que o preço de tabela.\r\rTabela (Un): R$ 100,00")},
-        {"at the table price", 1, 100, 0, true, 10, {}},
-        {"below the table price where the group allows it", 1, 80, 0, false, 10, {}},
-        {"negative discount", 1, 100, -5, false, 10, QStringLiteral("O valor do desconto não pode ser negativo!")},
-        {"no unit value", 1, 0, 0, false, 10, QStringLiteral("Informe o Valor Unitário do Produto Vendido.")},
-        {"no quantity", 0, 100, 0, false, 10, QStringLiteral("Informe a quantidade de produtos vendidos.")},
+            {"no discount allowed, none given", 1, 100, 0, false, 0, {}},
+            {"no discount allowed", 1, 100, 1, false, 0, semDesconto},
+            {"limit 10%, exactly 10% of 2 x 50,00", 2, 50, 10, false, 10, {}},
+            {"limit 10%, one cent more", 2, 50, 10.01, false, 10,
+             QStringLiteral("O valor do desconto não deve exceder 10,00% do preço!\r\r") +
+                     linhavenda::OndeLimiteDesconto},
+            {"below the table price", 1, 99.99, 0, true, 10,
+             QStringLiteral(
+                     "Informe um valor maior que o preço de tabela.\r\rTabela (Un): R$ 100,00")},
+            {"at the table price", 1, 100, 0, true, 10, {}},
+            {"below the table price where the group allows it", 1, 80, 0, false, 10, {}},
+            {"negative discount", 1, 100, -5, false, 10,
+             QStringLiteral("O valor do desconto não pode ser negativo!")},
+            {"no unit value", 1, 0, 0, false, 10,
+             QStringLiteral("Informe o Valor Unitário do Produto Vendido.")},
+            {"no quantity", 0, 100, 0, false, 10,
+             QStringLiteral("Informe a quantidade de produtos vendidos.")},
     };
     for (const CasoPreco& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -83,7 +93,8 @@ TEST_F(ProdutosDaVendaTest, PriceRulesAreTheSameOnTheFormAndOnTheServer) {
         {
             TfrmVendaProdutos f;
             abre(f, venda);
-            confirma(f, c.tabela ? QStringLiteral("501") : QStringLiteral("500"), c.qt, c.valor, c.desconto);
+            confirma(f, c.tabela ? QStringLiteral("501") : QStringLiteral("500"), c.qt, c.valor,
+                     c.desconto);
             EXPECT_EQ(dialogs->texts(), c.recusa.isEmpty() ? QStringList() : QStringList{c.recusa});
             EXPECT_EQ(linhas(venda), c.recusa.isEmpty() ? 1 : 0);
         }
@@ -103,19 +114,24 @@ TEST_F(ProdutosDaVendaTest, PriceRulesAreTheSameOnTheFormAndOnTheServer) {
 }
 
 TEST_F(ProdutosDaVendaTest, StockRefusesMoreUnitsThanTheShopHasAndShowsTheWholeQuantity) {
-    estoque(produto(QStringLiteral("600"), QStringLiteral("ARMAÇÃO MUITO VENDIDA"), 100), loja1, 123);
+    estoque(produto(QStringLiteral("600"), QStringLiteral("ARMAÇÃO MUITO VENDIDA"), 100), loja1,
+            123);
     estoque(produto(QStringLiteral("601"), QStringLiteral("ARMAÇÃO RARA"), 100), loja1, 5);
-    estoque(produto(QStringLiteral("602"), QStringLiteral("CORDÃO NÃO CONTADO"), 10, Armacoes, true), loja1, 0);
+    estoque(produto(QStringLiteral("602"), QStringLiteral("CORDÃO NÃO CONTADO"), 10, Armacoes,
+                    true),
+            loja1, 0);
     const struct {
         const char* nome;
         const char* codigo;
         int qt;
         QString recusa;
     } casos[] = {
-        {"three-digit stock", "600", 200, QStringLiteral("Quantidade indisponível no estoque.\r\rDisponíveis: 123")},
-        {"one-digit stock padded", "601", 6, QStringLiteral("Quantidade indisponível no estoque.\r\rDisponíveis: 05")},
-        {"all the stock", "601", 5, {}},
-        {"stock not counted", "602", 50, {}},
+            {"three-digit stock", "600", 200,
+             QStringLiteral("Quantidade indisponível no estoque.\r\rDisponíveis: 123")},
+            {"one-digit stock padded", "601", 6,
+             QStringLiteral("Quantidade indisponível no estoque.\r\rDisponíveis: 05")},
+            {"all the stock", "601", 5, {}},
+            {"stock not counted", "602", 50, {}},
     };
     limiteDesconto(0);
     for (const auto& c : casos) {
@@ -132,15 +148,21 @@ TEST_F(ProdutosDaVendaTest, StockRefusesMoreUnitsThanTheShopHasAndShowsTheWholeQ
 
 // Where the line is written: two workstations cannot both sell the last unit.
 TEST_F(ProdutosDaVendaTest, TheServerRefusesALineOfMoreUnitsThanTheShopHas) {
-    const int rara = estoque(produto(QStringLiteral("610"), QStringLiteral("ARMAÇÃO RARA"), 100), loja1, 2);
-    const int naoContada = estoque(produto(QStringLiteral("611"), QStringLiteral("CORDÃO NÃO CONTADO"), 10, Armacoes, true), loja1, 0);
+    const int rara =
+            estoque(produto(QStringLiteral("610"), QStringLiteral("ARMAÇÃO RARA"), 100), loja1, 2);
+    const int naoContada =
+            estoque(produto(QStringLiteral("611"), QStringLiteral("CORDÃO NÃO CONTADO"), 10,
+                            Armacoes, true),
+                    loja1, 0);
     limiteDesconto(0);
     const struct {
         const char* nome;
         int produtoLoja;
         int qt;
         bool aceita;
-    } casos[] = {{"one more than the shop has", rara, 3, false}, {"all of it", rara, 2, true}, {"none left", rara, 1, false},
+    } casos[] = {{"one more than the shop has", rara, 3, false},
+                 {"all of it", rara, 2, true},
+                 {"none left", rara, 1, false},
                  {"stock not counted", naoContada, 5, true}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -162,7 +184,9 @@ TEST_F(ProdutosDaVendaTest, TheServerRefusesALineOfMoreUnitsThanTheShopHas) {
                 sp.ExecProc();
                 ADD_FAILURE() << "accepted";
             } catch (const std::exception& e) {
-                EXPECT_TRUE(ivelo::exceptionMessage(e).startsWith(QStringLiteral("Estoque insuficiente"))) << ivelo::exceptionMessage(e).toStdString();
+                EXPECT_TRUE(ivelo::exceptionMessage(e).startsWith(
+                        QStringLiteral("Estoque insuficiente")))
+                        << ivelo::exceptionMessage(e).toStdString();
             }
             EXPECT_EQ(qtEstoque(c.produtoLoja), antes);
         }
@@ -173,7 +197,8 @@ TEST_F(ProdutosDaVendaTest, TheServerRefusesALineOfMoreUnitsThanTheShopHas) {
 TEST_F(ProdutosDaVendaTest, LinesAddAndRemoveWithTheirStockAndTotals) {
     const int produtoA = produto(QStringLiteral("700"), QStringLiteral("ARMAÇÃO A"), 150);
     const int plA = estoque(produtoA, loja1, 10);
-    const int plB = estoque(produto(QStringLiteral("701"), QStringLiteral("ARMAÇÃO B"), 80.10), loja1, 4);
+    const int plB =
+            estoque(produto(QStringLiteral("701"), QStringLiteral("ARMAÇÃO B"), 80.10), loja1, 4);
     const int plOutraLoja = estoque(produtoA, loja2, 50);
     limiteDesconto(10);
     const int venda = vendaDireta(loja1, cliente);
@@ -221,7 +246,8 @@ TEST_F(ProdutosDaVendaTest, LinesAddAndRemoveWithTheirStockAndTotals) {
 
 TEST_F(ProdutosDaVendaTest, DiscountAtTheParameterAsksForAReasonWrittenWithTheLine) {
     exec(QStringLiteral("UPDATE tbgParametro SET vlReal = 15 WHERE idParametro = 52"));
-    const int pl = estoque(produto(QStringLiteral("800"), QStringLiteral("ARMAÇÃO EM PROMOÇÃO"), 200), loja1, 5);
+    const int pl = estoque(
+            produto(QStringLiteral("800"), QStringLiteral("ARMAÇÃO EM PROMOÇÃO"), 200), loja1, 5);
     limiteDesconto(20);
     dialogs->onEveryModal(QStringLiteral("frmMensagemJustificativa"), [](QDialog& d) {
         static_cast<TfrmMensagemJustificativa&>(d).msg = MotivoDesconto;
@@ -240,7 +266,8 @@ TEST_F(ProdutosDaVendaTest, DiscountAtTheParameterAsksForAReasonWrittenWithTheLi
         EXPECT_EQ(qtEstoque(pl), 5);
         EXPECT_EQ(f.tbsProduto->lsvProdutos->topLevelItemCount(), 0);
     }
-    exec(QStringLiteral("INSERT INTO tbgTipoEvento (idTipoEvento, nmTipoEvento) VALUES (2, 'DESCONTO / BOLETO')"));
+    exec(QStringLiteral("INSERT INTO tbgTipoEvento (idTipoEvento, nmTipoEvento) VALUES (2, "
+                        "'DESCONTO / BOLETO')"));
     dialogs->messages.clear();
     TfrmVendaProdutos f;
     abre(f, venda);
@@ -248,7 +275,8 @@ TEST_F(ProdutosDaVendaTest, DiscountAtTheParameterAsksForAReasonWrittenWithTheLi
     EXPECT_EQ(dialogs->texts(), QStringList());
     EXPECT_EQ(linhas(venda), 1);
     EXPECT_EQ(qtEstoque(pl), 4);
-    EXPECT_EQ(eventos(venda), QStringList{QStringLiteral("2: Desconto Produto: Justificativa: ") + MotivoDesconto});
+    EXPECT_EQ(eventos(venda),
+              QStringList{QStringLiteral("2: Desconto Produto: Justificativa: ") + MotivoDesconto});
 
     // Below the parameter no reason is asked.
     estoque(produto(QStringLiteral("801"), QStringLiteral("ARMAÇÃO COMUM"), 200), loja1, 5);
@@ -263,13 +291,19 @@ TEST_F(ProdutosDaVendaTest, APercentageTypedIsTheDiscountSavedHoweverItIsConfirm
         const char* nome;
         std::function<void(TfrmVendaProdutos&)> confirma;
     } casos[] = {
-        {"Enter in the percentage", [](TfrmVendaProdutos& f) { QTest::keyClick(f.tbsProduto->fedtPorcentagem, Qt::Key_Return); }},
-        {"Tab, then the button",
-         [](TfrmVendaProdutos& f) {
-             QTest::keyClick(f.tbsProduto->fedtPorcentagem, Qt::Key_Tab);
-             QTest::mouseClick(f.tbsProduto->tbtConfirma, Qt::LeftButton);
-         }},
-        {"the button, the focus still in the percentage", [](TfrmVendaProdutos& f) { QTest::mouseClick(f.tbsProduto->tbtConfirma, Qt::LeftButton); }},
+            {"Enter in the percentage",
+             [](TfrmVendaProdutos& f) {
+                 QTest::keyClick(f.tbsProduto->fedtPorcentagem, Qt::Key_Return);
+             }},
+            {"Tab, then the button",
+             [](TfrmVendaProdutos& f) {
+                 QTest::keyClick(f.tbsProduto->fedtPorcentagem, Qt::Key_Tab);
+                 QTest::mouseClick(f.tbsProduto->tbtConfirma, Qt::LeftButton);
+             }},
+            {"the button, the focus still in the percentage",
+             [](TfrmVendaProdutos& f) {
+                 QTest::mouseClick(f.tbsProduto->tbtConfirma, Qt::LeftButton);
+             }},
     };
     limiteDesconto(20);
     int codigo = 900;
@@ -289,9 +323,11 @@ TEST_F(ProdutosDaVendaTest, APercentageTypedIsTheDiscountSavedHoweverItIsConfirm
         QTest::keyClicks(f.tbsProduto->fedtPorcentagem, QStringLiteral("12,5"));
         c.confirma(f);
         EXPECT_EQ(dialogs->texts(), QStringList());
-        EXPECT_EQ(Currency::fromVariant(scalar(QStringLiteral("SELECT vlDesconto FROM tbgVendaProduto WHERE idProdutoLoja = :pl"),
-                                               {{QStringLiteral("pl"), pl}}))
-                      .toPlainString(2),
+        EXPECT_EQ(Currency::fromVariant(
+                          scalar(QStringLiteral("SELECT vlDesconto FROM tbgVendaProduto WHERE "
+                                                "idProdutoLoja = :pl"),
+                                 {{QStringLiteral("pl"), pl}}))
+                          .toPlainString(2),
                   QStringLiteral("50.00"));
     }
 }
@@ -302,7 +338,8 @@ TEST_F(ProdutosDaVendaTest, APercentageTypedIsTheDiscountSavedHoweverItIsConfirm
 TEST_F(ProdutosDaVendaTest, AChangedDiscountLimitCountsFromTheNextLine) {
     limiteDesconto(0);
     auto limiteNoBanco = [this](double p) {
-        exec(QStringLiteral("UPDATE segGrupo SET prcDesconto = :p WHERE idGrupo IN (SELECT idGrupo FROM segUsuarioGrupo WHERE idPessoa = :u)"),
+        exec(QStringLiteral("UPDATE segGrupo SET prcDesconto = :p WHERE idGrupo IN (SELECT idGrupo "
+                            "FROM segUsuarioGrupo WHERE idPessoa = :u)"),
              {{QStringLiteral("p"), p}, {QStringLiteral("u"), Local->idUsuario}});
     };
     estoque(produto(QStringLiteral("950"), QStringLiteral("ARMAÇÃO 950"), 100), loja1, 5);
@@ -316,16 +353,20 @@ TEST_F(ProdutosDaVendaTest, AChangedDiscountLimitCountsFromTheNextLine) {
     EXPECT_EQ(linhas(venda), 1);
     limiteNoBanco(5);
     confirma(f, QStringLiteral("951"), 1, 100, 10);
-    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("O valor do desconto não deve exceder 5,00% do preço!\r\r") +
-                                            linhavenda::OndeLimiteDesconto});
+    EXPECT_EQ(
+            dialogs->texts(),
+            QStringList{QStringLiteral("O valor do desconto não deve exceder 5,00% do preço!\r\r") +
+                        linhavenda::OndeLimiteDesconto});
     EXPECT_EQ(linhas(venda), 1);
 }
 
 TEST_F(ProdutosDaVendaTest, SwapAndRemoveAllKeepTheStockRightAndWaitForInvoicesToGo) {
     usuario({TVendaProdutosAba::OpAlterarProduto});
     limiteDesconto(0);
-    const int plA = estoque(produto(QStringLiteral("750"), QStringLiteral("ARMAÇÃO ANTIGA"), 100), loja1, 5);
-    const int plB = estoque(produto(QStringLiteral("751"), QStringLiteral("ARMAÇÃO ESCOLHIDA"), 100), loja1, 5);
+    const int plA = estoque(produto(QStringLiteral("750"), QStringLiteral("ARMAÇÃO ANTIGA"), 100),
+                            loja1, 5);
+    const int plB = estoque(
+            produto(QStringLiteral("751"), QStringLiteral("ARMAÇÃO ESCOLHIDA"), 100), loja1, 5);
     const int venda = vendaDireta(loja1, cliente);
     TfrmVendaProdutos f;
     abre(f, venda);
@@ -334,12 +375,14 @@ TEST_F(ProdutosDaVendaTest, SwapAndRemoveAllKeepTheStockRightAndWaitForInvoicesT
     EXPECT_EQ(qtEstoque(plA), 3);
 
     // Invoices exist: the line may not be swapped.
-    exec(QStringLiteral("INSERT INTO tbgFatura (idVenda) VALUES (:v)"), {{QStringLiteral("v"), venda}});
+    exec(QStringLiteral("INSERT INTO tbgFatura (idVenda) VALUES (:v)"),
+         {{QStringLiteral("v"), venda}});
     dialogs->messages.clear();
     f.tbsProduto->lsvProdutos->setCurrentItem(f.tbsProduto->lsvProdutos->topLevelItem(0));
     f.tbsProduto->tbtAlterarProdutoClick();
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Venda Com Faturas Já Geradas!")});
-    exec(QStringLiteral("DELETE FROM tbgFatura WHERE idVenda = :v"), {{QStringLiteral("v"), venda}});
+    exec(QStringLiteral("DELETE FROM tbgFatura WHERE idVenda = :v"),
+         {{QStringLiteral("v"), venda}});
 
     dialogs->messages.clear();
     dialogs->onModal(QStringLiteral("frmLocalizaProduto"), [](QDialog& d) {
@@ -351,7 +394,10 @@ TEST_F(ProdutosDaVendaTest, SwapAndRemoveAllKeepTheStockRightAndWaitForInvoicesT
     });
     f.tbsProduto->lsvProdutos->setCurrentItem(f.tbsProduto->lsvProdutos->topLevelItem(0));
     QTest::mouseClick(f.tbsProduto->tbtAlterarProduto, Qt::LeftButton);
-    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Produto Alterado\rInformar a Loja Para Alteração dos Valores do Pagamento!")});
+    EXPECT_EQ(
+            dialogs->texts(),
+            QStringList{QStringLiteral(
+                    "Produto Alterado\rInformar a Loja Para Alteração dos Valores do Pagamento!")});
     ASSERT_EQ(f.tbsProduto->lsvProdutos->topLevelItemCount(), 1);
     EXPECT_EQ(f.tbsProduto->lsvProdutos->topLevelItem(0)->text(0), QStringLiteral("751"));
     EXPECT_EQ(qtEstoque(plA), 5);
@@ -382,15 +428,17 @@ TEST_F(ProdutosDaVendaTest, ARemovedLineGivesItsUnitsBackUnlessAnIssuedDocumentK
         bool excluirMovimento;
         bool devolve;
     } casos[] = {
-        {"open sale, one line removed", false, false, true},
-        {"open sale deactivated", false, true, true},
-        {"coupon issued, one line removed", true, false, false},
-        {"coupon issued, sale deactivated", true, true, true},
+            {"open sale, one line removed", false, false, true},
+            {"open sale deactivated", false, true, true},
+            {"coupon issued, one line removed", true, false, false},
+            {"coupon issued, sale deactivated", true, true, true},
     };
     int codigo = 800;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        const int pl = estoque(produto(QString::number(++codigo), QStringLiteral("ARMAÇÃO ") + QString::number(codigo), 100), loja1, 5);
+        const int pl = estoque(produto(QString::number(++codigo),
+                                       QStringLiteral("ARMAÇÃO ") + QString::number(codigo), 100),
+                               loja1, 5);
         const int venda = vendaDireta(loja1, cliente);
         db::StoredProc i(&conn(), QStringLiteral("SPItbgVendaProduto"));
         i.ParamByName(QStringLiteral("@idVendaProduto")).Direction = db::ParamDirection::Output;
@@ -405,7 +453,8 @@ TEST_F(ProdutosDaVendaTest, ARemovedLineGivesItsUnitsBackUnlessAnIssuedDocumentK
         ASSERT_GT(linha, 0);
         ASSERT_EQ(qtEstoque(pl), 3);
         if (c.cupomEmitido)
-            exec(QStringLiteral("INSERT INTO fisCupomFiscal (cdCupomFiscal, chCupomFiscal, idVenda, idStatusCupomFiscal) VALUES ('1', 'CH', :v, 1)"),
+            exec(QStringLiteral("INSERT INTO fisCupomFiscal (cdCupomFiscal, chCupomFiscal, "
+                                "idVenda, idStatusCupomFiscal) VALUES ('1', 'CH', :v, 1)"),
                  {{QStringLiteral("v"), venda}});
 
         db::StoredProc d(&conn(), QStringLiteral("SPDtbgVendaProduto"));
@@ -414,16 +463,19 @@ TEST_F(ProdutosDaVendaTest, ARemovedLineGivesItsUnitsBackUnlessAnIssuedDocumentK
         d.ParamByName(QStringLiteral("@qtProduto")).Value = 2;
         d.ParamByName(QStringLiteral("@idVenda")).Value = venda;
         d.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
-        d.ParamByName(QStringLiteral("@Alteracoes")).Value = QStringLiteral("Produto Removido: teste");
+        d.ParamByName(QStringLiteral("@Alteracoes")).Value =
+                QStringLiteral("Produto Removido: teste");
         d.ParamByName(QStringLiteral("@flExcluirMovimento")).Value = c.excluirMovimento;
         d.ExecProc();
         EXPECT_EQ(d.Retorno().toInt(), linha);
         EXPECT_EQ(linhas(venda), 0);
         EXPECT_EQ(qtEstoque(pl), c.devolve ? 5 : 3);
         // The shop's stock is always what its movement lines say.
-        const int movimentado = scalar(QStringLiteral("SELECT COALESCE(SUM(qtEstoque), 0) FROM estMovimentoProduto WHERE idProdutoLoja = :pl"),
-                                       {{QStringLiteral("pl"), pl}})
-                                    .toInt();
+        const int movimentado =
+                scalar(QStringLiteral("SELECT COALESCE(SUM(qtEstoque), 0) FROM estMovimentoProduto "
+                                      "WHERE idProdutoLoja = :pl"),
+                       {{QStringLiteral("pl"), pl}})
+                        .toInt();
         EXPECT_EQ(movimentado, c.devolve ? 0 : -2);
     }
 }
@@ -435,8 +487,10 @@ TEST_F(ProdutosDaVendaTest, ARemovedLineGivesItsUnitsBackUnlessAnIssuedDocumentK
 TEST_F(ProdutosDaVendaTest, RemovingEveryLineTakesTheStockRowsInKeyOrder) {
     if (!TestDatabase::isPostgres()) GTEST_SKIP() << "row locks need the server";
     limiteDesconto(0);
-    const int plA = estoque(produto(QStringLiteral("860"), QStringLiteral("ARMAÇÃO PRIMEIRA"), 100), loja1, 5);
-    const int plB = estoque(produto(QStringLiteral("861"), QStringLiteral("ARMAÇÃO SEGUNDA"), 100), loja1, 5);
+    const int plA = estoque(produto(QStringLiteral("860"), QStringLiteral("ARMAÇÃO PRIMEIRA"), 100),
+                            loja1, 5);
+    const int plB = estoque(produto(QStringLiteral("861"), QStringLiteral("ARMAÇÃO SEGUNDA"), 100),
+                            loja1, 5);
     ASSERT_LT(plA, plB);
     const int venda = vendaDireta(loja1, cliente);
     TfrmVendaProdutos f;
@@ -455,18 +509,25 @@ TEST_F(ProdutosDaVendaTest, RemovingEveryLineTakesTheStockRowsInKeyOrder) {
             c.setSettings(settings);
             c.Open();
             c.execute(QStringLiteral("BEGIN"));
-            c.execute(QStringLiteral("SELECT idProdutoLoja FROM estProdutoLoja WHERE idProdutoLoja = %1 FOR UPDATE").arg(plB));
+            c.execute(QStringLiteral("SELECT idProdutoLoja FROM estProdutoLoja WHERE idProdutoLoja "
+                                     "= %1 FOR UPDATE")
+                              .arg(plB));
             segundaTravada.set_value();
             // Until the removal waits for the second row (bounded, so a fault cannot hang the suite).
             for (int i = 0; i < 1500; ++i) {
-                const int esperando = c.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
-                                                              "WHERE NOT l.granted AND a.datname = current_database()"))
-                                          .toInt();
+                const int esperando =
+                        c.scalar(QStringLiteral(
+                                         "SELECT COUNT(*) FROM pg_locks l JOIN pg_stat_activity a "
+                                         "ON a.pid = l.pid "
+                                         "WHERE NOT l.granted AND a.datname = current_database()"))
+                                .toInt();
                 if (esperando > 0) break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
             try {
-                c.execute(QStringLiteral("SELECT idProdutoLoja FROM estProdutoLoja WHERE idProdutoLoja = %1 FOR UPDATE NOWAIT").arg(plA));
+                c.execute(QStringLiteral("SELECT idProdutoLoja FROM estProdutoLoja WHERE "
+                                         "idProdutoLoja = %1 FOR UPDATE NOWAIT")
+                                  .arg(plA));
             } catch (const db::DbError&) {
                 primeiraJaTomada = true;
             }

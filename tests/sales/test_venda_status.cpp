@@ -28,17 +28,49 @@ TEST_F(VendaTest, StatusActionsChangeTheStatusWithTheirEvent) {
     usuario({TVendaOutrosAba::OpAtivarCancelar, TVendaOutrosAba::OpDesativar});
     const QString ok = QStringLiteral("Status alterado com sucesso!");
     const CasoStatus casos[] = {
-        {"activate an active sale", 1, &TVendaOutrosAba::btnAtivar, 1,
-         {QStringLiteral("Só é possível ativar vendas com o status 'Cancelada E/ou Desativada'!")}, {}},
-        {"activate a cancelled sale", 3, &TVendaOutrosAba::btnAtivar, 1, {ok}, QStringLiteral("10: Venda ativada com sucesso!")},
-        {"activate a deactivated sale", 4, &TVendaOutrosAba::btnAtivar, 1, {ok}, QStringLiteral("10: Venda ativada com sucesso!")},
-        {"cancel an active sale", 1, &TVendaOutrosAba::btnCancelar, 3, {ok},
-         QStringLiteral("10: Cancelamento da Venda, motivo: ") + Motivo},
-        {"cancel a sale with an agreement", 2, &TVendaOutrosAba::btnCancelar, 2,
-         {QStringLiteral("Não é possível cancelar uma venda que possui acordos!")}, {}},
-        {"cancel a cancelled sale", 3, &TVendaOutrosAba::btnCancelar, 3, {QStringLiteral("A venda já está com o status 'Cancelada'!")}, {}},
-        {"deactivate a cancelled sale", 3, &TVendaOutrosAba::btnDesativar, 3,
-         {QStringLiteral("Não é possível Desativar uma venda que não esteja Ativa!")}, {}},
+            {"activate an active sale",
+             1,
+             &TVendaOutrosAba::btnAtivar,
+             1,
+             {QStringLiteral(
+                     "Só é possível ativar vendas com o status 'Cancelada E/ou Desativada'!")},
+             {}},
+            {"activate a cancelled sale",
+             3,
+             &TVendaOutrosAba::btnAtivar,
+             1,
+             {ok},
+             QStringLiteral("10: Venda ativada com sucesso!")},
+            {"activate a deactivated sale",
+             4,
+             &TVendaOutrosAba::btnAtivar,
+             1,
+             {ok},
+             QStringLiteral("10: Venda ativada com sucesso!")},
+            {"cancel an active sale",
+             1,
+             &TVendaOutrosAba::btnCancelar,
+             3,
+             {ok},
+             QStringLiteral("10: Cancelamento da Venda, motivo: ") + Motivo},
+            {"cancel a sale with an agreement",
+             2,
+             &TVendaOutrosAba::btnCancelar,
+             2,
+             {QStringLiteral("Não é possível cancelar uma venda que possui acordos!")},
+             {}},
+            {"cancel a cancelled sale",
+             3,
+             &TVendaOutrosAba::btnCancelar,
+             3,
+             {QStringLiteral("A venda já está com o status 'Cancelada'!")},
+             {}},
+            {"deactivate a cancelled sale",
+             3,
+             &TVendaOutrosAba::btnDesativar,
+             3,
+             {QStringLiteral("Não é possível Desativar uma venda que não esteja Ativa!")},
+             {}},
     };
     dialogs->onEveryModal(QStringLiteral("frmMensagemJustificativa"), [](QDialog& d) {
         static_cast<TfrmMensagemJustificativa&>(d).msg = Motivo;
@@ -61,7 +93,8 @@ TEST_F(VendaTest, StatusActionsChangeTheStatusWithTheirEvent) {
 TEST_F(VendaTest, DeactivationRemovesLensOrdersInOneTransactionWithItsEvent) {
     usuario({TVendaOutrosAba::OpDesativar});
     const int id = vendaDireta(loja1, cliente);
-    exec(QStringLiteral("INSERT INTO labOS (cdOS, idVenda) VALUES (1, :v)"), {{QStringLiteral("v"), id}});
+    exec(QStringLiteral("INSERT INTO labOS (cdOS, idVenda) VALUES (1, :v)"),
+         {{QStringLiteral("v"), id}});
     TfrmVendaProdutos f;
     mostra(f, id);
     dialogs->onEveryModal(QStringLiteral("frmMensagemJustificativa"), [](QDialog& d) {
@@ -77,7 +110,8 @@ TEST_F(VendaTest, DeactivationRemovesLensOrdersInOneTransactionWithItsEvent) {
     EXPECT_EQ(campoVenda(id, QStringLiteral("idStatusFinanceiro")).toInt(), 1);
     EXPECT_EQ(contaLinhas(QStringLiteral("labOS")), 1);
 
-    exec(QStringLiteral("INSERT INTO tbgTipoEvento (idTipoEvento, nmTipoEvento) VALUES (10, 'STATUS DA VENDA')"));
+    exec(QStringLiteral("INSERT INTO tbgTipoEvento (idTipoEvento, nmTipoEvento) VALUES (10, "
+                        "'STATUS DA VENDA')"));
     dialogs->messages.clear();
     dialogs->answer(mrYes, QStringLiteral("DESATIVAR"));
     QTest::mouseClick(f.TabSheet2->btnDesativar, Qt::LeftButton);
@@ -89,12 +123,16 @@ TEST_F(VendaTest, DeactivationRemovesLensOrdersInOneTransactionWithItsEvent) {
 }
 
 TEST_F(VendaTest, ClientBrandSellerEventOnlyWhenTheSellerWasSet) {
-    const int cargo = scalar(QStringLiteral("INSERT INTO dbFolha.tbgCargoNivel (nmUsual) VALUES ('CONSULTORA') RETURNING idCargoNivel")).toInt();
+    const int cargo = scalar(QStringLiteral("INSERT INTO dbFolha.tbgCargoNivel (nmUsual) VALUES "
+                                            "('CONSULTORA') RETURNING idCargoNivel"))
+                              .toInt();
     const int funcionario =
-        scalar(QStringLiteral("INSERT INTO dbFolha.tbgFuncionario (nmFuncionario, cpf) VALUES ('ANA ZORVI', '11122233344') "
-                              "RETURNING idFuncionario"))
-            .toInt();
-    exec(QStringLiteral("INSERT INTO dbFolha.tbgCarreira (idFuncionario, idCargoNivel) VALUES (:f, :c)"),
+            scalar(QStringLiteral("INSERT INTO dbFolha.tbgFuncionario (nmFuncionario, cpf) VALUES "
+                                  "('ANA ZORVI', '11122233344') "
+                                  "RETURNING idFuncionario"))
+                    .toInt();
+    exec(QStringLiteral(
+                 "INSERT INTO dbFolha.tbgCarreira (idFuncionario, idCargoNivel) VALUES (:f, :c)"),
          {{QStringLiteral("f"), funcionario}, {QStringLiteral("c"), cargo}});
     const int id = vendaDireta(loja1, cliente);
     TfrmVendaProdutos f;
@@ -116,7 +154,8 @@ TEST_F(VendaTest, ClientBrandSellerEventOnlyWhenTheSellerWasSet) {
 
     // Replacing it does.
     QTest::mouseClick(f.TabSheet2->btnLocalizaVendedorZorvi, Qt::LeftButton);
-    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Você não tem permissão para alterar o vendedor!")});
+    EXPECT_EQ(dialogs->texts(),
+              QStringList{QStringLiteral("Você não tem permissão para alterar o vendedor!")});
 
     // A seller change the database refuses writes no event.
     usuario({TVendaOutrosAba::OpAlterarVendedorZorvi});
@@ -126,7 +165,8 @@ TEST_F(VendaTest, ClientBrandSellerEventOnlyWhenTheSellerWasSet) {
     exec(QStringLiteral("DELETE FROM tbgVenda WHERE idVenda = :v"), {{QStringLiteral("v"), id}});
     dialogs->onModal(QStringLiteral("frmLocalizaFuncionarioZorvi"), escolheFuncionario);
     QTest::mouseClick(f.TabSheet2->btnLocalizaVendedorZorvi, Qt::LeftButton);
-    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Não foi possível definir o vendedor Zorvi!")});
+    EXPECT_EQ(dialogs->texts(),
+              QStringList{QStringLiteral("Não foi possível definir o vendedor Zorvi!")});
     EXPECT_EQ(contaLinhas(QStringLiteral("tbgEventoVenda")), 0);
 }
 
@@ -147,17 +187,32 @@ TEST_F(VendaTest, WarrantyLinkWritesProtocolAndNotificationTogether) {
     f.mniLinkGarantia->trigger();
     qunsetenv("IVELO_WARRANTYRECIPIENTUSER");
     qunsetenv("IVELO_CLIENTWEBAPPADDRESS");
-    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Link Gerado com Sucesso.\rLink Copiado para Área de Transferência.")});
-    const int protocolo = scalar(QStringLiteral("SELECT idProtocoloEntrega FROM proProtocoloEntrega WHERE idVenda = :v"),
-                                 {{QStringLiteral("v"), id}}).toInt();
-    EXPECT_EQ(link, QStringLiteral("https://app.example.com/Garantia/") + QString::fromLatin1(QByteArray::number(protocolo).toBase64()));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT idUsuarioRecebe FROM proProtocoloEntrega WHERE idProtocoloEntrega = :p"),
-                     {{QStringLiteral("p"), protocolo}}).toInt(), 4242);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT dsDescricaoProtocolo FROM proProtocoloEntrega WHERE idProtocoloEntrega = :p"),
-                     {{QStringLiteral("p"), protocolo}}).toString(),
-              QStringLiteral("link para garantia  Venda: ") + campoVenda(id, QStringLiteral("cdVenda")).toString());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM proNotificacao WHERE idTipoNotificacao = 5 AND idChaveTabela = :p"),
-                     {{QStringLiteral("p"), protocolo}}).toInt(), 1);
+    EXPECT_EQ(dialogs->texts(),
+              QStringList{QStringLiteral(
+                      "Link Gerado com Sucesso.\rLink Copiado para Área de Transferência.")});
+    const int protocolo =
+            scalar(QStringLiteral(
+                           "SELECT idProtocoloEntrega FROM proProtocoloEntrega WHERE idVenda = :v"),
+                   {{QStringLiteral("v"), id}})
+                    .toInt();
+    EXPECT_EQ(link, QStringLiteral("https://app.example.com/Garantia/") +
+                            QString::fromLatin1(QByteArray::number(protocolo).toBase64()));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idUsuarioRecebe FROM proProtocoloEntrega WHERE "
+                                    "idProtocoloEntrega = :p"),
+                     {{QStringLiteral("p"), protocolo}})
+                      .toInt(),
+              4242);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT dsDescricaoProtocolo FROM proProtocoloEntrega WHERE "
+                                    "idProtocoloEntrega = :p"),
+                     {{QStringLiteral("p"), protocolo}})
+                      .toString(),
+              QStringLiteral("link para garantia  Venda: ") +
+                      campoVenda(id, QStringLiteral("cdVenda")).toString());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM proNotificacao WHERE idTipoNotificacao = "
+                                    "5 AND idChaveTabela = :p"),
+                     {{QStringLiteral("p"), protocolo}})
+                      .toInt(),
+              1);
 
     // The notification cannot be written: neither is the protocol.
     exec(QStringLiteral("DELETE FROM proNotificacao"));

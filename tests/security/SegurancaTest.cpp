@@ -15,29 +15,40 @@ void SegurancaTest::TearDown() {
     FrameworkTest::TearDown();
 }
 
-int SegurancaTest::criaLoja(const QString& nome, const QVariant& idRegiao, const QVariant& idResponsavel) {
+int SegurancaTest::criaLoja(const QString& nome, const QVariant& idRegiao,
+                            const QVariant& idResponsavel) {
     return scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja, idRegiao, idResponsavel) "
                                  "VALUES (1, :n, :r, :u) RETURNING idLoja"),
-                  {{QStringLiteral("n"), nome}, {QStringLiteral("r"), idRegiao}, {QStringLiteral("u"), idResponsavel}})
-        .toInt();
+                  {{QStringLiteral("n"), nome},
+                   {QStringLiteral("r"), idRegiao},
+                   {QStringLiteral("u"), idResponsavel}})
+            .toInt();
 }
 
 int SegurancaTest::criaFuncao(const QString& nome) {
-    return scalar(QStringLiteral("INSERT INTO tbgFuncao (nmFuncao) VALUES (:n) RETURNING idFuncao"), {{QStringLiteral("n"), nome}})
-        .toInt();
+    return scalar(QStringLiteral("INSERT INTO tbgFuncao (nmFuncao) VALUES (:n) RETURNING idFuncao"),
+                  {{QStringLiteral("n"), nome}})
+            .toInt();
 }
 
 int SegurancaTest::criaPessoa(const QString& nome) {
-    const int id = scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa) VALUES (:n) RETURNING idPessoa"),
-                          {{QStringLiteral("n"), nome}}).toInt();
-    exec(QStringLiteral("INSERT INTO tbgPessoaFisica (idPessoa) VALUES (:p)"), {{QStringLiteral("p"), id}});
+    const int id =
+            scalar(QStringLiteral(
+                           "INSERT INTO tbgPessoa (nmPessoa) VALUES (:n) RETURNING idPessoa"),
+                   {{QStringLiteral("n"), nome}})
+                    .toInt();
+    exec(QStringLiteral("INSERT INTO tbgPessoaFisica (idPessoa) VALUES (:p)"),
+         {{QStringLiteral("p"), id}});
     return id;
 }
 
 int SegurancaTest::criaUsuarioPF(const QString& nome, const QString& login) {
     const int id = criaPessoa(nome);
-    exec(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin, idLoja) VALUES (:p, :l, :loja)"),
-         {{QStringLiteral("p"), id}, {QStringLiteral("l"), login}, {QStringLiteral("loja"), lojaMatriz}});
+    exec(QStringLiteral(
+                 "INSERT INTO segUsuario (idPessoa, nmLogin, idLoja) VALUES (:p, :l, :loja)"),
+         {{QStringLiteral("p"), id},
+          {QStringLiteral("l"), login},
+          {QStringLiteral("loja"), lojaMatriz}});
     return id;
 }
 
@@ -51,7 +62,10 @@ QList<int> SegurancaTest::chaves(const QString& sql, int chave) {
 }
 
 QList<int> SegurancaTest::gruposDe(int idPessoa) {
-    return chaves(QStringLiteral("SELECT idGrupo FROM segUsuarioGrupo WHERE idPessoa = :k ORDER BY idGrupo"), idPessoa);
+    return chaves(
+            QStringLiteral(
+                    "SELECT idGrupo FROM segUsuarioGrupo WHERE idPessoa = :k ORDER BY idGrupo"),
+            idPessoa);
 }
 
 QAction* SegurancaTest::itemDeMenu(int cdOperacao) {

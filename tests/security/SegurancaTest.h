@@ -12,7 +12,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    int criaLoja(const QString& nome, const QVariant& idRegiao = {}, const QVariant& idResponsavel = {});
+    int criaLoja(const QString& nome, const QVariant& idRegiao = {},
+                 const QVariant& idResponsavel = {});
     int criaFuncao(const QString& nome);
     int criaPessoa(const QString& nome);
     // A natural person with a user row in the first shop.

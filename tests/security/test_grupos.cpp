@@ -36,8 +36,9 @@ protected:
         SegurancaTest::SetUp();
         caixa = criaGrupo(QStringLiteral("CAIXA"));
         criaGrupo(QStringLiteral("VENDAS"));
-        for (const auto& [cd, nome] : {std::pair{100000401, "ABRIR CAIXA"}, std::pair{100000402, "FECHAR CAIXA"},
-                                       std::pair{100000403, "SANGRIA"}})
+        for (const auto& [cd, nome] :
+             {std::pair{100000401, "ABRIR CAIXA"}, std::pair{100000402, "FECHAR CAIXA"},
+              std::pair{100000403, "SANGRIA"}})
             exec(QStringLiteral("INSERT INTO segOperacao (cdOperacao, nmOperacao) VALUES (:c, :n)"),
                  {{QStringLiteral("c"), cd}, {QStringLiteral("n"), QString::fromUtf8(nome)}});
         concede(caixa, 100000401);
@@ -46,9 +47,11 @@ protected:
     QStringList operacoesDe(int g) {
         db::Params p;
         p.ParamByName(QStringLiteral("g")).Value = g;
-        const db::ResultSet r = conn().execute(QStringLiteral(
-            "SELECT O.nmOperacao FROM segOperacaoGrupo OG JOIN segOperacao O ON O.idOperacao = OG.idOperacao "
-            "WHERE OG.idGrupo = :g ORDER BY O.nmOperacao"), p);
+        const db::ResultSet r =
+                conn().execute(QStringLiteral("SELECT O.nmOperacao FROM segOperacaoGrupo OG JOIN "
+                                              "segOperacao O ON O.idOperacao = OG.idOperacao "
+                                              "WHERE OG.idGrupo = :g ORDER BY O.nmOperacao"),
+                               p);
         QStringList out;
         for (int i = 0; i < r.rowCount(); ++i) out << r.cell(i, 0).toString();
         return out;
@@ -61,14 +64,16 @@ TEST_F(OperacoesDoGrupo, TheGroupEndsWithExactlyTheTickedOperations) {
     f.show();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Cadastro de Operações do Grupo"));
     EXPECT_EQ(textos(f.LsvGrupo), (QStringList{QStringLiteral("CAIXA"), QStringLiteral("VENDAS")}));
-    EXPECT_EQ(textos(f.lsvDetalhe), (QStringList{QStringLiteral("ABRIR CAIXA"), QStringLiteral("FECHAR CAIXA")}));
+    EXPECT_EQ(textos(f.lsvDetalhe),
+              (QStringList{QStringLiteral("ABRIR CAIXA"), QStringLiteral("FECHAR CAIXA")}));
 
     // Adding needs the full view.
     QTest::mouseClick(f.ChbSomenteSelecionados, Qt::LeftButton);
     item(f.lsvDetalhe, QStringLiteral("SANGRIA"))->setCheckState(0, Qt::Checked);
     item(f.lsvDetalhe, QStringLiteral("ABRIR CAIXA"))->setCheckState(0, Qt::Unchecked);
     QTest::mouseClick(f.BtnGravar, Qt::LeftButton);
-    EXPECT_EQ(operacoesDe(caixa), (QStringList{QStringLiteral("FECHAR CAIXA"), QStringLiteral("SANGRIA")}));
+    EXPECT_EQ(operacoesDe(caixa),
+              (QStringList{QStringLiteral("FECHAR CAIXA"), QStringLiteral("SANGRIA")}));
     EXPECT_TRUE(f.ChbSomenteSelecionados->isChecked());
     EXPECT_EQ(textos(f.lsvDetalhe), operacoesDe(caixa));
 
@@ -92,7 +97,8 @@ TEST_F(OperacoesDoGrupo, AnEmptyListWritesNothing) {
 // The group's operations go first and the ticked ones come back one by one:
 // when one of them fails, the removal is undone too.
 TEST_F(OperacoesDoGrupo, AFailedRewriteLeavesTheGroupAsItWas) {
-    exec(QStringLiteral("INSERT INTO segOperacao (cdOperacao, nmOperacao) VALUES (100000404, 'BALANÇO')"));
+    exec(QStringLiteral(
+            "INSERT INTO segOperacao (cdOperacao, nmOperacao) VALUES (100000404, 'BALANÇO')"));
     TfrmCadOperacaoGrupo f;
     f.show();
     QTest::mouseClick(f.ChbSomenteSelecionados, Qt::LeftButton);
@@ -103,8 +109,10 @@ TEST_F(OperacoesDoGrupo, AFailedRewriteLeavesTheGroupAsItWas) {
     dialogs->answer(mrOk, QStringLiteral("Erro: "));
     QTest::mouseClick(f.BtnGravar, Qt::LeftButton);
     EXPECT_EQ(ultimaMensagem().icon, MsgIcon::Error);
-    EXPECT_TRUE(ultimaMensagem().text.contains(QStringLiteral("Mensagem: "))) << ultimaMensagem().text.toStdString();
-    EXPECT_EQ(operacoesDe(caixa), (QStringList{QStringLiteral("ABRIR CAIXA"), QStringLiteral("FECHAR CAIXA")}));
+    EXPECT_TRUE(ultimaMensagem().text.contains(QStringLiteral("Mensagem: ")))
+            << ultimaMensagem().text.toStdString();
+    EXPECT_EQ(operacoesDe(caixa),
+              (QStringList{QStringLiteral("ABRIR CAIXA"), QStringLiteral("FECHAR CAIXA")}));
     EXPECT_TRUE(f.BtnGravar->isEnabled());
     EXPECT_EQ(textos(f.lsvDetalhe), operacoesDe(caixa));
 }
@@ -121,7 +129,9 @@ protected:
         associa(ana, gerentes);
     }
     QList<int> membros() {
-        return chaves(QStringLiteral("SELECT idPessoa FROM segUsuarioGrupo WHERE idGrupo = :k ORDER BY idPessoa"), gerentes);
+        return chaves(QStringLiteral("SELECT idPessoa FROM segUsuarioGrupo WHERE idGrupo = :k "
+                                     "ORDER BY idPessoa"),
+                      gerentes);
     }
     int gerentes = 0, ana = 0, bia = 0, caio = 0;
 };
@@ -134,8 +144,9 @@ TEST_F(UsuariosDoGrupo, OnlyTheChangedTicksAreWritten) {
     escolheGrupo(f, QStringLiteral("GERENTES"));
     EXPECT_EQ(textos(f.lsvDetalhe), QStringList{QStringLiteral("ANA - ANA SOUZA")});
     QTest::mouseClick(f.ChbSomenteSelecionados, Qt::LeftButton);
-    EXPECT_EQ(textos(f.lsvDetalhe), (QStringList{QStringLiteral("ANA - ANA SOUZA"), QStringLiteral("BIA - BEATRIZ LIMA"),
-                                                 QStringLiteral("CAIO - CAIO PRADO")}));
+    EXPECT_EQ(textos(f.lsvDetalhe),
+              (QStringList{QStringLiteral("ANA - ANA SOUZA"), QStringLiteral("BIA - BEATRIZ LIMA"),
+                           QStringLiteral("CAIO - CAIO PRADO")}));
     // Ticked and unticked again: no write. Another administrator adds Caio meanwhile; that survives.
     item(f.lsvDetalhe, QStringLiteral("CAIO - CAIO PRADO"))->setCheckState(0, Qt::Checked);
     item(f.lsvDetalhe, QStringLiteral("CAIO - CAIO PRADO"))->setCheckState(0, Qt::Unchecked);
@@ -156,7 +167,8 @@ TEST_F(UsuariosDoGrupo, AFailedWriteUndoesTheOnesBeforeIt) {
     item(f.lsvDetalhe, QStringLiteral("ANA - ANA SOUZA"))->setCheckState(0, Qt::Unchecked);
     item(f.lsvDetalhe, QStringLiteral("BIA - BEATRIZ LIMA"))->setCheckState(0, Qt::Checked);
     item(f.lsvDetalhe, QStringLiteral("CAIO - CAIO PRADO"))->setCheckState(0, Qt::Checked);
-    exec(QStringLiteral("DELETE FROM segUsuario WHERE idPessoa = :p"), {{QStringLiteral("p"), caio}});
+    exec(QStringLiteral("DELETE FROM segUsuario WHERE idPessoa = :p"),
+         {{QStringLiteral("p"), caio}});
     // The error reaches the application's handler.
     dialogs->answer(mrOk, QStringLiteral("Erro: "));
     QTest::mouseClick(f.BtnGravar, Qt::LeftButton);
@@ -172,7 +184,8 @@ TEST_F(UsuariosDoGrupo, WithoutTheRightAtTheMomentOfWritingNothingIsWritten) {
     escolheGrupo(f, QStringLiteral("GERENTES"));
     QTest::mouseClick(f.ChbSomenteSelecionados, Qt::LeftButton);
     item(f.lsvDetalhe, QStringLiteral("BIA - BEATRIZ LIMA"))->setCheckState(0, Qt::Checked);
-    exec(QStringLiteral("DELETE FROM segUsuarioGrupo WHERE idPessoa = :p"), {{QStringLiteral("p"), Local->idUsuario}});
+    exec(QStringLiteral("DELETE FROM segUsuarioGrupo WHERE idPessoa = :p"),
+         {{QStringLiteral("p"), Local->idUsuario}});
     dialogs->answer(mrOk, QStringLiteral("Sem permissão para alterar os grupos dos usuários!"));
     QTest::mouseClick(f.BtnGravar, Qt::LeftButton);
     EXPECT_EQ(ultimaMensagem().icon, MsgIcon::Error);

@@ -13,10 +13,13 @@
 class Operacoes : public SegurancaTest {
 protected:
     QVariant codigoDe(const QString& nome) {
-        return scalar(QStringLiteral("SELECT cdOperacao FROM segOperacao WHERE nmOperacao = :n"), {{QStringLiteral("n"), nome}});
+        return scalar(QStringLiteral("SELECT cdOperacao FROM segOperacao WHERE nmOperacao = :n"),
+                      {{QStringLiteral("n"), nome}});
     }
     qint64 proximoCodigo() {
-        return scalar(QStringLiteral("SELECT ") + conn().dialect().nextValue(QStringLiteral("SQ_cdOperacao"))).toLongLong();
+        return scalar(QStringLiteral("SELECT ") +
+                      conn().dialect().nextValue(QStringLiteral("SQ_cdOperacao")))
+                .toLongLong();
     }
 };
 
@@ -38,13 +41,15 @@ TEST_F(Operacoes, IncluirDrawsTheCodeAndACancelledInsertLeavesAGap) {
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
 
     EXPECT_EQ(codigoDe(QStringLiteral("ESTORNAR PARCELA")).toLongLong(), antes + 2);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT dsOperacao FROM segOperacao WHERE cdOperacao = :c"), {{QStringLiteral("c"), antes + 2}})
-                  .toString(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT dsOperacao FROM segOperacao WHERE cdOperacao = :c"),
+                     {{QStringLiteral("c"), antes + 2}})
+                      .toString(),
               QStringLiteral("Estorno de parcelas pagas"));
 }
 
 TEST_F(Operacoes, UpdatingNeverChangesTheCode) {
-    exec(QStringLiteral("INSERT INTO segOperacao (cdOperacao, nmOperacao) VALUES (100005555, 'VER CAIXA')"));
+    exec(QStringLiteral(
+            "INSERT INTO segOperacao (cdOperacao, nmOperacao) VALUES (100005555, 'VER CAIXA')"));
     TfrmCadOperacao f;
     f.show();
     QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
@@ -59,19 +64,22 @@ TEST_F(Operacoes, SearchOptions) {
     for (const auto& [cd, nome, ds] : {std::tuple{100000101, "ANIVERSARIANTES", "Relatório"},
                                        std::tuple{100001002, "ABRIR CAIXA", "Caixa da loja"},
                                        std::tuple{200001000, "FECHAR CAIXA", "Fechamento 1000"}})
-        exec(QStringLiteral("INSERT INTO segOperacao (cdOperacao, nmOperacao, dsOperacao) VALUES (:c, :n, :d)"),
-             {{QStringLiteral("c"), cd}, {QStringLiteral("n"), QString::fromUtf8(nome)}, {QStringLiteral("d"), QString::fromUtf8(ds)}});
+        exec(QStringLiteral("INSERT INTO segOperacao (cdOperacao, nmOperacao, dsOperacao) VALUES "
+                            "(:c, :n, :d)"),
+             {{QStringLiteral("c"), cd},
+              {QStringLiteral("n"), QString::fromUtf8(nome)},
+              {QStringLiteral("d"), QString::fromUtf8(ds)}});
     struct Caso {
         const char* opcao;
         const char* texto;
         QStringList esperados;
     };
     const Caso casos[] = {
-        {"Nome", "caixa", {QStringLiteral("ABRIR CAIXA"), QStringLiteral("FECHAR CAIXA")}},
-        {"Descrição", "relatorio", {QStringLiteral("ANIVERSARIANTES")}},
-        // A prefix of the code, not anywhere in it.
-        {"Código", "1000", {QStringLiteral("ABRIR CAIXA"), QStringLiteral("ANIVERSARIANTES")}},
-        {"Código", "2000", {QStringLiteral("FECHAR CAIXA")}},
+            {"Nome", "caixa", {QStringLiteral("ABRIR CAIXA"), QStringLiteral("FECHAR CAIXA")}},
+            {"Descrição", "relatorio", {QStringLiteral("ANIVERSARIANTES")}},
+            // A prefix of the code, not anywhere in it.
+            {"Código", "1000", {QStringLiteral("ABRIR CAIXA"), QStringLiteral("ANIVERSARIANTES")}},
+            {"Código", "2000", {QStringLiteral("FECHAR CAIXA")}},
     };
     TfrmCadOperacao f;
     f.show();
@@ -81,7 +89,8 @@ TEST_F(Operacoes, SearchOptions) {
         f.EdtTextoLocaliza->setText(QString::fromUtf8(c.texto));
         QTest::mouseClick(f.BtnLocaliza, Qt::LeftButton);
         QStringList achados;
-        for (f.QRY->First(); !f.QRY->Eof(); f.QRY->Next()) achados << f.QRY->FieldByName(QStringLiteral("nmOperacao")).AsString();
+        for (f.QRY->First(); !f.QRY->Eof(); f.QRY->Next())
+            achados << f.QRY->FieldByName(QStringLiteral("nmOperacao")).AsString();
         EXPECT_EQ(achados, c.esperados) << c.opcao << " " << c.texto;
     }
 }
@@ -103,25 +112,31 @@ TEST_F(Operacoes, CodesStayUniqueUnderConcurrentInserts) {
     if (!TestDatabase::isPostgres()) GTEST_SKIP() << "several writers at once need the server";
     constexpr int Administradores = 2;
     constexpr int PorAdministrador = 20;
-    const QStringList erros = runConcurrently(settings, Administradores, [](db::Connection& c, int i) {
-        for (int n = 0; n < PorAdministrador; ++n) {
-            const QString codigo =
-                c.scalar(QStringLiteral("SELECT ") + c.dialect().nextValue(QStringLiteral("SQ_cdOperacao"))).toString();
-            db::StoredProc sp(&c, QStringLiteral("SPIsegOperacaO"));
-            sp.ParamByName(QStringLiteral("@cdOperacao")).Value = codigo;
-            sp.ParamByName(QStringLiteral("@nmOperacao")).Value = QStringLiteral("OPERACAO %1.%2").arg(i).arg(n);
-            sp.ParamByName(QStringLiteral("@dsOperacao")).Value = QString();
-            sp.ExecProc();
-            if (sp.Retorno().toLongLong() <= 0) throw std::runtime_error("insert refused");
-        }
-    });
+    const QStringList erros =
+            runConcurrently(settings, Administradores, [](db::Connection& c, int i) {
+                for (int n = 0; n < PorAdministrador; ++n) {
+                    const QString codigo =
+                            c.scalar(QStringLiteral("SELECT ") +
+                                     c.dialect().nextValue(QStringLiteral("SQ_cdOperacao")))
+                                    .toString();
+                    db::StoredProc sp(&c, QStringLiteral("SPIsegOperacaO"));
+                    sp.ParamByName(QStringLiteral("@cdOperacao")).Value = codigo;
+                    sp.ParamByName(QStringLiteral("@nmOperacao")).Value =
+                            QStringLiteral("OPERACAO %1.%2").arg(i).arg(n);
+                    sp.ParamByName(QStringLiteral("@dsOperacao")).Value = QString();
+                    sp.ExecProc();
+                    if (sp.Retorno().toLongLong() <= 0) throw std::runtime_error("insert refused");
+                }
+            });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(contaLinhas(QStringLiteral("segOperacao")), Administradores * PorAdministrador);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT cdOperacao) FROM segOperacao")).toInt(), Administradores * PorAdministrador);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT cdOperacao) FROM segOperacao")).toInt(),
+              Administradores * PorAdministrador);
 }
 
 TEST_F(Operacoes, ACodeAlreadyInUseIsRefused) {
-    exec(QStringLiteral("INSERT INTO segOperacao (cdOperacao, nmOperacao) VALUES (100008888, 'A')"));
+    exec(QStringLiteral(
+            "INSERT INTO segOperacao (cdOperacao, nmOperacao) VALUES (100008888, 'A')"));
     for (const char* codigo : {"100008888", "abc", ""}) {
         db::StoredProc sp(&conn(), QStringLiteral("SPIsegOperacao"));
         sp.ParamByName(QStringLiteral("@cdOperacao")).Value = QString::fromLatin1(codigo);
@@ -140,7 +155,8 @@ TEST_F(Operacoes, GroupsAreSavedAndAGroupInUseIsNotDeleted) {
     f.edtNmGrupo->setText(QStringLiteral("GERENTES"));
     f.edtDsGrupo->setText(QStringLiteral("Gerentes de loja"));
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-    const int g = scalar(QStringLiteral("SELECT idGrupo FROM segGrupo WHERE nmGrupo = 'GERENTES'")).toInt();
+    const int g = scalar(QStringLiteral("SELECT idGrupo FROM segGrupo WHERE nmGrupo = 'GERENTES'"))
+                          .toInt();
     ASSERT_GT(g, 0);
     EXPECT_EQ(f.ChaveID, g);
 
@@ -157,7 +173,8 @@ TEST_F(Operacoes, ClosingReappliesTheMenu) {
     logaCom({100000030});
     QAction* grupos = itemDeMenu(100000031);
     const int meuGrupo = gruposDe(Local->idUsuario).first();
-    const std::function<TfrmCad_SP*()> formularios[] = {[] { return new TfrmCadOperacao; }, [] { return new TfrmCadGrupoOperacoes; }};
+    const std::function<TfrmCad_SP*()> formularios[] = {[] { return new TfrmCadOperacao; },
+                                                        [] { return new TfrmCadGrupoOperacoes; }};
     for (const auto& cria : formularios) {
         exec(QStringLiteral("DELETE FROM segOperacaoGrupo WHERE idGrupo = :g AND idOperacao IN "
                             "(SELECT idOperacao FROM segOperacao WHERE cdOperacao = 100000031)"),

@@ -48,7 +48,8 @@ public:
         minima->setObjectName(QStringLiteral("chbFlVersaoMinima"));
         descricao = new QPlainTextEdit(versao);
         descricao->setObjectName(QStringLiteral("mmoDsAtualizacao"));
-        for (QWidget* w : std::initializer_list<QWidget*>{data, hora, ativa, minima, descricao}) lay->addWidget(w);
+        for (QWidget* w : std::initializer_list<QWidget*>{data, hora, ativa, minima, descricao})
+            lay->addWidget(w);
         paginas->addTab(versao, QStringLiteral("Versão"));
         paginas->addTab(new QWidget, QStringLiteral("Protocolo"));
         this->paginas = paginas;
@@ -70,7 +71,11 @@ public:
     QTabWidget* paginas;
 
     QString versao() const {
-        return QStringLiteral("%1.%2.%3.%4").arg(partes[0]->Valor()).arg(partes[1]->Valor()).arg(partes[2]->Valor()).arg(partes[3]->Valor());
+        return QStringLiteral("%1.%2.%3.%4")
+                .arg(partes[0]->Valor())
+                .arg(partes[1]->Valor())
+                .arg(partes[2]->Valor())
+                .arg(partes[3]->Valor());
     }
 };
 
@@ -83,19 +88,30 @@ protected:
     void SetUp() override {
         SegurancaTest::SetUp();
         exec(QStringLiteral("DELETE FROM segSistema"));
-        sistema = scalar(QStringLiteral("INSERT INTO segSistema (nmSistema, dsURL, flAtiva, flExibirNoPortal, dtLancamento) "
-                                        "VALUES ('ZORVI VENDAS', 'https://downloads.example/zorvi', 1, 0, '2024-01-10 00:00:00') "
-                                        "RETURNING idSistema"))
-                      .toInt();
+        sistema =
+                scalar(QStringLiteral("INSERT INTO segSistema (nmSistema, dsURL, flAtiva, "
+                                      "flExibirNoPortal, dtLancamento) "
+                                      "VALUES ('ZORVI VENDAS', 'https://downloads.example/zorvi', "
+                                      "1, 0, '2024-01-10 00:00:00') "
+                                      "RETURNING idSistema"))
+                        .toInt();
     }
-    int versao(const Partes& p, bool minima = false, bool ativa = true, const QString& descricao = QStringLiteral("Correções")) {
-        return scalar(QStringLiteral("INSERT INTO segVersaoSistema (idSistema, nnVersao1, nnVersao2, nnVersao3, nnVersao4, dsVersao, "
+    int versao(const Partes& p, bool minima = false, bool ativa = true,
+               const QString& descricao = QStringLiteral("Correções")) {
+        return scalar(QStringLiteral("INSERT INTO segVersaoSistema (idSistema, nnVersao1, "
+                                     "nnVersao2, nnVersao3, nnVersao4, dsVersao, "
                                      "dtLancamento, flAtiva, flVersaoMinima) "
-                                     "VALUES (:s, :a, :b, :c, :d, :ds, '2024-03-05 14:30:00', :at, :m) RETURNING idVersaoSistema"),
-                      {{QStringLiteral("s"), sistema}, {QStringLiteral("a"), p[0]}, {QStringLiteral("b"), p[1]},
-                       {QStringLiteral("c"), p[2]}, {QStringLiteral("d"), p[3]}, {QStringLiteral("ds"), descricao},
-                       {QStringLiteral("at"), ativa ? 1 : 0}, {QStringLiteral("m"), minima ? 1 : 0}})
-            .toInt();
+                                     "VALUES (:s, :a, :b, :c, :d, :ds, '2024-03-05 14:30:00', :at, "
+                                     ":m) RETURNING idVersaoSistema"),
+                      {{QStringLiteral("s"), sistema},
+                       {QStringLiteral("a"), p[0]},
+                       {QStringLiteral("b"), p[1]},
+                       {QStringLiteral("c"), p[2]},
+                       {QStringLiteral("d"), p[3]},
+                       {QStringLiteral("ds"), descricao},
+                       {QStringLiteral("at"), ativa ? 1 : 0},
+                       {QStringLiteral("m"), minima ? 1 : 0}})
+                .toInt();
     }
     // The form on the "Versões" page of the first system.
     void abreVersoes(TfrmCadSistema& f) {
@@ -106,7 +122,8 @@ protected:
     }
     QStringList versoesListadas(TfrmCadSistema& f) {
         QStringList out;
-        for (int i = 0; i < f.lsvVersoes->topLevelItemCount(); ++i) out << f.lsvVersoes->topLevelItem(i)->text(1);
+        for (int i = 0; i < f.lsvVersoes->topLevelItemCount(); ++i)
+            out << f.lsvVersoes->topLevelItem(i)->text(1);
         return out;
     }
     void seleciona(TfrmCadSistema& f, const QString& versao) {
@@ -118,7 +135,8 @@ protected:
         ADD_FAILURE() << "no version " << versao.toStdString();
     }
     QVariant campoVersao(int id, const char* campo) {
-        return scalar(QStringLiteral("SELECT %1 FROM segVersaoSistema WHERE idVersaoSistema = :v").arg(QLatin1String(campo)),
+        return scalar(QStringLiteral("SELECT %1 FROM segVersaoSistema WHERE idVersaoSistema = :v")
+                              .arg(QLatin1String(campo)),
                       {{QStringLiteral("v"), id}});
     }
     int sistema = 0;
@@ -147,16 +165,14 @@ TEST(VersaoSugerida, FollowsTheNewestVersion) {
         Partes sugerida;
     };
     const Caso casos[] = {
-        {{1, 0, 0, 0}, {1, 0, 0, 1}},
-        {{2, 0, 8, 9}, {2, 0, 9, 0}},
-        {{2, 0, 9, 9}, {2, 1, 0, 0}},
-        {{2, 9, 9, 9}, {3, 0, 0, 0}},
-        {{9, 9, 9, 9}, {10, 0, 0, 0}},
-        {{10, 0, 0, 9}, {10, 0, 1, 0}},
+            {{1, 0, 0, 0}, {1, 0, 0, 1}},  {{2, 0, 8, 9}, {2, 0, 9, 0}},
+            {{2, 0, 9, 9}, {2, 1, 0, 0}},  {{2, 9, 9, 9}, {3, 0, 0, 0}},
+            {{9, 9, 9, 9}, {10, 0, 0, 0}}, {{10, 0, 0, 9}, {10, 0, 1, 0}},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(TfrmCadSistema::TextoVersao(TfrmCadSistema::ProximaVersao(c.ultima)), TfrmCadSistema::TextoVersao(c.sugerida))
-            << TfrmCadSistema::TextoVersao(c.ultima).toStdString();
+        EXPECT_EQ(TfrmCadSistema::TextoVersao(TfrmCadSistema::ProximaVersao(c.ultima)),
+                  TfrmCadSistema::TextoVersao(c.sugerida))
+                << TfrmCadSistema::TextoVersao(c.ultima).toStdString();
 }
 
 TEST_F(Sistemas, TheSuggestionComparesVersionsAsNumbers) {
@@ -173,7 +189,8 @@ TEST_F(Sistemas, TheSuggestionComparesVersionsAsNumbers) {
 TEST_F(Sistemas, ListsSystemsWithTheMostRecentlyRegisteredVersion) {
     versao({2, 0, 9, 0});
     versao({2, 0, 8, 9}); // registered later, though older
-    exec(QStringLiteral("INSERT INTO segSistema (nmSistema, flAtiva, flExibirNoPortal) VALUES ('ARQUIVO MORTO', 0, 1)"));
+    exec(QStringLiteral("INSERT INTO segSistema (nmSistema, flAtiva, flExibirNoPortal) VALUES "
+                        "('ARQUIVO MORTO', 0, 1)"));
     TfrmCadSistema f;
     f.show();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Cadastro de Sistemas"));
@@ -184,30 +201,37 @@ TEST_F(Sistemas, ListsSystemsWithTheMostRecentlyRegisteredVersion) {
         const char* data;
         const char* versao;
         const char* status;
-    } esperados[] = {{"ARQUIVO MORTO", "", "1.0.0.0", "Inativo"}, {"ZORVI VENDAS", "10/01/2024", "2.0.8.9", "Ativo"}};
+    } esperados[] = {{"ARQUIVO MORTO", "", "1.0.0.0", "Inativo"},
+                     {"ZORVI VENDAS", "10/01/2024", "2.0.8.9", "Ativo"}};
     for (int linha = 0; linha < 2; ++linha) {
         const auto& e = esperados[linha];
-        auto celula = [&](int coluna) { return f.dbg->cellText(f.dbg->model()->index(linha, coluna)); };
+        auto celula = [&](int coluna) {
+            return f.dbg->cellText(f.dbg->model()->index(linha, coluna));
+        };
         EXPECT_EQ(celula(0), QString::fromUtf8(e.nome));
         EXPECT_EQ(celula(1), QString::fromUtf8(e.data));
         EXPECT_EQ(celula(2), QString::fromUtf8(e.versao));
         EXPECT_EQ(celula(3), QString::fromUtf8(e.status));
     }
     QStringList titulos;
-    for (int c = 0; c < f.dbg->model()->columnCount(); ++c) titulos << f.dbg->model()->headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(titulos, (QStringList{QStringLiteral("Nome"), QStringLiteral("Dt. Lançamento"), QStringLiteral("Versão"),
-                                    QStringLiteral("Status")}));
+    for (int c = 0; c < f.dbg->model()->columnCount(); ++c)
+        titulos << f.dbg->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titulos, (QStringList{QStringLiteral("Nome"), QStringLiteral("Dt. Lançamento"),
+                                    QStringLiteral("Versão"), QStringLiteral("Status")}));
 }
 
 TEST_F(Sistemas, VersionsAreListedNewestFirstWithTheMinimumInRed) {
     versao({2, 0, 9, 0}, false, true, QString(150, QLatin1Char('x')));
     const int minima = versao({2, 0, 10, 0}, true, false);
     versao({2, 0, 8, 9});
-    exec(QStringLiteral("INSERT INTO proProtocoloVersaoSistema (idVersaoSistema, idProtocolo) VALUES (:v, 321)"),
+    exec(QStringLiteral("INSERT INTO proProtocoloVersaoSistema (idVersaoSistema, idProtocolo) "
+                        "VALUES (:v, 321)"),
          {{QStringLiteral("v"), minima}});
     TfrmCadSistema f;
     abreVersoes(f);
-    EXPECT_EQ(versoesListadas(f), (QStringList{QStringLiteral("2.0.10.0"), QStringLiteral("2.0.9.0"), QStringLiteral("2.0.8.9")}));
+    EXPECT_EQ(versoesListadas(f),
+              (QStringList{QStringLiteral("2.0.10.0"), QStringLiteral("2.0.9.0"),
+                           QStringLiteral("2.0.8.9")}));
     QTreeWidgetItem* primeira = f.lsvVersoes->topLevelItem(0);
     EXPECT_EQ(primeira->text(0), QStringLiteral("Não"));
     EXPECT_EQ(primeira->text(2), QStringLiteral("05/03/2024"));
@@ -228,7 +252,8 @@ TEST_F(Sistemas, TheMinimumVersionIsNeitherDeletedNorDeactivated) {
         QAction* acao;
         const char* semSelecao;
     };
-    for (const Caso& c : {Caso{f.Excluir1, "Selecione uma versão para excluir."}, Caso{f.Desativar1, "Selecione uma versão para desativar."},
+    for (const Caso& c : {Caso{f.Excluir1, "Selecione uma versão para excluir."},
+                          Caso{f.Desativar1, "Selecione uma versão para desativar."},
                           Caso{f.Minima1, "Selecione uma versão para definir como versão mínima."},
                           Caso{f.Ativar1, "Selecione uma versão para ativar."}}) {
         f.lsvVersoes->clearSelection();
@@ -240,7 +265,8 @@ TEST_F(Sistemas, TheMinimumVersionIsNeitherDeletedNorDeactivated) {
     seleciona(f, QStringLiteral("2.0.9.0"));
     dialogs->answer(mrOk, QStringLiteral("A versão mínima não pode excluída."));
     QTest::mouseClick(f.btnExcluir, Qt::LeftButton);
-    dialogs->answer(mrOk, QStringLiteral("Esta é a versão mínima exigida e não pode ser desativada.\rDefina outra versão"));
+    dialogs->answer(mrOk, QStringLiteral("Esta é a versão mínima exigida e não pode ser "
+                                         "desativada.\rDefina outra versão"));
     f.Desativar1->trigger();
     EXPECT_EQ(campoVersao(minima, "flAtiva").toInt(), 1);
 
@@ -260,7 +286,8 @@ TEST_F(Sistemas, MinimumActivationAndDeactivation) {
     TfrmCadSistema f;
     abreVersoes(f);
     seleciona(f, QStringLiteral("2.0.9.0"));
-    dialogs->answer(mrYes, QStringLiteral("Deseja realmente definir esta versão como a versão mínima?"));
+    dialogs->answer(mrYes,
+                    QStringLiteral("Deseja realmente definir esta versão como a versão mínima?"));
     f.Minima1->trigger();
     // One minimum per system.
     EXPECT_EQ(campoVersao(nova, "flVersaoMinima").toInt(), 1);
@@ -297,7 +324,8 @@ TEST_F(Sistemas, IncluirHandsTheSuggestionToTheReleaseTool) {
         return mrOk;
     });
     QTest::mouseClick(f.btnIncluir, Qt::LeftButton);
-    EXPECT_EQ(versoesListadas(f), (QStringList{QStringLiteral("2.1.0.0"), QStringLiteral("2.0.9.9")}));
+    EXPECT_EQ(versoesListadas(f),
+              (QStringList{QStringLiteral("2.1.0.0"), QStringLiteral("2.0.9.9")}));
 }
 
 TEST_F(Sistemas, AlterarWritesWhatTheReleaseToolReturns) {
@@ -305,7 +333,8 @@ TEST_F(Sistemas, AlterarWritesWhatTheReleaseToolReturns) {
     const QString notas = QStringLiteral("- Corrige o troco\n") + QString(150, QLatin1Char('y'));
     const int v = versao({2, 0, 8, 9}, false, true, notas);
     const int comProtocolo = versao({2, 0, 8, 8});
-    exec(QStringLiteral("INSERT INTO proProtocoloVersaoSistema (idVersaoSistema, idProtocolo) VALUES (:v, 77)"),
+    exec(QStringLiteral("INSERT INTO proProtocoloVersaoSistema (idVersaoSistema, idProtocolo) "
+                        "VALUES (:v, 77)"),
          {{QStringLiteral("v"), comProtocolo}});
     TfrmCadSistema f;
     abreVersoes(f);
@@ -331,11 +360,14 @@ TEST_F(Sistemas, AlterarWritesWhatTheReleaseToolReturns) {
     EXPECT_EQ(campoVersao(v, "flVersaoMinima").toInt(), 1);
     EXPECT_EQ(campoVersao(v, "dsVersao").toString(), QStringLiteral("Nova descrição"));
     db::Query q(&conn());
-    q.SQL.setText(QStringLiteral("SELECT dtLancamento FROM segVersaoSistema WHERE idVersaoSistema = :v"));
+    q.SQL.setText(
+            QStringLiteral("SELECT dtLancamento FROM segVersaoSistema WHERE idVersaoSistema = :v"));
     q.ParamByName(QStringLiteral("v")).Value = v;
     q.Open();
-    EXPECT_EQ(q.FieldByName(QStringLiteral("dtLancamento")).AsDateTime(), QDateTime(QDate(2024, 3, 5), QTime(9, 5)));
-    EXPECT_EQ(versoesListadas(f), (QStringList{QStringLiteral("2.0.8.8"), QStringLiteral("2.0.8.7")}));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("dtLancamento")).AsDateTime(),
+              QDateTime(QDate(2024, 3, 5), QTime(9, 5)));
+    EXPECT_EQ(versoesListadas(f),
+              (QStringList{QStringLiteral("2.0.8.8"), QStringLiteral("2.0.8.7")}));
 
     // A version linked to a protocol shows it; cancelling writes nothing.
     seleciona(f, QStringLiteral("2.0.8.8"));

@@ -31,10 +31,13 @@ public:
     void MontaQry(bool PreencherCampos) override {
         const bool soUma = PreencherCampos || property("LocalizaID").toBool();
         setProperty("LocalizaID", false);
-        MontaLista(QStringLiteral("SELECT P.idPessoa, P.nmPessoa FROM tbgPessoa P JOIN tbgPessoaFisica F ON F.idPessoa = P.idPessoa"),
+        MontaLista(QStringLiteral("SELECT P.idPessoa, P.nmPessoa FROM tbgPessoa P JOIN "
+                                  "tbgPessoaFisica F ON F.idPessoa = P.idPessoa"),
                    QStringLiteral("P.idPessoa"), QStringLiteral("P.nmPessoa"), soUma);
     }
-    void SetFields() override { ChaveID = QRY->FieldByName(QStringLiteral("idPessoa")).AsInteger(); }
+    void SetFields() override {
+        ChaveID = QRY->FieldByName(QStringLiteral("idPessoa")).AsInteger();
+    }
 };
 
 const QString Hoje = QStringLiteral("03/06/2024");
@@ -46,7 +49,8 @@ class Usuarios : public SegurancaTest {
 protected:
     void SetUp() override {
         SegurancaTest::SetUp();
-        FormRegistry::instance().add<TfrmCadPessoaFisicaFalsa>(QStringLiteral("TfrmCadPessoaFisica"));
+        FormRegistry::instance().add<TfrmCadPessoaFisicaFalsa>(
+                QStringLiteral("TfrmCadPessoaFisica"));
         setClock(QDateTime(DataHoje, QTime(10, 0)));
         vendedor = criaFuncao(QStringLiteral("VENDEDOR"));
     }
@@ -75,7 +79,8 @@ protected:
         TGeral::LocalizaItemComboBox(f.cmbFuncao, vendedor);
     }
     // A new user through the form.
-    void inclui(TfrmCadUsuario& f, const QString& pessoa, const QString& login, const QString& senha) {
+    void inclui(TfrmCadUsuario& f, const QString& pessoa, const QString& login,
+                const QString& senha) {
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
         escolhePessoa(f, pessoa);
         f.edtLogin->setText(login);
@@ -98,22 +103,30 @@ protected:
         ASSERT_EQ(f.ChaveID, f.QRY->FieldByName(QStringLiteral("idPessoa")).AsInteger());
     }
     QVariant coluna(int idPessoa, const char* campo) {
-        return scalar(QStringLiteral("SELECT %1 FROM segUsuario WHERE idPessoa = :p").arg(QLatin1String(campo)),
+        return scalar(QStringLiteral("SELECT %1 FROM segUsuario WHERE idPessoa = :p")
+                              .arg(QLatin1String(campo)),
                       {{QStringLiteral("p"), idPessoa}});
     }
     QDate data(int idPessoa, const char* campo) {
         db::Query q(&conn());
-        q.SQL.setText(QStringLiteral("SELECT %1 AS d FROM segUsuario WHERE idPessoa = :p").arg(QLatin1String(campo)));
+        q.SQL.setText(QStringLiteral("SELECT %1 AS d FROM segUsuario WHERE idPessoa = :p")
+                              .arg(QLatin1String(campo)));
         q.ParamByName(QStringLiteral("p")).Value = idPessoa;
         q.Open();
-        return q.FieldByName(QStringLiteral("d")).IsNull() ? QDate() : q.FieldByName(QStringLiteral("d")).AsDate();
+        return q.FieldByName(QStringLiteral("d")).IsNull()
+                       ? QDate()
+                       : q.FieldByName(QStringLiteral("d")).AsDate();
     }
     // A complete user whose password is `senha`.
-    int usuario(const QString& nome, const QString& login, const QString& senha = QStringLiteral("segredo1")) {
+    int usuario(const QString& nome, const QString& login,
+                const QString& senha = QStringLiteral("segredo1")) {
         const int id = criaUsuarioPF(nome, login);
-        exec(QStringLiteral("UPDATE segUsuario SET dsSenha = :s, idFuncao = :f, dtVencimentoSenha = '2024-12-01 00:00:00' "
+        exec(QStringLiteral("UPDATE segUsuario SET dsSenha = :s, idFuncao = :f, dtVencimentoSenha "
+                            "= '2024-12-01 00:00:00' "
                             "WHERE idPessoa = :p"),
-             {{QStringLiteral("s"), Senha::GeraDigest(senha)}, {QStringLiteral("f"), vendedor}, {QStringLiteral("p"), id}});
+             {{QStringLiteral("s"), Senha::GeraDigest(senha)},
+              {QStringLiteral("f"), vendedor},
+              {QStringLiteral("p"), id}});
         return id;
     }
     static QTreeWidgetItem* item(QTreeWidget* lista, const QString& texto) {
@@ -148,7 +161,8 @@ TEST_F(Usuarios, ANewUserGetsAnArgon2idDigestAndAPasswordExpiredToday) {
     escolheLojaEFuncao(f);
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
 
-    const int ana = scalar(QStringLiteral("SELECT idPessoa FROM segUsuario WHERE nmLogin = 'ANA'")).toInt();
+    const int ana =
+            scalar(QStringLiteral("SELECT idPessoa FROM segUsuario WHERE nmLogin = 'ANA'")).toInt();
     ASSERT_GT(ana, 0);
     const QString digest = coluna(ana, "dsSenha").toString();
     EXPECT_TRUE(digest.startsWith(QStringLiteral("$argon2id$"))) << digest.toStdString();
@@ -168,17 +182,20 @@ TEST_F(Usuarios, ANewUserGetsAnArgon2idDigestAndAPasswordExpiredToday) {
 // The edit holds a placeholder unrelated to the stored digest; left alone the
 // digest stays, anything typed (even the same password) becomes a new digest.
 TEST_F(Usuarios, ThePasswordPlaceholderRevealsNothingStored) {
-    const int bia = usuario(QStringLiteral("BEATRIZ LIMA"), QStringLiteral("BIA"), QStringLiteral("segredo1"));
+    const int bia = usuario(QStringLiteral("BEATRIZ LIMA"), QStringLiteral("BIA"),
+                            QStringLiteral("segredo1"));
     const QString digest = coluna(bia, "dsSenha").toString();
     TfrmCadUsuario f;
     altera(f, QStringLiteral("BIA"));
     const QString mascara = f.edtSenha->text();
     EXPECT_EQ(mascara.size(), 32);
-    for (const QString& segredo : {digest, Senha::MD5Hex(digest), Senha::MD5Hex(QStringLiteral("segredo1"))}) {
+    for (const QString& segredo :
+         {digest, Senha::MD5Hex(digest), Senha::MD5Hex(QStringLiteral("segredo1"))}) {
         EXPECT_NE(mascara.compare(segredo, Qt::CaseInsensitive), 0);
         EXPECT_FALSE(segredo.contains(mascara, Qt::CaseInsensitive));
     }
-    EXPECT_FALSE(f.QRY->FindField(QStringLiteral("dsSenha")).has_value()) << "the list never reads digests";
+    EXPECT_FALSE(f.QRY->FindField(QStringLiteral("dsSenha")).has_value())
+            << "the list never reads digests";
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     EXPECT_EQ(coluna(bia, "dsSenha").toString(), digest);
     EXPECT_NE(f.edtSenha->text(), mascara) << "a new placeholder each time a user is shown";
@@ -209,7 +226,9 @@ TEST_F(Usuarios, ANewPasswordForSomeoneElseExpiresAtOnce) {
         f.edtSenha->setText(QStringLiteral("Trocada#9"));
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
         EXPECT_EQ(data(c.pessoa, "dtVencimentoSenha"), c.vencimento) << c.login;
-        EXPECT_EQ(Senha::Verifica(QStringLiteral("Trocada#9"), coluna(c.pessoa, "dsSenha").toString()), Senha::Resultado::Confere);
+        EXPECT_EQ(Senha::Verifica(QStringLiteral("Trocada#9"),
+                                  coluna(c.pessoa, "dsSenha").toString()),
+                  Senha::Resultado::Confere);
     }
 }
 
@@ -226,16 +245,20 @@ TEST_F(Usuarios, ExpiryAndInactiveDatesOnUpdate) {
         bool avisa;
     };
     const Caso casos[] = {
-        {"one year ahead stays", "03/06/2025", "  /  /    ", QDate(2025, 6, 3), QDate(), false},
-        {"beyond a year is brought back", "04/07/2025", "10/06/2024", QDate(2025, 6, 3), QDate(2024, 6, 10), true},
-        {"blank is no expiry", "  /  /    ", "  /  /    ", QDate(), QDate(), false},
+            {"one year ahead stays", "03/06/2025", "  /  /    ", QDate(2025, 6, 3), QDate(), false},
+            {"beyond a year is brought back", "04/07/2025", "10/06/2024", QDate(2025, 6, 3),
+             QDate(2024, 6, 10), true},
+            {"blank is no expiry", "  /  /    ", "  /  /    ", QDate(), QDate(), false},
     };
     for (const Caso& c : casos) {
         TfrmCadUsuario f;
         altera(f, QStringLiteral("BIA"));
         f.EdtDtVencimentoSenha->setText(QString::fromLatin1(c.vencimento));
         f.EdtDtInativo->setText(QString::fromLatin1(c.inativo));
-        if (c.avisa) dialogs->answer(mrOk, QStringLiteral("O vencimento da senha será ajustado para no máximo 1 ano!"));
+        if (c.avisa)
+            dialogs->answer(
+                    mrOk,
+                    QStringLiteral("O vencimento da senha será ajustado para no máximo 1 ano!"));
         const size_t antes = dialogs->messages.size();
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
         EXPECT_EQ(dialogs->messages.size() - antes, c.avisa ? 1u : 0u) << c.nome;
@@ -254,7 +277,8 @@ TEST_F(Usuarios, TheExpiryIsBroughtBackWhenTheCursorLeavesIt) {
     f.activateWindow();
     f.EdtDtVencimentoSenha->setFocus();
     f.EdtDtVencimentoSenha->setText(QStringLiteral("01/01/2030"));
-    dialogs->answer(mrOk, QStringLiteral("O vencimento da senha será ajustado para no máximo 1 ano!"));
+    dialogs->answer(mrOk,
+                    QStringLiteral("O vencimento da senha será ajustado para no máximo 1 ano!"));
     QFocusEvent saida(QEvent::FocusOut);
     QApplication::sendEvent(f.EdtDtVencimentoSenha, &saida);
     EXPECT_EQ(f.EdtDtVencimentoSenha->text(), QStringLiteral("03/06/2025"));
@@ -274,14 +298,16 @@ TEST_F(Usuarios, WhatTheSaveRefuses) {
         MsgIcon icone;
     };
     const Caso casos[] = {
-        {"a login another user has, in any case", "ANA", "", "", false, false,
-         "Já existe um usuário com o login 'ANA'. Não é possível gravar.", MsgIcon::Error},
-        {"an impossible inactive date", "BIA", "31/02/2024", "", false, false, "A data do campo 'Inativo Desde' está errada!",
-         MsgIcon::Error},
-        {"an impossible expiry", "BIA", "", "31/02/2024", false, false, "A data do campo 'Vencimento da Senha' está errada!",
-         MsgIcon::Error},
-        {"no shop", "BIA", "", "", true, false, "Informe a loja do usuário!", MsgIcon::Information},
-        {"no function", "BIA", "", "", false, true, "Informe a função do usuário!", MsgIcon::Information},
+            {"a login another user has, in any case", "ANA", "", "", false, false,
+             "Já existe um usuário com o login 'ANA'. Não é possível gravar.", MsgIcon::Error},
+            {"an impossible inactive date", "BIA", "31/02/2024", "", false, false,
+             "A data do campo 'Inativo Desde' está errada!", MsgIcon::Error},
+            {"an impossible expiry", "BIA", "", "31/02/2024", false, false,
+             "A data do campo 'Vencimento da Senha' está errada!", MsgIcon::Error},
+            {"no shop", "BIA", "", "", true, false, "Informe a loja do usuário!",
+             MsgIcon::Information},
+            {"no function", "BIA", "", "", false, true, "Informe a função do usuário!",
+             MsgIcon::Information},
     };
     for (const Caso& c : casos) {
         TfrmCadUsuario f;
@@ -314,7 +340,8 @@ TEST_F(Usuarios, KeepingOrRecasingOnesOwnLoginIsAllowed) {
     criaPessoa(QStringLiteral("BIANCA"));
     TfrmCadUsuario f;
     f.show();
-    dialogs->answer(mrOk, QStringLiteral("Já existe um usuário com o login 'BIA'. Não é possível gravar."));
+    dialogs->answer(
+            mrOk, QStringLiteral("Já existe um usuário com o login 'BIA'. Não é possível gravar."));
     inclui(f, QStringLiteral("BIANCA"), QStringLiteral("BIA"), QStringLiteral("x"));
     EXPECT_EQ(contaLinhas(QStringLiteral("segUsuario")), 1);
 }
@@ -322,11 +349,18 @@ TEST_F(Usuarios, KeepingOrRecasingOnesOwnLoginIsAllowed) {
 // ------------------------------------------------------------- locations
 
 TEST_F(Usuarios, ShopsFollowTheRegionAndServicePointsTheShop) {
-    const int norte = scalar(QStringLiteral("INSERT INTO tbgRegiao (nmRegiao) VALUES ('NORTE') RETURNING idRegiao")).toInt();
-    const int sul = scalar(QStringLiteral("INSERT INTO tbgRegiao (nmRegiao) VALUES ('SUL') RETURNING idRegiao")).toInt();
+    const int norte =
+            scalar(QStringLiteral(
+                           "INSERT INTO tbgRegiao (nmRegiao) VALUES ('NORTE') RETURNING idRegiao"))
+                    .toInt();
+    const int sul =
+            scalar(QStringLiteral(
+                           "INSERT INTO tbgRegiao (nmRegiao) VALUES ('SUL') RETURNING idRegiao"))
+                    .toInt();
     const int belem = criaLoja(QStringLiteral("BELÉM"), norte);
     criaLoja(QStringLiteral("PORTO ALEGRE"), sul);
-    exec(QStringLiteral("INSERT INTO tbgUnidade (cdUnidade, nmUnidade, idLoja) VALUES (1, 'QUIOSQUE DOCAS', :l)"),
+    exec(QStringLiteral("INSERT INTO tbgUnidade (cdUnidade, nmUnidade, idLoja) VALUES (1, "
+                        "'QUIOSQUE DOCAS', :l)"),
          {{QStringLiteral("l"), belem}});
     TfrmCadUsuario f;
     f.show();
@@ -336,16 +370,20 @@ TEST_F(Usuarios, ShopsFollowTheRegionAndServicePointsTheShop) {
         for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
         return out;
     };
-    EXPECT_EQ(itens(f.cmbRegiao), (QStringList{QStringLiteral("-- TODAS AS REGIÕES"), QStringLiteral("NORTE"), QStringLiteral("SUL")}));
-    EXPECT_EQ(itens(f.cmbLoja), (QStringList{QStringLiteral("- TODAS AS LOJAS -"), QStringLiteral("BELÉM"), QStringLiteral("LOJA MATRIZ"),
-                                             QStringLiteral("PORTO ALEGRE")}));
+    EXPECT_EQ(itens(f.cmbRegiao), (QStringList{QStringLiteral("-- TODAS AS REGIÕES"),
+                                               QStringLiteral("NORTE"), QStringLiteral("SUL")}));
+    EXPECT_EQ(itens(f.cmbLoja),
+              (QStringList{QStringLiteral("- TODAS AS LOJAS -"), QStringLiteral("BELÉM"),
+                           QStringLiteral("LOJA MATRIZ"), QStringLiteral("PORTO ALEGRE")}));
     f.cmbRegiao->setCurrentIndex(1);
     emit f.cmbRegiao->activated(1);
-    EXPECT_EQ(itens(f.cmbLoja), (QStringList{QStringLiteral("- TODAS AS LOJAS -"), QStringLiteral("BELÉM")}));
+    EXPECT_EQ(itens(f.cmbLoja),
+              (QStringList{QStringLiteral("- TODAS AS LOJAS -"), QStringLiteral("BELÉM")}));
     EXPECT_EQ(itens(f.cmbUnidade), QStringList{QStringLiteral("- UNIDADE DO USUÁRIO -")});
     f.cmbLoja->setCurrentIndex(1);
     emit f.cmbLoja->activated(1);
-    EXPECT_EQ(itens(f.cmbUnidade), (QStringList{QStringLiteral("- UNIDADE DO USUÁRIO -"), QStringLiteral("QUIOSQUE DOCAS")}));
+    EXPECT_EQ(itens(f.cmbUnidade), (QStringList{QStringLiteral("- UNIDADE DO USUÁRIO -"),
+                                                QStringLiteral("QUIOSQUE DOCAS")}));
 }
 
 TEST_F(Usuarios, TheFunctionCanBePickedInItsRegistration) {
@@ -358,7 +396,8 @@ TEST_F(Usuarios, TheFunctionCanBePickedInItsRegistration) {
         auto& funcoes = static_cast<TfrmCadFuncao&>(d);
         EXPECT_TRUE(funcoes.Secundaria);
         d.show();
-        EXPECT_TRUE(funcoes.QRY->Locate(QStringLiteral("nmFuncao"), QStringLiteral("OPTOMETRISTA")));
+        EXPECT_TRUE(
+                funcoes.QRY->Locate(QStringLiteral("nmFuncao"), QStringLiteral("OPTOMETRISTA")));
         funcoes.btnOKClick();
         return d.result();
     });
@@ -369,34 +408,42 @@ TEST_F(Usuarios, TheFunctionCanBePickedInItsRegistration) {
 }
 
 TEST_F(Usuarios, TheCorporateAccountIsOneOfTheActiveCorporateUsers) {
-    for (const auto& [id, nome, login, inativo] : {std::tuple{7, "CARLOS ROCHA", "crocha", false}, std::tuple{8, "ANTIGO", "antigo", true},
-                                                 std::tuple{9, "BRUNA DIAS", "bdias", false}}) {
-        exec(QStringLiteral("INSERT INTO dbCorporativo.TbgPessoa (idPessoa, nmPessoa) VALUES (:i, :n)"),
+    for (const auto& [id, nome, login, inativo] :
+         {std::tuple{7, "CARLOS ROCHA", "crocha", false}, std::tuple{8, "ANTIGO", "antigo", true},
+          std::tuple{9, "BRUNA DIAS", "bdias", false}}) {
+        exec(QStringLiteral(
+                     "INSERT INTO dbCorporativo.TbgPessoa (idPessoa, nmPessoa) VALUES (:i, :n)"),
              {{QStringLiteral("i"), id}, {QStringLiteral("n"), QString::fromUtf8(nome)}});
-        exec(QStringLiteral("INSERT INTO dbCorporativo.SegUsuario (idPessoa, nmLogin, dtInativo) VALUES (:i, :l, :d)"),
-             {{QStringLiteral("i"), id}, {QStringLiteral("l"), QString::fromUtf8(login)},
-              {QStringLiteral("d"), inativo ? QVariant(QDateTime(QDate(2023, 1, 1), QTime(0, 0))) : QVariant()}});
+        exec(QStringLiteral("INSERT INTO dbCorporativo.SegUsuario (idPessoa, nmLogin, dtInativo) "
+                            "VALUES (:i, :l, :d)"),
+             {{QStringLiteral("i"), id},
+              {QStringLiteral("l"), QString::fromUtf8(login)},
+              {QStringLiteral("d"),
+               inativo ? QVariant(QDateTime(QDate(2023, 1, 1), QTime(0, 0))) : QVariant()}});
     }
     const int bia = usuario(QStringLiteral("BEATRIZ LIMA"), QStringLiteral("BIA"));
     TfrmCadUsuario f;
     altera(f, QStringLiteral("BIA"));
     QStringList itens;
     for (int i = 0; i < f.cmbUsuario->count(); ++i) itens << f.cmbUsuario->itemText(i);
-    EXPECT_EQ(itens, (QStringList{QStringLiteral("- USUÁRIO NO 'dbCorporativo' -"), QStringLiteral("bdias - BRUNA DIAS"),
+    EXPECT_EQ(itens, (QStringList{QStringLiteral("- USUÁRIO NO 'dbCorporativo' -"),
+                                  QStringLiteral("bdias - BRUNA DIAS"),
                                   QStringLiteral("crocha - CARLOS ROCHA")}));
     f.cmbUsuario->setCurrentIndex(2);
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     EXPECT_EQ(coluna(bia, "idUsuarioCorporativo").toInt(), 7);
 
     // Found by the login of that account.
-    f.cmbLocalizaPor->setCurrentIndex(f.cmbLocalizaPor->findText(QStringLiteral("Conta do Pelquar")));
+    f.cmbLocalizaPor->setCurrentIndex(
+            f.cmbLocalizaPor->findText(QStringLiteral("Conta do Pelquar")));
     f.EdtTextoLocaliza->setText(QStringLiteral("CARLOS"));
     QTest::mouseClick(f.BtnLocaliza, Qt::LeftButton);
     EXPECT_EQ(f.QRY->RecordCount(), 0);
     f.EdtTextoLocaliza->setText(QStringLiteral("croc"));
     QTest::mouseClick(f.BtnLocaliza, Qt::LeftButton);
     ASSERT_EQ(f.QRY->RecordCount(), 1);
-    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("dsUsuario")).AsString(), QStringLiteral("BIA - BEATRIZ LIMA"));
+    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("dsUsuario")).AsString(),
+              QStringLiteral("BIA - BEATRIZ LIMA"));
 
     QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
     f.cmbUsuario->setCurrentIndex(0);
@@ -422,7 +469,8 @@ TEST_F(Usuarios, PickingAnotherPersonMovesTheUser) {
     EXPECT_TRUE(coluna(antiga, "nmLogin").isNull());
     EXPECT_EQ(coluna(nova, "nmLogin").toString(), QStringLiteral("BIA"));
     EXPECT_EQ(gruposDe(nova), QList<int>{g});
-    EXPECT_EQ(chaves(QStringLiteral("SELECT idLoja FROM segUsuarioLoja WHERE idPessoa = :k"), nova), QList<int>{lojaMatriz});
+    EXPECT_EQ(chaves(QStringLiteral("SELECT idLoja FROM segUsuarioLoja WHERE idPessoa = :k"), nova),
+              QList<int>{lojaMatriz});
     EXPECT_EQ(f.ChaveID, nova);
 }
 
@@ -433,7 +481,8 @@ TEST_F(Usuarios, GroupsPage) {
     const int bia = usuario(QStringLiteral("BEATRIZ LIMA"), QStringLiteral("BIA"));
     const int caixas = criaGrupo(QStringLiteral("CAIXAS"));
     const int gerentes = criaGrupo(QStringLiteral("GERENTES"));
-    exec(QStringLiteral("UPDATE segGrupo SET dsGrupo = '  Gerentes de loja  ' WHERE idGrupo = :g"), {{QStringLiteral("g"), gerentes}});
+    exec(QStringLiteral("UPDATE segGrupo SET dsGrupo = '  Gerentes de loja  ' WHERE idGrupo = :g"),
+         {{QStringLiteral("g"), gerentes}});
     TfrmCadUsuario f;
     mostra(f, QStringLiteral("BIA"));
     f.pgcDados->setCurrentWidget(f.tbsGrupos);
@@ -447,8 +496,10 @@ TEST_F(Usuarios, GroupsPage) {
     EXPECT_EQ(textos(aba.lista), QStringList{QStringLiteral("CAIXAS")});
 
     QTest::mouseClick(aba.chbExibirTodos, Qt::LeftButton);
-    EXPECT_EQ(textos(aba.lista).mid(0, 2), (QStringList{QStringLiteral("CAIXAS"), QStringLiteral("GERENTES")}));
-    EXPECT_EQ(item(aba.lista, QStringLiteral("GERENTES"))->text(1), QStringLiteral("Gerentes de loja"));
+    EXPECT_EQ(textos(aba.lista).mid(0, 2),
+              (QStringList{QStringLiteral("CAIXAS"), QStringLiteral("GERENTES")}));
+    EXPECT_EQ(item(aba.lista, QStringLiteral("GERENTES"))->text(1),
+              QStringLiteral("Gerentes de loja"));
     item(aba.lista, QStringLiteral("GERENTES"))->setCheckState(0, Qt::Checked);
     item(aba.lista, QStringLiteral("CAIXAS"))->setCheckState(0, Qt::Unchecked);
     EXPECT_TRUE(item(aba.lista, QStringLiteral("GERENTES"))->font(0).bold());
@@ -483,8 +534,10 @@ TEST_F(Usuarios, AFailedGroupsWriteLeavesTheUserAsHeWas) {
     TAbaAtribuicao& aba = *f.tbsGrupos;
     QTest::mouseClick(aba.chbExibirTodos, Qt::LeftButton);
     item(aba.lista, QStringLiteral("ATENDENTES"))->setCheckState(0, Qt::Checked);
-    exec(QStringLiteral("DELETE FROM segOperacaoGrupo WHERE idGrupo = :g"), {{QStringLiteral("g"), atendentes}});
-    exec(QStringLiteral("DELETE FROM segGrupo WHERE idGrupo = :g"), {{QStringLiteral("g"), atendentes}});
+    exec(QStringLiteral("DELETE FROM segOperacaoGrupo WHERE idGrupo = :g"),
+         {{QStringLiteral("g"), atendentes}});
+    exec(QStringLiteral("DELETE FROM segGrupo WHERE idGrupo = :g"),
+         {{QStringLiteral("g"), atendentes}});
     dialogs->answer(mrOk, QStringLiteral("Erro: "));
     QTest::mouseClick(aba.btnGravar, Qt::LeftButton);
     EXPECT_EQ(ultimaMensagem().icon, MsgIcon::Error);
@@ -583,15 +636,21 @@ TEST_F(Usuarios, ShopsPageKeepsTheShopsItDoesNotList) {
     item(aba.lista, QStringLiteral("BAIRRO"))->setCheckState(0, Qt::Checked);
     item(aba.lista, QStringLiteral("CENTRO"))->setCheckState(0, Qt::Unchecked);
     QTest::mouseClick(aba.btnGravar, Qt::LeftButton);
-    EXPECT_EQ(chaves(QStringLiteral("SELECT idLoja FROM segUsuarioLoja WHERE idPessoa = :k ORDER BY idLoja"), bia),
-              (QList<int>{bairro, semGerente}));
+    EXPECT_EQ(
+            chaves(QStringLiteral(
+                           "SELECT idLoja FROM segUsuarioLoja WHERE idPessoa = :k ORDER BY idLoja"),
+                   bia),
+            (QList<int>{bairro, semGerente}));
 }
 
 TEST_F(Usuarios, CentresPage) {
     const int bia = usuario(QStringLiteral("BEATRIZ LIMA"), QStringLiteral("BIA"));
-    const int surfacagem = scalar(QStringLiteral("INSERT INTO labCentroResponsabilidade (nmCentroResponsabilidade, "
-                                                 "dsCentroResponsabilidade) VALUES ('SURFAÇAGEM', 'Lentes') RETURNING "
-                                                 "idCentroResponsabilidade")).toInt();
+    const int surfacagem =
+            scalar(QStringLiteral(
+                           "INSERT INTO labCentroResponsabilidade (nmCentroResponsabilidade, "
+                           "dsCentroResponsabilidade) VALUES ('SURFAÇAGEM', 'Lentes') RETURNING "
+                           "idCentroResponsabilidade"))
+                    .toInt();
     TfrmCadUsuario f;
     mostra(f, QStringLiteral("BIA"));
     f.pgcDados->setCurrentWidget(f.tbsCentro);
@@ -600,7 +659,9 @@ TEST_F(Usuarios, CentresPage) {
     QTest::mouseClick(aba.chbExibirTodos, Qt::LeftButton);
     item(aba.lista, QStringLiteral("SURFAÇAGEM"))->setCheckState(0, Qt::Checked);
     QTest::mouseClick(aba.btnGravar, Qt::LeftButton);
-    EXPECT_EQ(chaves(QStringLiteral("SELECT idCentroResponsabilidade FROM labUsuarioCentro WHERE idPessoa = :k"), bia),
+    EXPECT_EQ(chaves(QStringLiteral("SELECT idCentroResponsabilidade FROM labUsuarioCentro WHERE "
+                                    "idPessoa = :k"),
+                     bia),
               QList<int>{surfacagem});
     EXPECT_EQ(textos(aba.lista), QStringList{QStringLiteral("SURFAÇAGEM")});
 }
@@ -612,20 +673,24 @@ TEST_F(Usuarios, CentresPage) {
 TEST_F(Usuarios, TheMenuFollowsAtTheNextLogin) {
     logaCom({Seguranca::OperacaoUsuariosDosGrupos});
     const int admin = Local->idUsuario;
-    exec(QStringLiteral("INSERT INTO segOperacao (cdOperacao, nmOperacao) VALUES (100000059, 'Mapa de Vendas')"));
+    exec(QStringLiteral("INSERT INTO segOperacao (cdOperacao, nmOperacao) VALUES (100000059, 'Mapa "
+                        "de Vendas')"));
     const int g = criaGrupo(QStringLiteral("SUPERVISORES"));
     concede(g, 100000059);
     criaPessoa(QStringLiteral("DANI COSTA"));
     {
         TfrmCadUsuario f;
         f.show();
-        inclui(f, QStringLiteral("DANI COSTA"), QStringLiteral("DANI"), QStringLiteral("Dani2024!"));
+        inclui(f, QStringLiteral("DANI COSTA"), QStringLiteral("DANI"),
+               QStringLiteral("Dani2024!"));
         f.pgcDados->setCurrentWidget(f.tbsGrupos);
         QTest::mouseClick(f.tbsGrupos->chbExibirTodos, Qt::LeftButton);
         item(f.tbsGrupos->lista, QStringLiteral("SUPERVISORES"))->setCheckState(0, Qt::Checked);
         QTest::mouseClick(f.tbsGrupos->btnGravar, Qt::LeftButton);
     }
-    const int dani = scalar(QStringLiteral("SELECT idPessoa FROM segUsuario WHERE nmLogin = 'DANI'")).toInt();
+    const int dani =
+            scalar(QStringLiteral("SELECT idPessoa FROM segUsuario WHERE nmLogin = 'DANI'"))
+                    .toInt();
     QAction* mapa = itemDeMenu(100000059);
     Local->DesabilitaOperacoes(janelaPrincipal.get());
     EXPECT_FALSE(mapa->isEnabled()) << "the administrator does not have it";
@@ -664,7 +729,8 @@ TEST_F(Usuarios, PickModeReturnsTheUserAndItsDescription) {
     });
     ASSERT_EQ(Local->ShowModal(f), mrOk);
     EXPECT_EQ(f.ChaveID, bia);
-    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("dsUsuario")).AsString().trimmed(), QStringLiteral("BIA - BEATRIZ LIMA"));
+    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("dsUsuario")).AsString().trimmed(),
+              QStringLiteral("BIA - BEATRIZ LIMA"));
 }
 
 // A form that opens this one by class name may ask for one user alone.

@@ -38,12 +38,16 @@ protected:
         daFuncao(caio, gerente);
     }
     void daFuncao(int usuario, QVariant funcao) {
-        exec(u"UPDATE segUsuario SET idFuncao = :f WHERE idPessoa = :p"_s, {{u"f"_s, funcao}, {u"p"_s, usuario}});
+        exec(u"UPDATE segUsuario SET idFuncao = :f WHERE idPessoa = :p"_s,
+             {{u"f"_s, funcao}, {u"p"_s, usuario}});
     }
     QVariant funcaoDe(int usuario) {
-        return scalar(u"SELECT idFuncao FROM segUsuario WHERE idPessoa = :p"_s, {{u"p"_s, usuario}});
+        return scalar(u"SELECT idFuncao FROM segUsuario WHERE idPessoa = :p"_s,
+                      {{u"p"_s, usuario}});
     }
-    void escolhe(TfrmCadUsuarioFuncao& f, const QString& funcao) { f.LsvGrupo->setCurrentItem(usuarioNaLista(f.LsvGrupo, funcao)); }
+    void escolhe(TfrmCadUsuarioFuncao& f, const QString& funcao) {
+        f.LsvGrupo->setCurrentItem(usuarioNaLista(f.LsvGrupo, funcao));
+    }
 
     int vendedor = 0, gerente = 0;
     int ana = 0, bia = 0, caio = 0;
@@ -55,7 +59,8 @@ TEST_F(UsuariosDaFuncao, TickingMovesAUserUntickingLeavesHimWithoutFunction) {
     EXPECT_EQ(f.windowTitle(), u"Cadastro de Usuários do Grupo"_s);
     EXPECT_EQ(f.lblGrupo->text(), u"Selecione uma Funcao:"_s);
     EXPECT_EQ(textosDaLista(f.LsvGrupo), (QStringList{u"GERENTE"_s, u"VENDEDOR"_s}));
-    EXPECT_EQ(textosDaLista(f.lsvDetalhe), QStringList{u"CAIO - CAIO PRADO"_s}) << "the first function, its users only";
+    EXPECT_EQ(textosDaLista(f.lsvDetalhe), QStringList{u"CAIO - CAIO PRADO"_s})
+            << "the first function, its users only";
     QTest::mouseClick(f.ChbSomenteSelecionados, Qt::LeftButton);
     usuarioNaLista(f.lsvDetalhe, u"ANA - ANA SOUZA"_s)->setCheckState(0, Qt::Checked);
     usuarioNaLista(f.lsvDetalhe, u"BIA - BEATRIZ LIMA"_s)->setCheckState(0, Qt::Checked);
@@ -65,7 +70,8 @@ TEST_F(UsuariosDaFuncao, TickingMovesAUserUntickingLeavesHimWithoutFunction) {
     EXPECT_EQ(funcaoDe(bia).toInt(), gerente);
     EXPECT_TRUE(funcaoDe(caio).isNull());
     QTest::mouseClick(f.ChbSomenteSelecionados, Qt::LeftButton);
-    EXPECT_EQ(textosDaLista(f.lsvDetalhe), (QStringList{u"ANA - ANA SOUZA"_s, u"BIA - BEATRIZ LIMA"_s}));
+    EXPECT_EQ(textosDaLista(f.lsvDetalhe),
+              (QStringList{u"ANA - ANA SOUZA"_s, u"BIA - BEATRIZ LIMA"_s}));
     escolhe(f, u"VENDEDOR"_s);
     EXPECT_EQ(textosDaLista(f.lsvDetalhe), QStringList()) << "Ana left her former function";
 }
@@ -113,12 +119,13 @@ TEST_F(UsuariosDaFuncao, TheProcedureTakesOneUsersKeyAsAnInteger) {
         bool aceito;
     };
     const Caso casos[] = {
-        {"a key as text", QString::number(bia), gerente, false},
-        {"a list of keys", QString::number(bia) + u", "_s + QString::number(caio), gerente, false},
-        {"a function that is not there", bia, gerente + 100, false},
-        {"a user that is not there", caio + 100, gerente, false},
-        {"an integer key", bia, gerente, true},
-        {"no function", caio, QVariant(), true},
+            {"a key as text", QString::number(bia), gerente, false},
+            {"a list of keys", QString::number(bia) + u", "_s + QString::number(caio), gerente,
+             false},
+            {"a function that is not there", bia, gerente + 100, false},
+            {"a user that is not there", caio + 100, gerente, false},
+            {"an integer key", bia, gerente, true},
+            {"no function", caio, QVariant(), true},
     };
     for (const Caso& k : casos) {
         db::StoredProc sp(&conn(), u"SPUUsuarioFuncao"_s);

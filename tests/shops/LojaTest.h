@@ -27,37 +27,51 @@ protected:
         campinas = cidade(QStringLiteral("Campinas"));
         centro = bairro(QStringLiteral("Centro"), campinas);
         rua = logradouro(QStringLiteral("Rua das Flores"), centro, QStringLiteral("13010000"));
-        exec(QStringLiteral("INSERT INTO dbTUVOR.tbFilial (idFilial, nmFilial, idEmpresa) VALUES (7, 'FILIAL CAMPINAS', 110)"));
-        exec(QStringLiteral("INSERT INTO dbTUVOR.tbFilial (idFilial, nmFilial, idEmpresa) VALUES (8, 'FILIAL OUTRA EMPRESA', 999)"));
+        exec(QStringLiteral("INSERT INTO dbTUVOR.tbFilial (idFilial, nmFilial, idEmpresa) VALUES "
+                            "(7, 'FILIAL CAMPINAS', 110)"));
+        exec(QStringLiteral("INSERT INTO dbTUVOR.tbFilial (idFilial, nmFilial, idEmpresa) VALUES "
+                            "(8, 'FILIAL OUTRA EMPRESA', 999)"));
     }
 
     int regiao(const QString& nome) {
-        return scalar(QStringLiteral("INSERT INTO tbgRegiao (nmRegiao) VALUES (:n) RETURNING idRegiao"), {{QStringLiteral("n"), nome}})
-            .toInt();
+        return scalar(QStringLiteral(
+                              "INSERT INTO tbgRegiao (nmRegiao) VALUES (:n) RETURNING idRegiao"),
+                      {{QStringLiteral("n"), nome}})
+                .toInt();
     }
 
     // A user that can be a shop's responsible.
     int usuario(const QString& nome) {
-        const int id = scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa) VALUES (:n) RETURNING idPessoa"), {{QStringLiteral("n"), nome}})
-                           .toInt();
+        const int id =
+                scalar(QStringLiteral(
+                               "INSERT INTO tbgPessoa (nmPessoa) VALUES (:n) RETURNING idPessoa"),
+                       {{QStringLiteral("n"), nome}})
+                        .toInt();
         exec(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin) VALUES (:id, :l)"),
              {{QStringLiteral("id"), id}, {QStringLiteral("l"), QStringLiteral("u%1").arg(id)}});
         return id;
     }
 
     // A shop written straight to the table.
-    int lojaDireta(int codigo, const QString& nome, const QVariant& idRegiao = {}, const QVariant& idResponsavel = {},
-                   const QVariant& idPessoaJuridica = {}, int tipo = 1) {
-        return scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja, idRegiao, idResponsavel, idPessoaJuridica, idTipoLoja) "
+    int lojaDireta(int codigo, const QString& nome, const QVariant& idRegiao = {},
+                   const QVariant& idResponsavel = {}, const QVariant& idPessoaJuridica = {},
+                   int tipo = 1) {
+        return scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja, idRegiao, "
+                                     "idResponsavel, idPessoaJuridica, idTipoLoja) "
                                      "VALUES (:cd, :nm, :r, :u, :pj, :t) RETURNING idLoja"),
-                      {{QStringLiteral("cd"), codigo}, {QStringLiteral("nm"), nome}, {QStringLiteral("r"), idRegiao},
-                       {QStringLiteral("u"), idResponsavel}, {QStringLiteral("pj"), idPessoaJuridica}, {QStringLiteral("t"), tipo}})
-            .toInt();
+                      {{QStringLiteral("cd"), codigo},
+                       {QStringLiteral("nm"), nome},
+                       {QStringLiteral("r"), idRegiao},
+                       {QStringLiteral("u"), idResponsavel},
+                       {QStringLiteral("pj"), idPessoaJuridica},
+                       {QStringLiteral("t"), tipo}})
+                .toInt();
     }
 
     QVariant campoLoja(int idLoja, const QString& coluna) {
         // Column names here are the tests' own constants.
-        return scalar(QStringLiteral("SELECT %1 FROM tbgLoja WHERE idLoja = :id").arg(coluna), {{QStringLiteral("id"), idLoja}});
+        return scalar(QStringLiteral("SELECT %1 FROM tbgLoja WHERE idLoja = :id").arg(coluna),
+                      {{QStringLiteral("id"), idLoja}});
     }
 
     // A new shop on the data tab.
@@ -91,13 +105,15 @@ protected:
         escolhe(f.cmbBairro, centro);
         escolhe(f.cmbLogradouro, rua);
         f.edtNumero->setText(QStringLiteral("100"));
-        if (f.PossuiParametrosFiscais()) f.mmoSignAC->setPlainText(QStringLiteral("ASSINATURA DA LOJA"));
+        if (f.PossuiParametrosFiscais())
+            f.mmoSignAC->setPlainText(QStringLiteral("ASSINATURA DA LOJA"));
     }
 
     void grava(TfrmCadLoja& f) { QTest::mouseClick(f.tbtGrava, Qt::LeftButton); }
 
     // A shop saved through the form by a holder of the fiscal operation; returns its key.
-    int lojaPeloFormulario(int codigo, int nCnpj, const std::function<void(TfrmCadLoja&)>& ajusta = {}) {
+    int lojaPeloFormulario(int codigo, int nCnpj,
+                           const std::function<void(TfrmCadLoja&)>& ajusta = {}) {
         TfrmCadLoja f;
         inclui(f);
         preencheValido(f, codigo, nCnpj);

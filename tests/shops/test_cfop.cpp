@@ -25,22 +25,36 @@ struct LinhaCFOP {
 class CFOP : public PersonsTest {
 protected:
     int idCFOP(const QString& cd) {
-        return scalar(QStringLiteral("SELECT idCFOP FROM fisCFOP WHERE cdCFOP = :cd"), {{QStringLiteral("cd"), cd}}).toInt();
+        return scalar(QStringLiteral("SELECT idCFOP FROM fisCFOP WHERE cdCFOP = :cd"),
+                      {{QStringLiteral("cd"), cd}})
+                .toInt();
     }
     int idCSOSN(const QString& cd) {
-        return scalar(QStringLiteral("SELECT idCSOSN FROM fisCSOSN WHERE cdCSOSN = :cd"), {{QStringLiteral("cd"), cd}}).toInt();
+        return scalar(QStringLiteral("SELECT idCSOSN FROM fisCSOSN WHERE cdCSOSN = :cd"),
+                      {{QStringLiteral("cd"), cd}})
+                .toInt();
     }
     int idPIS(const QString& cd) {
-        return scalar(QStringLiteral("SELECT idCSTPIS FROM fisCSTPIS WHERE cdCSTPIS = :cd"), {{QStringLiteral("cd"), cd}}).toInt();
+        return scalar(QStringLiteral("SELECT idCSTPIS FROM fisCSTPIS WHERE cdCSTPIS = :cd"),
+                      {{QStringLiteral("cd"), cd}})
+                .toInt();
     }
     int idCOFINS(const QString& cd) {
-        return scalar(QStringLiteral("SELECT idCSTCOFINS FROM fisCSTCOFINS WHERE cdCSTCOFINS = :cd"), {{QStringLiteral("cd"), cd}}).toInt();
+        return scalar(QStringLiteral(
+                              "SELECT idCSTCOFINS FROM fisCSTCOFINS WHERE cdCSTCOFINS = :cd"),
+                      {{QStringLiteral("cd"), cd}})
+                .toInt();
     }
     LinhaCFOP linha(const QString& cd) {
         const db::ResultSet r = conn().execute(
-            QStringLiteral("SELECT cdCFOP, dsCFOP, flEntrada, flDesativado, flDevolucao, idRemetenteCFOP, idCSOSNPJSN, idCSOSNPJ, "
-                           "idCSOSNPF, idCSTPIS, idCSTCOFINS FROM fisCFOP WHERE cdCFOP = :cd"),
-            [&] { db::Params p; p.ParamByName(QStringLiteral("cd")).Value = cd; return p; }());
+                QStringLiteral("SELECT cdCFOP, dsCFOP, flEntrada, flDesativado, flDevolucao, "
+                               "idRemetenteCFOP, idCSOSNPJSN, idCSOSNPJ, "
+                               "idCSOSNPF, idCSTPIS, idCSTCOFINS FROM fisCFOP WHERE cdCFOP = :cd"),
+                [&] {
+                    db::Params p;
+                    p.ParamByName(QStringLiteral("cd")).Value = cd;
+                    return p;
+                }());
         LinhaCFOP l;
         if (r.rowCount() != 1) {
             ADD_FAILURE() << "no CFOP " << cd.toStdString();
@@ -62,11 +76,14 @@ protected:
     // Codes beyond the seeded ones, so the list has more than 100 rows.
     void maisCodigos(int quantos) {
         for (int i = 0; i < quantos; ++i)
-            exec(QStringLiteral("INSERT INTO fisCFOP (cdCFOP, dsCFOP, idRemetenteCFOP, flEntrada) VALUES (:cd, :ds, 3, 0)"),
-                 {{QStringLiteral("cd"), QString::number(7100 + i)}, {QStringLiteral("ds"), QStringLiteral("EXPORTAÇÃO %1").arg(i)}});
+            exec(QStringLiteral("INSERT INTO fisCFOP (cdCFOP, dsCFOP, idRemetenteCFOP, flEntrada) "
+                                "VALUES (:cd, :ds, 3, 0)"),
+                 {{QStringLiteral("cd"), QString::number(7100 + i)},
+                  {QStringLiteral("ds"), QStringLiteral("EXPORTAÇÃO %1").arg(i)}});
     }
     void desativa(const QString& cd) {
-        exec(QStringLiteral("UPDATE fisCFOP SET flDesativado = 1 WHERE cdCFOP = :cd"), {{QStringLiteral("cd"), cd}});
+        exec(QStringLiteral("UPDATE fisCFOP SET flDesativado = 1 WHERE cdCFOP = :cd"),
+             {{QStringLiteral("cd"), cd}});
     }
     // Puts the list on a code and starts editing it.
     void altera(TfrmCadCFOP& f, const QString& cd) {
@@ -80,7 +97,8 @@ protected:
 TEST_F(CFOP, TheShopSaleIsTheKeyTheSaleRoutinesName) {
     EXPECT_EQ(idCFOP(QStringLiteral("5102")), 261);
     // Codes added later get keys of their own past it.
-    exec(QStringLiteral("INSERT INTO fisCFOP (cdCFOP, dsCFOP, idRemetenteCFOP) VALUES ('5551', 'Venda de bem do ativo imobilizado', 1)"));
+    exec(QStringLiteral("INSERT INTO fisCFOP (cdCFOP, dsCFOP, idRemetenteCFOP) VALUES ('5551', "
+                        "'Venda de bem do ativo imobilizado', 1)"));
     EXPECT_GT(idCFOP(QStringLiteral("5551")), 261);
 }
 
@@ -99,8 +117,10 @@ TEST_F(CFOP, OpeningListsTheFirst100ActiveCodesByCode) {
     EXPECT_TRUE(codigos.contains(QStringLiteral("5405")));
     const QList<db::GridColumn>& colunas = f.dbg->datasetModel()->columns();
     ASSERT_EQ(colunas.size(), 2);
-    EXPECT_EQ(f.dbg->datasetModel()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("CFOP"));
-    EXPECT_EQ(f.dbg->datasetModel()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Descrição"));
+    EXPECT_EQ(f.dbg->datasetModel()->headerData(0, Qt::Horizontal).toString(),
+              QStringLiteral("CFOP"));
+    EXPECT_EQ(f.dbg->datasetModel()->headerData(1, Qt::Horizontal).toString(),
+              QStringLiteral("Descrição"));
 }
 
 TEST_F(CFOP, SearchMatchesCodesAsTypedAndDescriptionsAnywhere) {
@@ -115,18 +135,42 @@ TEST_F(CFOP, SearchMatchesCodesAsTypedAndDescriptionsAnywhere) {
         int quantos;
     };
     const Case casos[] = {
-        {"exact code", "Código", "5102", false, {QStringLiteral("5102")}, 1},
-        {"no wildcard is added to a code", "Código", "510", false, {}, 0},
-        {"typed % wildcard", "Código", "51%", false, {QStringLiteral("5102"), QStringLiteral("5152")}, 2},
-        {"typed _ wildcard skips the deactivated code", "Código", "6_02", false, {QStringLiteral("6102")}, 1},
-        {"deactivated code shown when asked", "Código", "6_02", true, {QStringLiteral("6102"), QStringLiteral("6202")}, 2},
-        {"a search is not limited to 100 rows", "Código", "7%", false, {}, 120},
-        {"a backslash is a character", "Código", "510\\", false, {}, 0},
-        {"a backslash before a wildcard leaves it a wildcard", "Código", "\\%", false, {}, 0},
-        {"description contains, any case and accent", "Descrição", "devolucao de COMPRA", true,
-         {QStringLiteral("5202"), QStringLiteral("5411"), QStringLiteral("6202"), QStringLiteral("6411")}, 4},
-        {"description without the deactivated code", "Descrição", "devolução de compra", false,
-         {QStringLiteral("5202"), QStringLiteral("5411"), QStringLiteral("6411")}, 3},
+            {"exact code", "Código", "5102", false, {QStringLiteral("5102")}, 1},
+            {"no wildcard is added to a code", "Código", "510", false, {}, 0},
+            {"typed % wildcard",
+             "Código",
+             "51%",
+             false,
+             {QStringLiteral("5102"), QStringLiteral("5152")},
+             2},
+            {"typed _ wildcard skips the deactivated code",
+             "Código",
+             "6_02",
+             false,
+             {QStringLiteral("6102")},
+             1},
+            {"deactivated code shown when asked",
+             "Código",
+             "6_02",
+             true,
+             {QStringLiteral("6102"), QStringLiteral("6202")},
+             2},
+            {"a search is not limited to 100 rows", "Código", "7%", false, {}, 120},
+            {"a backslash is a character", "Código", "510\\", false, {}, 0},
+            {"a backslash before a wildcard leaves it a wildcard", "Código", "\\%", false, {}, 0},
+            {"description contains, any case and accent",
+             "Descrição",
+             "devolucao de COMPRA",
+             true,
+             {QStringLiteral("5202"), QStringLiteral("5411"), QStringLiteral("6202"),
+              QStringLiteral("6411")},
+             4},
+            {"description without the deactivated code",
+             "Descrição",
+             "devolução de compra",
+             false,
+             {QStringLiteral("5202"), QStringLiteral("5411"), QStringLiteral("6411")},
+             3},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -143,20 +187,25 @@ TEST_F(CFOP, SearchMatchesCodesAsTypedAndDescriptionsAnywhere) {
 }
 
 TEST_F(CFOP, TheDataTabShowsTheCodeReadOnlyAndItsTaxSettings) {
-    exec(QStringLiteral("UPDATE fisCFOP SET idCSOSNPJSN = :a, idCSOSNPJ = :b, idCSOSNPF = :c, idCSTPIS = :p, flDevolucao = 1 "
+    exec(QStringLiteral("UPDATE fisCFOP SET idCSOSNPJSN = :a, idCSOSNPJ = :b, idCSOSNPF = :c, "
+                        "idCSTPIS = :p, flDevolucao = 1 "
                         "WHERE cdCFOP = '2202'"),
-         {{QStringLiteral("a"), idCSOSN(QStringLiteral("900"))}, {QStringLiteral("b"), idCSOSN(QStringLiteral("101"))},
-          {QStringLiteral("c"), idCSOSN(QStringLiteral("500"))}, {QStringLiteral("p"), idPIS(QStringLiteral("98"))}});
+         {{QStringLiteral("a"), idCSOSN(QStringLiteral("900"))},
+          {QStringLiteral("b"), idCSOSN(QStringLiteral("101"))},
+          {QStringLiteral("c"), idCSOSN(QStringLiteral("500"))},
+          {QStringLiteral("p"), idPIS(QStringLiteral("98"))}});
     TfrmCadCFOP f;
     f.show();
     // The combos come in code order after their caption item.
     ASSERT_EQ(f.cmbDest1->count(), 11);
     EXPECT_EQ(f.cmbDest1->itemText(0), QStringLiteral("- CSOSN -"));
-    EXPECT_EQ(f.cmbDest1->itemText(1), QStringLiteral("101 - Tributada pelo Simples Nacional com permissão de crédito"));
+    EXPECT_EQ(f.cmbDest1->itemText(1),
+              QStringLiteral("101 - Tributada pelo Simples Nacional com permissão de crédito"));
     EXPECT_EQ(f.cmbDest1->itemText(10), QStringLiteral("900 - Outros"));
     ASSERT_EQ(f.cmbPIS->count(), 34);
     EXPECT_EQ(f.cmbPIS->itemText(0), QStringLiteral("- PIS -"));
-    EXPECT_EQ(f.cmbPIS->itemText(1), QStringLiteral("01 - Operação Tributável com Alíquota Básica"));
+    EXPECT_EQ(f.cmbPIS->itemText(1),
+              QStringLiteral("01 - Operação Tributável com Alíquota Básica"));
     EXPECT_EQ(f.cmbPIS->itemText(33), QStringLiteral("99 - Outras Operações"));
     EXPECT_EQ(f.cmbCOFINS->itemText(0), QStringLiteral("- COFINS -"));
     EXPECT_EQ(f.cmbCOFINS->count(), 34);
@@ -167,7 +216,9 @@ TEST_F(CFOP, TheDataTabShowsTheCodeReadOnlyAndItsTaxSettings) {
     EXPECT_EQ(f.pgcImpostos->currentWidget(), f.tbsCSTICMS);
     EXPECT_EQ(f.ChaveID, idCFOP(QStringLiteral("2202")));
     EXPECT_EQ(f.edtCodigo->text(), QStringLiteral("2202"));
-    EXPECT_EQ(f.mmoDescricao->toPlainText(), QStringLiteral("Devolução de venda de mercadoria adquirida ou recebida de terceiros"));
+    EXPECT_EQ(
+            f.mmoDescricao->toPlainText(),
+            QStringLiteral("Devolução de venda de mercadoria adquirida ou recebida de terceiros"));
     EXPECT_TRUE(f.chkEntrada->isChecked());
     EXPECT_TRUE(f.chkDevolucao->isChecked());
     EXPECT_FALSE(f.chkDesativado->isChecked());
@@ -180,10 +231,12 @@ TEST_F(CFOP, TheDataTabShowsTheCodeReadOnlyAndItsTaxSettings) {
 
     QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
     EXPECT_TRUE(f.tbsDados->isEnabled());
-    for (QWidget* w : std::initializer_list<QWidget*>{f.edtCodigo, f.mmoDescricao, f.chkEntrada, f.cmbRemetenteCFOP})
+    for (QWidget* w : std::initializer_list<QWidget*>{f.edtCodigo, f.mmoDescricao, f.chkEntrada,
+                                                      f.cmbRemetenteCFOP})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-    for (QWidget* w : std::initializer_list<QWidget*>{f.chkDesativado, f.chkDevolucao, f.cmbDest1, f.cmbDest2, f.cmbDest3, f.cmbPIS,
-                                                      f.cmbCOFINS})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{f.chkDesativado, f.chkDevolucao, f.cmbDest1, f.cmbDest2,
+                                         f.cmbDest3, f.cmbPIS, f.cmbCOFINS})
         EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
 }
 
@@ -199,9 +252,9 @@ TEST_F(CFOP, SavingWritesTheSettingsAndCaptionItemsAsNull) {
         bool desativado;
     };
     const Case casos[] = {
-        {"every setting chosen", "102", "101", "500", "01", "01", true, false},
-        {"all back to the caption items", "", "", "", "", "", false, false},
-        {"some chosen, switched off", "", "400", "", "49", "", false, true},
+            {"every setting chosen", "102", "101", "500", "01", "01", true, false},
+            {"all back to the caption items", "", "", "", "", "", false, false},
+            {"some chosen, switched off", "", "400", "", "49", "", false, true},
     };
     const int id = idCFOP(QStringLiteral("5102"));
     for (const Case& c : casos) {
@@ -212,16 +265,22 @@ TEST_F(CFOP, SavingWritesTheSettingsAndCaptionItemsAsNull) {
         altera(f, QStringLiteral("5102"));
         f.chkDevolucao->setChecked(c.devolucao);
         f.chkDesativado->setChecked(c.desativado);
-        const struct { QComboBox* cmb; const char* cd; int chave; } combos[] = {
-            {f.cmbDest1, c.dest1, idCSOSN(QString::fromUtf8(c.dest1))},
-            {f.cmbDest2, c.dest2, idCSOSN(QString::fromUtf8(c.dest2))},
-            {f.cmbDest3, c.dest3, idCSOSN(QString::fromUtf8(c.dest3))},
-            {f.cmbPIS, c.pis, idPIS(QString::fromUtf8(c.pis))},
-            {f.cmbCOFINS, c.cofins, idCOFINS(QString::fromUtf8(c.cofins))},
+        const struct {
+            QComboBox* cmb;
+            const char* cd;
+            int chave;
+        } combos[] = {
+                {f.cmbDest1, c.dest1, idCSOSN(QString::fromUtf8(c.dest1))},
+                {f.cmbDest2, c.dest2, idCSOSN(QString::fromUtf8(c.dest2))},
+                {f.cmbDest3, c.dest3, idCSOSN(QString::fromUtf8(c.dest3))},
+                {f.cmbPIS, c.pis, idPIS(QString::fromUtf8(c.pis))},
+                {f.cmbCOFINS, c.cofins, idCOFINS(QString::fromUtf8(c.cofins))},
         };
         for (const auto& k : combos) {
-            if (*k.cd) escolhe(k.cmb, k.chave);
-            else caption(k.cmb);
+            if (*k.cd)
+                escolhe(k.cmb, k.chave);
+            else
+                caption(k.cmb);
         }
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
         EXPECT_EQ(f.Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
@@ -230,9 +289,11 @@ TEST_F(CFOP, SavingWritesTheSettingsAndCaptionItemsAsNull) {
         const LinhaCFOP l = linha(QStringLiteral("5102"));
         EXPECT_EQ(l.flDevolucao, c.devolucao ? 1 : 0);
         EXPECT_EQ(l.flDesativado, c.desativado ? 1 : 0);
-        const QVariant gravados[] = {l.idCSOSNPJSN, l.idCSOSNPJ, l.idCSOSNPF, l.idCSTPIS, l.idCSTCOFINS};
+        const QVariant gravados[] = {l.idCSOSNPJSN, l.idCSOSNPJ, l.idCSOSNPF, l.idCSTPIS,
+                                     l.idCSTCOFINS};
         for (int i = 0; i < 5; ++i) {
-            EXPECT_EQ(gravados[i].isNull(), combos[i].chave == 0) << combos[i].cmb->objectName().toStdString();
+            EXPECT_EQ(gravados[i].isNull(), combos[i].chave == 0)
+                    << combos[i].cmb->objectName().toStdString();
             if (combos[i].chave != 0) {
                 EXPECT_EQ(gravados[i].toInt(), combos[i].chave);
             }
@@ -257,7 +318,8 @@ TEST_F(CFOP, TheFormNeverChangesTheCodeItsDescriptionEntryOrSender) {
     EXPECT_EQ(depois.flEntrada, 1);
     EXPECT_EQ(depois.idRemetenteCFOP, antes.idRemetenteCFOP);
     EXPECT_EQ(depois.flDevolucao, 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM fisCFOP WHERE cdCFOP = '9999'")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM fisCFOP WHERE cdCFOP = '9999'")).toInt(),
+              0);
 }
 
 TEST_F(CFOP, TheUpdateProcedureWritesOnlyTheEditableColumns) {
@@ -290,17 +352,20 @@ TEST_F(CFOP, TheUpdateProcedureWritesOnlyTheEditableColumns) {
         QVariant valor;
     };
     const Recusa recusas[] = {
-        {"unknown code", "@idCFOP", 999999},
-        {"no code", "@idCFOP", 0},
-        {"unknown CSOSN", "@idCSOSNPJSN", 999},
-        {"negative CSOSN", "@idCSOSNPF", -2},
-        {"unknown PIS", "@idCSTPIS", 999},
-        {"unknown COFINS", "@idCSTCOFINS", 999},
-        {"CSOSN that is no number", "@idCSOSNPJ", QStringLiteral("abc")},
+            {"unknown code", "@idCFOP", 999999},
+            {"no code", "@idCFOP", 0},
+            {"unknown CSOSN", "@idCSOSNPJSN", 999},
+            {"negative CSOSN", "@idCSOSNPF", -2},
+            {"unknown PIS", "@idCSTPIS", 999},
+            {"unknown COFINS", "@idCSTCOFINS", 999},
+            {"CSOSN that is no number", "@idCSOSNPJ", QStringLiteral("abc")},
     };
     for (const Recusa& r : recusas) {
         SCOPED_TRACE(r.nome);
-        EXPECT_EQ(executa([&](db::StoredProc& sp) { sp.ParamByName(QLatin1String(r.parametro)).Value = r.valor; }).toInt(), -1);
+        EXPECT_EQ(executa([&](db::StoredProc& sp) {
+                      sp.ParamByName(QLatin1String(r.parametro)).Value = r.valor;
+                  }).toInt(),
+                  -1);
         const LinhaCFOP l = linha(QStringLiteral("5405"));
         EXPECT_EQ(l.flDesativado, antes.flDesativado);
         EXPECT_TRUE(l.idCSOSNPJSN.isNull());
@@ -330,8 +395,9 @@ TEST_F(CFOP, InsertAndDeleteOnlyAnswerWithTheirMessages) {
         const char* mensagem;
     };
     const Case casos[] = {
-        {"insert", &TfrmCadCFOP::tbtInclui, "TODOS OS CFOP Já foram Cadastrados! Localize o Mesmo."},
-        {"delete", &TfrmCadCFOP::tbtExclui, "Sem permissão para excluir!"},
+            {"insert", &TfrmCadCFOP::tbtInclui,
+             "TODOS OS CFOP Já foram Cadastrados! Localize o Mesmo."},
+            {"delete", &TfrmCadCFOP::tbtExclui, "Sem permissão para excluir!"},
     };
     for (const Case& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -361,8 +427,10 @@ TEST_F(CFOP, PickModeLeavesTheChosenCodeOnTheList) {
     });
     EXPECT_EQ(Local->ShowModal(f), mrOk);
     EXPECT_EQ(Local->Coringa, QString::number(idCFOP(QStringLiteral("6108"))));
-    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("idCFOP")).AsInteger(), idCFOP(QStringLiteral("6108")));
+    EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("idCFOP")).AsInteger(),
+              idCFOP(QStringLiteral("6108")));
     EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("cdCFOP")).AsString(), QStringLiteral("6108"));
     EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("dsCFOP")).AsString(),
-              QStringLiteral("Venda de mercadoria adquirida ou recebida de terceiros, destinada a não contribuinte"));
+              QStringLiteral("Venda de mercadoria adquirida ou recebida de terceiros, destinada a "
+                             "não contribuinte"));
 }

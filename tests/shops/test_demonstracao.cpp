@@ -31,8 +31,9 @@ protected:
         if (HasFatalFailure()) return;
         // Logged in as the administrator the install created, in the shop it lives in.
         db::Query q(&conn());
-        q.SQL.setText(QStringLiteral("SELECT U.idPessoa, U.idLoja, U.nmLogin, P.nmPessoa FROM segUsuario U "
-                                     "INNER JOIN tbgPessoa P ON P.idPessoa = U.idPessoa"));
+        q.SQL.setText(QStringLiteral(
+                "SELECT U.idPessoa, U.idLoja, U.nmLogin, P.nmPessoa FROM segUsuario U "
+                "INNER JOIN tbgPessoa P ON P.idPessoa = U.idPessoa"));
         q.Open();
         ASSERT_EQ(q.RecordCount(), 1);
         Local->idUsuario = q.FieldByName(QStringLiteral("idPessoa")).AsInteger();
@@ -58,13 +59,16 @@ protected:
 TEST_F(Demonstracao, TheDemoShopAndTheAdministratorSaveUnchanged) {
     // The shop with its company and address; the request key is left out: the
     // form gives a shop without one a new key when it is saved.
-    const QString sqlLoja = QStringLiteral("SELECT cdLoja, nmLoja, idRegiao, idResponsavel, idTipoLoja, idPessoaJuridica, "
-                                           "nmFantasia, nmRazaoSocial, cdCNPJ, idCRT, cdTelefoneFixo, dsEmail, idLogradouro, "
-                                           "nnEndereco, SignAC, flDesativada FROM vwLoja WHERE idLoja = :id");
-    const QString sqlUsuario = QStringLiteral("SELECT nmLogin, dsSenha, idLoja, idFuncao, dtVencimentoSenha "
-                                              "FROM segUsuario WHERE idPessoa = :id");
+    const QString sqlLoja = QStringLiteral(
+            "SELECT cdLoja, nmLoja, idRegiao, idResponsavel, idTipoLoja, idPessoaJuridica, "
+            "nmFantasia, nmRazaoSocial, cdCNPJ, idCRT, cdTelefoneFixo, dsEmail, idLogradouro, "
+            "nnEndereco, SignAC, flDesativada FROM vwLoja WHERE idLoja = :id");
+    const QString sqlUsuario =
+            QStringLiteral("SELECT nmLogin, dsSenha, idLoja, idFuncao, dtVencimentoSenha "
+                           "FROM segUsuario WHERE idPessoa = :id");
     // Opens the record in its form, changes nothing, saves it and compares the row.
-    auto salvaSemMudar = [this](auto& f, const QString& campo, const QVariant& valor, const QString& sql, int id) {
+    auto salvaSemMudar = [this](auto& f, const QString& campo, const QVariant& valor,
+                                const QString& sql, int id) {
         f.show();
         ASSERT_TRUE(f.QRY->Locate(campo, valor));
         const QStringList antes = linha(sql, id);
@@ -91,8 +95,12 @@ TEST_F(Demonstracao, TheAdministratorGivesTheDocumentedDiscountFromTheFirstDay) 
     const double limite = database::venda::LimiteDesconto(conn(), Local->idUsuario);
     EXPECT_DOUBLE_EQ(limite, database::venda::LimiteDescontoAdministradores);
     const Currency cem = Currency::fromDouble(100);
-    EXPECT_EQ(database::venda::VerificaLinha(1, cem, Currency::fromDouble(10), Currency(), false, limite), RecusaLinha::Nenhuma);
-    EXPECT_EQ(database::venda::VerificaLinha(1, cem, Currency::fromDouble(10.01), Currency(), false, limite), RecusaLinha::LimiteDesconto);
+    EXPECT_EQ(database::venda::VerificaLinha(1, cem, Currency::fromDouble(10), Currency(), false,
+                                             limite),
+              RecusaLinha::Nenhuma);
+    EXPECT_EQ(database::venda::VerificaLinha(1, cem, Currency::fromDouble(10.01), Currency(), false,
+                                             limite),
+              RecusaLinha::LimiteDesconto);
 }
 
 } // namespace

@@ -25,27 +25,38 @@ protected:
         bool operator==(const Fiscais&) const = default;
     };
     Fiscais fiscais(int idLoja) {
-        const db::ResultSet r = conn().execute(QStringLiteral(
-            "SELECT SignAC, cdAtivacao, chAcessoValidador, cdSerie, cdUltimaNFe, cdProximaNFe, flENotas FROM tbgLoja WHERE idLoja = ") +
-            QString::number(idLoja));
+        const db::ResultSet r = conn().execute(
+                QStringLiteral("SELECT SignAC, cdAtivacao, chAcessoValidador, cdSerie, "
+                               "cdUltimaNFe, cdProximaNFe, flENotas FROM tbgLoja WHERE idLoja = ") +
+                QString::number(idLoja));
         EXPECT_EQ(r.rowCount(), 1);
         if (r.rowCount() != 1) return {};
-        return {r.cell(0, 0), r.cell(0, 1), r.cell(0, 2), r.cell(0, 3), r.cell(0, 4), r.cell(0, 5), r.cell(0, 6).toInt()};
+        return {r.cell(0, 0), r.cell(0, 1), r.cell(0, 2),        r.cell(0, 3),
+                r.cell(0, 4), r.cell(0, 5), r.cell(0, 6).toInt()};
     }
     // A shop with every fiscal setting stored, the activation code sealed.
-    int lojaComFiscais(int codigo, int nCnpj, const QVariant& serie = QStringLiteral("1"), const QVariant& ultima = 41) {
-        const int id = lojaDireta(codigo, QStringLiteral("LOJA %1").arg(codigo), regiaoSul, gerente,
-                                  pessoaJuridica(QStringLiteral("EMPRESA %1 LTDA").arg(codigo), cnpj(nCnpj)));
-        exec(QStringLiteral("UPDATE tbgLoja SET SignAC = 'ASSINATURA GRAVADA', cdAtivacao = :a, chAcessoValidador = 'VALIDADOR', "
-                            "chRequisicao = :req, cdSerie = :s, cdUltimaNFe = :u, cdProximaNFe = :p, flENotas = 1 WHERE idLoja = :id"),
-             {{QStringLiteral("a"), Segredo::Fecha(QStringLiteral("123456"))}, {QStringLiteral("req"), QStringLiteral("REQ-%1").arg(codigo)},
-              {QStringLiteral("s"), serie}, {QStringLiteral("u"), ultima},
-              {QStringLiteral("p"), ultima.isNull() ? QVariant() : QVariant(ultima.toInt() + 1)}, {QStringLiteral("id"), id}});
+    int lojaComFiscais(int codigo, int nCnpj, const QVariant& serie = QStringLiteral("1"),
+                       const QVariant& ultima = 41) {
+        const int id = lojaDireta(
+                codigo, QStringLiteral("LOJA %1").arg(codigo), regiaoSul, gerente,
+                pessoaJuridica(QStringLiteral("EMPRESA %1 LTDA").arg(codigo), cnpj(nCnpj)));
+        exec(QStringLiteral("UPDATE tbgLoja SET SignAC = 'ASSINATURA GRAVADA', cdAtivacao = :a, "
+                            "chAcessoValidador = 'VALIDADOR', "
+                            "chRequisicao = :req, cdSerie = :s, cdUltimaNFe = :u, cdProximaNFe = "
+                            ":p, flENotas = 1 WHERE idLoja = :id"),
+             {{QStringLiteral("a"), Segredo::Fecha(QStringLiteral("123456"))},
+              {QStringLiteral("req"), QStringLiteral("REQ-%1").arg(codigo)},
+              {QStringLiteral("s"), serie},
+              {QStringLiteral("u"), ultima},
+              {QStringLiteral("p"), ultima.isNull() ? QVariant() : QVariant(ultima.toInt() + 1)},
+              {QStringLiteral("id"), id}});
         // The company needs an address and a regime to be saved again.
-        exec(QStringLiteral("UPDATE tbgPessoa SET idLogradouro = :r, nnEndereco = '5' WHERE idPessoa = "
-                            "(SELECT idPessoaJuridica FROM tbgLoja WHERE idLoja = :id)"),
+        exec(QStringLiteral(
+                     "UPDATE tbgPessoa SET idLogradouro = :r, nnEndereco = '5' WHERE idPessoa = "
+                     "(SELECT idPessoaJuridica FROM tbgLoja WHERE idLoja = :id)"),
              {{QStringLiteral("r"), rua}, {QStringLiteral("id"), id}});
-        exec(QStringLiteral("UPDATE tbgPessoaJuridica SET idCRT = 1 WHERE idPessoa = (SELECT idPessoaJuridica FROM tbgLoja WHERE idLoja = :id)"),
+        exec(QStringLiteral("UPDATE tbgPessoaJuridica SET idCRT = 1 WHERE idPessoa = (SELECT "
+                            "idPessoaJuridica FROM tbgLoja WHERE idLoja = :id)"),
              {{QStringLiteral("id"), id}});
         return id;
     }
@@ -68,7 +79,8 @@ TEST_F(LojaFiscal, WithoutTheOperationANewShopTakesNoFiscalSettings) {
     // The signature is not asked of who cannot type it.
     grava(f);
     ASSERT_EQ(f.Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
-    const Fiscais esperado{QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), 0};
+    const Fiscais esperado{QVariant(), QVariant(), QVariant(), QVariant(),
+                           QVariant(), QVariant(), 0};
     EXPECT_EQ(fiscais(f.ChaveID), esperado);
     // The request key is the form's own, not a setting.
     EXPECT_FALSE(campoLoja(f.ChaveID, QStringLiteral("chRequisicao")).isNull());
@@ -130,7 +142,8 @@ TEST_F(LojaFiscal, WithTheOperationTheActivationCodeIsShownMaskedAndKeptUntilCha
         f.mmoSignAC->setPlainText(QStringLiteral("NOVA ASSINATURA"));
         grava(f);
         ASSERT_EQ(f.Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(campoLoja(id, QStringLiteral("SignAC")).toString(), QStringLiteral("NOVA ASSINATURA"));
+        EXPECT_EQ(campoLoja(id, QStringLiteral("SignAC")).toString(),
+                  QStringLiteral("NOVA ASSINATURA"));
         // Left as loaded, the stored value is not even sealed again.
         EXPECT_EQ(campoLoja(id, QStringLiteral("cdAtivacao")), selado);
     }
@@ -150,11 +163,13 @@ TEST_F(LojaFiscal, TheActivationCodeIsInNoListNorView) {
     TfrmCadLoja f;
     f.show();
     ASSERT_GT(f.QRY->RecordCount(), 0);
-    for (int i = 0; i < f.QRY->FieldCount(); ++i) EXPECT_NE(f.QRY->FieldName(i).toLower(), QStringLiteral("cdativacao"));
+    for (int i = 0; i < f.QRY->FieldCount(); ++i)
+        EXPECT_NE(f.QRY->FieldName(i).toLower(), QStringLiteral("cdativacao"));
     db::Query vista(&conn());
     vista.SQL.setText(QStringLiteral("SELECT * FROM vwLoja"));
     vista.Open();
-    for (int i = 0; i < vista.FieldCount(); ++i) EXPECT_NE(vista.FieldName(i).toLower(), QStringLiteral("cdativacao"));
+    for (int i = 0; i < vista.FieldCount(); ++i)
+        EXPECT_NE(vista.FieldName(i).toLower(), QStringLiteral("cdativacao"));
 }
 
 TEST_F(LojaFiscal, StoredSeriesAndLastNumberStayReadOnlyEvenForTheOperation) {
@@ -164,9 +179,9 @@ TEST_F(LojaFiscal, StoredSeriesAndLastNumberStayReadOnlyEvenForTheOperation) {
         QVariant serie;
         QVariant ultima;
     } casos[] = {
-        {"both stored", QStringLiteral("1"), 41},
-        {"only the series", QStringLiteral("2"), QVariant()},
-        {"none", QVariant(), QVariant()},
+            {"both stored", QStringLiteral("1"), 41},
+            {"only the series", QStringLiteral("2"), QVariant()},
+            {"none", QVariant(), QVariant()},
     };
     int codigo = 30;
     for (const auto& c : casos) {
@@ -189,9 +204,12 @@ TEST_F(LojaFiscal, StoredSeriesAndLastNumberStayReadOnlyEvenForTheOperation) {
         f.iedtUltimaNFe->setValor(70);
         grava(f);
         ASSERT_EQ(f.Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(campoLoja(id, QStringLiteral("cdSerie")).toString(), c.serie.isNull() ? QStringLiteral("7") : c.serie.toString());
-        EXPECT_EQ(campoLoja(id, QStringLiteral("cdUltimaNFe")).toInt(), c.ultima.isNull() ? 70 : c.ultima.toInt());
-        EXPECT_EQ(campoLoja(id, QStringLiteral("cdProximaNFe")).toInt(), c.ultima.isNull() ? 71 : c.ultima.toInt() + 1);
+        EXPECT_EQ(campoLoja(id, QStringLiteral("cdSerie")).toString(),
+                  c.serie.isNull() ? QStringLiteral("7") : c.serie.toString());
+        EXPECT_EQ(campoLoja(id, QStringLiteral("cdUltimaNFe")).toInt(),
+                  c.ultima.isNull() ? 70 : c.ultima.toInt());
+        EXPECT_EQ(campoLoja(id, QStringLiteral("cdProximaNFe")).toInt(),
+                  c.ultima.isNull() ? 71 : c.ultima.toInt() + 1);
     }
 }
 
@@ -217,7 +235,8 @@ TEST_F(LojaFiscal, ALastNumberLeftBlankStaysUnsetAndEditable) {
 TEST_F(LojaFiscal, TheRequestKeyIsGeneratedAndNeverRepeated) {
     const int outra = lojaComFiscais(40, 40404040);
     const QString tomada = campoLoja(outra, QStringLiteral("chRequisicao")).toString();
-    const QRegularExpression guid(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    const QRegularExpression guid(
+            QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
     const struct {
         const char* nome;
         QString inicial;

@@ -12,7 +12,9 @@ class LojaLista : public LojaTest {};
 
 TEST_F(LojaLista, WithoutASearchTheFirst20ByName) {
     // Inserted in an order of their own, so the list's order is not the insertion's.
-    for (int i = 25; i >= 1; --i) lojaDireta(i, QStringLiteral("LOJA %1").arg(i, 2, 10, QLatin1Char('0')), regiaoSul, gerente);
+    for (int i = 25; i >= 1; --i)
+        lojaDireta(i, QStringLiteral("LOJA %1").arg(i, 2, 10, QLatin1Char('0')), regiaoSul,
+                   gerente);
     TfrmCadLoja f;
     f.show();
     const QStringList nomes = coluna(f, QStringLiteral("nmLoja"));
@@ -27,33 +29,38 @@ TEST_F(LojaLista, ShopsWithoutResponsibleOrRegionAreListed) {
     lojaDireta(1, QStringLiteral("COMPLETA"), regiaoSul, gerente);
     lojaDireta(2, QStringLiteral("SEM REGIÃO"), QVariant(), gerente);
     lojaDireta(3, QStringLiteral("SEM RESPONSÁVEL"), regiaoSul, QVariant());
-    lojaDireta(4, QStringLiteral("ADMINISTRATIVO"), QVariant(), QVariant(), QVariant(), TfrmCadLoja::TipoSemPessoaJuridica);
+    lojaDireta(4, QStringLiteral("ADMINISTRATIVO"), QVariant(), QVariant(), QVariant(),
+               TfrmCadLoja::TipoSemPessoaJuridica);
     TfrmCadLoja f;
     f.show();
-    EXPECT_EQ(coluna(f, QStringLiteral("nmLoja")), (QStringList{QStringLiteral("ADMINISTRATIVO"), QStringLiteral("COMPLETA"),
-                                                               QStringLiteral("SEM REGIÃO"), QStringLiteral("SEM RESPONSÁVEL")}));
+    EXPECT_EQ(coluna(f, QStringLiteral("nmLoja")),
+              (QStringList{QStringLiteral("ADMINISTRATIVO"), QStringLiteral("COMPLETA"),
+                           QStringLiteral("SEM REGIÃO"), QStringLiteral("SEM RESPONSÁVEL")}));
     EXPECT_EQ(coluna(f, QStringLiteral("Status")), QStringList(4, QStringLiteral("Sim")));
 }
 
 TEST_F(LojaLista, CnpjMatchesExactlyTheOthersAnyPart) {
     const int alfa = lojaDireta(1, QStringLiteral("LOJA SHOPPING"), regiaoSul, gerente,
-                                pessoaJuridica(QStringLiteral("ALFA COMÉRCIO LTDA"), cnpj(11111112), QStringLiteral("ÓTICA ALFA")));
+                                pessoaJuridica(QStringLiteral("ALFA COMÉRCIO LTDA"), cnpj(11111112),
+                                               QStringLiteral("ÓTICA ALFA")));
     const int norte = regiao(QStringLiteral("REGIONAL NORTE"));
-    const int beta = lojaDireta(2, QStringLiteral("LOJA RUA"), norte, usuario(QStringLiteral("COORDENADORA BETA")),
-                                pessoaJuridica(QStringLiteral("BETA SERVIÇOS LTDA"), cnpj(22222223), QStringLiteral("ÓTICA BETA")));
+    const int beta = lojaDireta(2, QStringLiteral("LOJA RUA"), norte,
+                                usuario(QStringLiteral("COORDENADORA BETA")),
+                                pessoaJuridica(QStringLiteral("BETA SERVIÇOS LTDA"), cnpj(22222223),
+                                               QStringLiteral("ÓTICA BETA")));
     const struct {
         const char* opcao;
         QString texto;
         QList<int> esperados;
     } casos[] = {
-        {"CNPJ", cnpj(11111112), {alfa}},
-        {"CNPJ", cnpj(11111112).left(8), {}},
-        {"Nome da Filial", QStringLiteral("shop"), {alfa}},
-        {"Nome Fantasia", QStringLiteral("beta"), {beta}},
-        {"Razão Social", QStringLiteral("comercio"), {alfa}},
-        {"Coordenador", QStringLiteral("coordenadora"), {beta}},
-        {"Regional", QStringLiteral("norte"), {beta}},
-        {"Regional", QStringLiteral("regional"), {beta, alfa}},
+            {"CNPJ", cnpj(11111112), {alfa}},
+            {"CNPJ", cnpj(11111112).left(8), {}},
+            {"Nome da Filial", QStringLiteral("shop"), {alfa}},
+            {"Nome Fantasia", QStringLiteral("beta"), {beta}},
+            {"Razão Social", QStringLiteral("comercio"), {alfa}},
+            {"Coordenador", QStringLiteral("coordenadora"), {beta}},
+            {"Regional", QStringLiteral("norte"), {beta}},
+            {"Regional", QStringLiteral("regional"), {beta, alfa}},
     };
     TfrmCadLoja f;
     f.show();
@@ -66,8 +73,10 @@ TEST_F(LojaLista, CnpjMatchesExactlyTheOthersAnyPart) {
     }
     // The list shows the company name in upper case and the formatted CNPJ.
     pesquisa(f, QStringLiteral("CNPJ"), cnpj(22222223));
-    EXPECT_EQ(coluna(f, QStringLiteral("CNPJ")), QStringList{database::formatarCNPJ(cnpj(22222223))});
-    EXPECT_EQ(coluna(f, QStringLiteral("nmRazaoSocial")), QStringList{QStringLiteral("BETA SERVIÇOS LTDA")});
+    EXPECT_EQ(coluna(f, QStringLiteral("CNPJ")),
+              QStringList{database::formatarCNPJ(cnpj(22222223))});
+    EXPECT_EQ(coluna(f, QStringLiteral("nmRazaoSocial")),
+              QStringList{QStringLiteral("BETA SERVIÇOS LTDA")});
 }
 
 TEST_F(LojaLista, AnUpdateTestsCodeAndCnpjOnlyWhenChanged) {
@@ -87,9 +96,10 @@ TEST_F(LojaLista, AnUpdateTestsCodeAndCnpjOnlyWhenChanged) {
         std::function<void(TfrmCadLoja&)> altera;
         const char* mensagem;
     } casos[] = {
-        {"another shop's code", [](TfrmCadLoja& f) { f.edtCodigoLoja->setValor(20); }, "Já existe uma loja cadastrada com esse código!"},
-        {"another shop's CNPJ", [](TfrmCadLoja& f) { f.medtCNPJ->setText(cnpj(20202020)); },
-         "Já existe uma loja cadastrada com esse CNPJ!"},
+            {"another shop's code", [](TfrmCadLoja& f) { f.edtCodigoLoja->setValor(20); },
+             "Já existe uma loja cadastrada com esse código!"},
+            {"another shop's CNPJ", [](TfrmCadLoja& f) { f.medtCNPJ->setText(cnpj(20202020)); },
+             "Já existe uma loja cadastrada com esse CNPJ!"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -113,7 +123,8 @@ TEST_F(LojaLista, AnUpdateTestsCodeAndCnpjOnlyWhenChanged) {
 }
 
 TEST_F(LojaLista, APickedCompanyFillsTheGroupAndIsTheOneLinked) {
-    const int empresa = pessoaJuridica(QStringLiteral("EMPRESA ESCOLHIDA LTDA"), cnpj(33333334), QStringLiteral("ÓTICA ESCOLHIDA"));
+    const int empresa = pessoaJuridica(QStringLiteral("EMPRESA ESCOLHIDA LTDA"), cnpj(33333334),
+                                       QStringLiteral("ÓTICA ESCOLHIDA"));
     const int pessoas = contaLinhas(QStringLiteral("tbgPessoa"));
     TfrmCadLoja f;
     inclui(f);
@@ -144,9 +155,13 @@ TEST_F(LojaLista, APickedCompanyFillsTheGroupAndIsTheOneLinked) {
     ASSERT_EQ(f.Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(campoLoja(f.ChaveID, QStringLiteral("idPessoaJuridica")).toInt(), empresa);
     EXPECT_EQ(contaLinhas(QStringLiteral("tbgPessoa")), pessoas);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT idLogradouro FROM tbgPessoa WHERE idPessoa = :id"), {{QStringLiteral("id"), empresa}}).toInt(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idLogradouro FROM tbgPessoa WHERE idPessoa = :id"),
+                     {{QStringLiteral("id"), empresa}})
+                      .toInt(),
               rua);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT idCRT FROM tbgPessoaJuridica WHERE idPessoa = :id"), {{QStringLiteral("id"), empresa}}).toInt(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idCRT FROM tbgPessoaJuridica WHERE idPessoa = :id"),
+                     {{QStringLiteral("id"), empresa}})
+                      .toInt(),
               3);
 }
 
@@ -190,8 +205,11 @@ TEST_F(LojaLista, ThePickedRegionComesBackSelected) {
 
 TEST_F(LojaLista, APostalLookupWithoutComplementLeavesItEmpty) {
     const int gonzaga = bairro(QStringLiteral("Gonzaga"), cidade(QStringLiteral("Santos")));
-    const int santos = scalar(QStringLiteral("SELECT idCidade FROM tbgCidade WHERE nmCidade = 'Santos'")).toInt();
-    const int praia = logradouro(QStringLiteral("Avenida da Praia"), gonzaga, QStringLiteral("11060000"));
+    const int santos =
+            scalar(QStringLiteral("SELECT idCidade FROM tbgCidade WHERE nmCidade = 'Santos'"))
+                    .toInt();
+    const int praia =
+            logradouro(QStringLiteral("Avenida da Praia"), gonzaga, QStringLiteral("11060000"));
     const struct {
         const char* nome;
         QString complemento;
@@ -238,7 +256,8 @@ TEST_F(LojaLista, CombosListTheirSourcesAfterTheirCaption) {
     ASSERT_EQ(f.Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(campoLoja(f.ChaveID, QStringLiteral("idFilialFinanceira")).toInt(), 7);
     EXPECT_EQ(campoLoja(f.ChaveID, QStringLiteral("QtdDiasRetroativoVenda")).toInt(), 3);
-    EXPECT_EQ(campoLoja(f.ChaveID, QStringLiteral("dsIdEmpresaENotas")).toString(), QStringLiteral("ab12-cd"));
+    EXPECT_EQ(campoLoja(f.ChaveID, QStringLiteral("dsIdEmpresaENotas")).toString(),
+              QStringLiteral("ab12-cd"));
     // Shown again, every value is back in its control.
     QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
     EXPECT_EQ(TGeral::ChaveComboBox(f.cbbFilialFinanceira), 7);

@@ -7,8 +7,11 @@
 class LojaProcedimentos : public LojaTest {
 protected:
     // The parameters of a valid shop of type 1.
-    void preenche(db::StoredProc& sp, int codigo, const QString& cdCNPJ, const QString& fantasia = QStringLiteral("ÓTICA NOVA")) {
-        auto p = [&sp](const char* nome) -> QVariant& { return sp.ParamByName(QLatin1String(nome)).Value; };
+    void preenche(db::StoredProc& sp, int codigo, const QString& cdCNPJ,
+                  const QString& fantasia = QStringLiteral("ÓTICA NOVA")) {
+        auto p = [&sp](const char* nome) -> QVariant& {
+            return sp.ParamByName(QLatin1String(nome)).Value;
+        };
         p("@cdLoja") = codigo;
         p("@nmLoja") = QStringLiteral("LOJA %1").arg(codigo);
         p("@idTipoLoja") = 1;
@@ -28,7 +31,8 @@ protected:
         p("@dsIdEmpresaENotas") = QStringLiteral("");
         p("@flENotas") = false;
     }
-    db::StoredProc insercao(int codigo, const QString& cdCNPJ, const QString& fantasia = QStringLiteral("ÓTICA NOVA")) {
+    db::StoredProc insercao(int codigo, const QString& cdCNPJ,
+                            const QString& fantasia = QStringLiteral("ÓTICA NOVA")) {
         db::StoredProc sp(&conn(), QStringLiteral("SPItbgLoja"));
         preenche(sp, codigo, cdCNPJ, fantasia);
         sp.ParamByName(QStringLiteral("@idLoja")).Direction = db::ParamDirection::Output;
@@ -57,9 +61,12 @@ TEST_F(LojaProcedimentos, ANewCnpjBecomesANewLegalPerson) {
     EXPECT_EQ(sp.ParamByName(QStringLiteral("@idLoja")).Value.toInt(), id);
     const int pessoa = sp.ParamByName(QStringLiteral("@idPessoa")).Value.toInt();
     EXPECT_EQ(campoLoja(id, QStringLiteral("idPessoaJuridica")).toInt(), pessoa);
-    const db::ResultSet r = conn().execute(QStringLiteral(
-        "SELECT P.nmPessoa, P.flPessoaFisica, P.cdPessoa, J.nmRazaoSocial, J.cdCNPJ, J.cdIE, J.idCRT, P.idLogradouro "
-        "FROM tbgPessoa P JOIN tbgPessoaJuridica J ON J.idPessoa = P.idPessoa WHERE P.idPessoa = ") + QString::number(pessoa));
+    const db::ResultSet r = conn().execute(
+            QStringLiteral("SELECT P.nmPessoa, P.flPessoaFisica, P.cdPessoa, J.nmRazaoSocial, "
+                           "J.cdCNPJ, J.cdIE, J.idCRT, P.idLogradouro "
+                           "FROM tbgPessoa P JOIN tbgPessoaJuridica J ON J.idPessoa = P.idPessoa "
+                           "WHERE P.idPessoa = ") +
+            QString::number(pessoa));
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_EQ(r.cell(0, 0).toString(), QStringLiteral("ÓTICA NOVA"));
     EXPECT_EQ(r.cell(0, 1).toInt(), 0);
@@ -73,21 +80,28 @@ TEST_F(LojaProcedimentos, ANewCnpjBecomesANewLegalPerson) {
 
 TEST_F(LojaProcedimentos, AKnownCnpjIsTheCompanyUpdatedAndLinked) {
     const int empresa = pessoaJuridica(QStringLiteral("EMPRESA ANTIGA LTDA"), cnpj(33333334));
-    exec(QStringLiteral("UPDATE tbgPessoa SET idTipoContribuinteICMS = 1 WHERE idPessoa = :id"), {{QStringLiteral("id"), empresa}});
+    exec(QStringLiteral("UPDATE tbgPessoa SET idTipoContribuinteICMS = 1 WHERE idPessoa = :id"),
+         {{QStringLiteral("id"), empresa}});
     const int pessoas = contaLinhas(QStringLiteral("tbgPessoa"));
     db::StoredProc sp = insercao(10, cnpj(33333334), QStringLiteral("ÓTICA RENOVADA"));
     sp.ExecProc();
     ASSERT_GT(sp.Retorno().toInt(), 0);
     EXPECT_EQ(sp.ParamByName(QStringLiteral("@idPessoa")).Value.toInt(), empresa);
     EXPECT_EQ(contaLinhas(QStringLiteral("tbgPessoa")), pessoas);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT nmPessoa FROM tbgPessoa WHERE idPessoa = :id"), {{QStringLiteral("id"), empresa}}).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nmPessoa FROM tbgPessoa WHERE idPessoa = :id"),
+                     {{QStringLiteral("id"), empresa}})
+                      .toString(),
               QStringLiteral("ÓTICA RENOVADA"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT nmRazaoSocial FROM tbgPessoaJuridica WHERE idPessoa = :id"), {{QStringLiteral("id"), empresa}})
-                  .toString(),
+    EXPECT_EQ(scalar(QStringLiteral(
+                             "SELECT nmRazaoSocial FROM tbgPessoaJuridica WHERE idPessoa = :id"),
+                     {{QStringLiteral("id"), empresa}})
+                      .toString(),
               QStringLiteral("ÓTICA NOVA LTDA"));
     // What the shop does not carry stays as it was.
-    EXPECT_EQ(scalar(QStringLiteral("SELECT idTipoContribuinteICMS FROM tbgPessoa WHERE idPessoa = :id"), {{QStringLiteral("id"), empresa}})
-                  .toInt(),
+    EXPECT_EQ(scalar(QStringLiteral(
+                             "SELECT idTipoContribuinteICMS FROM tbgPessoa WHERE idPessoa = :id"),
+                     {{QStringLiteral("id"), empresa}})
+                      .toInt(),
               1);
 }
 
@@ -131,10 +145,13 @@ TEST_F(LojaProcedimentos, UpdateRelinksByCnpjAndNeverRewritesTheOldCompany) {
     EXPECT_NE(nova, outra);
     EXPECT_NE(nova, antiga);
     EXPECT_EQ(contaLinhas(QStringLiteral("tbgPessoa")), pessoas + 1);
-    for (const auto& [pessoa, esperado] : {std::pair{antiga, cnpj(12345678)}, std::pair{outra, cnpj(33333334)}})
-        EXPECT_EQ(scalar(QStringLiteral("SELECT cdCNPJ FROM tbgPessoaJuridica WHERE idPessoa = :id"), {{QStringLiteral("id"), pessoa}})
-                      .toString(),
-                  esperado);
+    for (const auto& [pessoa, esperado] :
+         {std::pair{antiga, cnpj(12345678)}, std::pair{outra, cnpj(33333334)}})
+        EXPECT_EQ(
+                scalar(QStringLiteral("SELECT cdCNPJ FROM tbgPessoaJuridica WHERE idPessoa = :id"),
+                       {{QStringLiteral("id"), pessoa}})
+                        .toString(),
+                esperado);
 }
 
 TEST_F(LojaProcedimentos, TheNumberingIsSetOnce) {
@@ -144,10 +161,10 @@ TEST_F(LojaProcedimentos, TheNumberingIsSetOnce) {
         QVariant serie, ultima;
         QVariant serieEsperada, ultimaEsperada, proximaEsperada;
     } passos[] = {
-        {"nothing yet", QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
-        {"first set", QStringLiteral("1"), 100, QStringLiteral("1"), 100, 101},
-        {"changes ignored", QStringLiteral("2"), 5, QStringLiteral("1"), 100, 101},
-        {"blanks ignored", QVariant(), QVariant(), QStringLiteral("1"), 100, 101},
+            {"nothing yet", QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+            {"first set", QStringLiteral("1"), 100, QStringLiteral("1"), 100, 101},
+            {"changes ignored", QStringLiteral("2"), 5, QStringLiteral("1"), 100, 101},
+            {"blanks ignored", QVariant(), QVariant(), QStringLiteral("1"), 100, 101},
     };
     for (const auto& p : passos) {
         SCOPED_TRACE(p.nome);
@@ -171,17 +188,23 @@ TEST_F(LojaProcedimentos, RefusalsAnswerMinusOne) {
         const char* nome;
         std::function<void(db::StoredProc&)> altera;
     } casos[] = {
-        {"code taken", [](db::StoredProc& sp) { sp.ParamByName(QStringLiteral("@chRequisicao")).Value = QStringLiteral("REQ-NOVA"); }},
-        {"request key taken", [](db::StoredProc& sp) { sp.ParamByName(QStringLiteral("@cdLoja")).Value = 11; }},
-        {"no code", [](db::StoredProc& sp) {
-             sp.ParamByName(QStringLiteral("@cdLoja")).Value = QVariant();
-             sp.ParamByName(QStringLiteral("@chRequisicao")).Value = QStringLiteral("REQ-NOVA");
-         }},
-        {"company without CNPJ", [](db::StoredProc& sp) {
-             sp.ParamByName(QStringLiteral("@cdLoja")).Value = 11;
-             sp.ParamByName(QStringLiteral("@chRequisicao")).Value = QStringLiteral("REQ-NOVA");
-             sp.ParamByName(QStringLiteral("@cdCNPJ")).Value = QVariant();
-         }},
+            {"code taken",
+             [](db::StoredProc& sp) {
+                 sp.ParamByName(QStringLiteral("@chRequisicao")).Value = QStringLiteral("REQ-NOVA");
+             }},
+            {"request key taken",
+             [](db::StoredProc& sp) { sp.ParamByName(QStringLiteral("@cdLoja")).Value = 11; }},
+            {"no code",
+             [](db::StoredProc& sp) {
+                 sp.ParamByName(QStringLiteral("@cdLoja")).Value = QVariant();
+                 sp.ParamByName(QStringLiteral("@chRequisicao")).Value = QStringLiteral("REQ-NOVA");
+             }},
+            {"company without CNPJ",
+             [](db::StoredProc& sp) {
+                 sp.ParamByName(QStringLiteral("@cdLoja")).Value = 11;
+                 sp.ParamByName(QStringLiteral("@chRequisicao")).Value = QStringLiteral("REQ-NOVA");
+                 sp.ParamByName(QStringLiteral("@cdCNPJ")).Value = QVariant();
+             }},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -210,7 +233,8 @@ TEST_F(LojaProcedimentos, AShopStillReferencedIsNotDeleted) {
     const int usada = insere(10, cnpj(12345678));
     const int livre = insere(20, cnpj(23232323));
     const int pessoaLivre = campoLoja(livre, QStringLiteral("idPessoaJuridica")).toInt();
-    exec(QStringLiteral("UPDATE segUsuario SET idLoja = :l WHERE idPessoa = :u"), {{QStringLiteral("l"), usada}, {QStringLiteral("u"), gerente}});
+    exec(QStringLiteral("UPDATE segUsuario SET idLoja = :l WHERE idPessoa = :u"),
+         {{QStringLiteral("l"), usada}, {QStringLiteral("u"), gerente}});
     for (const auto& [loja, esperado] : {std::pair{usada, -1}, std::pair{livre, livre}}) {
         db::StoredProc sp(&conn(), QStringLiteral("SPDtbgLoja"));
         sp.ParamByName(QStringLiteral("@idLoja")).Value = loja;
@@ -220,14 +244,16 @@ TEST_F(LojaProcedimentos, AShopStillReferencedIsNotDeleted) {
     EXPECT_FALSE(campoLoja(usada, QStringLiteral("idLoja")).isNull());
     EXPECT_TRUE(campoLoja(livre, QStringLiteral("idLoja")).isNull());
     // The company stays: it is a legal person of its own.
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgPessoaJuridica WHERE idPessoa = :id"), {{QStringLiteral("id"), pessoaLivre}})
-                  .toInt(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgPessoaJuridica WHERE idPessoa = :id"),
+                     {{QStringLiteral("id"), pessoaLivre}})
+                      .toInt(),
               1);
 }
 
 TEST_F(LojaProcedimentos, TheFormReportsARefusedDelete) {
     const int usada = insere(10, cnpj(12345678));
-    exec(QStringLiteral("UPDATE segUsuario SET idLoja = :l WHERE idPessoa = :u"), {{QStringLiteral("l"), usada}, {QStringLiteral("u"), gerente}});
+    exec(QStringLiteral("UPDATE segUsuario SET idLoja = :l WHERE idPessoa = :u"),
+         {{QStringLiteral("l"), usada}, {QStringLiteral("u"), gerente}});
     TfrmCadLoja f;
     f.show();
     ASSERT_TRUE(f.QRY->Locate(QStringLiteral("idLoja"), usada));
@@ -244,7 +270,9 @@ TEST_F(LojaProcedimentos, WorkstationsSavingAtOnceNeverShareACodeOrKey) {
         for (int r = 0; r < 3; ++r) {
             db::StoredProc sp(&c, QStringLiteral("SPItbgLoja"));
             // Every client tries the same code; the keys collide across rounds.
-            auto p = [&sp](const char* nome) -> QVariant& { return sp.ParamByName(QLatin1String(nome)).Value; };
+            auto p = [&sp](const char* nome) -> QVariant& {
+                return sp.ParamByName(QLatin1String(nome)).Value;
+            };
             p("@cdLoja") = 500 + r;
             p("@nmLoja") = QStringLiteral("LOJA %1-%2").arg(i).arg(r);
             p("@idTipoLoja") = TfrmCadLoja::TipoSemPessoaJuridica;
@@ -255,9 +283,16 @@ TEST_F(LojaProcedimentos, WorkstationsSavingAtOnceNeverShareACodeOrKey) {
         }
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgLoja WHERE cdLoja >= 500")).toInt(), aceitas.loadRelaxed());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT cdLoja) FROM tbgLoja WHERE cdLoja >= 500")).toInt(), aceitas.loadRelaxed());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT chRequisicao) FROM tbgLoja WHERE cdLoja >= 500")).toInt(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgLoja WHERE cdLoja >= 500")).toInt(),
               aceitas.loadRelaxed());
+    EXPECT_EQ(
+            scalar(QStringLiteral("SELECT COUNT(DISTINCT cdLoja) FROM tbgLoja WHERE cdLoja >= 500"))
+                    .toInt(),
+            aceitas.loadRelaxed());
+    EXPECT_EQ(
+            scalar(QStringLiteral(
+                           "SELECT COUNT(DISTINCT chRequisicao) FROM tbgLoja WHERE cdLoja >= 500"))
+                    .toInt(),
+            aceitas.loadRelaxed());
     EXPECT_GE(aceitas.loadRelaxed(), 1);
 }

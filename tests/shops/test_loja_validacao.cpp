@@ -17,48 +17,71 @@ TEST_F(LojaValidacao, EachCheckNamesItsFieldAndSavesNothing) {
         const char* foco;
     };
     const Case casos[] = {
-        {"no code", [](TfrmCadLoja& f) { f.edtCodigoLoja->Clear(); }, "Informe o campo 'Código'!", "edtCodigoLoja"},
-        {"code of another shop", [](TfrmCadLoja& f) { f.edtCodigoLoja->setValor(77); },
-         "Já existe uma loja cadastrada com esse código!", "edtCodigoLoja"},
-        {"blank name", [](TfrmCadLoja& f) { f.edtNomeLoja->setText(QStringLiteral("   ")); }, "Informe o campo 'Nome'!", "edtNomeLoja"},
-        {"no region", [](TfrmCadLoja& f) { f.cmbRegiao->setCurrentIndex(0); }, "Informe o campo 'Região'!", "cmbRegiao"},
-        {"no type", [](TfrmCadLoja& f) { f.cmbTipoLoja->setCurrentIndex(0); }, "Informe o campo 'Tipo Loja'!", "cmbTipoLoja"},
-        {"no responsible", [](TfrmCadLoja& f) { f.cmbGerente->setCurrentIndex(0); }, "Informe o campo 'Responsável'!", "cmbGerente"},
-        {"blank trade name", [](TfrmCadLoja& f) { f.bedtPessoa->setText(QStringLiteral(" ")); }, "Informe o campo 'Nome Fantasía'!",
-         "bedtPessoa"},
-        {"blank company name", [](TfrmCadLoja& f) { f.edtRazaoSocial->clear(); }, "Informe o campo 'Razão Social'!", "edtRazaoSocial"},
-        {"CNPJ of another shop", [](TfrmCadLoja& f) { f.medtCNPJ->setText(cnpj(87654321)); },
-         "Já existe uma loja cadastrada com esse CNPJ!", "medtCNPJ"},
-        {"wrong check digit", [](TfrmCadLoja& f) {
-             const QString c = cnpj(12345678);
-             f.medtCNPJ->setText(c.left(13) + QString::number((c.at(13).digitValue() + 1) % 10));
-         }, "Verifique o CNPJ informado!", "medtCNPJ"},
-        {"no CNPJ", [](TfrmCadLoja& f) { f.medtCNPJ->clear(); }, "Verifique o CNPJ informado!", "medtCNPJ"},
-        {"bad e-mail", [](TfrmCadLoja& f) { f.EdtDsEmail->setText(QStringLiteral("loja@")); }, "O email informado é inválido!",
-         "EdtDsEmail"},
-        {"no phone", [](TfrmCadLoja& f) { f.medtTelF->clear(); }, "Informe ao menos um telefone para contato!", "medtTel1"},
-        {"no tax regime", [](TfrmCadLoja& f) { f.cmbCRT->setCurrentIndex(0); }, "Informe o 'Regime tributário'!", "cmbCRT"},
-        {"no street", [](TfrmCadLoja& f) { f.cmbLogradouro->setCurrentIndex(0); }, "Informe o Logradouro!", "cmbLogradouro"},
-        {"no number", [](TfrmCadLoja& f) { f.edtNumero->clear(); }, "Informe o número da residência!", "edtNumero"},
-        {"active shop without signature", [](TfrmCadLoja& f) { f.mmoSignAC->setPlainText(QStringLiteral("  ")); },
-         "Informe a chave da loja!", "mmoSignAC"},
-        // The order: the first failing check is the one reported.
-        {"code before name", [](TfrmCadLoja& f) {
-             f.edtCodigoLoja->Clear();
-             f.edtNomeLoja->clear();
-         }, "Informe o campo 'Código'!", "edtCodigoLoja"},
-        {"type before responsible", [](TfrmCadLoja& f) {
-             f.cmbTipoLoja->setCurrentIndex(0);
-             f.cmbGerente->setCurrentIndex(0);
-         }, "Informe o campo 'Tipo Loja'!", "cmbTipoLoja"},
-        {"CNPJ duplicate before the e-mail", [](TfrmCadLoja& f) {
-             f.medtCNPJ->setText(cnpj(87654321));
-             f.EdtDsEmail->setText(QStringLiteral("x@"));
-         }, "Já existe uma loja cadastrada com esse CNPJ!", "medtCNPJ"},
-        {"address before signature", [](TfrmCadLoja& f) {
-             f.edtNumero->clear();
-             f.mmoSignAC->clear();
-         }, "Informe o número da residência!", "edtNumero"},
+            {"no code", [](TfrmCadLoja& f) { f.edtCodigoLoja->Clear(); },
+             "Informe o campo 'Código'!", "edtCodigoLoja"},
+            {"code of another shop", [](TfrmCadLoja& f) { f.edtCodigoLoja->setValor(77); },
+             "Já existe uma loja cadastrada com esse código!", "edtCodigoLoja"},
+            {"blank name", [](TfrmCadLoja& f) { f.edtNomeLoja->setText(QStringLiteral("   ")); },
+             "Informe o campo 'Nome'!", "edtNomeLoja"},
+            {"no region", [](TfrmCadLoja& f) { f.cmbRegiao->setCurrentIndex(0); },
+             "Informe o campo 'Região'!", "cmbRegiao"},
+            {"no type", [](TfrmCadLoja& f) { f.cmbTipoLoja->setCurrentIndex(0); },
+             "Informe o campo 'Tipo Loja'!", "cmbTipoLoja"},
+            {"no responsible", [](TfrmCadLoja& f) { f.cmbGerente->setCurrentIndex(0); },
+             "Informe o campo 'Responsável'!", "cmbGerente"},
+            {"blank trade name", [](TfrmCadLoja& f) { f.bedtPessoa->setText(QStringLiteral(" ")); },
+             "Informe o campo 'Nome Fantasía'!", "bedtPessoa"},
+            {"blank company name", [](TfrmCadLoja& f) { f.edtRazaoSocial->clear(); },
+             "Informe o campo 'Razão Social'!", "edtRazaoSocial"},
+            {"CNPJ of another shop", [](TfrmCadLoja& f) { f.medtCNPJ->setText(cnpj(87654321)); },
+             "Já existe uma loja cadastrada com esse CNPJ!", "medtCNPJ"},
+            {"wrong check digit",
+             [](TfrmCadLoja& f) {
+                 const QString c = cnpj(12345678);
+                 f.medtCNPJ->setText(c.left(13) +
+                                     QString::number((c.at(13).digitValue() + 1) % 10));
+             },
+             "Verifique o CNPJ informado!", "medtCNPJ"},
+            {"no CNPJ", [](TfrmCadLoja& f) { f.medtCNPJ->clear(); }, "Verifique o CNPJ informado!",
+             "medtCNPJ"},
+            {"bad e-mail", [](TfrmCadLoja& f) { f.EdtDsEmail->setText(QStringLiteral("loja@")); },
+             "O email informado é inválido!", "EdtDsEmail"},
+            {"no phone", [](TfrmCadLoja& f) { f.medtTelF->clear(); },
+             "Informe ao menos um telefone para contato!", "medtTel1"},
+            {"no tax regime", [](TfrmCadLoja& f) { f.cmbCRT->setCurrentIndex(0); },
+             "Informe o 'Regime tributário'!", "cmbCRT"},
+            {"no street", [](TfrmCadLoja& f) { f.cmbLogradouro->setCurrentIndex(0); },
+             "Informe o Logradouro!", "cmbLogradouro"},
+            {"no number", [](TfrmCadLoja& f) { f.edtNumero->clear(); },
+             "Informe o número da residência!", "edtNumero"},
+            {"active shop without signature",
+             [](TfrmCadLoja& f) { f.mmoSignAC->setPlainText(QStringLiteral("  ")); },
+             "Informe a chave da loja!", "mmoSignAC"},
+            // The order: the first failing check is the one reported.
+            {"code before name",
+             [](TfrmCadLoja& f) {
+                 f.edtCodigoLoja->Clear();
+                 f.edtNomeLoja->clear();
+             },
+             "Informe o campo 'Código'!", "edtCodigoLoja"},
+            {"type before responsible",
+             [](TfrmCadLoja& f) {
+                 f.cmbTipoLoja->setCurrentIndex(0);
+                 f.cmbGerente->setCurrentIndex(0);
+             },
+             "Informe o campo 'Tipo Loja'!", "cmbTipoLoja"},
+            {"CNPJ duplicate before the e-mail",
+             [](TfrmCadLoja& f) {
+                 f.medtCNPJ->setText(cnpj(87654321));
+                 f.EdtDsEmail->setText(QStringLiteral("x@"));
+             },
+             "Já existe uma loja cadastrada com esse CNPJ!", "medtCNPJ"},
+            {"address before signature",
+             [](TfrmCadLoja& f) {
+                 f.edtNumero->clear();
+                 f.mmoSignAC->clear();
+             },
+             "Informe o número da residência!", "edtNumero"},
     };
     const int lojas = contaLinhas(QStringLiteral("tbgLoja"));
     const int pessoas = contaLinhas(QStringLiteral("tbgPessoa"));
@@ -127,9 +150,10 @@ TEST_F(LojaValidacao, AShopWithoutACompanyNeedsOnlyCodeNameRegionAndType) {
     grava(f);
     ASSERT_EQ(f.Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(dialogs->messages.empty());
-    const db::ResultSet r = conn().execute(QStringLiteral(
-        "SELECT cdLoja, nmLoja, idRegiao, idTipoLoja, idResponsavel, idPessoaJuridica, chRequisicao FROM tbgLoja WHERE idLoja = ") +
-        QString::number(f.ChaveID));
+    const db::ResultSet r = conn().execute(
+            QStringLiteral("SELECT cdLoja, nmLoja, idRegiao, idTipoLoja, idResponsavel, "
+                           "idPessoaJuridica, chRequisicao FROM tbgLoja WHERE idLoja = ") +
+            QString::number(f.ChaveID));
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_EQ(r.cell(0, 0).toInt(), 900);
     EXPECT_EQ(r.cell(0, 1).toString(), QStringLiteral("ADMINISTRAÇÃO"));

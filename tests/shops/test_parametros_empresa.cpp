@@ -26,7 +26,8 @@ class CapturaLog {
 public:
     CapturaLog() {
         linhas().clear();
-        m_anterior = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { linhas() << m; });
+        m_anterior = qInstallMessageHandler(
+                [](QtMsgType, const QMessageLogContext&, const QString& m) { linhas() << m; });
     }
     ~CapturaLog() { qInstallMessageHandler(m_anterior); }
     static QStringList& linhas() {
@@ -39,7 +40,8 @@ private:
 };
 
 QString formatado(const QString& c) {
-    return c.left(2) + u'.' + c.mid(2, 3) + u'.' + c.mid(5, 3) + u'/' + c.mid(8, 4) + u'-' + c.mid(12, 2);
+    return c.left(2) + u'.' + c.mid(2, 3) + u'.' + c.mid(5, 3) + u'/' + c.mid(8, 4) + u'-' +
+           c.mid(12, 2);
 }
 
 } // namespace
@@ -49,43 +51,61 @@ protected:
     static constexpr int Fiscal = TfrmCadParametrosEmpresa::OperacaoParametrosFiscais;
 
     int responsavel(const QString& nome, const QString& login) {
-        const int id = scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa) VALUES (:n) RETURNING idPessoa"),
-                              {{QStringLiteral("n"), nome}}).toInt();
+        const int id =
+                scalar(QStringLiteral(
+                               "INSERT INTO tbgPessoa (nmPessoa) VALUES (:n) RETURNING idPessoa"),
+                       {{QStringLiteral("n"), nome}})
+                        .toInt();
         exec(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin) VALUES (:id, :l)"),
              {{QStringLiteral("id"), id}, {QStringLiteral("l"), login}});
         return id;
     }
     int loja(const QString& nome, int idPessoaJuridica = 0, int idResponsavel = 0) {
         static int codigo = 0;
-        return scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja, idPessoaJuridica, idResponsavel, idTipoLoja) "
+        return scalar(QStringLiteral("INSERT INTO tbgLoja (cdLoja, nmLoja, idPessoaJuridica, "
+                                     "idResponsavel, idTipoLoja) "
                                      "VALUES (:cd, :n, :pj, :r, 1) RETURNING idLoja"),
                       {{QStringLiteral("cd"), ++codigo},
                        {QStringLiteral("n"), nome},
-                       {QStringLiteral("pj"), idPessoaJuridica > 0 ? QVariant(idPessoaJuridica) : QVariant()},
-                       {QStringLiteral("r"), idResponsavel > 0 ? QVariant(idResponsavel) : QVariant()}}).toInt();
+                       {QStringLiteral("pj"),
+                        idPessoaJuridica > 0 ? QVariant(idPessoaJuridica) : QVariant()},
+                       {QStringLiteral("r"),
+                        idResponsavel > 0 ? QVariant(idResponsavel) : QVariant()}})
+                .toInt();
     }
     // A set written straight to the table, its secrets sealed as the form seals them.
     int conjunto(int idPessoaJuridica, const QString& token = {}, const QString& senha = {}) {
-        auto selado = [](const QString& t) { return t.isEmpty() ? QVariant() : QVariant(Segredo::Fecha(t)); };
-        return scalar(QStringLiteral("INSERT INTO tbgParametrosEmpresa (idPessoaJuridica, TokenIBPT, qtDiasJuros, vlJuros, "
-                                     "nmGrupo, dsSenha) VALUES (:pj, :t, 5, 1.5, 'GRUPO', :s) RETURNING idParametrosEmpresa"),
-                      {{QStringLiteral("pj"), idPessoaJuridica > 0 ? QVariant(idPessoaJuridica) : QVariant()},
+        auto selado = [](const QString& t) {
+            return t.isEmpty() ? QVariant() : QVariant(Segredo::Fecha(t));
+        };
+        return scalar(QStringLiteral("INSERT INTO tbgParametrosEmpresa (idPessoaJuridica, "
+                                     "TokenIBPT, qtDiasJuros, vlJuros, "
+                                     "nmGrupo, dsSenha) VALUES (:pj, :t, 5, 1.5, 'GRUPO', :s) "
+                                     "RETURNING idParametrosEmpresa"),
+                      {{QStringLiteral("pj"),
+                        idPessoaJuridica > 0 ? QVariant(idPessoaJuridica) : QVariant()},
                        {QStringLiteral("t"), selado(token)},
-                       {QStringLiteral("s"), selado(senha)}}).toInt();
+                       {QStringLiteral("s"), selado(senha)}})
+                .toInt();
     }
     void vincula(int conjunto, int loja) {
-        exec(QStringLiteral("INSERT INTO tbgParametrosEmpresaLoja (idLoja, idParametroEmpresa) VALUES (:l, :p)"),
+        exec(QStringLiteral("INSERT INTO tbgParametrosEmpresaLoja (idLoja, idParametroEmpresa) "
+                            "VALUES (:l, :p)"),
              {{QStringLiteral("l"), loja}, {QStringLiteral("p"), conjunto}});
     }
     QList<int> lojasDe(int conjunto) {
         QList<int> out;
-        const db::ResultSet r = conn().execute(QStringLiteral("SELECT idLoja FROM tbgParametrosEmpresaLoja "
-                                                              "WHERE idParametroEmpresa = %1 ORDER BY idLoja").arg(conjunto));
+        const db::ResultSet r =
+                conn().execute(QStringLiteral("SELECT idLoja FROM tbgParametrosEmpresaLoja "
+                                              "WHERE idParametroEmpresa = %1 ORDER BY idLoja")
+                                       .arg(conjunto));
         for (int i = 0; i < r.rowCount(); ++i) out << r.cell(i, 0).toInt();
         return out;
     }
     QVariant coluna(int conjunto, const char* nome) {
-        return scalar(QStringLiteral("SELECT %1 FROM tbgParametrosEmpresa WHERE idParametrosEmpresa = :id").arg(QLatin1String(nome)),
+        return scalar(QStringLiteral(
+                              "SELECT %1 FROM tbgParametrosEmpresa WHERE idParametrosEmpresa = :id")
+                              .arg(QLatin1String(nome)),
                       {{QStringLiteral("id"), conjunto}});
     }
     // Shows the set on the data tab, read-only.
@@ -112,20 +132,23 @@ protected:
         for (int i = 0; i < f.LsvLojas->topLevelItemCount(); ++i) {
             const QTreeWidgetItem* it = f.LsvLojas->topLevelItem(i);
             out << it->text(0) + u'|' + it->text(1) + u'|' + it->text(2) + u'|' +
-                       (it->checkState(0) == Qt::Checked ? QStringLiteral("x") : QString());
+                            (it->checkState(0) == Qt::Checked ? QStringLiteral("x") : QString());
         }
         return out;
     }
     static QStringList marcados(const TfrmCadParametrosEmpresa& f) {
         QStringList out;
         for (int i = 0; i < f.LsvLojas->topLevelItemCount(); ++i)
-            out << (f.LsvLojas->topLevelItem(i)->checkState(0) == Qt::Checked ? QStringLiteral("x") : QStringLiteral("-"));
+            out << (f.LsvLojas->topLevelItem(i)->checkState(0) == Qt::Checked
+                            ? QStringLiteral("x")
+                            : QStringLiteral("-"));
         return out;
     }
     static void marca(TfrmCadParametrosEmpresa& f, const QString& nomeLoja, bool marcado) {
         for (int i = 0; i < f.LsvLojas->topLevelItemCount(); ++i)
             if (f.LsvLojas->topLevelItem(i)->text(0) == nomeLoja) {
-                f.LsvLojas->topLevelItem(i)->setCheckState(0, marcado ? Qt::Checked : Qt::Unchecked);
+                f.LsvLojas->topLevelItem(i)->setCheckState(0,
+                                                           marcado ? Qt::Checked : Qt::Unchecked);
                 return;
             }
         ADD_FAILURE() << "no shop " << nomeLoja.toStdString() << " in the list";
@@ -146,14 +169,15 @@ TEST_F(ParametrosEmpresa, OnlyAHolderOfTheFiscalCodeSeesAndChangesTheTokenAndPas
         const char* senhaGravada;
     };
     const Caso casos[] = {
-        {"holder", true, "TOKEN-ANTIGO", "senha-antiga", "TOKEN-NOVO", "senha-nova"},
-        {"not a holder", false, "", "", "TOKEN-ANTIGO", "senha-antiga"},
+            {"holder", true, "TOKEN-ANTIGO", "senha-antiga", "TOKEN-NOVO", "senha-nova"},
+            {"not a holder", false, "", "", "TOKEN-ANTIGO", "senha-antiga"},
     };
     const int alfa = pessoaJuridica(QStringLiteral("ALFA LTDA"), cnpj(11111112));
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         logaCom(c.detentor ? QList<int>{Fiscal} : QList<int>{});
-        const int id = conjunto(alfa, QStringLiteral("TOKEN-ANTIGO"), QStringLiteral("senha-antiga"));
+        const int id =
+                conjunto(alfa, QStringLiteral("TOKEN-ANTIGO"), QStringLiteral("senha-antiga"));
         TfrmCadParametrosEmpresa f;
         f.show();
         mostra(f, id);
@@ -196,11 +220,14 @@ TEST_F(ParametrosEmpresa, AHolderClearsASecretWithAnEmptyText) {
 TEST_F(ParametrosEmpresa, ASecretThatCannotBeOpenedIsKeptBySaving) {
     logaCom({Fiscal});
     const int id = conjunto(0);
-    exec(QStringLiteral("UPDATE tbgParametrosEmpresa SET TokenIBPT = 'nao-selado', dsSenha = 'nao-selada' "
-                        "WHERE idParametrosEmpresa = :id"), {{QStringLiteral("id"), id}});
+    exec(QStringLiteral(
+                 "UPDATE tbgParametrosEmpresa SET TokenIBPT = 'nao-selado', dsSenha = 'nao-selada' "
+                 "WHERE idParametrosEmpresa = :id"),
+         {{QStringLiteral("id"), id}});
     TfrmCadParametrosEmpresa f;
     f.show();
-    dialogs->answer(mrOk, QStringLiteral("Não foi possível abrir o token e a senha deste cadastro"));
+    dialogs->answer(mrOk,
+                    QStringLiteral("Não foi possível abrir o token e a senha deste cadastro"));
     altera(f, id);
     EXPECT_FALSE(f.mmoToken->isEnabled());
     EXPECT_FALSE(f.bedtSenha->isEnabled());
@@ -255,8 +282,9 @@ TEST_F(ParametrosEmpresa, SecretsAreStoredSealedAndNeverReachTheListMessagesOrLo
             EXPECT_NE(campo, QStringLiteral("dssenha")) << quando;
             for (int r = 0; r < f.QRY->RecordCount(); ++r) {
                 const QString v = f.QRY->value(r, c).toString();
-                EXPECT_FALSE(v == tokenGravado.toString() || v == senhaGravada.toString() || v.contains(token) ||
-                             v.contains(senha)) << quando;
+                EXPECT_FALSE(v == tokenGravado.toString() || v == senhaGravada.toString() ||
+                             v.contains(token) || v.contains(senha))
+                        << quando;
             }
         }
     };
@@ -325,7 +353,8 @@ TEST_F(ParametrosEmpresa, ASetIsSavedWithOrWithoutItsCompany) {
     };
     const Caso casos[] = {{"without a company", false}, {"with the company picked", true}};
     const QString cdCNPJ = cnpj(11111112);
-    const int alfa = pessoaJuridica(QStringLiteral("ALFA LTDA"), cdCNPJ, QStringLiteral("ÓTICA ALFA"));
+    const int alfa =
+            pessoaJuridica(QStringLiteral("ALFA LTDA"), cdCNPJ, QStringLiteral("ÓTICA ALFA"));
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         TfrmCadParametrosEmpresa f;
@@ -339,7 +368,8 @@ TEST_F(ParametrosEmpresa, ASetIsSavedWithOrWithoutItsCompany) {
                 EXPECT_TRUE(pj.flLoja);
                 d.show();
                 EXPECT_FALSE(pj.ToolBar1->isVisible());
-                if (!pj.QRY->Locate(QStringLiteral("idPessoa"), alfa)) return static_cast<int>(mrCancel);
+                if (!pj.QRY->Locate(QStringLiteral("idPessoa"), alfa))
+                    return static_cast<int>(mrCancel);
                 QTest::keyClick(pj.dbg, Qt::Key_Return);
                 return d.result();
             });
@@ -355,11 +385,14 @@ TEST_F(ParametrosEmpresa, ASetIsSavedWithOrWithoutItsCompany) {
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
         ASSERT_EQ(f.Op, TOperacao::b);
         EXPECT_TRUE(dialogs->messages.empty()) << dialogs->texts().join(u'|').toStdString();
-        EXPECT_EQ(f.SPI.ParamByName(QStringLiteral("@idPessoaJuridica")).Value.toInt(), c.escolheEmpresa ? alfa : 0);
+        EXPECT_EQ(f.SPI.ParamByName(QStringLiteral("@idPessoaJuridica")).Value.toInt(),
+                  c.escolheEmpresa ? alfa : 0);
         const int id = f.ChaveID;
         ASSERT_GT(id, 0);
-        if (c.escolheEmpresa) EXPECT_EQ(coluna(id, "idPessoaJuridica").toInt(), alfa);
-        else EXPECT_TRUE(coluna(id, "idPessoaJuridica").isNull());
+        if (c.escolheEmpresa)
+            EXPECT_EQ(coluna(id, "idPessoaJuridica").toInt(), alfa);
+        else
+            EXPECT_TRUE(coluna(id, "idPessoaJuridica").isNull());
         EXPECT_DOUBLE_EQ(coluna(id, "vlJuros").toDouble(), 2.5);
         EXPECT_EQ(coluna(id, "qtDiasJuros").toInt(), 3);
         // The saved set is the one the list shows, with or without a company.
@@ -418,10 +451,14 @@ TEST_F(LojasDoConjunto, TheListOffersTheSetsShopsAndTheFreeOnesNeverAnotherSetsS
         QStringList itens;
     };
     const Caso casos[] = {
-        {"only the set's shops, all ticked", false, {QStringLiteral("LOJA CENTRO|ALFA LTDA|maria - MARIA|x")}},
-        {"with the free ones", true,
-         {QStringLiteral("LOJA BAIRRO||maria - MARIA|"), QStringLiteral("LOJA CENTRO|ALFA LTDA|maria - MARIA|x"),
-          QStringLiteral("LOJA SUL|ALFA LTDA||")}},
+            {"only the set's shops, all ticked",
+             false,
+             {QStringLiteral("LOJA CENTRO|ALFA LTDA|maria - MARIA|x")}},
+            {"with the free ones",
+             true,
+             {QStringLiteral("LOJA BAIRRO||maria - MARIA|"),
+              QStringLiteral("LOJA CENTRO|ALFA LTDA|maria - MARIA|x"),
+              QStringLiteral("LOJA SUL|ALFA LTDA||")}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -434,7 +471,8 @@ TEST_F(LojasDoConjunto, TheListOffersTheSetsShopsAndTheFreeOnesNeverAnotherSetsS
     TfrmCadParametrosEmpresa f;
     f.show();
     lojas(f, B, true);
-    EXPECT_EQ(itens(f), (QStringList{QStringLiteral("LOJA BAIRRO||maria - MARIA|"), QStringLiteral("LOJA NORTE|BETA LTDA||x"),
+    EXPECT_EQ(itens(f), (QStringList{QStringLiteral("LOJA BAIRRO||maria - MARIA|"),
+                                     QStringLiteral("LOJA NORTE|BETA LTDA||x"),
                                      QStringLiteral("LOJA SUL|ALFA LTDA||")}));
 }
 
@@ -442,12 +480,15 @@ TEST_F(LojasDoConjunto, MarkAndUnmarkAllTicksAndUnticksEveryShop) {
     TfrmCadParametrosEmpresa f;
     f.show();
     lojas(f, A, true);
-    ASSERT_EQ(marcados(f), (QStringList{QStringLiteral("-"), QStringLiteral("x"), QStringLiteral("-")}));
+    ASSERT_EQ(marcados(f),
+              (QStringList{QStringLiteral("-"), QStringLiteral("x"), QStringLiteral("-")}));
     f.chkMarcarTodas->click();
     ASSERT_TRUE(f.chkMarcarTodas->isChecked());
-    EXPECT_EQ(marcados(f), (QStringList{QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("x")}));
+    EXPECT_EQ(marcados(f),
+              (QStringList{QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("x")}));
     f.chkMarcarTodas->click();
-    EXPECT_EQ(marcados(f), (QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-")}));
+    EXPECT_EQ(marcados(f),
+              (QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-")}));
     // Nothing is written until "Gravar".
     EXPECT_EQ(lojasDe(A), QList<int>{centro});
 }
@@ -462,18 +503,33 @@ TEST_F(LojasDoConjunto, GravarRewritesTheLinksFromTheTickedShops) {
         QStringList lista; // the list filled again afterwards (all shops unticked "Exibir Todos")
     };
     const Caso casos[] = {
-        {"a free shop added", true, {QStringLiteral("LOJA SUL"), QStringLiteral("LOJA BAIRRO")}, {},
-         [](const LojasDoConjunto& t) { return QList<int>{t.centro, t.sul, t.bairro}; },
-         {QStringLiteral("LOJA BAIRRO||maria - MARIA|x"), QStringLiteral("LOJA CENTRO|ALFA LTDA|maria - MARIA|x"),
-          QStringLiteral("LOJA SUL|ALFA LTDA||x")}},
-        {"every shop unticked", false, {}, {QStringLiteral("LOJA CENTRO")},
-         [](const LojasDoConjunto&) { return QList<int>{}; }, {}},
-        {"nothing changed", true, {}, {}, [](const LojasDoConjunto& t) { return QList<int>{t.centro}; },
-         {QStringLiteral("LOJA CENTRO|ALFA LTDA|maria - MARIA|x")}},
+            {"a free shop added",
+             true,
+             {QStringLiteral("LOJA SUL"), QStringLiteral("LOJA BAIRRO")},
+             {},
+             [](const LojasDoConjunto& t) {
+                 return QList<int>{t.centro, t.sul, t.bairro};
+             },
+             {QStringLiteral("LOJA BAIRRO||maria - MARIA|x"),
+              QStringLiteral("LOJA CENTRO|ALFA LTDA|maria - MARIA|x"),
+              QStringLiteral("LOJA SUL|ALFA LTDA||x")}},
+            {"every shop unticked",
+             false,
+             {},
+             {QStringLiteral("LOJA CENTRO")},
+             [](const LojasDoConjunto&) { return QList<int>{}; },
+             {}},
+            {"nothing changed",
+             true,
+             {},
+             {},
+             [](const LojasDoConjunto& t) { return QList<int>{t.centro}; },
+             {QStringLiteral("LOJA CENTRO|ALFA LTDA|maria - MARIA|x")}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        exec(QStringLiteral("DELETE FROM tbgParametrosEmpresaLoja WHERE idParametroEmpresa = :a"), {{QStringLiteral("a"), A}});
+        exec(QStringLiteral("DELETE FROM tbgParametrosEmpresaLoja WHERE idParametroEmpresa = :a"),
+             {{QStringLiteral("a"), A}});
         vincula(A, centro);
         TfrmCadParametrosEmpresa f;
         f.show();
@@ -493,7 +549,8 @@ TEST_F(LojasDoConjunto, GravarRewritesTheLinksFromTheTickedShops) {
 }
 
 TEST_F(LojasDoConjunto, GravarOnAnEmptyListRemovesNothing) {
-    exec(QStringLiteral("DELETE FROM tbgParametrosEmpresaLoja WHERE idParametroEmpresa = :a"), {{QStringLiteral("a"), A}});
+    exec(QStringLiteral("DELETE FROM tbgParametrosEmpresaLoja WHERE idParametroEmpresa = :a"),
+         {{QStringLiteral("a"), A}});
     TfrmCadParametrosEmpresa f;
     f.show();
     lojas(f, A, false);
@@ -523,7 +580,8 @@ TEST_F(LojasDoConjunto, AShopGrabbedByAnotherSetMeanwhileLeavesEveryLinkAsItWas)
     EXPECT_EQ(lojasDe(B), (QList<int>{norte, bairro}));
     EXPECT_TRUE(f.btnGravaLojas->isEnabled());
     EXPECT_FALSE(f.chkExibirTodas->isChecked());
-    EXPECT_EQ(itens(f), (QStringList{QStringLiteral("LOJA CENTRO|ALFA LTDA|maria - MARIA|x"), QStringLiteral("LOJA SUL|ALFA LTDA||x")}));
+    EXPECT_EQ(itens(f), (QStringList{QStringLiteral("LOJA CENTRO|ALFA LTDA|maria - MARIA|x"),
+                                     QStringLiteral("LOJA SUL|ALFA LTDA||x")}));
 }
 
 TEST_F(LojasDoConjunto, LinkingAShopRefusesOneThatAnotherSetHolds) {
@@ -534,11 +592,11 @@ TEST_F(LojasDoConjunto, LinkingAShopRefusesOneThatAnotherSetHolds) {
         bool aceita;
     };
     const Caso casos[] = {
-        {"a free shop", A, sul, true},
-        {"the set's own shop again", A, centro, true},
-        {"another set's shop", A, norte, false},
-        {"an unknown shop", A, 999999, false},
-        {"an unknown set", 999999, bairro, false},
+            {"a free shop", A, sul, true},
+            {"the set's own shop again", A, centro, true},
+            {"another set's shop", A, norte, false},
+            {"an unknown shop", A, 999999, false},
+            {"an unknown set", 999999, bairro, false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -558,8 +616,10 @@ TEST_F(LojasDoConjunto, DeletingASetFreesItsShops) {
     ASSERT_TRUE(f.QRY->Locate(QStringLiteral("idParametrosEmpresa"), A));
     dialogs->answer(mrYes, QStringLiteral("Deseja realmente excluir este cadastro?"));
     QTest::mouseClick(f.tbtExclui, Qt::LeftButton);
-    EXPECT_TRUE(scalar(QStringLiteral("SELECT 1 FROM tbgParametrosEmpresa WHERE idParametrosEmpresa = :a"),
-                       {{QStringLiteral("a"), A}}).isNull());
+    EXPECT_TRUE(scalar(QStringLiteral(
+                               "SELECT 1 FROM tbgParametrosEmpresa WHERE idParametrosEmpresa = :a"),
+                       {{QStringLiteral("a"), A}})
+                        .isNull());
     EXPECT_EQ(lojasDe(A), QList<int>{});
     EXPECT_EQ(lojasDe(B), QList<int>{norte});
     // The freed shop is offered to the other set.

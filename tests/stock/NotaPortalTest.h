@@ -16,7 +16,8 @@ protected:
     void SetUp() override {
         StockTest::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(TestCertificates::instance().ok()) << TestCertificates::instance().error.toStdString();
+        ASSERT_TRUE(TestCertificates::instance().ok())
+                << TestCertificates::instance().error.toStdString();
         ASSERT_TRUE(portal.listening()) << portal.error().toStdString();
         ambiente("IVELO_WEBSERVER", portal.baseUrl().toUtf8());
         ambiente("IVELO_EXTRACAFILE", TestCertificates::instance().caFile.toUtf8());

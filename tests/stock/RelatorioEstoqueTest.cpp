@@ -17,7 +17,8 @@ void RelatorioEstoqueTest::SetUp() {
     marca1 = criaClassificacao(QStringLiteral("tbgMarca"), QStringLiteral("MARCA UM"));
 }
 
-void RelatorioEstoqueTest::mov(int idTipo, int idLoja, int idProduto, int qt, const char* valor, const QDateTime& quando) {
+void RelatorioEstoqueTest::mov(int idTipo, int idLoja, int idProduto, int qt, const char* valor,
+                               const QDateTime& quando) {
     Currency v;
     Currency::parse(QString::fromLatin1(valor), v);
     movimentos::Movimento m;
@@ -38,7 +39,8 @@ QStringList RelatorioEstoqueTest::linhas(const report::DataSource& ds, const QSt
             const int i = ds.columnIndex(c);
             EXPECT_GE(i, 0) << "no column " << c.toStdString();
             const report::Value v = ds.value(r, i);
-            partes << (v.type() == report::Value::Type::Money ? v.toMoney().toPlainString(2) : v.toText());
+            partes << (v.type() == report::Value::Type::Money ? v.toMoney().toPlainString(2)
+                                                              : v.toText());
         }
         out << partes.join(QLatin1Char('|'));
     }

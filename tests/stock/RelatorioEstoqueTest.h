@@ -13,7 +13,8 @@ protected:
     void SetUp() override;
 
     // A movement of one product line at a date and unit value.
-    void mov(int idTipo, int idLoja, int idProduto, int qt, const char* valor, const QDateTime& quando);
+    void mov(int idTipo, int idLoja, int idProduto, int qt, const char* valor,
+             const QDateTime& quando);
     // Rows of a dataset as "a|b|c" texts (money with two decimals).
     static QStringList linhas(const report::DataSource& ds, const QStringList& colunas);
     static void marca(TListaFiltro* lista, const QString& texto);

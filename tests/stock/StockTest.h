@@ -35,11 +35,12 @@ protected:
     int criaNota(const QString& cdNota, int idLoja, const QDateTime& emissao);
     // A movement with its lines through the movement service, written by the
     // logged-in user.
-    int movimenta(int idTipo, int idLoja, const QList<std::pair<int, int>>& linhas, int idNota = 0, int idVenda = 0);
+    int movimenta(int idTipo, int idLoja, const QList<std::pair<int, int>>& linhas, int idNota = 0,
+                  int idVenda = 0);
     // The same written by the stock clerk: the data a test starts from, so the
     // logged-in user keeps only the rights the form under test needs.
-    int movimentaComoEstoquista(int idTipo, int idLoja, const QList<std::pair<int, int>>& linhas, int idNota = 0,
-                                int idVenda = 0);
+    int movimentaComoEstoquista(int idTipo, int idLoja, const QList<std::pair<int, int>>& linhas,
+                                int idNota = 0, int idVenda = 0);
     // A clerk holding the operation of every movement type and the setting of
     // stock by hand, created on first use; the fixture's user is left alone.
     int estoquista();
@@ -55,6 +56,7 @@ protected:
     int idUsuario = 0;
 
 private:
-    int gravaMovimento(int idAutor, int idTipo, int idLoja, const QList<std::pair<int, int>>& linhas, int idNota, int idVenda);
+    int gravaMovimento(int idAutor, int idTipo, int idLoja,
+                       const QList<std::pair<int, int>>& linhas, int idNota, int idVenda);
     int idEstoquista = 0;
 };

@@ -22,16 +22,20 @@ class Balanco : public StockTest {
 protected:
     void SetUp() override {
         StockTest::SetUp();
-        logaCom({TfrmBalancoEstoque::OperacaoFinalizar, TfrmBalancoEstoque::OperacaoCorrigeEstoque}, QStringLiteral("CONTADOR"));
+        logaCom({TfrmBalancoEstoque::OperacaoFinalizar, TfrmBalancoEstoque::OperacaoCorrigeEstoque},
+                QStringLiteral("CONTADOR"));
         idUsuario = Local->idUsuario;
         loja = criaLoja(QStringLiteral("CENTRO"));
-        exec(QStringLiteral("UPDATE tbgLoja SET cdLoja = 10 WHERE idLoja = :l"), {{QStringLiteral("l"), loja}});
+        exec(QStringLiteral("UPDATE tbgLoja SET cdLoja = 10 WHERE idLoja = :l"),
+             {{QStringLiteral("l"), loja}});
         armacoes = criaClassificacao(QStringLiteral("tbgGrupo"), QStringLiteral("ARMAÇÕES"));
         lentes = criaClassificacao(QStringLiteral("tbgGrupo"), QStringLiteral("LENTES"));
-        a = criaProduto({QStringLiteral("123456"), QStringLiteral("ARMACAO A"), {}, armacoes, 100, 40});
+        a = criaProduto(
+                {QStringLiteral("123456"), QStringLiteral("ARMACAO A"), {}, armacoes, 100, 40});
         b = criaProduto({QStringLiteral("77"), QStringLiteral("ARMACAO B"), {}, armacoes, 80, 30});
         c = criaProduto({QStringLiteral("900"), QStringLiteral("LENTE C"), {}, lentes, 50, 20});
-        zero = criaProduto({QStringLiteral("500"), QStringLiteral("ARMACAO ZERADA"), {}, armacoes, 10, 5});
+        zero = criaProduto(
+                {QStringLiteral("500"), QStringLiteral("ARMACAO ZERADA"), {}, armacoes, 10, 5});
         criaEstoque(a, loja, 3);
         criaEstoque(b, loja, 2);
         criaEstoque(c, loja, 5);
@@ -44,7 +48,8 @@ protected:
         f.edtCdLoja->setText(QStringLiteral("10"));
         f.BuscaLoja(QStringLiteral("10"));
         for (int i = 0; i < f.lsvGrupo->topLevelItemCount(); ++i)
-            if (f.lsvGrupo->topLevelItem(i)->text(0) == QStringLiteral("ARMAÇÕES")) f.lsvGrupo->topLevelItem(i)->setCheckState(0, Qt::Checked);
+            if (f.lsvGrupo->topLevelItem(i)->text(0) == QStringLiteral("ARMAÇÕES"))
+                f.lsvGrupo->topLevelItem(i)->setCheckState(0, Qt::Checked);
         f.pgcDados->setCurrentWidget(f.tbsProdutos);
         f.btnComecarClick();
     }
@@ -73,10 +78,12 @@ protected:
         f.pgcDados->setCurrentWidget(f.tbsProdutos);
     }
     int contagem(int id, int produto) {
-        return scalar(QStringLiteral("SELECT BP.qtContagem FROM estBalancoProduto BP JOIN estProdutoLoja PL ON PL.idProdutoLoja = "
-                                     "BP.idProdutoLoja WHERE BP.idBalanco = :b AND PL.idProduto = :p"),
+        return scalar(QStringLiteral(
+                              "SELECT BP.qtContagem FROM estBalancoProduto BP JOIN estProdutoLoja "
+                              "PL ON PL.idProdutoLoja = "
+                              "BP.idProdutoLoja WHERE BP.idBalanco = :b AND PL.idProduto = :p"),
                       {{QStringLiteral("b"), id}, {QStringLiteral("p"), produto}})
-            .toInt();
+                .toInt();
     }
     void finaliza(int id) {
         db::StoredProc sp(&conn(), QStringLiteral("prFinalzaBalanco"));
@@ -100,17 +107,21 @@ TEST(CodigoBalanco, ScannedCodesAreNormalisedAsInTheSale) {
                           {"12 characters keep their runs", "000000000077", "77"},
                           {"only zeros", "0000000000000", "0"},
                           {"blanks around", "  000900  ", "900"}};
-    for (const Caso& c : casos) EXPECT_EQ(NormalizaCodigoBarras(QString::fromLatin1(c.lido)), QString::fromLatin1(c.codigo)) << c.nome;
+    for (const Caso& c : casos)
+        EXPECT_EQ(NormalizaCodigoBarras(QString::fromLatin1(c.lido)), QString::fromLatin1(c.codigo))
+                << c.nome;
 }
 
 TEST_F(Balanco, ScanningCountsAndColoursTheLines) {
     TfrmBalancoEstoque f;
     comeca(f);
-    ASSERT_EQ(f.LinhasProdutos().size(), 3); // the frames, the zeroed one too; the lens is not counted
+    ASSERT_EQ(f.LinhasProdutos().size(),
+              3); // the frames, the zeroed one too; the lens is not counted
     QTreeWidgetItem* la = linha(f, QStringLiteral("123456"));
     ASSERT_NE(la, nullptr);
     EXPECT_EQ(la->text(TfrmBalancoEstoque::colResultado), QStringLiteral("+3"));
-    for (const char* lido : {"7890000123456", " 123456 ", "0000123456"}) escaneia(f, QString::fromLatin1(lido));
+    for (const char* lido : {"7890000123456", " 123456 ", "0000123456"})
+        escaneia(f, QString::fromLatin1(lido));
     EXPECT_EQ(la->text(TfrmBalancoEstoque::colContagem), QStringLiteral("3"));
     EXPECT_EQ(la->text(TfrmBalancoEstoque::colResultado), QStringLiteral("0"));
     EXPECT_EQ(la->foreground(0).color(), QColor(Qt::darkGreen));
@@ -130,36 +141,46 @@ TEST_F(Balanco, ScanningCountsAndColoursTheLines) {
     EXPECT_EQ(lb->text(TfrmBalancoEstoque::colResultado), QStringLiteral("2"));
     // Starting again resets every count.
     f.btnComecarClick();
-    EXPECT_EQ(linha(f, QStringLiteral("123456"))->text(TfrmBalancoEstoque::colContagem), QStringLiteral("0"));
+    EXPECT_EQ(linha(f, QStringLiteral("123456"))->text(TfrmBalancoEstoque::colContagem),
+              QStringLiteral("0"));
 }
 
 TEST_F(Balanco, CountThenFinishMovesTheStockByTheDifferencesFound) {
     TfrmBalancoEstoque f;
     comeca(f);
-    escaneia(f, QStringLiteral("123456")); // A: 3 in the system, 1 counted
+    escaneia(f, QStringLiteral("123456"));                         // A: 3 in the system, 1 counted
     for (int i = 0; i < 4; ++i) escaneia(f, QStringLiteral("77")); // B: 2 in the system, 4 counted
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     const int id = f.ChaveID;
     ASSERT_GT(id, 0) << dialogs->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(contaLinhas(QStringLiteral("estBalancoProduto")), 3); // the frame at 0 too
-    EXPECT_EQ(estoque(a, loja).toInt(), 3); // saving moves nothing
+    EXPECT_EQ(estoque(a, loja).toInt(), 3);                         // saving moves nothing
 
     // A sale of one B while the count is open is kept.
     movimentaComoEstoquista(3, loja, {{b, 1}});
     ASSERT_TRUE(f.QRY->Locate(QStringLiteral("idBalanco"), id));
-    dialogs->answer(mrYes, QStringLiteral("Tem certeza que deseja marcar o balanço como finalizado ?"));
+    dialogs->answer(mrYes,
+                    QStringLiteral("Tem certeza que deseja marcar o balanço como finalizado ?"));
     dialogs->answer(mrOk, QStringLiteral("Balanço finalizado com sucesso!"));
     f.tbFinalizarClick();
     EXPECT_TRUE(dialogs->shown(QStringLiteral("Balanço finalizado com sucesso!")));
     EXPECT_EQ(estoque(a, loja).toInt(), 1);
     EXPECT_EQ(estoque(b, loja).toInt(), 3);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT flPendente FROM estBalanco WHERE idBalanco = :b"), {{QStringLiteral("b"), id}}).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT flPendente FROM estBalanco WHERE idBalanco = :b"),
+                     {{QStringLiteral("b"), id}})
+                      .toInt(),
+              0);
     // The adjustment is a movement whose removal gives the stock back exactly.
-    const QVariant movimento = scalar(QStringLiteral("SELECT idMovimento FROM estBalanco WHERE idBalanco = :b"), {{QStringLiteral("b"), id}});
+    const QVariant movimento =
+            scalar(QStringLiteral("SELECT idMovimento FROM estBalanco WHERE idBalanco = :b"),
+                   {{QStringLiteral("b"), id}});
     ASSERT_FALSE(movimento.isNull());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(qtEstoque) FROM estMovimentoProduto WHERE idMovimento = :m"), {{QStringLiteral("m"), movimento}})
-                  .toInt(),
-              0); // -2 for A, +2 for B
+    EXPECT_EQ(
+            scalar(QStringLiteral(
+                           "SELECT SUM(qtEstoque) FROM estMovimentoProduto WHERE idMovimento = :m"),
+                   {{QStringLiteral("m"), movimento}})
+                    .toInt(),
+            0); // -2 for A, +2 for B
 
     // A finished count is neither finished again nor deleted.
     f.chkFinalizados->setChecked(true);
@@ -171,7 +192,8 @@ TEST_F(Balanco, CountThenFinishMovesTheStockByTheDifferencesFound) {
     TFiltroRelatorio::Carrega(f.frxReport, QStringLiteral("BalancoLoja.fr3"), {});
     const QStringList textos = f.frxReport.prepare().pages[0].texts();
     EXPECT_TRUE(textos.contains(QStringLiteral("BALANÇO DE ESTOQUE")));
-    EXPECT_TRUE(textos.contains(QStringLiteral("ARMACAO B"))) << textos.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("ARMACAO B")))
+            << textos.join(QLatin1Char('|')).toStdString();
     ConfereExportacaoDeclarada(f.frxReport);
 
     dialogs->answer(mrOk, QStringLiteral("Não é possível um balanço finalizado!"));
@@ -207,22 +229,26 @@ TEST_F(Balanco, TheQuantityCorrectionIsAnAdjustmentMovementOfARightOfItsOwn) {
     dialogs->answer(mrOk, QStringLiteral("Item Estoque Alterado com Sucesso!"));
     f.AlterarQtdEstoque();
     EXPECT_EQ(estoque(a, loja).toInt(), 7);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT qtIdentificado FROM estBalancoProduto BP JOIN estProdutoLoja PL ON PL.idProdutoLoja = "
-                                    "BP.idProdutoLoja WHERE BP.idBalanco = :b AND PL.idProduto = :p"),
-                     {{QStringLiteral("b"), id}, {QStringLiteral("p"), a}})
-                  .toInt(),
-              7);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT MP.qtEstoque FROM estMovimentoProduto MP JOIN estMovimento M ON M.idMovimento = MP.idMovimento "
+    EXPECT_EQ(
+            scalar(QStringLiteral("SELECT qtIdentificado FROM estBalancoProduto BP JOIN "
+                                  "estProdutoLoja PL ON PL.idProdutoLoja = "
+                                  "BP.idProdutoLoja WHERE BP.idBalanco = :b AND PL.idProduto = :p"),
+                   {{QStringLiteral("b"), id}, {QStringLiteral("p"), a}})
+                    .toInt(),
+            7);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MP.qtEstoque FROM estMovimentoProduto MP JOIN "
+                                    "estMovimento M ON M.idMovimento = MP.idMovimento "
                                     "WHERE M.idTipoMovimento = 4 AND MP.idProduto = :p"),
                      {{QStringLiteral("p"), a}})
-                  .toInt(),
+                      .toInt(),
               4);
 
     // Without the right the procedure refuses, whoever calls it.
     logaCom({}, QStringLiteral("SEM DIREITO"));
     db::StoredProc sp(&conn(), QStringLiteral("SPUestProdutoLoja_qtAtual"));
     sp.ParamByName(QStringLiteral("@idProdutoLoja")).Value =
-        scalar(QStringLiteral("SELECT idProdutoLoja FROM estProdutoLoja WHERE idProduto = :p"), {{QStringLiteral("p"), a}});
+            scalar(QStringLiteral("SELECT idProdutoLoja FROM estProdutoLoja WHERE idProduto = :p"),
+                   {{QStringLiteral("p"), a}});
     sp.ParamByName(QStringLiteral("@qtAtual")).Value = 1;
     sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
     EXPECT_ANY_THROW(sp.ExecProc());
@@ -268,7 +294,10 @@ TEST_F(Balanco, TwoPeopleScanningOneCountAddUp) {
 
 TEST_F(Balanco, AShopHasOnePendingCountAndTheRefusalNamesIt) {
     const int id = salvaNovo();
-    const int codigo = scalar(QStringLiteral("SELECT cdBalanco FROM estBalanco WHERE idBalanco = :b"), {{QStringLiteral("b"), id}}).toInt();
+    const int codigo =
+            scalar(QStringLiteral("SELECT cdBalanco FROM estBalanco WHERE idBalanco = :b"),
+                   {{QStringLiteral("b"), id}})
+                    .toInt();
     const QString esperado = QStringLiteral("A loja já tem o balanço %1 pendente").arg(codigo);
     // The form tells it before the shelves are scanned.
     TfrmBalancoEstoque f;
@@ -285,7 +314,8 @@ TEST_F(Balanco, AShopHasOnePendingCountAndTheRefusalNamesIt) {
         sp.ExecProc();
         ADD_FAILURE() << "a second pending count was accepted";
     } catch (const std::exception& e) {
-        EXPECT_TRUE(ivelo::exceptionMessage(e).contains(esperado)) << ivelo::exceptionMessage(e).toStdString();
+        EXPECT_TRUE(ivelo::exceptionMessage(e).contains(esperado))
+                << ivelo::exceptionMessage(e).toStdString();
     }
     EXPECT_EQ(contaLinhas(QStringLiteral("estBalanco")), 1);
     // Once finished, the shop counts again.
@@ -296,7 +326,7 @@ TEST_F(Balanco, AShopHasOnePendingCountAndTheRefusalNamesIt) {
 
 TEST_F(Balanco, ASaleBeforeTheShelfIsScannedIsNotTakenTwice) {
     TfrmBalancoEstoque f;
-    comeca(f); // A: 3 in the system
+    comeca(f);                                  // A: 3 in the system
     movimentaComoEstoquista(3, loja, {{a, 1}}); // one A sold before its shelf is scanned
     escaneia(f, QStringLiteral("123456"));
     escaneia(f, QStringLiteral("123456")); // the two left on the shelf
@@ -320,20 +350,26 @@ TEST_F(Balanco, AFinishingThatWouldLeaveAProductBelowZeroNamesItAndChangesNothin
     ASSERT_GT(id, 0);
     movimentaComoEstoquista(3, loja, {{a, 3}});
     ASSERT_TRUE(f.QRY->Locate(QStringLiteral("idBalanco"), id));
-    dialogs->answer(mrYes, QStringLiteral("Tem certeza que deseja marcar o balanço como finalizado ?"));
+    dialogs->answer(mrYes,
+                    QStringLiteral("Tem certeza que deseja marcar o balanço como finalizado ?"));
     dialogs->answer(mrOk, QStringLiteral("Erro ao finalizar o balanço!"));
     f.tbFinalizarClick();
     dialogs->verifyConsumed();
     const QString texto = dialogs->messages.back().text;
-    EXPECT_TRUE(texto.contains(QStringLiteral("123456 - ARMACAO A na loja CENTRO"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("123456 - ARMACAO A na loja CENTRO")))
+            << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("ficaria -2"))) << texto.toStdString();
     EXPECT_EQ(estoque(a, loja).toInt(), 0);
     EXPECT_EQ(estoque(b, loja).toInt(), 2);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT flPendente FROM estBalanco WHERE idBalanco = :b"), {{QStringLiteral("b"), id}}).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT flPendente FROM estBalanco WHERE idBalanco = :b"),
+                     {{QStringLiteral("b"), id}})
+                      .toInt(),
+              1);
 }
 
 TEST_F(Balanco, AProductAtZeroOrBelowCanBeCounted) {
-    exec(QStringLiteral("UPDATE estProdutoLoja SET qtAtual = -2 WHERE idProduto = :p"), {{QStringLiteral("p"), b}});
+    exec(QStringLiteral("UPDATE estProdutoLoja SET qtAtual = -2 WHERE idProduto = :p"),
+         {{QStringLiteral("p"), b}});
     TfrmBalancoEstoque f;
     comeca(f);
     ASSERT_NE(linha(f, QStringLiteral("500")), nullptr);

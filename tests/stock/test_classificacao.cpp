@@ -31,16 +31,46 @@ struct Caso {
 
 const std::vector<Caso>& casos() {
     static const std::vector<Caso> c{
-        {"TfrmCadGrupo", [] { return new TfrmCadGrupo; }, "Cadastro de Grupo", "tbgGrupo", "edtNmGrupo", "Grupo",
-         {QStringLiteral("Grupo"), QStringLiteral("Limita Valor")}, nullptr},
-        {"TfrmCadMarca", [] { return new TfrmCadMarca; }, "Cadastro de Marca", "tbgMarca", "edtNmMarca", "Marca",
-         {QStringLiteral("Marca")}, "Informe o nome da Marca!"},
-        {"TfrmCadModelo", [] { return new TfrmCadModelo; }, "Cadastro de Modelo", "tbgModelo", "edtNmModelo", "Modelo",
-         {QStringLiteral("Modelo")}, nullptr},
-        {"TfrmCadFabricante", [] { return new TfrmCadFabricante; }, "Cadastro de Frabricantes", "tbgFabricante",
-         "edtNmFabricante", "Fabricante", {QStringLiteral("Fabricante")}, "Informe o nome do fabricante!"},
-        {"TfrmCadMaterial", [] { return new TfrmCadMaterial; }, "Cadastro de Materiais", "tbgMaterial", "edtnmMaterial",
-         "Material", {QStringLiteral("Material")}, nullptr},
+            {"TfrmCadGrupo",
+             [] { return new TfrmCadGrupo; },
+             "Cadastro de Grupo",
+             "tbgGrupo",
+             "edtNmGrupo",
+             "Grupo",
+             {QStringLiteral("Grupo"), QStringLiteral("Limita Valor")},
+             nullptr},
+            {"TfrmCadMarca",
+             [] { return new TfrmCadMarca; },
+             "Cadastro de Marca",
+             "tbgMarca",
+             "edtNmMarca",
+             "Marca",
+             {QStringLiteral("Marca")},
+             "Informe o nome da Marca!"},
+            {"TfrmCadModelo",
+             [] { return new TfrmCadModelo; },
+             "Cadastro de Modelo",
+             "tbgModelo",
+             "edtNmModelo",
+             "Modelo",
+             {QStringLiteral("Modelo")},
+             nullptr},
+            {"TfrmCadFabricante",
+             [] { return new TfrmCadFabricante; },
+             "Cadastro de Frabricantes",
+             "tbgFabricante",
+             "edtNmFabricante",
+             "Fabricante",
+             {QStringLiteral("Fabricante")},
+             "Informe o nome do fabricante!"},
+            {"TfrmCadMaterial",
+             [] { return new TfrmCadMaterial; },
+             "Cadastro de Materiais",
+             "tbgMaterial",
+             "edtnmMaterial",
+             "Material",
+             {QStringLiteral("Material")},
+             nullptr},
     };
     return c;
 }
@@ -102,11 +132,12 @@ TEST_F(Classificacao, ABlankNameIsRefusedOnlyWhereTheFormChecksIt) {
             EXPECT_EQ(linhas(c), antes + 1) << c.classe;
             EXPECT_EQ(f->Op, TOperacao::b) << c.classe;
             EXPECT_EQ(scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :id")
-                                 .arg(f->Definicao().nome, QLatin1String(c.tabela), f->Definicao().chave),
+                                     .arg(f->Definicao().nome, QLatin1String(c.tabela),
+                                          f->Definicao().chave),
                              {{QStringLiteral("id"), f->ChaveID}})
-                          .toString(),
+                              .toString(),
                       QStringLiteral("   "))
-                << c.classe;
+                    << c.classe;
         }
         dialogs->verifyConsumed();
     }
@@ -132,7 +163,8 @@ TEST_F(Classificacao, ANameIsSavedAsTypedAndTheListShowsTheSavedRow) {
 
 TEST_F(Classificacao, SearchesFilterByNameMaterialsIncluded) {
     for (const Caso& c : casos()) {
-        for (const char* n : {"ACETATO", "TITÂNIO", "METAL ACETINADO"}) criaClassificacao(QLatin1String(c.tabela), QString::fromUtf8(n));
+        for (const char* n : {"ACETATO", "TITÂNIO", "METAL ACETINADO"})
+            criaClassificacao(QLatin1String(c.tabela), QString::fromUtf8(n));
         std::unique_ptr<TfrmCadClassificacao> f(c.cria());
         f->show();
         pesquisa(*f, QStringLiteral("aceti"));
@@ -155,8 +187,9 @@ TEST_F(Classificacao, GroupFlagsAreSavedAndTheLimitColumnReadsThem) {
     ASSERT_EQ(f.QRY->RecordCount(), 1);
     EXPECT_EQ(f.QRY->FieldByName(QStringLiteral("Limite")).AsString(), QStringLiteral("SIM"));
     EXPECT_EQ(f.dbg->cellText(f.dbg->model()->index(0, 1)), QStringLiteral("SIM"));
-    const db::ResultSet r = conn().execute(QStringLiteral("SELECT flValorTabela, flSolicitaOS, flReceituario, flVendaPar "
-                                                          "FROM tbgGrupo WHERE nmGrupo = 'LENTES DE CONTATO'"));
+    const db::ResultSet r = conn().execute(
+            QStringLiteral("SELECT flValorTabela, flSolicitaOS, flReceituario, flVendaPar "
+                           "FROM tbgGrupo WHERE nmGrupo = 'LENTES DE CONTATO'"));
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_EQ(r.cell(0, 0).toInt(), 1);
     EXPECT_EQ(r.cell(0, 1).toInt(), 0);
@@ -176,7 +209,8 @@ TEST_F(Classificacao, GroupFlagsAreSavedAndTheLimitColumnReadsThem) {
 TEST_F(Classificacao, AClassificationProductsUseIsNotDeleted) {
     const int marca = criaClassificacao(QStringLiteral("tbgMarca"), QStringLiteral("ZORVI"));
     const int produto = criaProduto({QStringLiteral("100"), QStringLiteral("ARMAÇÃO")});
-    exec(QStringLiteral("UPDATE tbgProduto SET idMarca = :m WHERE idProduto = :p"), {{QStringLiteral("m"), marca}, {QStringLiteral("p"), produto}});
+    exec(QStringLiteral("UPDATE tbgProduto SET idMarca = :m WHERE idProduto = :p"),
+         {{QStringLiteral("m"), marca}, {QStringLiteral("p"), produto}});
     TfrmCadMarca f;
     f.show();
     dialogs->answer(mrYes, QStringLiteral("Deseja realmente excluir este cadastro?"));

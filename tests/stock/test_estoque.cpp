@@ -28,12 +28,14 @@ protected:
         f.PGC->setCurrentWidget(f.tbsDados);
     }
     QTreeWidgetItem* no(TfrmEstoqueLoja& f, const QString& descricao) {
-        const auto achados = f.tvProdutos->findItems(descricao, Qt::MatchExactly | Qt::MatchRecursive);
+        const auto achados =
+                f.tvProdutos->findItems(descricao, Qt::MatchExactly | Qt::MatchRecursive);
         return achados.isEmpty() ? nullptr : achados.first();
     }
     QStringList topo(TfrmEstoqueLoja& f) {
         QStringList out;
-        for (int i = 0; i < f.tvProdutos->topLevelItemCount(); ++i) out << f.tvProdutos->topLevelItem(i)->text(0);
+        for (int i = 0; i < f.tvProdutos->topLevelItemCount(); ++i)
+            out << f.tvProdutos->topLevelItem(i)->text(0);
         return out;
     }
     int loja = 0;
@@ -65,16 +67,20 @@ TEST_F(EstoqueLoja, TheTreeGroupsTheShopsProductsAndColoursThem) {
     criaEstoque(armacao, loja, 5, 5);
     criaEstoque(semGrupo, loja, 0, 0);
     criaEstoque(armacao, outraLoja, 1, 0);
-    exec(QStringLiteral("INSERT INTO tbgTributacaoProduto (idProduto, vlBruto) VALUES (:p, 40), (:p, 45.5)"), {{QStringLiteral("p"), armacao}});
+    exec(QStringLiteral("INSERT INTO tbgTributacaoProduto (idProduto, vlBruto) VALUES (:p, 40), "
+                        "(:p, 45.5)"),
+         {{QStringLiteral("p"), armacao}});
 
     TfrmEstoqueLoja f;
     abreLoja(f, loja);
     EXPECT_EQ(f.lblLoja->text(), QStringLiteral("ÓTICA CENTRO"));
     // Products without a group first, at the top level; counts include empty rows.
-    EXPECT_EQ(topo(f), (QStringList{QStringLiteral("AVULSO"), QStringLiteral("ARMAÇÕES (1)"), QStringLiteral("LENTES (2)")}));
+    EXPECT_EQ(topo(f), (QStringList{QStringLiteral("AVULSO"), QStringLiteral("ARMAÇÕES (1)"),
+                                    QStringLiteral("LENTES (2)")}));
     EXPECT_EQ(f.ProdutosLoja.size(), 4);
     EXPECT_EQ(no(f, QStringLiteral("LENTE A"))->foreground(0).color(), QColor(Qt::red));
-    EXPECT_EQ(no(f, QStringLiteral("LENTE B"))->foreground(0).color(), TfrmEstoqueLoja::CorAbaixoIdeal);
+    EXPECT_EQ(no(f, QStringLiteral("LENTE B"))->foreground(0).color(),
+              TfrmEstoqueLoja::CorAbaixoIdeal);
     EXPECT_EQ(no(f, QStringLiteral("ARMAÇÃO X"))->foreground(0).color(), QColor(Qt::black));
     EXPECT_EQ(no(f, QStringLiteral("AVULSO"))->foreground(0).color(), QColor(Qt::red));
 
@@ -128,7 +134,10 @@ TEST_F(EstoqueLoja, TheIdealQuantityIsEditedOnASelectedProduct) {
     f.iedtQtIdeal->setValor(9);
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     EXPECT_EQ(f.Op, TOperacao::b);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT qtIdeal FROM estProdutoLoja WHERE idProdutoLoja = :l"), {{QStringLiteral("l"), linha}}).toInt(), 9);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT qtIdeal FROM estProdutoLoja WHERE idProdutoLoja = :l"),
+                     {{QStringLiteral("l"), linha}})
+                      .toInt(),
+              9);
     EXPECT_EQ(estoque(p, loja).toInt(), 4);
     EXPECT_FALSE(f.gbDadosProduto->isEnabled());
     EXPECT_TRUE(f.tbsDados->isEnabled());
@@ -148,7 +157,8 @@ TEST_F(EstoqueLoja, TheIdealQuantityIsEditedOnASelectedProduct) {
 TEST_F(EstoqueLoja, ShopsAreTheUsersAndProductSearchesWantUnitsOnHand) {
     const int norte = criaLoja(QStringLiteral("Norte"));
     const int alheia = criaLoja(QStringLiteral("Sul"), false);
-    const int p = criaProduto({QStringLiteral("77"), QStringLiteral("ÓCULOS AZUL"), QStringLiteral("OA-1")});
+    const int p = criaProduto(
+            {QStringLiteral("77"), QStringLiteral("ÓCULOS AZUL"), QStringLiteral("OA-1")});
     criaEstoque(p, loja, 1);
     criaEstoque(p, norte, 0);
     criaEstoque(p, alheia, 5);
@@ -156,7 +166,8 @@ TEST_F(EstoqueLoja, ShopsAreTheUsersAndProductSearchesWantUnitsOnHand) {
     f.show();
     auto lojas = [&f] {
         QList<int> out;
-        for (int r = 0; r < f.QRY->RecordCount(); ++r) out << f.QRY->value(r, f.QRY->fieldIndex(QStringLiteral("idLoja"))).toInt();
+        for (int r = 0; r < f.QRY->RecordCount(); ++r)
+            out << f.QRY->value(r, f.QRY->fieldIndex(QStringLiteral("idLoja"))).toInt();
         return out;
     };
     EXPECT_EQ(lojas(), (QList<int>{norte, loja}));
@@ -181,7 +192,8 @@ protected:
         concede({100000045}); // "Alterar Estoque"
         loja = criaLoja(QStringLiteral("CENTRO"));
         norte = criaLoja(QStringLiteral("NORTE"));
-        produto = criaProduto({QStringLiteral("300"), QStringLiteral("ARMAÇÃO"), QStringLiteral("AR-300")});
+        produto = criaProduto(
+                {QStringLiteral("300"), QStringLiteral("ARMAÇÃO"), QStringLiteral("AR-300")});
     }
     // Picks the product in the product form opened by the product button.
     void escolheProduto(TfrmAlteraEstoqueLoja& f, int idProduto) {
@@ -197,7 +209,9 @@ protected:
     }
     QVariant historico(const QString& coluna) {
         // Column names are the tests' own constants.
-        return scalar(QStringLiteral("SELECT %1 FROM estProdutoLojaHistorico ORDER BY idProdutoLojaHistorico DESC").arg(coluna) +
+        return scalar(QStringLiteral("SELECT %1 FROM estProdutoLojaHistorico ORDER BY "
+                                     "idProdutoLojaHistorico DESC")
+                              .arg(coluna) +
                       db::Dialect::limit(1));
     }
     int loja = 0, norte = 0, produto = 0;
@@ -218,7 +232,8 @@ TEST_F(AlteraEstoque, ARowIsCreatedWithItsJustificationAndADuplicateIsRefused) {
     TGeral::LocalizaItemComboBox(f.cmbLojaCadastro, norte);
     f.iedtQtDisponivel->setValor(6);
     f.iedtQtIdeal->setValor(4);
-    f.edtJustificativa->setPlainText(QStringLiteral("Estoque inicial conferido na abertura da loja"));
+    f.edtJustificativa->setPlainText(
+            QStringLiteral("Estoque inicial conferido na abertura da loja"));
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     ASSERT_EQ(f.Op, TOperacao::b);
     EXPECT_EQ(estoque(produto, norte).toInt(), 6);
@@ -227,7 +242,8 @@ TEST_F(AlteraEstoque, ARowIsCreatedWithItsJustificationAndADuplicateIsRefused) {
     ASSERT_EQ(f.QRY->RecordCount(), 1);
     EXPECT_EQ(f.ChaveID, f.QRY->FieldByName(QStringLiteral("idProdutoLoja")).AsInteger());
     EXPECT_EQ(historico(QStringLiteral("tpOperacao")).toString().trimmed(), QStringLiteral("I"));
-    EXPECT_EQ(historico(QStringLiteral("dsJustificativa")).toString(), QStringLiteral("Estoque inicial conferido na abertura da loja"));
+    EXPECT_EQ(historico(QStringLiteral("dsJustificativa")).toString(),
+              QStringLiteral("Estoque inicial conferido na abertura da loja"));
     EXPECT_EQ(historico(QStringLiteral("idUsuario")).toInt(), idUsuario);
 
     QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
@@ -237,7 +253,10 @@ TEST_F(AlteraEstoque, ARowIsCreatedWithItsJustificationAndADuplicateIsRefused) {
     dialogs->answer(mrOk, QStringLiteral("Produto já adicionado!"));
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     EXPECT_EQ(f.Op, TOperacao::b);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM estProdutoLoja WHERE idProduto = :p"), {{QStringLiteral("p"), produto}}).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM estProdutoLoja WHERE idProduto = :p"),
+                     {{QStringLiteral("p"), produto}})
+                      .toInt(),
+              1);
 }
 
 TEST_F(AlteraEstoque, AJustificationNeedsTwentyCharactersBesidesSpaces) {
@@ -247,11 +266,11 @@ TEST_F(AlteraEstoque, AJustificationNeedsTwentyCharactersBesidesSpaces) {
         bool aceita;
     };
     const Caso casos[] = {
-        {"25 characters, 6 of them spaces", "abc de fgh ij klm no pqrs", false},
-        {"19 letters", "abcdefghijklmnopqrs", false},
-        {"empty", "", false},
-        {"20 letters and spaces", "  a b c d e f g h i j k l m n o p q r s t  ", true},
-        {"20 letters", "abcdefghijklmnopqrst", true},
+            {"25 characters, 6 of them spaces", "abc de fgh ij klm no pqrs", false},
+            {"19 letters", "abcdefghijklmnopqrs", false},
+            {"empty", "", false},
+            {"20 letters and spaces", "  a b c d e f g h i j k l m n o p q r s t  ", true},
+            {"20 letters", "abcdefghijklmnopqrst", true},
     };
     const int linha = criaEstoque(produto, loja, 2, 1);
     for (const Caso& c : casos) {
@@ -263,7 +282,9 @@ TEST_F(AlteraEstoque, AJustificationNeedsTwentyCharactersBesidesSpaces) {
         EXPECT_FALSE(f.btnProduto->isEnabled()) << c.nome;
         f.iedtQtDisponivel->setValor(estoque(produto, loja).toInt() + 1);
         f.edtJustificativa->setPlainText(QLatin1String(c.texto));
-        if (!c.aceita) dialogs->answer(mrOk, QStringLiteral("A justificativa é Obrigatória e deve contér no Minimo 20 Caracteres!"));
+        if (!c.aceita)
+            dialogs->answer(mrOk, QStringLiteral("A justificativa é Obrigatória e deve contér no "
+                                                 "Minimo 20 Caracteres!"));
         const QVariant antes = estoque(produto, loja);
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
         EXPECT_EQ(f.Op, c.aceita ? TOperacao::b : TOperacao::u) << c.nome;
@@ -271,8 +292,11 @@ TEST_F(AlteraEstoque, AJustificationNeedsTwentyCharactersBesidesSpaces) {
         dialogs->verifyConsumed();
     }
     EXPECT_EQ(historico(QStringLiteral("tpOperacao")).toString().trimmed(), QStringLiteral("U"));
-    EXPECT_EQ(historico(QStringLiteral("qtAtual")).toInt() - historico(QStringLiteral("qtAtualAnterior")).toInt(), 1);
-    EXPECT_EQ(historico(QStringLiteral("dsJustificativa")).toString(), QStringLiteral("abcdefghijklmnopqrst"));
+    EXPECT_EQ(historico(QStringLiteral("qtAtual")).toInt() -
+                      historico(QStringLiteral("qtAtualAnterior")).toInt(),
+              1);
+    EXPECT_EQ(historico(QStringLiteral("dsJustificativa")).toString(),
+              QStringLiteral("abcdefghijklmnopqrst"));
 }
 
 TEST_F(AlteraEstoque, ACorrectionStartsFromTheStoredFigureAndLosesNoSaleMadeMeanwhile) {
@@ -319,7 +343,8 @@ TEST_F(AlteraEstoque, ADeleteIsJustifiedToo) {
     ASSERT_EQ(f.QRY->RecordCount(), 1);
     // Cancelling the justification keeps the row.
     dialogs->answer(mrYes, QStringLiteral("Deseja realmente excluir este cadastro?"));
-    dialogs->onModal(QStringLiteral("TfrmMensagemJustificativa"), [](QDialog&) { return int(mrCancel); });
+    dialogs->onModal(QStringLiteral("TfrmMensagemJustificativa"),
+                     [](QDialog&) { return int(mrCancel); });
     QTest::mouseClick(f.tbtExclui, Qt::LeftButton);
     EXPECT_EQ(estoque(produto, loja).toInt(), 2);
 
@@ -335,11 +360,13 @@ TEST_F(AlteraEstoque, ADeleteIsJustifiedToo) {
     EXPECT_EQ(historico(QStringLiteral("idProdutoLoja")).toInt(), linha);
     EXPECT_EQ(historico(QStringLiteral("tpOperacao")).toString().trimmed(), QStringLiteral("D"));
     EXPECT_EQ(historico(QStringLiteral("qtAtualAnterior")).toInt(), 2);
-    EXPECT_EQ(historico(QStringLiteral("dsJustificativa")).toString(), QStringLiteral("Produto cadastrado na loja errada"));
+    EXPECT_EQ(historico(QStringLiteral("dsJustificativa")).toString(),
+              QStringLiteral("Produto cadastrado na loja errada"));
 }
 
 TEST_F(AlteraEstoque, TheListShowsOneOfTheUsersShopsAndSearches) {
-    const int outro = criaProduto({QStringLiteral("3001"), QStringLiteral("ESTOJO"), QStringLiteral("ES-1")});
+    const int outro =
+            criaProduto({QStringLiteral("3001"), QStringLiteral("ESTOJO"), QStringLiteral("ES-1")});
     criaEstoque(produto, loja, 1);
     criaEstoque(outro, loja, 1);
     criaEstoque(outro, norte, 1);

@@ -41,14 +41,18 @@ ValorUnitario unitario(const char* v) {
 // raises when `falha` says so; the real one comes back at the end.
 class ProcedimentoQueFalha {
 public:
-    ProcedimentoQueFalha(const QString& nome, std::function<bool(db::ProcContext&)> falha) : m_original(*db::ProcRegistry::find(nome)) {
+    ProcedimentoQueFalha(const QString& nome, std::function<bool(db::ProcContext&)> falha)
+        : m_original(*db::ProcRegistry::find(nome)) {
         const db::ProcBody corpo = m_original.body;
         db::ProcRegistry::add(nome, m_original.params, [corpo, falha](db::ProcContext& c) {
             corpo(c);
-            if (falha(c)) throw db::DbError(db::ErrorKind::Other, QStringLiteral("falha provocada"));
+            if (falha(c))
+                throw db::DbError(db::ErrorKind::Other, QStringLiteral("falha provocada"));
         });
     }
-    ~ProcedimentoQueFalha() { db::ProcRegistry::add(m_original.name, m_original.params, m_original.body); }
+    ~ProcedimentoQueFalha() {
+        db::ProcRegistry::add(m_original.name, m_original.params, m_original.body);
+    }
 
 private:
     db::ProcRegistry::Entry m_original;
@@ -66,31 +70,40 @@ protected:
         portal.setHandler([this](const fakes::HttpRequestRecord& r) {
             QMutexLocker trava(&mutex);
             if (r.method == "POST" && r.part("nmArquivo") && r.part("dsCaminho")) {
-                const QString caminho = r.part("dsCaminho")->text() + QLatin1Char('/') + r.part("nmArquivo")->text();
-                const QString operacao = r.part("sgOperacao") ? r.part("sgOperacao")->text() : QString();
+                const QString caminho = r.part("dsCaminho")->text() + QLatin1Char('/') +
+                                        r.part("nmArquivo")->text();
+                const QString operacao =
+                        r.part("sgOperacao") ? r.part("sgOperacao")->text() : QString();
                 if (r.path == QLatin1String("/adm/Upload.aspx") && operacao == QLatin1String("I")) {
                     if (recusaEnvio) return FakeResponse::withStatus(500, "falhou");
                     guardados[caminho] = r.part("File")->data;
                     eventos << QStringLiteral("envio ") + r.part("nmArquivo")->text();
                     return FakeResponse::text("OK");
                 }
-                if (r.path == QLatin1String("/protocolo/Arquivos/Upload.aspx") && operacao == QLatin1String("D")) {
+                if (r.path == QLatin1String("/protocolo/Arquivos/Upload.aspx") &&
+                    operacao == QLatin1String("D")) {
                     guardados.remove(caminho);
                     eventos << QStringLiteral("remoção ") + r.part("nmArquivo")->text();
                     return FakeResponse::text("OK");
                 }
             }
-            if (r.method == "GET" && respostaLeitura != 0) return FakeResponse::withStatus(respostaLeitura);
-            if (r.method == "GET" && guardados.contains(r.path)) return FakeResponse::text(guardados.value(r.path));
+            if (r.method == "GET" && respostaLeitura != 0)
+                return FakeResponse::withStatus(respostaLeitura);
+            if (r.method == "GET" && guardados.contains(r.path))
+                return FakeResponse::text(guardados.value(r.path));
             return FakeResponse::withStatus(404);
         });
         logaCom({100000015});
         idLoja = criaLoja(QStringLiteral("LOJA CENTRO"));
         lojaNorte = criaLoja(QStringLiteral("LOJA NORTE"));
-        exec(QStringLiteral("UPDATE tbgLoja SET cdLoja = 10 WHERE idLoja = :l"), {{QStringLiteral("l"), idLoja}});
-        exec(QStringLiteral("UPDATE tbgLoja SET cdLoja = 20 WHERE idLoja = :l"), {{QStringLiteral("l"), lojaNorte}});
-        idFornecedor = criaFornecedor(QStringLiteral("FORNECEDOR TESTE"), QStringLiteral("11222333000181"));
-        exec(QStringLiteral("UPDATE estFornecedor SET cdFornecedor = 77 WHERE idPessoa = :f"), {{QStringLiteral("f"), idFornecedor}});
+        exec(QStringLiteral("UPDATE tbgLoja SET cdLoja = 10 WHERE idLoja = :l"),
+             {{QStringLiteral("l"), idLoja}});
+        exec(QStringLiteral("UPDATE tbgLoja SET cdLoja = 20 WHERE idLoja = :l"),
+             {{QStringLiteral("l"), lojaNorte}});
+        idFornecedor = criaFornecedor(QStringLiteral("FORNECEDOR TESTE"),
+                                      QStringLiteral("11222333000181"));
+        exec(QStringLiteral("UPDATE estFornecedor SET cdFornecedor = 77 WHERE idPessoa = :f"),
+             {{QStringLiteral("f"), idFornecedor}});
         produtoA = criaProduto({QStringLiteral("12345"), QStringLiteral("ARMACAO A")});
         produtoB = criaProduto({QStringLiteral("200"), QStringLiteral("LENTE B")});
         exec(QStringLiteral("UPDATE tbgProduto SET vlCusto = 10, vlCustoNota = 8"));
@@ -116,7 +129,8 @@ protected:
         dialogs->input(xml(nNF));
         f.EscolheXML();
     }
-    void adiciona(Form& f, const QString& codigo, int qt, const ValorUnitario& unitario, double desconto = 0, double icms = 0, double ipi = 0) {
+    void adiciona(Form& f, const QString& codigo, int qt, const ValorUnitario& unitario,
+                  double desconto = 0, double icms = 0, double ipi = 0) {
         f.edtCdProduto->setText(codigo);
         ASSERT_TRUE(f.BuscaProduto()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
         f.edtQuantidade->setValor(qt);
@@ -159,7 +173,8 @@ protected:
     // Everything a save writes, counted.
     QList<int> escritas() {
         QList<int> n;
-        for (const char* t : {"fisNotaFiscal", "estMovimento", "estMovimentoProduto", "tbgTributacaoProduto", "fisArquivoNotaFiscal"})
+        for (const char* t : {"fisNotaFiscal", "estMovimento", "estMovimentoProduto",
+                              "tbgTributacaoProduto", "fisArquivoNotaFiscal"})
             n << contaLinhas(QString::fromLatin1(t));
         return n;
     }
@@ -198,30 +213,38 @@ TEST_F(ImportacaoManualTest, ChecksComeInOrderAndTheNoteIsWrittenWhole) {
         std::function<void(Form&)> corrige;
     };
     const std::vector<Passo> passos{
-        {"Informe o número da nota!", [](Form& x) { x.edtNumeroNota->setText(QStringLiteral("1500")); }},
-        {"Informe a chave da nota!", [](Form& x) { x.edtChaveNota->setText(chave(QStringLiteral("9"))); }},
-        {"A nota informada já foi cadastrada!", [](Form& x) { x.edtChaveNota->setText(chave(QStringLiteral("1500")).left(43) + QLatin1Char('0')); }},
-        {"Informe uma chave válida!", [](Form& x) { x.edtChaveNota->setText(chave(QStringLiteral("1500"))); }},
-        {"Informe a série sa nota!", [](Form& x) { x.edtSerie->setText(QStringLiteral("1")); }},
-        {"Anexe o arquivo XML da nota!", [this](Form& x) { escolheXML(x, QStringLiteral("1501")); }},
-        {"Existe uma divergência entre o arquivo XML e a chave informada!", [this](Form& x) { escolheXML(x, QStringLiteral("1500")); }},
-        {"Informe CFOP da nota!", [](Form& x) { x.cmbCFOP->setCurrentIndex(1); }},
-        {"Informe os dados do emitente!",
-         [](Form& x) {
-             x.edtCdFornecedor->setText(QStringLiteral("77"));
-             x.BuscaFornecedor();
-         }},
-        {"Informe os dados da loja destinatária!",
-         [](Form& x) {
-             x.edtCdLoja->setText(QStringLiteral("10"));
-             x.BuscaLoja();
-         }},
-        {"Informe os produtos da nota fiscal",
-         [this](Form& x) {
-             adiciona(x, QStringLiteral("12345"), 2, unitario("10"));
-             x.edtDescSubtotal->setValor(20);
-         }},
-        {"Verifique o valor total da nota!", [](Form& x) { x.edtDescSubtotal->setValor(0); }},
+            {"Informe o número da nota!",
+             [](Form& x) { x.edtNumeroNota->setText(QStringLiteral("1500")); }},
+            {"Informe a chave da nota!",
+             [](Form& x) { x.edtChaveNota->setText(chave(QStringLiteral("9"))); }},
+            {"A nota informada já foi cadastrada!",
+             [](Form& x) {
+                 x.edtChaveNota->setText(chave(QStringLiteral("1500")).left(43) + QLatin1Char('0'));
+             }},
+            {"Informe uma chave válida!",
+             [](Form& x) { x.edtChaveNota->setText(chave(QStringLiteral("1500"))); }},
+            {"Informe a série sa nota!", [](Form& x) { x.edtSerie->setText(QStringLiteral("1")); }},
+            {"Anexe o arquivo XML da nota!",
+             [this](Form& x) { escolheXML(x, QStringLiteral("1501")); }},
+            {"Existe uma divergência entre o arquivo XML e a chave informada!",
+             [this](Form& x) { escolheXML(x, QStringLiteral("1500")); }},
+            {"Informe CFOP da nota!", [](Form& x) { x.cmbCFOP->setCurrentIndex(1); }},
+            {"Informe os dados do emitente!",
+             [](Form& x) {
+                 x.edtCdFornecedor->setText(QStringLiteral("77"));
+                 x.BuscaFornecedor();
+             }},
+            {"Informe os dados da loja destinatária!",
+             [](Form& x) {
+                 x.edtCdLoja->setText(QStringLiteral("10"));
+                 x.BuscaLoja();
+             }},
+            {"Informe os produtos da nota fiscal",
+             [this](Form& x) {
+                 adiciona(x, QStringLiteral("12345"), 2, unitario("10"));
+                 x.edtDescSubtotal->setValor(20);
+             }},
+            {"Verifique o valor total da nota!", [](Form& x) { x.edtDescSubtotal->setValor(0); }},
     };
     const QList<int> antes = escritas();
     for (const Passo& p : passos) {
@@ -229,11 +252,13 @@ TEST_F(ImportacaoManualTest, ChecksComeInOrderAndTheNoteIsWrittenWhole) {
         ASSERT_NE(chave(QStringLiteral("1500")).right(1), QStringLiteral("0"));
         dialogs->answer(mrOk, QString::fromUtf8(p.mensagem));
         f->tbtGravaClick();
-        ASSERT_EQ(dialogs->messages.size(), 1u) << p.mensagem << ": " << dialogs->texts().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(dialogs->messages.size(), 1u)
+                << p.mensagem << ": " << dialogs->texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(dialogs->messages[0].text, QString::fromUtf8(p.mensagem));
         EXPECT_EQ(f->Op, TOperacao::i);
         if (QString::fromUtf8(p.mensagem) == QLatin1String("Informe os produtos da nota fiscal"))
-            EXPECT_EQ(f->pgcDados->currentWidget(), f->tbsProdutos) << "the products page comes forward";
+            EXPECT_EQ(f->pgcDados->currentWidget(), f->tbsProdutos)
+                    << "the products page comes forward";
         dialogs->messages.clear();
         p.corrige(*f);
         dialogs->messages.clear();
@@ -245,26 +270,42 @@ TEST_F(ImportacaoManualTest, ChecksComeInOrderAndTheNoteIsWrittenWhole) {
     ASSERT_EQ(f->Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
     const int idNota = f->ChaveID;
     const QString nome = chave(QStringLiteral("1500")) + QStringLiteral(".xml");
-    EXPECT_EQ(scalar(QStringLiteral("SELECT flManual FROM fisNotaFiscal WHERE idNota = :n"), {{QStringLiteral("n"), idNota}}).toInt(), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT idTipoMovimento FROM estMovimento WHERE idNota = :n"), {{QStringLiteral("n"), idNota}}).toInt(), 2);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgTributacaoProduto WHERE idNota = :n"), {{QStringLiteral("n"), idNota}}).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT flManual FROM fisNotaFiscal WHERE idNota = :n"),
+                     {{QStringLiteral("n"), idNota}})
+                      .toInt(),
+              1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idTipoMovimento FROM estMovimento WHERE idNota = :n"),
+                     {{QStringLiteral("n"), idNota}})
+                      .toInt(),
+              2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgTributacaoProduto WHERE idNota = :n"),
+                     {{QStringLiteral("n"), idNota}})
+                      .toInt(),
+              1);
     EXPECT_EQ(estoque(produtoA, idLoja).toInt(), 7);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT nmArquivo FROM fisArquivoNotaFiscal WHERE idNotaFiscal = :n"), {{QStringLiteral("n"), idNota}}).toString(),
+    EXPECT_EQ(scalar(QStringLiteral(
+                             "SELECT nmArquivo FROM fisArquivoNotaFiscal WHERE idNotaFiscal = :n"),
+                     {{QStringLiteral("n"), idNota}})
+                      .toString(),
               nome);
     // Where the fiscal monitors read it.
     EXPECT_TRUE(noPortal(nome));
-    EXPECT_EQ(portal.requests().front().header("Authorization"), "Basic " + QByteArray("portal-notas:segredo-do-portal").toBase64());
+    EXPECT_EQ(portal.requests().front().header("Authorization"),
+              "Basic " + QByteArray("portal-notas:segredo-do-portal").toBase64());
 }
 
 TEST_F(ImportacaoManualTest, AFailedWriteLeavesNoTraceOfTheNote) {
-    const QStringList procedimentos{QStringLiteral("SPIestMovimentoProduto"), QStringLiteral("SPItbgTributacaoProduto"),
-                                    QStringLiteral("SPIestAlteraEstoqueImportacao"), QStringLiteral("SPIfisArquivoNotaFiscal")};
+    const QStringList procedimentos{QStringLiteral("SPIestMovimentoProduto"),
+                                    QStringLiteral("SPItbgTributacaoProduto"),
+                                    QStringLiteral("SPIestAlteraEstoqueImportacao"),
+                                    QStringLiteral("SPIfisArquivoNotaFiscal")};
     const QList<int> antes = escritas();
     for (const QString& nome : procedimentos) {
         SCOPED_TRACE(nome.toStdString());
         // The last call of the save fails: for the lines, the second product's.
         ProcedimentoQueFalha falha(nome, [this, nome](db::ProcContext& c) {
-            return nome == QLatin1String("SPIfisArquivoNotaFiscal") || c.in(QStringLiteral("@idProduto")).toInt() == produtoB;
+            return nome == QLatin1String("SPIfisArquivoNotaFiscal") ||
+                   c.in(QStringLiteral("@idProduto")).toInt() == produtoB;
         });
         auto f = abre();
         preenche(*f, QStringLiteral("700"));
@@ -275,7 +316,8 @@ TEST_F(ImportacaoManualTest, AFailedWriteLeavesNoTraceOfTheNote) {
         EXPECT_EQ(escritas(), antes);
         EXPECT_EQ(estoque(produtoA, idLoja).toInt(), 5);
         EXPECT_TRUE(estoque(produtoB, idLoja).isNull());
-        EXPECT_FALSE(noPortal(chave(QStringLiteral("700")) + QStringLiteral(".xml"))) << "the upload went again";
+        EXPECT_FALSE(noPortal(chave(QStringLiteral("700")) + QStringLiteral(".xml")))
+                << "the upload went again";
     }
 }
 
@@ -294,18 +336,19 @@ TEST_F(ImportacaoManualTest, TotalsCountEachUnitsDiscountOnce) {
     linhas.insert(2, linha(2, 2, "5.50", "0.50", "0"));
     struct Caso {
         const char* nome;
-        const char* frete, *seguro, *outros, *descSubtotal;
+        const char *frete, *seguro, *outros, *descSubtotal;
         const char* totalNota;
     };
     // Products: 3 x 9 + 2 x 5 = 37; their discounts 3 x 1 + 2 x 0.5 = 4.
     const Caso casos[] = {
-        {"no note discount typed", "0", "0", "0", "0", "39.70"},
-        {"the note's discount equal to the lines'", "0", "0", "0", "4.00", "39.70"},
-        {"a discount beyond the lines'", "0", "0", "0", "5.50", "38.20"},
-        {"freight, insurance, other costs", "3.00", "1.50", "0.80", "4.00", "45.00"},
+            {"no note discount typed", "0", "0", "0", "0", "39.70"},
+            {"the note's discount equal to the lines'", "0", "0", "0", "4.00", "39.70"},
+            {"a discount beyond the lines'", "0", "0", "0", "5.50", "38.20"},
+            {"freight, insurance, other costs", "3.00", "1.50", "0.80", "4.00", "45.00"},
     };
     for (const Caso& c : casos) {
-        const Form::Totais t = Form::Soma(linhas, reais(c.frete), reais(c.seguro), reais(c.outros), reais(c.descSubtotal));
+        const Form::Totais t = Form::Soma(linhas, reais(c.frete), reais(c.seguro), reais(c.outros),
+                                          reais(c.descSubtotal));
         EXPECT_EQ(t.DescProd, reais("4.00")) << c.nome;
         EXPECT_EQ(t.TotalProdutos, reais("37.00")) << c.nome;
         EXPECT_EQ(t.TotalIPI, reais("2.70")) << c.nome;
@@ -329,7 +372,9 @@ TEST_F(ImportacaoManualTest, ADiscountAboveTheUnitValueOrANegativeTotalIsRefused
     auto f = abre();
     preenche(*f, QStringLiteral("1600"));
     f->ProdutosImportacao.clear();
-    dialogs->answer(mrOk, QStringLiteral("O desconto por unidade não pode ser maior que o valor unitário!"));
+    dialogs->answer(
+            mrOk,
+            QStringLiteral("O desconto por unidade não pode ser maior que o valor unitário!"));
     adiciona(*f, QStringLiteral("12345"), 2, unitario("10"), 10.01);
     dialogs->verifyConsumed();
     EXPECT_TRUE(f->ProdutosImportacao.isEmpty());
@@ -358,15 +403,15 @@ TEST_F(ImportacaoManualTest, LineTaxesFollowTheRates) {
     struct Caso {
         const char* nome;
         double icms, ipi;
-        const char* mensagem;   // empty: accepted
-        const char* bc, *vlIcms, *vlIpi;
+        const char* mensagem; // empty: accepted
+        const char *bc, *vlIcms, *vlIpi;
         double icmsFica;
     };
     const Caso casos[] = {
-        {"rates on quantity x (value - discount)", 12, 5, "", "27,00", "3,24", "1,35", 12},
-        {"a fraction of a cent rounds", 17.5, 3.33, "", "27,00", "4,73", "0,90", 17.5},
-        {"a rate of 0 clears", 0, 0, "", "", "", "", 0},
-        {"above 100%", 100.01, 0, "Aliquita não pode ser superior a 100%!", "", "", "", 0},
+            {"rates on quantity x (value - discount)", 12, 5, "", "27,00", "3,24", "1,35", 12},
+            {"a fraction of a cent rounds", 17.5, 3.33, "", "27,00", "4,73", "0,90", 17.5},
+            {"a rate of 0 clears", 0, 0, "", "", "", "", 0},
+            {"above 100%", 100.01, 0, "Aliquita não pode ser superior a 100%!", "", "", "", 0},
     };
     for (const Caso& c : casos) {
         if (*c.mensagem) dialogs->answer(mrOk, QString::fromUtf8(c.mensagem));
@@ -394,8 +439,10 @@ TEST_F(ImportacaoManualTest, ProductLookupReadsScannedAndTypedCodesOnce) {
         EXPECT_TRUE(f->BuscaProduto()) << codigo;
         EXPECT_EQ(f->idProduto, produtoA) << codigo;
         EXPECT_EQ(f->edtDsProduto->text(), QStringLiteral("ARMACAO A")) << codigo;
-        EXPECT_EQ(f->edtVlUnitario->Valor().toPlainString(), QStringLiteral("10.00")) << "the product's cost";
-        EXPECT_EQ(f->edtVlCusto->Valor().toPlainString(), QStringLiteral("8.00")) << "the product's note cost";
+        EXPECT_EQ(f->edtVlUnitario->Valor().toPlainString(), QStringLiteral("10.00"))
+                << "the product's cost";
+        EXPECT_EQ(f->edtVlCusto->Valor().toPlainString(), QStringLiteral("8.00"))
+                << "the product's note cost";
     }
     f->edtQuantidade->setValor(1);
     f->AdicionaProduto();
@@ -446,20 +493,29 @@ TEST_F(ImportacaoManualTest, LinesAddedWhileChangingWaitForTheSave) {
         f->tbtAlteraClick();
         ASSERT_EQ(f->Op, TOperacao::u);
         EXPECT_FALSE(f->tbtRemoverTodos->isEnabled());
-        dialogs->answer(mrOk, QStringLiteral("Após Fazer todas as alterãções desejadas, clicar em ACEITAR"));
+        dialogs->answer(
+                mrOk,
+                QStringLiteral("Após Fazer todas as alterãções desejadas, clicar em ACEITAR"));
         adiciona(*f, QStringLiteral("300"), 4, unitario("7"));
-        EXPECT_EQ(contaLinhas(QStringLiteral("estMovimentoProduto")), linhasAntes) << "nothing is written yet";
+        EXPECT_EQ(contaLinhas(QStringLiteral("estMovimentoProduto")), linhasAntes)
+                << "nothing is written yet";
         EXPECT_TRUE(estoque(produtoC, idLoja).isNull());
-        if (aceita) f->tbtGravaClick();
-        else f->tbtCancelaClick();
+        if (aceita)
+            f->tbtGravaClick();
+        else
+            f->tbtCancelaClick();
         EXPECT_EQ(f->Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
     }
     EXPECT_EQ(contaLinhas(QStringLiteral("estMovimentoProduto")), linhasAntes + 1);
     EXPECT_EQ(estoque(produtoC, idLoja).toInt(), 4);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgTributacaoProduto WHERE idNota = :n AND idProduto = :p"),
-                     {{QStringLiteral("n"), idNota}, {QStringLiteral("p"), produtoC}}).toInt(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgTributacaoProduto WHERE idNota = :n "
+                                    "AND idProduto = :p"),
+                     {{QStringLiteral("n"), idNota}, {QStringLiteral("p"), produtoC}})
+                      .toInt(),
               1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT vlMovimento FROM estMovimento WHERE idNota = :n"), {{QStringLiteral("n"), idNota}}).toDouble(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT vlMovimento FROM estMovimento WHERE idNota = :n"),
+                     {{QStringLiteral("n"), idNota}})
+                      .toDouble(),
               20 + 15 + 28.0);
 }
 
@@ -474,17 +530,19 @@ TEST_F(ImportacaoManualTest, UnitValuesKeepTheNotesDecimalsFromTypingToStorage) 
         const char* nome;
         const char* codigo;
         int quantidade;
-        const char* digitado;  // as typed in "Valor(Un.)"
-        const char* guardado;  // the unit value stored (plain, two decimals at least)
-        const char* mostrado;  // in the line list
-        const char* total;     // the line's total
+        const char* digitado; // as typed in "Valor(Un.)"
+        const char* guardado; // the unit value stored (plain, two decimals at least)
+        const char* mostrado; // in the line list
+        const char* total;    // the line's total
     };
     const Caso casos[] = {
-        // 1.000 x 0,0123456789 = 12,3456789: 12,35 (12,30 at four decimals, 10,00 at two).
-        {"ten decimals and a large quantity", "12345", 1000, "0,0123456789", "0.0123456789", "0,0123456789", "12,35"},
-        // 2 x 16,6667 = 33,3334: 33,33 (the three lines of a note add up to 99,99).
-        {"four decimals", "200", 2, "16,6667", "16.6667", "16,6667", "33,33"},
-        {"grouped thousands as the field shows them", "300", 1, "1.234,5", "1234.50", "1.234,50", "1.234,50"},
+            // 1.000 x 0,0123456789 = 12,3456789: 12,35 (12,30 at four decimals, 10,00 at two).
+            {"ten decimals and a large quantity", "12345", 1000, "0,0123456789", "0.0123456789",
+             "0,0123456789", "12,35"},
+            // 2 x 16,6667 = 33,3334: 33,33 (the three lines of a note add up to 99,99).
+            {"four decimals", "200", 2, "16,6667", "16.6667", "16,6667", "33,33"},
+            {"grouped thousands as the field shows them", "300", 1, "1.234,5", "1234.50",
+             "1.234,50", "1.234,50"},
     };
     auto f = abre();
     preenche(*f, QStringLiteral("1700"));
@@ -501,7 +559,8 @@ TEST_F(ImportacaoManualTest, UnitValuesKeepTheNotesDecimalsFromTypingToStorage) 
     }
     auto linhaDe = [](Form& x, const char* codigo) -> QTreeWidgetItem* {
         for (int i = 0; i < x.lsvProdutos->topLevelItemCount(); ++i)
-            if (x.lsvProdutos->topLevelItem(i)->text(Form::colCodigo) == QLatin1String(codigo)) return x.lsvProdutos->topLevelItem(i);
+            if (x.lsvProdutos->topLevelItem(i)->text(Form::colCodigo) == QLatin1String(codigo))
+                return x.lsvProdutos->topLevelItem(i);
         ADD_FAILURE() << "no line of " << codigo;
         return nullptr;
     };
@@ -521,22 +580,31 @@ TEST_F(ImportacaoManualTest, UnitValuesKeepTheNotesDecimalsFromTypingToStorage) 
     ASSERT_EQ(f->Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
     const int idNota = f->ChaveID;
     auto guardados = [&](const char* codigo) {
-        const Binds chave{{QStringLiteral("cd"), QString::fromLatin1(codigo)}, {QStringLiteral("n"), idNota}};
+        const Binds chave{{QStringLiteral("cd"), QString::fromLatin1(codigo)},
+                          {QStringLiteral("n"), idNota}};
         return QStringList{
-            ValorUnitario::fromVariant(scalar(QStringLiteral("SELECT MP.vlProduto FROM estMovimentoProduto MP JOIN estMovimento M ON "
-                                                             "M.idMovimento = MP.idMovimento JOIN tbgProduto P ON P.idProduto = MP.idProduto "
-                                                             "WHERE M.idNota = :n AND P.cdProduto = :cd"),
-                                              chave))
-                .toPlainString(),
-            ValorUnitario::fromVariant(scalar(QStringLiteral("SELECT T.vlBruto FROM tbgTributacaoProduto T JOIN tbgProduto P ON "
-                                                             "P.idProduto = T.idProduto WHERE T.idNota = :n AND P.cdProduto = :cd"),
-                                              chave))
-                .toPlainString()};
+                ValorUnitario::fromVariant(
+                        scalar(QStringLiteral("SELECT MP.vlProduto FROM estMovimentoProduto MP "
+                                              "JOIN estMovimento M ON "
+                                              "M.idMovimento = MP.idMovimento JOIN tbgProduto P ON "
+                                              "P.idProduto = MP.idProduto "
+                                              "WHERE M.idNota = :n AND P.cdProduto = :cd"),
+                               chave))
+                        .toPlainString(),
+                ValorUnitario::fromVariant(
+                        scalar(QStringLiteral("SELECT T.vlBruto FROM tbgTributacaoProduto T JOIN "
+                                              "tbgProduto P ON "
+                                              "P.idProduto = T.idProduto WHERE T.idNota = :n AND "
+                                              "P.cdProduto = :cd"),
+                               chave))
+                        .toPlainString()};
     };
     for (const Caso& c : casos)
         EXPECT_EQ(guardados(c.codigo), QStringList(2, QString::fromLatin1(c.guardado))) << c.nome;
     auto valorMovimento = [&] {
-        return Currency::fromVariant(scalar(QStringLiteral("SELECT vlMovimento FROM estMovimento WHERE idNota = :n"), {{QStringLiteral("n"), idNota}}));
+        return Currency::fromVariant(
+                scalar(QStringLiteral("SELECT vlMovimento FROM estMovimento WHERE idNota = :n"),
+                       {{QStringLiteral("n"), idNota}}));
     };
     EXPECT_EQ(valorMovimento(), reais("1280.18"));
 
@@ -549,7 +617,8 @@ TEST_F(ImportacaoManualTest, UnitValuesKeepTheNotesDecimalsFromTypingToStorage) 
     EXPECT_EQ(g->edtTotalProdutos->text(), QStringLiteral("1.280,18"));
     g->tbtAlteraClick();
     ASSERT_EQ(g->Op, TOperacao::u);
-    dialogs->answer(mrOk, QStringLiteral("Após Fazer todas as alterãções desejadas, clicar em ACEITAR"));
+    dialogs->answer(mrOk,
+                    QStringLiteral("Após Fazer todas as alterãções desejadas, clicar em ACEITAR"));
     adiciona(*g, QStringLiteral("400"), 7, unitario("7"));
     g->tbtGravaClick();
     ASSERT_EQ(g->Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
@@ -563,20 +632,23 @@ TEST_F(ImportacaoManualTest, UnitValuesKeepTheNotesDecimalsFromTypingToStorage) 
 // (XML)", shows its unit values with every decimal and its products' total
 // made line by line to the cent, as the import confirmed it.
 TEST_F(ImportacaoManualTest, ANoteOfTheXmlRouteOpensWithItsUnitValuesWhole) {
-    const int nota = scalar(QStringLiteral("INSERT INTO fisNotaFiscal (cdNota, cdSerie, chNota, idLoja, idEmitente, dtEmissao, dtRegistro, "
-                                           "flManual, vlTotalNota) VALUES ('2100', '1', :ch, :l, :f, :d, :d, 0, 45.68) RETURNING idNota"),
+    const int nota = scalar(QStringLiteral("INSERT INTO fisNotaFiscal (cdNota, cdSerie, chNota, "
+                                           "idLoja, idEmitente, dtEmissao, dtRegistro, "
+                                           "flManual, vlTotalNota) VALUES ('2100', '1', :ch, :l, "
+                                           ":f, :d, :d, 0, 45.68) RETURNING idNota"),
                             {{QStringLiteral("ch"), chave(QStringLiteral("2100"))},
                              {QStringLiteral("l"), idLoja},
                              {QStringLiteral("f"), idFornecedor},
                              {QStringLiteral("d"), QDateTime(QDate(2026, 5, 4), QTime(9, 0))}})
-                         .toInt();
+                             .toInt();
     movimentos::Movimento m;
     m.idNota = nota;
     m.idLoja = idLoja;
     m.descricao = QStringLiteral("Importação de NFE por arquivo XML!");
     m.idTipo = movimentos::TipoImportacaoNota;
     m.valor = reais("45.68");
-    m.linhas << movimentos::Linha{produtoA, 1000, unitario("0.0123456789")} << movimentos::Linha{produtoB, 2, unitario("16.6667")};
+    m.linhas << movimentos::Linha{produtoA, 1000, unitario("0.0123456789")}
+             << movimentos::Linha{produtoB, 2, unitario("16.6667")};
     movimentos::Grava(conn(), estoquista(), m);
     auto f = abre();
     f->chkImportacoesXML->setChecked(true);
@@ -592,7 +664,8 @@ TEST_F(ImportacaoManualTest, ANoteOfTheXmlRouteOpensWithItsUnitValuesWhole) {
     EXPECT_EQ(unitarios, (QStringList{QStringLiteral("0,0123456789"), QStringLiteral("16,6667")}));
     EXPECT_EQ(totais, (QStringList{QStringLiteral("12,35"), QStringLiteral("33,33")}));
     EXPECT_EQ(f->edtTotalProdutos->text(), QStringLiteral("45,68"));
-    EXPECT_EQ(f->ProdutosImportacao.value(produtoA).vlProduto.toPlainString(), QStringLiteral("0.0123456789"));
+    EXPECT_EQ(f->ProdutosImportacao.value(produtoA).vlProduto.toPlainString(),
+              QStringLiteral("0.0123456789"));
 }
 
 TEST_F(ImportacaoManualTest, AChangedNoteKeepsItsFileUnlessANewOneIsChosen) {
@@ -601,7 +674,10 @@ TEST_F(ImportacaoManualTest, AChangedNoteKeepsItsFileUnlessANewOneIsChosen) {
     const QString antigo = chave(QStringLiteral("1000")) + QStringLiteral(".xml");
     const QString novo = chave(QStringLiteral("1001")) + QStringLiteral(".xml");
     auto arquivo = [&] {
-        return scalar(QStringLiteral("SELECT nmArquivo FROM fisArquivoNotaFiscal WHERE idNotaFiscal = :n"), {{QStringLiteral("n"), idNota}}).toString();
+        return scalar(QStringLiteral(
+                              "SELECT nmArquivo FROM fisArquivoNotaFiscal WHERE idNotaFiscal = :n"),
+                      {{QStringLiteral("n"), idNota}})
+                .toString();
     };
 
     // Changed without a new XML: the attachment is left alone.
@@ -614,7 +690,8 @@ TEST_F(ImportacaoManualTest, AChangedNoteKeepsItsFileUnlessANewOneIsChosen) {
 
     // A new XML whose save rolls back: the upload leaves, the old file and record stay.
     {
-        ProcedimentoQueFalha falha(QStringLiteral("SPUimportacaoManual"), [](db::ProcContext&) { return true; });
+        ProcedimentoQueFalha falha(QStringLiteral("SPUimportacaoManual"),
+                                   [](db::ProcContext&) { return true; });
         f->tbtAlteraClick();
         f->edtChaveNota->setText(chave(QStringLiteral("1001")));
         escolheXML(*f, QStringLiteral("1001"));
@@ -632,7 +709,8 @@ TEST_F(ImportacaoManualTest, AChangedNoteKeepsItsFileUnlessANewOneIsChosen) {
     }
     f->tbtGravaClick();
     ASSERT_EQ(f->Op, TOperacao::b) << dialogs->texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(eventosPortal(), (QStringList{QStringLiteral("envio ") + novo, QStringLiteral("remoção ") + antigo}));
+    EXPECT_EQ(eventosPortal(),
+              (QStringList{QStringLiteral("envio ") + novo, QStringLiteral("remoção ") + antigo}));
     EXPECT_EQ(arquivo(), novo);
     EXPECT_EQ(contaLinhas(QStringLiteral("fisArquivoNotaFiscal")), 1);
 
@@ -645,7 +723,9 @@ TEST_F(ImportacaoManualTest, AChangedNoteKeepsItsFileUnlessANewOneIsChosen) {
     f->tbtGravaClick();
     EXPECT_TRUE(dialogs->shown(QStringLiteral("Não foi possível enviar o arquivo!")));
     EXPECT_EQ(f->Op, TOperacao::u);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT chNota FROM fisNotaFiscal WHERE idNota = :n"), {{QStringLiteral("n"), idNota}}).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT chNota FROM fisNotaFiscal WHERE idNota = :n"),
+                     {{QStringLiteral("n"), idNota}})
+                      .toString(),
               chave(QStringLiteral("1001")));
 }
 
@@ -669,22 +749,24 @@ TEST_F(ImportacaoManualTest, OnlyAValidKeyFromTheXmlNamesTheFile) {
     EXPECT_TRUE(f->edtXML->text().isEmpty());
 
     escolheXML(*f, QStringLiteral("56"));
-    EXPECT_EQ(f->edtXML->text(), chave(QStringLiteral("56")) + QStringLiteral(".xml")) << "named by the key, not by the local file";
+    EXPECT_EQ(f->edtXML->text(), chave(QStringLiteral("56")) + QStringLiteral(".xml"))
+            << "named by the key, not by the local file";
     dialogs->verifyConsumed();
 }
 
 TEST_F(ImportacaoManualTest, VerificationForgetsTheFileOnlyWhenThePortalSaysItIsNotThere) {
     struct Caso {
         const char* nome;
-        int respostaLeitura;     // 0: the portal answers from what it keeps
-        bool apagaAntes;         // the file vanished from the portal
+        int respostaLeitura; // 0: the portal answers from what it keeps
+        bool apagaAntes;     // the file vanished from the portal
         const char* mensagem;
         bool ficaRegistro;
     };
     const Caso casos[] = {
-        {"there", 0, false, "O XML da NFe já foi enviado!", true},
-        {"server error", 500, false, "Não foi verificar a disponibilidade do XML, tente novamente.", true},
-        {"not there", 0, true, "O XML da NFe não foi enviado corretamente!", false},
+            {"there", 0, false, "O XML da NFe já foi enviado!", true},
+            {"server error", 500, false,
+             "Não foi verificar a disponibilidade do XML, tente novamente.", true},
+            {"not there", 0, true, "O XML da NFe não foi enviado corretamente!", false},
     };
     auto f = abre();
     const int idNota = gravaNota(*f, QStringLiteral("1200"));
@@ -706,13 +788,15 @@ TEST_F(ImportacaoManualTest, VerificationForgetsTheFileOnlyWhenThePortalSaysItIs
         f->tbtCancelaClick();
     }
     // A portal that cannot be reached is no answer either.
-    exec(QStringLiteral("INSERT INTO fisArquivoNotaFiscal (idNotaFiscal, nmArquivo) VALUES (:n, :a)"),
+    exec(QStringLiteral(
+                 "INSERT INTO fisArquivoNotaFiscal (idNotaFiscal, nmArquivo) VALUES (:n, :a)"),
          {{QStringLiteral("n"), idNota}, {QStringLiteral("a"), nome}});
     f->PGC->setCurrentWidget(f->tbsLista);
     f->PGC->setCurrentWidget(f->tbsDados);
     f->tbtAlteraClick();
     Local->DiretorioAnexos = QStringLiteral("https://127.0.0.1:1/ArquivosAnexados/Dexmora/");
-    dialogs->answer(mrOk, QStringLiteral("Não foi verificar a disponibilidade do XML, tente novamente."));
+    dialogs->answer(mrOk,
+                    QStringLiteral("Não foi verificar a disponibilidade do XML, tente novamente."));
     f->VerificaAnexo();
     EXPECT_EQ(contaLinhas(QStringLiteral("fisArquivoNotaFiscal")), 1);
     dialogs->verifyConsumed();
@@ -750,15 +834,17 @@ TEST_F(ImportacaoManualTest, ChangingTheShopMovesTheStockTheNoteBrought) {
 TEST_F(ImportacaoManualTest, ListShowsTheNewestManualNotesAndSearchesWithBoundText) {
     // 101 manual notes and one of the XML route, each with its movement.
     for (int i = 1; i <= 102; ++i) {
-        const int nota = scalar(QStringLiteral("INSERT INTO fisNotaFiscal (cdNota, idLoja, chNota, flManual, dtEmissao) "
+        const int nota = scalar(QStringLiteral("INSERT INTO fisNotaFiscal (cdNota, idLoja, chNota, "
+                                               "flManual, dtEmissao) "
                                                "VALUES (:c, :l, :ch, :m, :d) RETURNING idNota"),
                                 {{QStringLiteral("c"), QString::number(5000 + i)},
                                  {QStringLiteral("l"), i == 102 ? lojaNorte : idLoja},
                                  {QStringLiteral("ch"), QStringLiteral("CH%1'X").arg(i)},
                                  {QStringLiteral("m"), i == 101 ? 0 : 1},
                                  {QStringLiteral("d"), QDateTime(QDate(2026, 1, 1), QTime(0, 0))}})
-                             .toInt();
-        exec(QStringLiteral("INSERT INTO estMovimento (dtMovimento, idTipoMovimento, idNota, idLoja, vlMovimento) VALUES (:d, 2, :n, :l, 10)"),
+                                 .toInt();
+        exec(QStringLiteral("INSERT INTO estMovimento (dtMovimento, idTipoMovimento, idNota, "
+                            "idLoja, vlMovimento) VALUES (:d, 2, :n, :l, 10)"),
              {{QStringLiteral("d"), QDateTime(QDate(2026, 3, 1).addDays(i), QTime(10, 0))},
               {QStringLiteral("n"), nota},
               {QStringLiteral("l"), i == 102 ? lojaNorte : idLoja}});
@@ -767,10 +853,12 @@ TEST_F(ImportacaoManualTest, ListShowsTheNewestManualNotesAndSearchesWithBoundTe
     EXPECT_EQ(f->cmbLocalizaPor->currentText(), QStringLiteral("Período"));
     EXPECT_EQ(f->QRY->RecordCount(), 100);
     f->QRY->First();
-    EXPECT_EQ(f->QRY->FieldByName(QStringLiteral("cdNota")).AsString(), QStringLiteral("5102")) << "newest first";
+    EXPECT_EQ(f->QRY->FieldByName(QStringLiteral("cdNota")).AsString(), QStringLiteral("5102"))
+            << "newest first";
     auto codigos = [&] {
         QStringList c;
-        for (f->QRY->First(); !f->QRY->Eof(); f->QRY->Next()) c << f->QRY->FieldByName(QStringLiteral("cdNota")).AsString();
+        for (f->QRY->First(); !f->QRY->Eof(); f->QRY->Next())
+            c << f->QRY->FieldByName(QStringLiteral("cdNota")).AsString();
         return c;
     };
     EXPECT_FALSE(codigos().contains(QStringLiteral("5101"))) << "the XML route's note is left out";
@@ -785,14 +873,23 @@ TEST_F(ImportacaoManualTest, ListShowsTheNewestManualNotesAndSearchesWithBoundTe
         QStringList esperados;
     };
     const Caso casos[] = {
-        {"number contains", 0, QStringLiteral("510"), {QStringLiteral("5102"), QStringLiteral("5100")}},
-        {"key with a quote", 1, QStringLiteral("CH99'"), {QStringLiteral("5099")}},
-        {"period, end day included", 2, QStringLiteral("03032026|04032026"), {QStringLiteral("5003"), QStringLiteral("5002")}},
+            {"number contains",
+             0,
+             QStringLiteral("510"),
+             {QStringLiteral("5102"), QStringLiteral("5100")}},
+            {"key with a quote", 1, QStringLiteral("CH99'"), {QStringLiteral("5099")}},
+            {"period, end day included",
+             2,
+             QStringLiteral("03032026|04032026"),
+             {QStringLiteral("5003"), QStringLiteral("5002")}},
     };
     for (const Caso& c : casos) {
         f->cmbLocalizaPor->setCurrentIndex(c.tipo);
-        if (c.tipo == 2) periodo(*f, c.texto.section(QLatin1Char('|'), 0, 0), c.texto.section(QLatin1Char('|'), 1, 1));
-        else f->EdtTextoLocaliza->setText(c.texto);
+        if (c.tipo == 2)
+            periodo(*f, c.texto.section(QLatin1Char('|'), 0, 0),
+                    c.texto.section(QLatin1Char('|'), 1, 1));
+        else
+            f->EdtTextoLocaliza->setText(c.texto);
         f->btnLocalizaClick();
         EXPECT_EQ(codigos(), c.esperados) << c.nome;
     }

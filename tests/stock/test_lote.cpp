@@ -23,12 +23,15 @@ protected:
         marcaB = criaClassificacao(QStringLiteral("tbgMarca"), QStringLiteral("MARCA B"));
         p123 = criaProduto({QStringLiteral("123"), QStringLiteral("ARMACAO 123")});
         p1234 = criaProduto({QStringLiteral("1234"), QStringLiteral("ARMACAO 1234")});
-        exec(QStringLiteral("UPDATE tbgProduto SET idMarca = :m, NCM = '90031100'"), {{QStringLiteral("m"), marcaA}});
+        exec(QStringLiteral("UPDATE tbgProduto SET idMarca = :m, NCM = '90031100'"),
+             {{QStringLiteral("m"), marcaA}});
     }
     QString coluna(int id, const char* col) {
         // Column names are the tests' own constants.
-        return scalar(QStringLiteral("SELECT %1 FROM tbgProduto WHERE idProduto = :id").arg(QLatin1String(col)), {{QStringLiteral("id"), id}})
-            .toString();
+        return scalar(QStringLiteral("SELECT %1 FROM tbgProduto WHERE idProduto = :id")
+                              .arg(QLatin1String(col)),
+                      {{QStringLiteral("id"), id}})
+                .toString();
     }
     int marcaA = 0, marcaB = 0, p123 = 0, p1234 = 0;
 };
@@ -83,7 +86,8 @@ TEST_F(Lote, TheChecksComeInTheirOrder) {
     f.lsvProdutos->topLevelItem(0)->setCheckState(0, Qt::Checked);
     dialogs->answer(mrOk, QStringLiteral("Informe a marca!"));
     f.btnAtualizarClick();
-    for (QCheckBox* c : {f.chkMarca, f.chkMaterial, f.chkModelo, f.chkFabricante}) c->setChecked(false);
+    for (QCheckBox* c : {f.chkMarca, f.chkMaterial, f.chkModelo, f.chkFabricante})
+        c->setChecked(false);
     dialogs->answer(mrOk, QStringLiteral("Selecione ao menos uma opção de atualização!"));
     f.btnAtualizarClick();
     dialogs->verifyConsumed();
@@ -91,7 +95,8 @@ TEST_F(Lote, TheChecksComeInTheirOrder) {
 
 TEST_F(Lote, StockRowsOfOneProductInManyStoresComeThroughAMovement) {
     concede({100000236}); // "Alterar Estoque Lote"
-    const int l1 = criaLoja(QStringLiteral("LOJA 1")), l2 = criaLoja(QStringLiteral("LOJA 2")), l3 = criaLoja(QStringLiteral("LOJA 3"));
+    const int l1 = criaLoja(QStringLiteral("LOJA 1")), l2 = criaLoja(QStringLiteral("LOJA 2")),
+              l3 = criaLoja(QStringLiteral("LOJA 3"));
     const int comEstoque = criaLoja(QStringLiteral("LOJA COM ESTOQUE"));
     criaLoja(QStringLiteral("ALHEIA"), false);
     criaEstoque(p123, comEstoque, 1);
@@ -106,9 +111,10 @@ TEST_F(Lote, StockRowsOfOneProductInManyStoresComeThroughAMovement) {
     f.btnGravarClick();
     dialogs->verifyConsumed();
     for (int l : {l1, l2, l3}) EXPECT_EQ(estoque(p123, l).toInt(), 4);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COALESCE(SUM(qtEstoque), 0) FROM estMovimentoProduto WHERE idProduto = :p"),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COALESCE(SUM(qtEstoque), 0) FROM estMovimentoProduto "
+                                    "WHERE idProduto = :p"),
                      {{QStringLiteral("p"), p123}})
-                  .toInt(),
+                      .toInt(),
               12);
     EXPECT_EQ(f.idProduto, 0);
     EXPECT_EQ(f.clbLojas->count(), 0);
@@ -171,7 +177,8 @@ TEST_F(ImagemTipoLente, APictureIsRequiredTheDescriptionIsNot) {
     EXPECT_TRUE(scalar(QStringLiteral("SELECT dsImagem FROM tbgImagem")).isNull());
 
     // A stored picture that is no PNG is reported when its record is shown.
-    exec(QStringLiteral("INSERT INTO tbgImagem (dsImagem, Imagem) VALUES ('RUIM', :b)"), {{QStringLiteral("b"), QByteArray("GIF89a....")}});
+    exec(QStringLiteral("INSERT INTO tbgImagem (dsImagem, Imagem) VALUES ('RUIM', :b)"),
+         {{QStringLiteral("b"), QByteArray("GIF89a....")}});
     form.MontaQry(false);
     form.QRY->Open();
     ASSERT_TRUE(form.QRY->Locate(QStringLiteral("dsImagem"), QStringLiteral("RUIM")));

@@ -30,11 +30,13 @@ protected:
     }
     QVariant campoMovimento(int id, const QString& c) {
         // Column names are the tests' own constants.
-        return scalar(QStringLiteral("SELECT %1 FROM estMovimento WHERE idMovimento = :m").arg(c), {{QStringLiteral("m"), id}});
+        return scalar(QStringLiteral("SELECT %1 FROM estMovimento WHERE idMovimento = :m").arg(c),
+                      {{QStringLiteral("m"), id}});
     }
     QDateTime dataMovimento(int id) {
         const QVariant v = campoMovimento(id, QStringLiteral("dtMovimento"));
-        return v.typeId() == QMetaType::QDateTime ? v.toDateTime() : db::parseIsoDateTime(v.toString());
+        return v.typeId() == QMetaType::QDateTime ? v.toDateTime()
+                                                  : db::parseIsoDateTime(v.toString());
     }
     int loja = 0, produto = 0;
 };
@@ -43,21 +45,21 @@ TEST_F(Movimento, EachTypeChangesTheShopStockAsItsMeaningSays) {
     struct Caso {
         const char* nome;
         int tipo;
-        int inicial;   // -1: the shop has no row yet
+        int inicial; // -1: the shop has no row yet
         int quantidade;
         QVariant esperado; // null: still no row
     };
     const Caso casos[] = {
-        {"supplier note entry waits for the receipt", 2, 5, 3, 5},
-        {"sale takes units away", 3, 5, 3, 2},
-        {"a sale beyond the stock is refused", 3, 1, 3, 1},
-        {"a sale of a product the shop has no row of is refused", 3, -1, 2, QVariant()},
-        {"stock count sets the counted quantity", 4, 5, 12, 12},
-        {"stock count creates the missing row", 4, -1, 7, 7},
-        {"entry NF-e adds", 9, 5, 3, 8},
-        {"exit NF-e takes away", 11, 5, 3, 2},
-        {"supplier XML import waits for the receipt", 14, 5, 3, 5},
-        {"a note without a row creates none", 14, -1, 3, QVariant()},
+            {"supplier note entry waits for the receipt", 2, 5, 3, 5},
+            {"sale takes units away", 3, 5, 3, 2},
+            {"a sale beyond the stock is refused", 3, 1, 3, 1},
+            {"a sale of a product the shop has no row of is refused", 3, -1, 2, QVariant()},
+            {"stock count sets the counted quantity", 4, 5, 12, 12},
+            {"stock count creates the missing row", 4, -1, 7, 7},
+            {"entry NF-e adds", 9, 5, 3, 8},
+            {"exit NF-e takes away", 11, 5, 3, 2},
+            {"supplier XML import waits for the receipt", 14, 5, 3, 5},
+            {"a note without a row creates none", 14, -1, 3, QVariant()},
     };
     for (const Caso& c : casos) {
         exec(QStringLiteral("DELETE FROM estMovimentoProduto"));
@@ -66,8 +68,9 @@ TEST_F(Movimento, EachTypeChangesTheShopStockAsItsMeaningSays) {
         try {
             movimenta(c.tipo, loja, {{produto, c.quantidade}});
         } catch (const std::exception& e) {
-            EXPECT_TRUE(ivelo::exceptionMessage(e).startsWith(QStringLiteral("Estoque insuficiente: o produto 1000 - ARMAÇÃO")))
-                << c.nome << ": " << ivelo::exceptionMessage(e).toStdString();
+            EXPECT_TRUE(ivelo::exceptionMessage(e).startsWith(
+                    QStringLiteral("Estoque insuficiente: o produto 1000 - ARMAÇÃO")))
+                    << c.nome << ": " << ivelo::exceptionMessage(e).toStdString();
         }
         EXPECT_EQ(estoque(produto, loja), c.esperado) << c.nome;
     }
@@ -118,16 +121,24 @@ TEST_F(Movimento, ParametersOfZeroAndEmptyAreStoredAsNull) {
     m.descricao = QStringLiteral("Venda de produtos Nº 12");
     m.idTipo = 3;
     m.valor = Currency::fromDouble(150.75);
-    m.linhas << movimentos::Linha{produto, 1, ValorUnitario::fromCurrency(Currency::fromDouble(150.75)), {}, QStringLiteral("   "), 0};
+    m.linhas << movimentos::Linha{produto,
+                                  1,
+                                  ValorUnitario::fromCurrency(Currency::fromDouble(150.75)),
+                                  {},
+                                  QStringLiteral("   "),
+                                  0};
     const movimentos::Gravado g = movimentos::Grava(conn(), idUsuario, m);
     const int id = static_cast<int>(g.idMovimento);
     ASSERT_GT(id, 0);
-    for (const char* c : {"idVenda", "idNota", "idNFe", "idCFOP"}) EXPECT_TRUE(campoMovimento(id, QLatin1String(c)).isNull()) << c;
+    for (const char* c : {"idVenda", "idNota", "idNFe", "idCFOP"})
+        EXPECT_TRUE(campoMovimento(id, QLatin1String(c)).isNull()) << c;
     EXPECT_EQ(campoMovimento(id, QStringLiteral("idUsuario")).toInt(), idUsuario);
     EXPECT_EQ(dataMovimento(id), QDateTime(QDate(2024, 6, 1), QTime(14, 30)));
-    EXPECT_EQ(Currency::fromVariant(campoMovimento(id, QStringLiteral("vlMovimento"))), Currency::fromDouble(150.75));
-    const db::ResultSet linha = conn().execute(QStringLiteral("SELECT cdProdutoFornecedor, idFornecedor, idProdutoFornecedor "
-                                                              "FROM estMovimentoProduto"));
+    EXPECT_EQ(Currency::fromVariant(campoMovimento(id, QStringLiteral("vlMovimento"))),
+              Currency::fromDouble(150.75));
+    const db::ResultSet linha = conn().execute(
+            QStringLiteral("SELECT cdProdutoFornecedor, idFornecedor, idProdutoFornecedor "
+                           "FROM estMovimentoProduto"));
     ASSERT_EQ(linha.rowCount(), 1);
     for (int c = 0; c < 3; ++c) EXPECT_TRUE(linha.cell(0, c).isNull()) << c;
 
@@ -145,20 +156,28 @@ TEST_F(Movimento, ParametersOfZeroAndEmptyAreStoredAsNull) {
 }
 
 TEST_F(Movimento, ASupplierCodeOnALineIsRememberedForTheProduct) {
-    const int forn = criaFornecedor(QStringLiteral("DISTRIBUIDORA"), QStringLiteral("11222333000181"));
+    const int forn =
+            criaFornecedor(QStringLiteral("DISTRIBUIDORA"), QStringLiteral("11222333000181"));
     movimentos::Movimento m;
     m.idLoja = loja;
     m.descricao = QStringLiteral("Entrada");
     m.idTipo = 2;
     m.valor = Currency::fromInt(10);
-    m.linhas << movimentos::Linha{produto, 1, ValorUnitario::fromInt(10), {}, QStringLiteral(" AB-12 "), forn}
-             << movimentos::Linha{produto, 1, ValorUnitario::fromInt(10), {}, QStringLiteral("AB-12"), forn};
+    m.linhas << movimentos::Linha{produto,
+                                  1,
+                                  ValorUnitario::fromInt(10),
+                                  {},
+                                  QStringLiteral(" AB-12 "),
+                                  forn}
+             << movimentos::Linha{
+                        produto, 1, ValorUnitario::fromInt(10), {}, QStringLiteral("AB-12"), forn};
     movimentos::Grava(conn(), idUsuario, m);
     EXPECT_EQ(contaLinhas(QStringLiteral("tbgProdutoFornecedor")), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT idProdutoFornecedor) FROM estMovimentoProduto "
-                                    "WHERE cdProdutoFornecedor = 'AB-12' AND idFornecedor = :f"),
+    EXPECT_EQ(scalar(QStringLiteral(
+                             "SELECT COUNT(DISTINCT idProdutoFornecedor) FROM estMovimentoProduto "
+                             "WHERE cdProdutoFornecedor = 'AB-12' AND idFornecedor = :f"),
                      {{QStringLiteral("f"), forn}})
-                  .toInt(),
+                      .toInt(),
               1);
 }
 
@@ -180,13 +199,19 @@ TEST_F(Movimento, AMovementInsideTheCallersTransactionGoesWithItsRollback) {
         EXPECT_EQ(estoque(produto, loja).toInt(), 6);
         // A failing line reaches the caller as an exception naming the line's product...
         try {
-            movimentos::Grava(conn(), idUsuario, saida(9, {{produto, 1, ValorUnitario::fromInt(10)}, {999999, 1, ValorUnitario::fromInt(10), QStringLiteral("PRODUTO INEXISTENTE")}}));
+            movimentos::Grava(conn(), idUsuario,
+                              saida(9, {{produto, 1, ValorUnitario::fromInt(10)},
+                                        {999999, 1, ValorUnitario::fromInt(10),
+                                         QStringLiteral("PRODUTO INEXISTENTE")}}));
             ADD_FAILURE() << "a line of no product was written";
         } catch (const std::exception& e) {
-            EXPECT_TRUE(ivelo::exceptionMessage(e).contains(QStringLiteral("PRODUTO INEXISTENTE"))) << ivelo::exceptionMessage(e).toStdString();
+            EXPECT_TRUE(ivelo::exceptionMessage(e).contains(QStringLiteral("PRODUTO INEXISTENTE")))
+                    << ivelo::exceptionMessage(e).toStdString();
         }
         // ...leaving nothing of its own movement...
-        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM estMovimento WHERE idNFe = 9")).toInt(), 0);
+        EXPECT_EQ(
+                scalar(QStringLiteral("SELECT COUNT(*) FROM estMovimento WHERE idNFe = 9")).toInt(),
+                0);
         EXPECT_EQ(estoque(produto, loja).toInt(), 6);
         // ...and the caller rolls everything back.
     }
@@ -211,25 +236,30 @@ TEST(EscritorDeMovimentos, OnlyTheStockServiceRunsTheMovementProcedures) {
     const QDir raiz(qEnvironmentVariable("IVELO_SOURCE_DIR"));
     ASSERT_TRUE(raiz.exists(QStringLiteral("core/Movimentos.cpp"))) << raiz.path().toStdString();
     database::registerAllProcedures();
-    static const QRegularExpression escritor(QStringLiteral("^(SP[IUD]estMovimento|SPIestAlteraEstoque)"),
-                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression escritor(
+            QStringLiteral("^(SP[IUD]estMovimento|SPIestAlteraEstoque)"),
+            QRegularExpression::CaseInsensitiveOption);
     QStringList procedimentos;
     for (const QString& nome : db::ProcRegistry::names())
         if (escritor.match(nome).hasMatch()) procedimentos << nome;
     // The procedures that insert movements and lines, and those that write
     // them by another name (the stock import's), are among them.
-    for (const char* p : {"SPIestMovimento6", "SPIestMovimentoProduto", "SPIestMovimento2", "SPIestMovimentoProduto2", "SPDestMovimento",
-                          "SPIestAlteraEstoqueImportacao"})
+    for (const char* p :
+         {"SPIestMovimento6", "SPIestMovimentoProduto", "SPIestMovimento2",
+          "SPIestMovimentoProduto2", "SPDestMovimento", "SPIestAlteraEstoqueImportacao"})
         EXPECT_TRUE(procedimentos.contains(QLatin1String(p))) << p;
     // Writers a form used to offer, called on a form created only for the call.
-    const QStringList escritoresDeFormulario{QStringLiteral("InsereMovimento("), QStringLiteral("InsereProdutosMovimento("),
+    const QStringList escritoresDeFormulario{QStringLiteral("InsereMovimento("),
+                                             QStringLiteral("InsereProdutosMovimento("),
                                              QStringLiteral(".InsereHistorico(")};
     const QString servico = raiz.filePath(QStringLiteral("core/Movimentos.cpp"));
     QStringList achados;
     int lidos = 0;
-    for (const char* pasta : {"app", "core", "admin", "registrations", "stock", "sales", "fiscal", "receivables", "laboratory",
-                              "banking", "relationship", "reports", "platform"}) {
-        QDirIterator it(raiz.filePath(QLatin1String(pasta)), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+    for (const char* pasta :
+         {"app", "core", "admin", "registrations", "stock", "sales", "fiscal", "receivables",
+          "laboratory", "banking", "relationship", "reports", "platform"}) {
+        QDirIterator it(raiz.filePath(QLatin1String(pasta)),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString arquivo = it.next();
@@ -239,9 +269,11 @@ TEST(EscritorDeMovimentos, OnlyTheStockServiceRunsTheMovementProcedures) {
             ++lidos;
             if (arquivo != servico)
                 for (const QString& p : procedimentos)
-                    if (texto.contains(QLatin1Char('"') + p + QLatin1Char('"'))) achados << raiz.relativeFilePath(arquivo) + QStringLiteral(": ") + p;
+                    if (texto.contains(QLatin1Char('"') + p + QLatin1Char('"')))
+                        achados << raiz.relativeFilePath(arquivo) + QStringLiteral(": ") + p;
             for (const QString& e : escritoresDeFormulario)
-                if (texto.contains(e)) achados << raiz.relativeFilePath(arquivo) + QStringLiteral(": ") + e;
+                if (texto.contains(e))
+                    achados << raiz.relativeFilePath(arquivo) + QStringLiteral(": ") + e;
         }
     }
     EXPECT_GT(lidos, 100);
@@ -255,7 +287,8 @@ TEST_F(Movimento, ConcurrentMovementsOnTheSameProductLoseNoUnits) {
     // outroProduto starts without a row: the writers race to create it. It
     // allows negative stock and the writers may sell, so the sales that come
     // before the receipts go through.
-    exec(QStringLiteral("UPDATE tbgProduto SET flSemContagem = 1 WHERE idProduto = :p"), {{QStringLiteral("p"), outroProduto}});
+    exec(QStringLiteral("UPDATE tbgProduto SET flSemContagem = 1 WHERE idProduto = :p"),
+         {{QStringLiteral("p"), outroProduto}});
     concede({100000042});
     constexpr int escritores = 8;
     constexpr int rodadas = 15;
@@ -285,7 +318,10 @@ TEST_F(Movimento, ConcurrentMovementsOnTheSameProductLoseNoUnits) {
     for (int i = 0; i < escritores; ++i) saldo += (i % 2 == 0 ? -(i + 1) : i + 1) * rodadas;
     EXPECT_EQ(estoque(produto, loja).toInt(), 1000 + saldo);
     EXPECT_EQ(estoque(outroProduto, loja).toInt(), saldo);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM estProdutoLoja WHERE idProduto = :p"), {{QStringLiteral("p"), outroProduto}}).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM estProdutoLoja WHERE idProduto = :p"),
+                     {{QStringLiteral("p"), outroProduto}})
+                      .toInt(),
+              1);
 }
 
 TEST_F(Movimento, AMovementRemovedByManyClientsAtOnceIsUndoneOnce) {
@@ -325,7 +361,8 @@ protected:
     }
     QList<int> ids(TfrmCadMovimento& f) {
         QList<int> out;
-        for (int r = 0; r < f.QRY->RecordCount(); ++r) out << f.QRY->value(r, f.QRY->fieldIndex(QStringLiteral("idMovimento"))).toInt();
+        for (int r = 0; r < f.QRY->RecordCount(); ++r)
+            out << f.QRY->value(r, f.QRY->fieldIndex(QStringLiteral("idMovimento"))).toInt();
         return out;
     }
     void pesquisa(TfrmCadMovimento& f, int entrada, const QString& texto) {
@@ -348,7 +385,8 @@ protected:
 TEST_F(BrowserMovimento, ListsEveryMovementOfTheUsersShopsWithOrWithoutANote) {
     const int alheia = criaLoja(QStringLiteral("LOJA DE OUTRO"), false);
     criaEstoque(produto, alheia, 1);
-    const int nota = criaNota(QStringLiteral("4321"), loja, QDateTime(QDate(2024, 1, 5), QTime(8, 0)));
+    const int nota =
+            criaNota(QStringLiteral("4321"), loja, QDateTime(QDate(2024, 1, 5), QTime(8, 0)));
     setClock(QDateTime(QDate(2024, 1, 10), QTime(9, 0)));
     const int venda = movimenta(3, loja, {{produto, 2}}, 0, 10);
     setClock(QDateTime(QDate(2024, 1, 11), QTime(9, 0)));
@@ -407,10 +445,13 @@ TEST_F(BrowserMovimento, TheDateSearchTakesWholeDaysAndChecksBothDates) {
         const char* mensagem;
         int posicao;
     };
-    const Caso casos[] = {{"no start date", "", "01032024", "A data inicial foi digitada errada.", 4},
-                          {"impossible start date", "31022024", "01032024", "A data inicial foi digitada errada.", 4},
-                          {"no end date", "01032024", "", "A data final foi digitada errada.", 22},
-                          {"impossible end date", "01032024", "32032024", "A data final foi digitada errada.", 22}};
+    const Caso casos[] = {
+            {"no start date", "", "01032024", "A data inicial foi digitada errada.", 4},
+            {"impossible start date", "31022024", "01032024", "A data inicial foi digitada errada.",
+             4},
+            {"no end date", "01032024", "", "A data final foi digitada errada.", 22},
+            {"impossible end date", "01032024", "32032024", "A data final foi digitada errada.",
+             22}};
     for (const Caso& c : casos) {
         dialogs->answer(mrOk, QString::fromUtf8(c.mensagem));
         pesquisaPeriodo(f, QString::fromLatin1(c.inicio), QString::fromLatin1(c.fim));

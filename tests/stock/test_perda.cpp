@@ -23,8 +23,10 @@ protected:
         loja = criaLoja(QStringLiteral("CENTRO"));
         grupo = criaClassificacao(QStringLiteral("tbgGrupo"), QStringLiteral("PEÇAS"));
         marca = criaClassificacao(QStringLiteral("tbgMarca"), QStringLiteral("MARCA A"));
-        haste = criaProduto({QStringLiteral("5001"), QStringLiteral("HASTE"), QStringLiteral("HST-1"), grupo, 30, 12.5});
-        plaqueta = criaProduto({QStringLiteral("5002"), QStringLiteral("PLAQUETA"), QStringLiteral("PLQ-1"), grupo, 5, 1.25});
+        haste = criaProduto({QStringLiteral("5001"), QStringLiteral("HASTE"),
+                             QStringLiteral("HST-1"), grupo, 30, 12.5});
+        plaqueta = criaProduto({QStringLiteral("5002"), QStringLiteral("PLAQUETA"),
+                                QStringLiteral("PLQ-1"), grupo, 5, 1.25});
     }
     // The form on a new loss of the shop, with a justification.
     void novaPerda(TfrmCadPerda& f) {
@@ -41,15 +43,19 @@ protected:
     QString linhas(int idPerda) {
         QStringList out;
         db::Query q(&conn());
-        q.SQL.setText(QStringLiteral("SELECT P.cdProduto, PP.qtProduto, PP.vlProduto FROM estPerdaProduto PP "
-                                     "JOIN tbgProduto P ON P.idProduto = PP.idProduto WHERE PP.idPerda = :id "
-                                     "ORDER BY PP.idPerdaProduto"));
+        q.SQL.setText(QStringLiteral(
+                "SELECT P.cdProduto, PP.qtProduto, PP.vlProduto FROM estPerdaProduto PP "
+                "JOIN tbgProduto P ON P.idProduto = PP.idProduto WHERE PP.idPerda = :id "
+                "ORDER BY PP.idPerdaProduto"));
         q.ParamByName(QStringLiteral("id")).Value = idPerda;
         q.Open();
         for (q.First(); !q.Eof(); q.Next())
             out << q.FieldByName(QStringLiteral("cdProduto")).AsString() + QLatin1Char('x') +
-                       q.FieldByName(QStringLiteral("qtProduto")).AsString() + QLatin1Char('@') +
-                       q.FieldByName(QStringLiteral("vlProduto")).AsCurrency().toPlainString(2);
+                            q.FieldByName(QStringLiteral("qtProduto")).AsString() +
+                            QLatin1Char('@') +
+                            q.FieldByName(QStringLiteral("vlProduto"))
+                                    .AsCurrency()
+                                    .toPlainString(2);
         return out.join(QStringLiteral(", "));
     }
     int loja = 0, grupo = 0, marca = 0, haste = 0, plaqueta = 0;
@@ -65,7 +71,9 @@ TEST_F(Perda, ALossIsSavedWithItsLinesAtTheirUnitCost) {
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     ASSERT_GT(f.ChaveID, 0) << dialogs->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(linhas(f.ChaveID), QStringLiteral("5001x2@12.50, 5002x3@1.25"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT idUsuario FROM estPerda WHERE idPerda = :id"), {{QStringLiteral("id"), f.ChaveID}}).toInt(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT idUsuario FROM estPerda WHERE idPerda = :id"),
+                     {{QStringLiteral("id"), f.ChaveID}})
+                      .toInt(),
               idUsuario);
     // Losses write no stock.
     EXPECT_TRUE(estoque(haste, loja).isNull());
@@ -109,7 +117,8 @@ TEST_F(Perda, TheSaveChecksShopJustificationAndLines) {
         const char* mensagem;
     };
     const Caso casos[] = {{"no shop", true, false, false, "Informe a loja!"},
-                          {"no justification", false, true, false, "Justifique o cadastro de perda de mercadoria!"},
+                          {"no justification", false, true, false,
+                           "Justifique o cadastro de perda de mercadoria!"},
                           {"no line", false, false, true, "Informe a mercadoria perdida!"}};
     for (const Caso& c : casos) {
         TfrmCadPerda f;
@@ -137,7 +146,9 @@ TEST_F(Perda, ANewPartIsRegisteredAndItsReferenceMustBeNewAlsoWhileEditing) {
     ASSERT_EQ(f.lsvProdutos->topLevelItemCount(), 1);
     const QString codigo = f.lsvProdutos->topLevelItem(0)->text(0);
     EXPECT_FALSE(codigo.isEmpty());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT cdReferencia FROM tbgProduto WHERE cdProduto = :c"), {{QStringLiteral("c"), codigo}}).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cdReferencia FROM tbgProduto WHERE cdProduto = :c"),
+                     {{QStringLiteral("c"), codigo}})
+                      .toString(),
               QStringLiteral("PONTE-9"));
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
     ASSERT_GT(f.ChaveID, 0);
@@ -150,10 +161,13 @@ TEST_F(Perda, ANewPartIsRegisteredAndItsReferenceMustBeNewAlsoWhileEditing) {
     TGeral::LocalizaItemComboBox(f.cmbMarca, marca);
     f.edtValor->setValor(3);
     f.edtQtd->setValor(1);
-    dialogs->answer(mrOk, QStringLiteral("A referência informada já foi associada a outro produto!"));
+    dialogs->answer(mrOk,
+                    QStringLiteral("A referência informada já foi associada a outro produto!"));
     f.btnAdicionarClick();
     EXPECT_EQ(f.lsvProdutos->topLevelItemCount(), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgProduto WHERE cdReferencia = 'HST-1'")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgProduto WHERE cdReferencia = 'HST-1'"))
+                      .toInt(),
+              1);
 
     // The procedure keeps the rule too, whoever calls it.
     db::StoredProc sp(&conn(), QStringLiteral("SPItbgProdutoPerda"));
@@ -180,16 +194,22 @@ TEST_F(Perda, AddingWithoutQuantityAddsNothingAndRemoveAllEmptiesTheList) {
 class RelatorioPerdas : public Perda {
 protected:
     void perda(int idLoja, const QDateTime& quando, int idProduto) {
-        const int id = scalar(QStringLiteral("INSERT INTO estPerda (dsObservacao, dtEvento, idLoja, idUsuario) "
-                                             "VALUES ('quebra', :dt, :l, :u) RETURNING idPerda"),
-                              {{QStringLiteral("dt"), quando}, {QStringLiteral("l"), idLoja}, {QStringLiteral("u"), idUsuario}})
-                           .toInt();
-        exec(QStringLiteral("INSERT INTO estPerdaProduto (idPerda, idProduto, qtProduto, vlProduto) VALUES (:p, :pr, 1, 10)"),
+        const int id =
+                scalar(QStringLiteral(
+                               "INSERT INTO estPerda (dsObservacao, dtEvento, idLoja, idUsuario) "
+                               "VALUES ('quebra', :dt, :l, :u) RETURNING idPerda"),
+                       {{QStringLiteral("dt"), quando},
+                        {QStringLiteral("l"), idLoja},
+                        {QStringLiteral("u"), idUsuario}})
+                        .toInt();
+        exec(QStringLiteral("INSERT INTO estPerdaProduto (idPerda, idProduto, qtProduto, "
+                            "vlProduto) VALUES (:p, :pr, 1, 10)"),
              {{QStringLiteral("p"), id}, {QStringLiteral("pr"), idProduto}});
     }
     void marca(TfrmImpPerdas& f, const QString& nome) {
         for (int i = 0; i < f.Filtro->Lojas->clb->count(); ++i)
-            if (f.Filtro->Lojas->clb->item(i)->text() == nome) f.Filtro->Lojas->clb->item(i)->setCheckState(Qt::Checked);
+            if (f.Filtro->Lojas->clb->item(i)->text() == nome)
+                f.Filtro->Lojas->clb->item(i)->setCheckState(Qt::Checked);
     }
 };
 
@@ -209,7 +229,8 @@ TEST_F(RelatorioPerdas, ThePeriodTakesWholeDaysAndOnlyTheUsersStores) {
     marca(f, QStringLiteral("CENTRO"));
     ASSERT_TRUE(f.Prepara());
     EXPECT_EQ(f.qryPerdas->RecordCount(), 1);
-    EXPECT_EQ(f.qryPerdas->FieldByName(QStringLiteral("cdProduto")).AsString(), QStringLiteral("5001"));
+    EXPECT_EQ(f.qryPerdas->FieldByName(QStringLiteral("cdProduto")).AsString(),
+              QStringLiteral("5001"));
     EXPECT_EQ(f.Variaveis.value(1).second, QStringLiteral("CENTRO"));
 
     marca(f, QStringLiteral("NORTE"));
@@ -249,5 +270,6 @@ TEST_F(RelatorioPerdas, TheReportPrintsItsTitleLinesAndTotals) {
     EXPECT_TRUE(textos.contains(QStringLiteral("RELATÓRIO DE PERDAS (ATENDIMENTO)")));
     EXPECT_TRUE(textos.contains(QStringLiteral("HASTE")));
     EXPECT_TRUE(textos.contains(QStringLiteral("PLAQUETA")));
-    EXPECT_TRUE(textos.contains(QStringLiteral("R$ 20,00"))) << textos.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("R$ 20,00")))
+            << textos.join(QLatin1Char('|')).toStdString();
 }

@@ -24,7 +24,8 @@ protected:
         StockTest::SetUp();
         marca = criaClassificacao(QStringLiteral("tbgMarca"), QStringLiteral("ZORVI"));
         modelo = criaClassificacao(QStringLiteral("tbgModelo"), QStringLiteral("AVIADOR"));
-        fabricante = criaClassificacao(QStringLiteral("tbgFabricante"), QStringLiteral("FABRICA SUL"));
+        fabricante =
+                criaClassificacao(QStringLiteral("tbgFabricante"), QStringLiteral("FABRICA SUL"));
         material = criaClassificacao(QStringLiteral("tbgMaterial"), QStringLiteral("ACETATO"));
     }
     void mostra(TfrmCadProduto& f) {
@@ -50,7 +51,8 @@ protected:
     }
     QVariant coluna(int idProduto, const QString& c) {
         // Column names are the tests' own constants.
-        return scalar(QStringLiteral("SELECT %1 FROM tbgProduto WHERE idProduto = :p").arg(c), {{QStringLiteral("p"), idProduto}});
+        return scalar(QStringLiteral("SELECT %1 FROM tbgProduto WHERE idProduto = :p").arg(c),
+                      {{QStringLiteral("p"), idProduto}});
     }
     int marca = 0, modelo = 0, fabricante = 0, material = 0;
 };
@@ -62,15 +64,16 @@ TEST(CalculaMargens, MarkupAndMarginsFromTheTwoPrices) {
         double markup, margem, prcMargem;
     };
     const Caso casos[] = {
-        {"no gross price divides by one", 0, 150, 150, 150, 100},
-        {"ordinary", 100, 150, 1.5, 50, 100.0 / 3.0},
-        {"no sale price", 80, 0, 0, -80, 0},
-        {"both zero", 0, 0, 0, 0, 0},
-        {"sold at a loss", 120, 100, 100.0 / 120.0, -20, -20},
-        {"cents", 33.33, 99.99, 99.99 / 33.33, 66.66, 66.66 / 99.99 * 100},
+            {"no gross price divides by one", 0, 150, 150, 150, 100},
+            {"ordinary", 100, 150, 1.5, 50, 100.0 / 3.0},
+            {"no sale price", 80, 0, 0, -80, 0},
+            {"both zero", 0, 0, 0, 0, 0},
+            {"sold at a loss", 120, 100, 100.0 / 120.0, -20, -20},
+            {"cents", 33.33, 99.99, 99.99 / 33.33, 66.66, 66.66 / 99.99 * 100},
     };
     for (const Caso& c : casos) {
-        const Margens m = CalculaMargens(Currency::fromDouble(c.bruto), Currency::fromDouble(c.venda));
+        const Margens m =
+                CalculaMargens(Currency::fromDouble(c.bruto), Currency::fromDouble(c.venda));
         EXPECT_NEAR(m.markup, c.markup, 1e-9) << c.nome;
         EXPECT_EQ(m.margem, Currency::fromDouble(c.margem)) << c.nome;
         EXPECT_NEAR(m.prcMargem, c.prcMargem, 1e-9) << c.nome;
@@ -104,41 +107,54 @@ TEST_F(Produto, TheSaveChecksRunInOrderAndNameTheirTab) {
         std::function<QWidget*(TfrmCadProduto&)> campo;
     };
     const Caso casos[] = {
-        {"code of another product", [](TfrmCadProduto& f) { f.EdtCdProduto->setText(QStringLiteral(" 789100 ")); },
-         "O código informado já foi associado a outro produto!", nullptr, [](TfrmCadProduto& f) { return f.EdtCdProduto; }},
-        {"blank description", [](TfrmCadProduto& f) { f.EdtDescricao->setText(QStringLiteral("  ")); },
-         "Preencha o Campo 'Descrição'!", nullptr, [](TfrmCadProduto& f) { return f.EdtDescricao; }},
-        {"blank reference", [](TfrmCadProduto& f) { f.EdtReferencia->setText(QStringLiteral(" ")); },
-         "Preencha o Campo 'Referência'!", nullptr, [](TfrmCadProduto& f) { return f.EdtReferencia; }},
-        {"reference of another product", [](TfrmCadProduto& f) { f.EdtReferencia->setText(QStringLiteral("REF-USADA ")); },
-         "A referência informada já foi associada a outro produto!", nullptr,
-         [](TfrmCadProduto& f) { return f.EdtReferencia; }},
-        {"no group", [](TfrmCadProduto& f) { f.cmbGrupo->setCurrentIndex(0); }, "Selecione o 'Grupo'!", nullptr,
-         [](TfrmCadProduto& f) { return f.cmbGrupo; }},
-        {"no brand", [](TfrmCadProduto& f) { f.cmbMarca->setCurrentIndex(0); }, "Selecione a 'Marca'!", nullptr,
-         [](TfrmCadProduto& f) { return f.cmbMarca; }},
-        {"no material", [](TfrmCadProduto& f) { f.cmbMaterial->setCurrentIndex(0); }, "Selecione o 'Material'!", nullptr,
-         [](TfrmCadProduto& f) { return f.cmbMaterial; }},
-        {"no model", [](TfrmCadProduto& f) { f.cmbModelo->setCurrentIndex(0); }, "Selecione o 'Modelo'!", nullptr,
-         [](TfrmCadProduto& f) { return f.cmbModelo; }},
-        {"no manufacturer", [](TfrmCadProduto& f) { f.cmbFabricante->setCurrentIndex(0); }, "Selecione o 'Fabricante'!",
-         nullptr, [](TfrmCadProduto& f) { return f.cmbFabricante; }},
-        {"blank NCM", [](TfrmCadProduto& f) { f.edtcdNCM->setText(QStringLiteral("   ")); }, "Preencha o Campo 'NCM'!",
-         "tbsTributacao", [](TfrmCadProduto& f) { return f.edtcdNCM; }},
-        {"no tax situation", [](TfrmCadProduto& f) { f.cmbSituacao->setCurrentIndex(0); },
-         "Selecione a situação tributária da mercadoria!", "tbsTributacao", [](TfrmCadProduto& f) { return f.cmbSituacao; }},
-        {"no origin", [](TfrmCadProduto& f) { f.cmbOrigem->setCurrentIndex(0); }, "Selecione a origem da mercadoria!",
-         "tbsTributacao", [](TfrmCadProduto& f) { return f.cmbOrigem; }},
-        {"sale price 0", [](TfrmCadProduto& f) { f.fedtVlVenda->setValor(0); }, "Preencha o Campo 'Valor de Venda'!",
-         "tbsValores", [](TfrmCadProduto& f) { return f.fedtVlVenda; }},
-        {"the first failing check wins",
-         [](TfrmCadProduto& f) {
-             f.EdtDescricao->clear();
-             f.cmbGrupo->setCurrentIndex(0);
-             f.edtcdNCM->clear();
-             f.fedtVlVenda->setValor(0);
-         },
-         "Preencha o Campo 'Descrição'!", nullptr, [](TfrmCadProduto& f) { return f.EdtDescricao; }},
+            {"code of another product",
+             [](TfrmCadProduto& f) { f.EdtCdProduto->setText(QStringLiteral(" 789100 ")); },
+             "O código informado já foi associado a outro produto!", nullptr,
+             [](TfrmCadProduto& f) { return f.EdtCdProduto; }},
+            {"blank description",
+             [](TfrmCadProduto& f) { f.EdtDescricao->setText(QStringLiteral("  ")); },
+             "Preencha o Campo 'Descrição'!", nullptr,
+             [](TfrmCadProduto& f) { return f.EdtDescricao; }},
+            {"blank reference",
+             [](TfrmCadProduto& f) { f.EdtReferencia->setText(QStringLiteral(" ")); },
+             "Preencha o Campo 'Referência'!", nullptr,
+             [](TfrmCadProduto& f) { return f.EdtReferencia; }},
+            {"reference of another product",
+             [](TfrmCadProduto& f) { f.EdtReferencia->setText(QStringLiteral("REF-USADA ")); },
+             "A referência informada já foi associada a outro produto!", nullptr,
+             [](TfrmCadProduto& f) { return f.EdtReferencia; }},
+            {"no group", [](TfrmCadProduto& f) { f.cmbGrupo->setCurrentIndex(0); },
+             "Selecione o 'Grupo'!", nullptr, [](TfrmCadProduto& f) { return f.cmbGrupo; }},
+            {"no brand", [](TfrmCadProduto& f) { f.cmbMarca->setCurrentIndex(0); },
+             "Selecione a 'Marca'!", nullptr, [](TfrmCadProduto& f) { return f.cmbMarca; }},
+            {"no material", [](TfrmCadProduto& f) { f.cmbMaterial->setCurrentIndex(0); },
+             "Selecione o 'Material'!", nullptr, [](TfrmCadProduto& f) { return f.cmbMaterial; }},
+            {"no model", [](TfrmCadProduto& f) { f.cmbModelo->setCurrentIndex(0); },
+             "Selecione o 'Modelo'!", nullptr, [](TfrmCadProduto& f) { return f.cmbModelo; }},
+            {"no manufacturer", [](TfrmCadProduto& f) { f.cmbFabricante->setCurrentIndex(0); },
+             "Selecione o 'Fabricante'!", nullptr,
+             [](TfrmCadProduto& f) { return f.cmbFabricante; }},
+            {"blank NCM", [](TfrmCadProduto& f) { f.edtcdNCM->setText(QStringLiteral("   ")); },
+             "Preencha o Campo 'NCM'!", "tbsTributacao",
+             [](TfrmCadProduto& f) { return f.edtcdNCM; }},
+            {"no tax situation", [](TfrmCadProduto& f) { f.cmbSituacao->setCurrentIndex(0); },
+             "Selecione a situação tributária da mercadoria!", "tbsTributacao",
+             [](TfrmCadProduto& f) { return f.cmbSituacao; }},
+            {"no origin", [](TfrmCadProduto& f) { f.cmbOrigem->setCurrentIndex(0); },
+             "Selecione a origem da mercadoria!", "tbsTributacao",
+             [](TfrmCadProduto& f) { return f.cmbOrigem; }},
+            {"sale price 0", [](TfrmCadProduto& f) { f.fedtVlVenda->setValor(0); },
+             "Preencha o Campo 'Valor de Venda'!", "tbsValores",
+             [](TfrmCadProduto& f) { return f.fedtVlVenda; }},
+            {"the first failing check wins",
+             [](TfrmCadProduto& f) {
+                 f.EdtDescricao->clear();
+                 f.cmbGrupo->setCurrentIndex(0);
+                 f.edtcdNCM->clear();
+                 f.fedtVlVenda->setValor(0);
+             },
+             "Preencha o Campo 'Descrição'!", nullptr,
+             [](TfrmCadProduto& f) { return f.EdtDescricao; }},
     };
     const int produtos = contaLinhas(QStringLiteral("tbgProduto"));
     for (const Caso& c : casos) {
@@ -152,7 +168,9 @@ TEST_F(Produto, TheSaveChecksRunInOrderAndNameTheirTab) {
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
         ASSERT_FALSE(dialogs->messages.empty()) << c.nome;
         EXPECT_EQ(dialogs->messages.back().text, QString::fromUtf8(c.mensagem)) << c.nome;
-        EXPECT_EQ(f.PGCTributos->currentWidget()->objectName(), QLatin1String(c.aba ? c.aba : "tbsFornecedores")) << c.nome;
+        EXPECT_EQ(f.PGCTributos->currentWidget()->objectName(),
+                  QLatin1String(c.aba ? c.aba : "tbsFornecedores"))
+                << c.nome;
         EXPECT_EQ(f.focusWidget(), c.campo(f)) << c.nome;
         EXPECT_EQ(f.Op, TOperacao::i) << c.nome;
         EXPECT_EQ(contaLinhas(QStringLiteral("tbgProduto")), produtos) << c.nome;
@@ -177,12 +195,14 @@ TEST_F(Produto, InsertGivesACodeWhenNoneIsTypedAndUpdateNeverChangesIt) {
     EXPECT_EQ(f.EdtCdProduto->text(), codigo);
     EXPECT_TRUE(f.EdtCdProduto->isReadOnly());
     EXPECT_EQ(f.PGCTributos->currentWidget(), f.tbsTributacao);
-    EXPECT_EQ(coluna(id, QStringLiteral("dsProduto")).toString(), QStringLiteral("ARMAÇÃO ZORVI 52"));
+    EXPECT_EQ(coluna(id, QStringLiteral("dsProduto")).toString(),
+              QStringLiteral("ARMAÇÃO ZORVI 52"));
     EXPECT_EQ(coluna(id, QStringLiteral("flSemContagem")).toInt(), 1);
     EXPECT_TRUE(coluna(id, QStringLiteral("CEST")).isNull());
     EXPECT_EQ(coluna(id, QStringLiteral("sgUnidade")).toString(), QStringLiteral("UN"));
     EXPECT_EQ(coluna(id, QStringLiteral("idStatus")).toInt(), 1);
-    EXPECT_EQ(Currency::fromVariant(coluna(id, QStringLiteral("vlVenda"))), Currency::fromDouble(199.9));
+    EXPECT_EQ(Currency::fromVariant(coluna(id, QStringLiteral("vlVenda"))),
+              Currency::fromDouble(199.9));
     EXPECT_TRUE(coluna(id, QStringLiteral("vlCustoNota")).isNull());
 
     // Another product with a code of its own and the same reference as an
@@ -195,7 +215,8 @@ TEST_F(Produto, InsertGivesACodeWhenNoneIsTypedAndUpdateNeverChangesIt) {
     g.EdtReferencia->setText(QStringLiteral("OUTRA"));
     QTest::mouseClick(g.tbtGrava, Qt::LeftButton);
     ASSERT_EQ(g.Op, TOperacao::b);
-    EXPECT_EQ(coluna(g.ChaveID, QStringLiteral("cdProduto")).toString(), QStringLiteral("78912345"));
+    EXPECT_EQ(coluna(g.ChaveID, QStringLiteral("cdProduto")).toString(),
+              QStringLiteral("78912345"));
 
     QTest::mouseClick(g.tbtAltera, Qt::LeftButton);
     EXPECT_TRUE(g.EdtCdProduto->isReadOnly());
@@ -203,8 +224,10 @@ TEST_F(Produto, InsertGivesACodeWhenNoneIsTypedAndUpdateNeverChangesIt) {
     g.EdtCdProduto->setText(codigo);
     QTest::mouseClick(g.tbtGrava, Qt::LeftButton);
     EXPECT_TRUE(dialogs->messages.empty());
-    EXPECT_EQ(coluna(g.ChaveID, QStringLiteral("cdProduto")).toString(), QStringLiteral("78912345"));
-    EXPECT_EQ(coluna(g.ChaveID, QStringLiteral("cdReferencia")).toString(), QStringLiteral("ZV-52"));
+    EXPECT_EQ(coluna(g.ChaveID, QStringLiteral("cdProduto")).toString(),
+              QStringLiteral("78912345"));
+    EXPECT_EQ(coluna(g.ChaveID, QStringLiteral("cdReferencia")).toString(),
+              QStringLiteral("ZV-52"));
 }
 
 TEST_F(Produto, LensRangesBelongToTheLensGroupOnly) {
@@ -243,8 +266,9 @@ TEST_F(Produto, LensRangesBelongToTheLensGroupOnly) {
     f.iedtAbbe->setValor(42);
     f.dedtIR->setValor(1.67);
     QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-    for (const char* c : {"nnDiametroMin", "nnDiametroMax", "nnAbbe", "nnAlturaMin", "nnAlturaMax", "nnEsfericoMin",
-                          "nnEsfericoMax", "nnCilindricoMin", "nnCilindricoMax", "nnAdicaoMin", "nnAdicaoMax", "nnIR"})
+    for (const char* c : {"nnDiametroMin", "nnDiametroMax", "nnAbbe", "nnAlturaMin", "nnAlturaMax",
+                          "nnEsfericoMin", "nnEsfericoMax", "nnCilindricoMin", "nnCilindricoMax",
+                          "nnAdicaoMin", "nnAdicaoMax", "nnIR"})
         EXPECT_TRUE(coluna(f.ChaveID, QLatin1String(c)).isNull()) << c;
 }
 
@@ -268,23 +292,25 @@ TEST_F(Produto, EveryNumberShowsInTheFormatOfItsBox) {
         const char* texto;
     };
     const Caso casos[] = {
-        // dioptres: two decimals, a negative one with its blank and sign, never cut
-        {f.dedtEsfericoMin, " -8,00"},
-        {f.dedtEsfericoMax, "6,00"},
-        {f.dedtCilindricoMin, " -10,25"},
-        {f.dedtAdicaoMin, "0,00"}, // left empty
-        {f.dedtIR, "0,00"},
-        // integers as digits
-        {f.iedtDiametroMax, "70"},
-        {f.iedtDiametroMin, "0"},
-        // money with two decimals, empty ones too
-        {f.fedtVlVenda, "2196,00"},
-        {f.fedtVlPrecoBruto, "80,00"},
-        {f.fedtVlCustoNota, "0,00"},
-        {f.fedtMargem, "2116,00"},
-        {f.fedtICMSCompra, "0,00"},
+            // dioptres: two decimals, a negative one with its blank and sign, never cut
+            {f.dedtEsfericoMin, " -8,00"},
+            {f.dedtEsfericoMax, "6,00"},
+            {f.dedtCilindricoMin, " -10,25"},
+            {f.dedtAdicaoMin, "0,00"}, // left empty
+            {f.dedtIR, "0,00"},
+            // integers as digits
+            {f.iedtDiametroMax, "70"},
+            {f.iedtDiametroMin, "0"},
+            // money with two decimals, empty ones too
+            {f.fedtVlVenda, "2196,00"},
+            {f.fedtVlPrecoBruto, "80,00"},
+            {f.fedtVlCustoNota, "0,00"},
+            {f.fedtMargem, "2116,00"},
+            {f.fedtICMSCompra, "0,00"},
     };
-    for (const Caso& c : casos) EXPECT_EQ(c.campo->text(), QString::fromUtf8(c.texto)) << c.campo->objectName().toStdString();
+    for (const Caso& c : casos)
+        EXPECT_EQ(c.campo->text(), QString::fromUtf8(c.texto))
+                << c.campo->objectName().toStdString();
     EXPECT_DOUBLE_EQ(f.dedtCilindricoMin->Valor(), -10.25);
 
     // At most five characters are typed in a dioptre box.
@@ -316,8 +342,9 @@ TEST_F(Produto, BrowsingIsReadOnlyAndEditingOpensAllButTheCode) {
     EXPECT_FALSE(f.EdtDescricao->isReadOnly());
     EXPECT_TRUE(f.cmbGrupo->isEnabled());
     EXPECT_TRUE(f.EdtCdProduto->isReadOnly());
-    for (QLineEdit* exibido : {static_cast<QLineEdit*>(f.fedtICMSVenda), static_cast<QLineEdit*>(f.fedtMarkup),
-                               static_cast<QLineEdit*>(f.fedtvlLiquido), static_cast<QLineEdit*>(f.iedtIPI)})
+    for (QLineEdit* exibido :
+         {static_cast<QLineEdit*>(f.fedtICMSVenda), static_cast<QLineEdit*>(f.fedtMarkup),
+          static_cast<QLineEdit*>(f.fedtvlLiquido), static_cast<QLineEdit*>(f.iedtIPI)})
         EXPECT_TRUE(exibido->isReadOnly()) << exibido->objectName().toStdString();
 
     QTest::mouseClick(f.tbtCancela, Qt::LeftButton);
@@ -342,8 +369,11 @@ TEST_F(Produto, TheLatestPurchaseTaxesAndTheNetPriceAreShown) {
 
     for (const char* valores : {"1, 10, 2, 5", "2, 18.5, 3.25, 7.5"}) {
         const QStringList v = QString::fromLatin1(valores).split(QStringLiteral(", "));
-        exec(QStringLiteral("INSERT INTO tbgTributacaoProduto (idProduto, vlICMS, aliqIPI, vlDesconto) VALUES (:p, :i, :a, :d)"),
-             {{QStringLiteral("p"), id}, {QStringLiteral("i"), v[1].toDouble()}, {QStringLiteral("a"), v[2].toDouble()},
+        exec(QStringLiteral("INSERT INTO tbgTributacaoProduto (idProduto, vlICMS, aliqIPI, "
+                            "vlDesconto) VALUES (:p, :i, :a, :d)"),
+             {{QStringLiteral("p"), id},
+              {QStringLiteral("i"), v[1].toDouble()},
+              {QStringLiteral("a"), v[2].toDouble()},
               {QStringLiteral("d"), v[3].toDouble()}});
     }
     f.PGC->setCurrentWidget(f.tbsDados);
@@ -359,12 +389,14 @@ TEST_F(Produto, SearchesAndTheStatusFilter) {
     const int a = criaProduto({QStringLiteral("78001"), QStringLiteral("ARMAÇÃO PRETA")});
     const int b = criaProduto({QStringLiteral("17800"), QStringLiteral("ARMAÇÃO AZUL")});
     const int c = criaProduto({QStringLiteral("78002"), QStringLiteral("ESTOJO PRETO")});
-    exec(QStringLiteral("UPDATE tbgProduto SET idStatus = 2 WHERE idProduto = :p"), {{QStringLiteral("p"), c}});
+    exec(QStringLiteral("UPDATE tbgProduto SET idStatus = 2 WHERE idProduto = :p"),
+         {{QStringLiteral("p"), c}});
     TfrmCadProduto f;
     mostra(f);
     auto ids = [&f] {
         QList<int> out;
-        for (int r = 0; r < f.QRY->RecordCount(); ++r) out << f.QRY->value(r, f.QRY->fieldIndex(QStringLiteral("idProduto"))).toInt();
+        for (int r = 0; r < f.QRY->RecordCount(); ++r)
+            out << f.QRY->value(r, f.QRY->fieldIndex(QStringLiteral("idProduto"))).toInt();
         std::sort(out.begin(), out.end());
         return out;
     };
@@ -391,12 +423,17 @@ TEST_F(Produto, SearchesAndTheStatusFilter) {
 TEST_F(Produto, RemovingASupplierCodeTakesOnlyThisProductsLink) {
     const int a = criaProduto({QStringLiteral("700"), QStringLiteral("ARMAÇÃO A")});
     const int b = criaProduto({QStringLiteral("701"), QStringLiteral("ARMAÇÃO B")});
-    const int forn = criaFornecedor(QStringLiteral("ÓTICA DISTRIBUIDORA"), QStringLiteral("11222333000181"));
-    const int outro = criaFornecedor(QStringLiteral("LENTES BRASIL"), QStringLiteral("44555666000172"));
+    const int forn =
+            criaFornecedor(QStringLiteral("ÓTICA DISTRIBUIDORA"), QStringLiteral("11222333000181"));
+    const int outro =
+            criaFornecedor(QStringLiteral("LENTES BRASIL"), QStringLiteral("44555666000172"));
     // The supplier uses one code for both products (told apart by EAN on its notes).
     for (const auto& [p, f, cd] : {std::tuple{a, forn, "X1"}, {b, forn, "X1"}, {a, outro, "L-9"}})
-        exec(QStringLiteral("INSERT INTO tbgProdutoFornecedor (idProduto, idFornecedor, cdProdutoFornecedor) VALUES (:p, :f, :c)"),
-             {{QStringLiteral("p"), p}, {QStringLiteral("f"), f}, {QStringLiteral("c"), QLatin1String(cd)}});
+        exec(QStringLiteral("INSERT INTO tbgProdutoFornecedor (idProduto, idFornecedor, "
+                            "cdProdutoFornecedor) VALUES (:p, :f, :c)"),
+             {{QStringLiteral("p"), p},
+              {QStringLiteral("f"), f},
+              {QStringLiteral("c"), QLatin1String(cd)}});
     TfrmCadProduto f;
     mostra(f);
     ASSERT_TRUE(f.QRY->Locate(QStringLiteral("idProduto"), a));
@@ -404,22 +441,30 @@ TEST_F(Produto, RemovingASupplierCodeTakesOnlyThisProductsLink) {
     ASSERT_EQ(f.lsvFornecedor->topLevelItemCount(), 2);
     EXPECT_EQ(f.lsvFornecedor->topLevelItem(0)->text(0), QStringLiteral("X1"));
     EXPECT_EQ(f.lsvFornecedor->topLevelItem(0)->text(1), QStringLiteral("ÓTICA DISTRIBUIDORA"));
-    EXPECT_EQ(f.lsvFornecedor->topLevelItem(0)->text(2), QStringLiteral("ÓTICA DISTRIBUIDORA LTDA"));
+    EXPECT_EQ(f.lsvFornecedor->topLevelItem(0)->text(2),
+              QStringLiteral("ÓTICA DISTRIBUIDORA LTDA"));
     EXPECT_EQ(f.lsvFornecedor->topLevelItem(0)->text(3), QStringLiteral("11.222.333/0001-81"));
     EXPECT_TRUE(f.tlbFornecedor->isEnabled());
 
     // While browsing: the list acts at once.
     f.lsvFornecedor->setCurrentItem(f.lsvFornecedor->topLevelItem(0));
-    dialogs->answer(mrYes, QStringLiteral("Tem certeza que deseja remover o fornecedor da lista ?"));
+    dialogs->answer(mrYes,
+                    QStringLiteral("Tem certeza que deseja remover o fornecedor da lista ?"));
     QTest::mouseClick(f.tbtExcluiFornecedor, Qt::LeftButton);
     ASSERT_EQ(f.lsvFornecedor->topLevelItemCount(), 1);
     EXPECT_EQ(f.lsvFornecedor->topLevelItem(0)->text(0), QStringLiteral("L-9"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tbgProdutoFornecedor WHERE idProduto = :p"), {{QStringLiteral("p"), b}}).toInt(), 1);
+    EXPECT_EQ(
+            scalar(QStringLiteral("SELECT COUNT(*) FROM tbgProdutoFornecedor WHERE idProduto = :p"),
+                   {{QStringLiteral("p"), b}})
+                    .toInt(),
+            1);
 
-    dialogs->answer(mrNo, QStringLiteral("Tem certeza que deseja limpar a lista de fornecedores ?"));
+    dialogs->answer(mrNo,
+                    QStringLiteral("Tem certeza que deseja limpar a lista de fornecedores ?"));
     QTest::mouseClick(f.tbtRemoveFornecedores, Qt::LeftButton);
     EXPECT_EQ(f.lsvFornecedor->topLevelItemCount(), 1);
-    dialogs->answer(mrYes, QStringLiteral("Tem certeza que deseja limpar a lista de fornecedores ?"));
+    dialogs->answer(mrYes,
+                    QStringLiteral("Tem certeza que deseja limpar a lista de fornecedores ?"));
     QTest::mouseClick(f.tbtRemoveFornecedores, Qt::LeftButton);
     EXPECT_EQ(f.lsvFornecedor->topLevelItemCount(), 0);
     EXPECT_FALSE(f.tlbFornecedor->isEnabled());

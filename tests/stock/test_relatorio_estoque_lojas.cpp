@@ -29,7 +29,9 @@ TEST(CustoMedio, ValueOverQuantityRoundedToTheCent) {
     for (const Caso& c : casos) {
         Currency v;
         ASSERT_TRUE(Currency::parse(QString::fromLatin1(c.valor), v)) << c.nome;
-        EXPECT_EQ(filtroestoque::CustoMedio(v, c.quantidade).toPlainString(2), QString::fromLatin1(c.medio)) << c.nome;
+        EXPECT_EQ(filtroestoque::CustoMedio(v, c.quantidade).toPlainString(2),
+                  QString::fromLatin1(c.medio))
+                << c.nome;
     }
 }
 
@@ -39,10 +41,16 @@ TEST(CustoMedio, SharesOfATotal) {
         qint64 parte, total;
         double percentual;
     };
-    const Caso casos[] = {{"three quarters", 300, 400, 75}, {"a quarter", 100, 400, 25}, {"a third", 1, 3, 33.33},
-                          {"nothing of nothing", 0, 0, 0}, {"something of nothing", 5, 0, 0}};
+    const Caso casos[] = {{"three quarters", 300, 400, 75},
+                          {"a quarter", 100, 400, 25},
+                          {"a third", 1, 3, 33.33},
+                          {"nothing of nothing", 0, 0, 0},
+                          {"something of nothing", 5, 0, 0}};
     for (const Caso& c : casos)
-        EXPECT_DOUBLE_EQ(filtroestoque::Percentual(Currency::fromInt(c.parte), Currency::fromInt(c.total)), c.percentual) << c.nome;
+        EXPECT_DOUBLE_EQ(
+                filtroestoque::Percentual(Currency::fromInt(c.parte), Currency::fromInt(c.total)),
+                c.percentual)
+                << c.nome;
 }
 
 class EstoqueLojas : public RelatorioEstoqueTest {
@@ -50,7 +58,8 @@ protected:
     void SetUp() override {
         RelatorioEstoqueTest::SetUp();
         // A: entries of 2 at 10.00 and 1 at 11.00 in January, 5 at 20.00 in February.
-        a = criaProduto({QStringLiteral("100"), QStringLiteral("ARMACAO A"), {}, armacoes, 100, 12});
+        a = criaProduto(
+                {QStringLiteral("100"), QStringLiteral("ARMACAO A"), {}, armacoes, 100, 12});
         mov(9, centro, a, 2, "10.00", QDateTime(QDate(2025, 1, 10), QTime(10, 0)));
         mov(9, centro, a, 1, "11.00", QDateTime(QDate(2025, 1, 31), QTime(23, 59)));
         mov(9, centro, a, 5, "20.00", QDateTime(QDate(2025, 2, 1), QTime(0, 0)));
@@ -80,8 +89,9 @@ protected:
             f.DataReferencia->edtDataReferencia->setText(data);
         }
     }
-    const QStringList colunas{QStringLiteral("nmLoja"), QStringLiteral("dsProduto"), QStringLiteral("qtAtual"),
-                              QStringLiteral("Valor"), QStringLiteral("vlTotal")};
+    const QStringList colunas{QStringLiteral("nmLoja"), QStringLiteral("dsProduto"),
+                              QStringLiteral("qtAtual"), QStringLiteral("Valor"),
+                              QStringLiteral("vlTotal")};
     int a = 0, b = 0, c = 0, d = 0;
 };
 
@@ -94,26 +104,57 @@ TEST_F(EstoqueLojas, ValuationModes) {
         QStringList linhas;
     };
     const Caso casos[] = {
-        {"current stock at cost, products never moved included", false, "CUSTO", {}, false,
-         {"CENTRO|ARMACAO A|8|12.00|96.00", "CENTRO|ARMACAO B|4|30.00|120.00", "NORTE|LENTE D|3|25.00|75.00"}},
-        {"current stock at sale price", false, "VENDA", {}, false,
-         {"CENTRO|ARMACAO A|8|100.00|800.00", "CENTRO|ARMACAO B|4|80.00|320.00", "NORTE|LENTE D|3|60.00|180.00"}},
-        {"current stock with the empty ones", false, "CUSTO", {}, true,
-         {"CENTRO|ARMACAO A|8|12.00|96.00", "CENTRO|ARMACAO B|4|30.00|120.00", "NORTE|LENTE C|0|20.00|0.00",
-          "NORTE|LENTE D|3|25.00|75.00"}},
-        {"current stock of the products moved up to a date", false, "CUSTO", "06/01/2025", true,
-         {"NORTE|LENTE C|0|20.00|0.00"}},
-        {"accounting stock at the average cost of the day's movements", true, "CUSTO", "31/01/2025", false,
-         {"CENTRO|ARMACAO A|3|10.33|30.99", "NORTE|LENTE D|3|25.00|75.00"}},
-        {"accounting stock of the whole period", true, "CUSTO", {}, false,
-         {"CENTRO|ARMACAO A|8|16.38|131.04", "NORTE|LENTE D|3|25.00|75.00"}},
-        {"accounting stock at sale price prints sale prices", true, "VENDA", "31/01/2025", false,
-         {"CENTRO|ARMACAO A|3|100.00|300.00", "NORTE|LENTE D|3|60.00|180.00"}},
+            {"current stock at cost, products never moved included",
+             false,
+             "CUSTO",
+             {},
+             false,
+             {"CENTRO|ARMACAO A|8|12.00|96.00", "CENTRO|ARMACAO B|4|30.00|120.00",
+              "NORTE|LENTE D|3|25.00|75.00"}},
+            {"current stock at sale price",
+             false,
+             "VENDA",
+             {},
+             false,
+             {"CENTRO|ARMACAO A|8|100.00|800.00", "CENTRO|ARMACAO B|4|80.00|320.00",
+              "NORTE|LENTE D|3|60.00|180.00"}},
+            {"current stock with the empty ones",
+             false,
+             "CUSTO",
+             {},
+             true,
+             {"CENTRO|ARMACAO A|8|12.00|96.00", "CENTRO|ARMACAO B|4|30.00|120.00",
+              "NORTE|LENTE C|0|20.00|0.00", "NORTE|LENTE D|3|25.00|75.00"}},
+            {"current stock of the products moved up to a date",
+             false,
+             "CUSTO",
+             "06/01/2025",
+             true,
+             {"NORTE|LENTE C|0|20.00|0.00"}},
+            {"accounting stock at the average cost of the day's movements",
+             true,
+             "CUSTO",
+             "31/01/2025",
+             false,
+             {"CENTRO|ARMACAO A|3|10.33|30.99", "NORTE|LENTE D|3|25.00|75.00"}},
+            {"accounting stock of the whole period",
+             true,
+             "CUSTO",
+             {},
+             false,
+             {"CENTRO|ARMACAO A|8|16.38|131.04", "NORTE|LENTE D|3|25.00|75.00"}},
+            {"accounting stock at sale price prints sale prices",
+             true,
+             "VENDA",
+             "31/01/2025",
+             false,
+             {"CENTRO|ARMACAO A|3|100.00|300.00", "NORTE|LENTE D|3|60.00|180.00"}},
     };
     for (const Caso& k : casos) {
         TfrmImpEstoqueLojas f;
         abre(f);
-        if (k.contabil) contabil(f, k.preco, k.data);
+        if (k.contabil)
+            contabil(f, k.preco, k.data);
         else {
             f.cmbPreco->setCurrentText(k.preco);
             f.chkEstoqueZerado->setChecked(k.zerados);
@@ -133,15 +174,19 @@ TEST_F(EstoqueLojas, TheSummariesAreTheSameRowsSortedByStoreGroupAndByGroup) {
     f.cmbPreco->setCurrentText(QStringLiteral("VENDA"));
     f.chkEstoqueZerado->setChecked(true);
     ASSERT_TRUE(f.Prepara());
-    const QStringList cols{QStringLiteral("nmLoja"), QStringLiteral("nmGrupo"), QStringLiteral("dsProduto")};
-    EXPECT_EQ(linhas(*f.Resumo, cols), (QStringList{"CENTRO|ARMAÇÕES|ARMACAO A", "CENTRO|ARMAÇÕES|ARMACAO B",
-                                                    "NORTE|LENTES|LENTE C", "NORTE|LENTES|LENTE D"}));
+    const QStringList cols{QStringLiteral("nmLoja"), QStringLiteral("nmGrupo"),
+                           QStringLiteral("dsProduto")};
+    EXPECT_EQ(linhas(*f.Resumo, cols),
+              (QStringList{"CENTRO|ARMAÇÕES|ARMACAO A", "CENTRO|ARMAÇÕES|ARMACAO B",
+                           "NORTE|LENTES|LENTE C", "NORTE|LENTES|LENTE D"}));
     EXPECT_EQ(linhas(*f.ResumoGeral, {QStringLiteral("nmGrupo"), QStringLiteral("dsProduto")}),
-              (QStringList{"ARMAÇÕES|ARMACAO A", "ARMAÇÕES|ARMACAO B", "LENTES|LENTE C", "LENTES|LENTE D"}));
+              (QStringList{"ARMAÇÕES|ARMACAO A", "ARMAÇÕES|ARMACAO B", "LENTES|LENTE C",
+                           "LENTES|LENTE D"}));
 }
 
 TEST_F(EstoqueLojas, OnlyTheUsersPhysicalShopsAreListedWithTheirCNPJ) {
-    exec(QStringLiteral("UPDATE tbgLoja SET idTipoLoja = 2 WHERE idLoja = :l"), {{QStringLiteral("l"), norte}});
+    exec(QStringLiteral("UPDATE tbgLoja SET idTipoLoja = 2 WHERE idLoja = :l"),
+         {{QStringLiteral("l"), norte}});
     TfrmImpEstoqueLojas f;
     f.show();
     ASSERT_EQ(f.Filtro->Lojas->clb->count(), 1);
@@ -154,7 +199,8 @@ TEST_F(EstoqueLojas, HeadingVariables) {
         QStringList lojas;
         QString loja;
     };
-    const Caso casos[] = {{"every store", {"CENTRO", "NORTE"}, "TODAS AS LOJAS"}, {"one store", {"NORTE"}, "NORTE -"}};
+    const Caso casos[] = {{"every store", {"CENTRO", "NORTE"}, "TODAS AS LOJAS"},
+                          {"one store", {"NORTE"}, "NORTE -"}};
     for (const Caso& k : casos) {
         TfrmImpEstoqueLojas f;
         f.show();
@@ -162,11 +208,12 @@ TEST_F(EstoqueLojas, HeadingVariables) {
         marcaTodos(f.clbGrupos);
         contabil(f, QStringLiteral("CUSTO"), QStringLiteral("31/01/2025"));
         ASSERT_TRUE(f.Prepara()) << k.nome;
-        EXPECT_EQ(f.Variaveis, (QList<QPair<QString, QString>>{{"PERIODO", "DATA DE REFERÊNCIA: 31/01/2025"},
-                                                                {"LOJAVISUALIZA", k.loja},
-                                                                {"Preco", "PREÇO: CUSTO"},
-                                                                {"Contabil", "ESTOQUE CONTÁBIL: SIM"}}))
-            << k.nome;
+        EXPECT_EQ(f.Variaveis,
+                  (QList<QPair<QString, QString>>{{"PERIODO", "DATA DE REFERÊNCIA: 31/01/2025"},
+                                                  {"LOJAVISUALIZA", k.loja},
+                                                  {"Preco", "PREÇO: CUSTO"},
+                                                  {"Contabil", "ESTOQUE CONTÁBIL: SIM"}}))
+                << k.nome;
     }
 }
 
@@ -177,11 +224,14 @@ TEST_F(EstoqueLojas, RequiredFiltersAndTheReferenceDate) {
         QString data;
         QString mensagem;
     };
-    const Caso casos[] = {{"no store", false, true, {}, "Selecione ao menos uma loja!"},
-                          {"no group", true, false, {}, "Selecione ao menos um grupo!"},
-                          {"a reference date that is not one", true, true, "31/02/2025", "Verifique a Data de Referência Informada!"},
-                          {"an empty reference date", true, true, "  /  /    ", "Verifique a Data de Referência Informada!"},
-                          {"nothing found", true, true, "01/01/2020", "Nenhum lançamento localizado!"}};
+    const Caso casos[] = {
+            {"no store", false, true, {}, "Selecione ao menos uma loja!"},
+            {"no group", true, false, {}, "Selecione ao menos um grupo!"},
+            {"a reference date that is not one", true, true, "31/02/2025",
+             "Verifique a Data de Referência Informada!"},
+            {"an empty reference date", true, true, "  /  /    ",
+             "Verifique a Data de Referência Informada!"},
+            {"nothing found", true, true, "01/01/2020", "Nenhum lançamento localizado!"}};
     for (const Caso& k : casos) {
         TfrmImpEstoqueLojas f;
         f.show();
@@ -209,7 +259,8 @@ TEST_F(EstoqueLojas, WithoutTheCostOperationOnlySalePricesAndNoAccountingStock) 
     marcaTodos(f.Filtro->Lojas);
     marcaTodos(f.clbGrupos);
     ASSERT_TRUE(f.Prepara());
-    EXPECT_EQ(linhas(*f.Relatorio, colunas), (QStringList{"CENTRO|ARMACAO A|8|100.00|800.00", "CENTRO|ARMACAO B|4|80.00|320.00"}));
+    EXPECT_EQ(linhas(*f.Relatorio, colunas),
+              (QStringList{"CENTRO|ARMACAO A|8|100.00|800.00", "CENTRO|ARMACAO B|4|80.00|320.00"}));
 }
 
 TEST_F(EstoqueLojas, AccountingStockTurnsTheEmptyStockBoxOff) {
@@ -235,12 +286,13 @@ TEST_F(EstoqueLojas, TheProductList) {
         QString mensagem;
         int linhas;
     };
-    const Passo passos[] = {{"empty text", 0, "  ", "Informe um código para realizar a busca!", 0},
-                            {"by code", 0, "100", {}, 1},
-                            {"twice", 0, "100", "Produto já adicionado!", 1},
-                            {"unknown", 0, "999", "Produto não encontrado!", 1},
-                            {"a quote is only a value", 0, "1' OR '1'='1", "Produto não encontrado!", 1},
-                            {"by reference", 1, "REF 300", {}, 2}};
+    const Passo passos[] = {
+            {"empty text", 0, "  ", "Informe um código para realizar a busca!", 0},
+            {"by code", 0, "100", {}, 1},
+            {"twice", 0, "100", "Produto já adicionado!", 1},
+            {"unknown", 0, "999", "Produto não encontrado!", 1},
+            {"a quote is only a value", 0, "1' OR '1'='1", "Produto não encontrado!", 1},
+            {"by reference", 1, "REF 300", {}, 2}};
     for (const Passo& s : passos) {
         p->cmbFiltrarPor->setCurrentIndex(s.filtro);
         p->edtBuscaProduto->setText(s.texto);
@@ -260,7 +312,8 @@ TEST_F(EstoqueLojas, TheProductList) {
     marcaTodos(f.Filtro->Lojas);
     marcaTodos(f.clbGrupos);
     ASSERT_TRUE(f.Prepara());
-    EXPECT_EQ(linhas(*f.Relatorio, {QStringLiteral("dsProduto")}), QStringList{"ARMACAO A"}) << "C has no stock";
+    EXPECT_EQ(linhas(*f.Relatorio, {QStringLiteral("dsProduto")}), QStringList{"ARMACAO A"})
+            << "C has no stock";
 
     p->lsvProdutos->setCurrentItem(p->lsvProdutos->topLevelItem(0));
     QTest::keyClick(p->lsvProdutos, Qt::Key_Delete);
@@ -283,5 +336,6 @@ TEST_F(EstoqueLojas, TheReportShowsThreePagesWithTheirTotals) {
     EXPECT_TRUE(estoque.contains(QStringLiteral("PREÇO: CUSTO")));
     const QStringList geral = doc.pages[2].texts();
     EXPECT_TRUE(geral.contains(QStringLiteral("RESUMO POR GERAL")));
-    EXPECT_TRUE(geral.contains(QStringLiteral("R$ 105,99"))) << geral.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(geral.contains(QStringLiteral("R$ 105,99")))
+            << geral.join(QLatin1Char('|')).toStdString();
 }

@@ -19,7 +19,8 @@ class MovimentoProduto : public RelatorioEstoqueTest {
 protected:
     void SetUp() override {
         RelatorioEstoqueTest::SetUp();
-        a = criaProduto({QStringLiteral("100"), QStringLiteral("ARMACAO A"), {}, armacoes, 100, 12});
+        a = criaProduto(
+                {QStringLiteral("100"), QStringLiteral("ARMACAO A"), {}, armacoes, 100, 12});
         b = criaProduto({QStringLiteral("200"), QStringLiteral("LENTE B"), {}, lentes, 80, 30});
         mov(9, centro, a, 3, "10.00", QDateTime(QDate(2025, 3, 2), QTime(9, 0)));
         mov(11, centro, a, 3, "10.00", QDateTime(QDate(2025, 3, 31), QTime(18, 0)));
@@ -28,7 +29,8 @@ protected:
         mov(9, vale, b, 6, "10.00", QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
         // A supplier note received at Centro (its type leaves the stock alone).
         criaEstoque(b, centro, 0);
-        const int nota = criaNota(QStringLiteral("5512"), centro, QDateTime(QDate(2025, 3, 3), QTime(8, 0)));
+        const int nota =
+                criaNota(QStringLiteral("5512"), centro, QDateTime(QDate(2025, 3, 3), QTime(8, 0)));
         movimentos::Movimento m;
         m.idNota = nota;
         m.idLoja = centro;
@@ -39,16 +41,23 @@ protected:
         m.linhas << movimentos::Linha{b, 2, ValorUnitario::fromInt(10)};
         movimentos::Grava(conn(), estoquista(), m);
         // A sale of B at Norte with no stock movement yet.
-        const int plNorte = scalar(QStringLiteral("SELECT idProdutoLoja FROM estProdutoLoja WHERE idProduto = :p AND idLoja = :l"),
+        const int plNorte = scalar(QStringLiteral("SELECT idProdutoLoja FROM estProdutoLoja WHERE "
+                                                  "idProduto = :p AND idLoja = :l"),
                                    {{QStringLiteral("p"), b}, {QStringLiteral("l"), norte}})
-                                .toInt();
-        const int venda = scalar(QStringLiteral("INSERT INTO tbgVenda (cdVenda, idLoja, idVendedor, dtVenda) VALUES (777, :l, :u, :d) "
-                                                "RETURNING idVenda"),
-                                 {{QStringLiteral("l"), norte}, {QStringLiteral("u"), idUsuario},
-                                  {QStringLiteral("d"), QDateTime(QDate(2025, 3, 20), QTime(10, 0))}})
-                              .toInt();
-        exec(QStringLiteral("INSERT INTO tbgVendaProduto (idVenda, idProdutoLoja, qtProduto, vlVenda, dtRegistro) VALUES (:v, :pl, 2, 80, :d)"),
-             {{QStringLiteral("v"), venda}, {QStringLiteral("pl"), plNorte}, {QStringLiteral("d"), QDateTime(QDate(2025, 3, 20), QTime(10, 0))}});
+                                    .toInt();
+        const int venda =
+                scalar(QStringLiteral("INSERT INTO tbgVenda (cdVenda, idLoja, idVendedor, dtVenda) "
+                                      "VALUES (777, :l, :u, :d) "
+                                      "RETURNING idVenda"),
+                       {{QStringLiteral("l"), norte},
+                        {QStringLiteral("u"), idUsuario},
+                        {QStringLiteral("d"), QDateTime(QDate(2025, 3, 20), QTime(10, 0))}})
+                        .toInt();
+        exec(QStringLiteral("INSERT INTO tbgVendaProduto (idVenda, idProdutoLoja, qtProduto, "
+                            "vlVenda, dtRegistro) VALUES (:v, :pl, 2, 80, :d)"),
+             {{QStringLiteral("v"), venda},
+              {QStringLiteral("pl"), plNorte},
+              {QStringLiteral("d"), QDateTime(QDate(2025, 3, 20), QTime(10, 0))}});
     }
     int a = 0, b = 0;
 };
@@ -61,17 +70,30 @@ TEST_F(MovimentoProduto, MovementsPendingSalesOrBoth) {
         QStringList linhas;
     };
     const QStringList todas{
-        "CENTRO|ARMACAO A|ENTRADA POR NF-E Nº |3|1|ENTRADA POR NF-E",
-        "CENTRO|ARMACAO A|SAÍDA POR NF-E Nº |-3|0|SAÍDA POR NF-E",
-        "CENTRO|LENTE B|NF FORNECEDOR Nº 5512|2|1|ENTRADA DE NOTA FISCAL DE FORNECEDOR",
-        "NORTE|LENTE B|ENTRADA POR NF-E Nº |4|1|ENTRADA POR NF-E",
+            "CENTRO|ARMACAO A|ENTRADA POR NF-E Nº |3|1|ENTRADA POR NF-E",
+            "CENTRO|ARMACAO A|SAÍDA POR NF-E Nº |-3|0|SAÍDA POR NF-E",
+            "CENTRO|LENTE B|NF FORNECEDOR Nº 5512|2|1|ENTRADA DE NOTA FISCAL DE FORNECEDOR",
+            "NORTE|LENTE B|ENTRADA POR NF-E Nº |4|1|ENTRADA POR NF-E",
     };
-    const QString pendente = "NORTE|LENTE B|Produto pendente na venda 777 não faturada.|-2|0|SEM INFORMACAO - SAIDA";
+    const QString pendente =
+            "NORTE|LENTE B|Produto pendente na venda 777 não faturada.|-2|0|SEM INFORMACAO - SAIDA";
     const Caso casos[] = {
-        {"movements of March, the last day whole", TfrmImpMovimentoProduto::Movimentacoes, {}, todas},
-        {"a movement type narrows the movements", TfrmImpMovimentoProduto::Movimentacoes, {"SAÍDA POR NF-E"}, {todas[1]}},
-        {"pending sales, whatever the types", TfrmImpMovimentoProduto::VendasPendentes, {"SAÍDA POR NF-E"}, {pendente}},
-        {"both", TfrmImpMovimentoProduto::Tudo, {}, todas.mid(0, 3) + QStringList{todas[3], pendente}},
+            {"movements of March, the last day whole",
+             TfrmImpMovimentoProduto::Movimentacoes,
+             {},
+             todas},
+            {"a movement type narrows the movements",
+             TfrmImpMovimentoProduto::Movimentacoes,
+             {"SAÍDA POR NF-E"},
+             {todas[1]}},
+            {"pending sales, whatever the types",
+             TfrmImpMovimentoProduto::VendasPendentes,
+             {"SAÍDA POR NF-E"},
+             {pendente}},
+            {"both",
+             TfrmImpMovimentoProduto::Tudo,
+             {},
+             todas.mid(0, 3) + QStringList{todas[3], pendente}},
     };
     for (const Caso& k : casos) {
         TfrmImpMovimentoProduto f;
@@ -82,10 +104,13 @@ TEST_F(MovimentoProduto, MovementsPendingSalesOrBoth) {
         f.medtDataFinal->setText(QStringLiteral("31/03/2025"));
         f.rgTipoRelatorio->setItemIndex(k.tipo);
         ASSERT_TRUE(f.Prepara()) << k.nome;
-        QStringList obtidas = linhas(*f.Relatorio, {QStringLiteral("nmLoja"), QStringLiteral("dsProduto"), QStringLiteral("dsTipoMovimento"),
-                                                    QStringLiteral("qtProduto"), QStringLiteral("flEntrada"), QStringLiteral("TipoMovimento")});
+        QStringList obtidas = linhas(
+                *f.Relatorio, {QStringLiteral("nmLoja"), QStringLiteral("dsProduto"),
+                               QStringLiteral("dsTipoMovimento"), QStringLiteral("qtProduto"),
+                               QStringLiteral("flEntrada"), QStringLiteral("TipoMovimento")});
         EXPECT_EQ(obtidas, k.linhas) << k.nome;
-        EXPECT_EQ(f.Variaveis.value(0).second, QStringLiteral("CENTRO, NORTE")) << "every store by name, never the all label";
+        EXPECT_EQ(f.Variaveis.value(0).second, QStringLiteral("CENTRO, NORTE"))
+                << "every store by name, never the all label";
     }
 }
 
@@ -99,7 +124,8 @@ TEST_F(MovimentoProduto, TheSummaryCountsEntriesAndExitsUnsigned) {
     f.medtDataFinal->setText(QStringLiteral("31/03/2025"));
     ASSERT_TRUE(f.Prepara());
     EXPECT_EQ(linhas(report::QueryDataSource(*f.qryResumo),
-                     {QStringLiteral("dsProduto"), QStringLiteral("TipoMovimento"), QStringLiteral("Qtd"), QStringLiteral("QtdEntrada"),
+                     {QStringLiteral("dsProduto"), QStringLiteral("TipoMovimento"),
+                      QStringLiteral("Qtd"), QStringLiteral("QtdEntrada"),
                       QStringLiteral("QtdSaida")}),
               (QStringList{"ARMACAO A|ENTRADA POR NF-E|3|3|0", "ARMACAO A|SAÍDA POR NF-E|3|0|3"}));
     dialogs->onModal(QStringLiteral("report::PreviewDialog"), [](QDialog&) { return mrCancel; });
@@ -117,10 +143,13 @@ TEST_F(MovimentoProduto, StoreAndDatesAreCheckedBeforeAnyQuery) {
         bool loja;
         QString inicio, fim, mensagem;
     };
-    const Caso casos[] = {{"no store", false, "01/03/2025", "31/03/2025", "Selecione ao menos uma loja!"},
-                          {"a start that is not a date", true, "31/02/2025", "31/03/2025", "Verifique a data inicial!"},
-                          {"an empty end", true, "01/03/2025", "  /  /    ", "Verifique a data final!"},
-                          {"nothing in the period", true, "01/01/2020", "31/01/2020", "Nenhum lançamento localizado!"}};
+    const Caso casos[] = {
+            {"no store", false, "01/03/2025", "31/03/2025", "Selecione ao menos uma loja!"},
+            {"a start that is not a date", true, "31/02/2025", "31/03/2025",
+             "Verifique a data inicial!"},
+            {"an empty end", true, "01/03/2025", "  /  /    ", "Verifique a data final!"},
+            {"nothing in the period", true, "01/01/2020", "31/01/2020",
+             "Nenhum lançamento localizado!"}};
     for (const Caso& k : casos) {
         TfrmImpMovimentoProduto f;
         f.show();
@@ -150,16 +179,20 @@ class EntradaProdutos : public RelatorioEstoqueTest {
 protected:
     void SetUp() override {
         RelatorioEstoqueTest::SetUp();
-        exec(QStringLiteral("UPDATE tbgMarca SET nmMarca = 'MARCA UM' WHERE idMarca = :m"), {{QStringLiteral("m"), marca1}});
-        const int marca2 = criaClassificacao(QStringLiteral("tbgMarca"), QStringLiteral("MARCA DOIS"));
+        exec(QStringLiteral("UPDATE tbgMarca SET nmMarca = 'MARCA UM' WHERE idMarca = :m"),
+             {{QStringLiteral("m"), marca1}});
+        const int marca2 =
+                criaClassificacao(QStringLiteral("tbgMarca"), QStringLiteral("MARCA DOIS"));
         fab = criaClassificacao(QStringLiteral("tbgFabricante"), QStringLiteral("FABRICA"));
         // Costs 30.00 per unit for brand one, 10.00 for brand two, and a product with no brand.
         a = criaProduto({QStringLiteral("100"), QStringLiteral("ARMACAO A"), {}, armacoes, 50, 30});
         b = criaProduto({QStringLiteral("200"), QStringLiteral("LENTE B"), {}, lentes, 20, 10});
         s = criaProduto({QStringLiteral("300"), QStringLiteral("AVULSO"), {}, lentes, 10, 5});
-        exec(QStringLiteral("UPDATE tbgProduto SET idMarca = :m, idFabricante = :f WHERE idProduto = :p"),
+        exec(QStringLiteral(
+                     "UPDATE tbgProduto SET idMarca = :m, idFabricante = :f WHERE idProduto = :p"),
              {{QStringLiteral("m"), marca1}, {QStringLiteral("f"), fab}, {QStringLiteral("p"), a}});
-        exec(QStringLiteral("UPDATE tbgProduto SET idMarca = :m WHERE idProduto = :p"), {{QStringLiteral("m"), marca2}, {QStringLiteral("p"), b}});
+        exec(QStringLiteral("UPDATE tbgProduto SET idMarca = :m WHERE idProduto = :p"),
+             {{QStringLiteral("m"), marca2}, {QStringLiteral("p"), b}});
         mov(9, centro, a, 5, "1.00", QDateTime(QDate(2025, 7, 2), QTime(9, 0)));
         mov(11, centro, a, 2, "1.00", QDateTime(QDate(2025, 7, 3), QTime(9, 0)));
         mov(9, norte, b, 7, "1.00", QDateTime(QDate(2025, 7, 31), QTime(23, 0)));
@@ -170,9 +203,14 @@ protected:
 };
 
 TEST_F(EntradaProdutos, TotalsPerGroupingWithAveragesAndShares) {
-    const QStringList cols{QStringLiteral("Descricao"),    QStringLiteral("vlCustoReal"),  QStringLiteral("vlVendaReal"),
-                           QStringLiteral("QtdMovimentoEntrada"), QStringLiteral("vlCustoMedio"), QStringLiteral("vlVendaMedio"),
-                           QStringLiteral("PerMediovlCustoCompra"), QStringLiteral("PerMediovlVendaCompra")};
+    const QStringList cols{QStringLiteral("Descricao"),
+                           QStringLiteral("vlCustoReal"),
+                           QStringLiteral("vlVendaReal"),
+                           QStringLiteral("QtdMovimentoEntrada"),
+                           QStringLiteral("vlCustoMedio"),
+                           QStringLiteral("vlVendaMedio"),
+                           QStringLiteral("PerMediovlCustoCompra"),
+                           QStringLiteral("PerMediovlVendaCompra")};
     struct Caso {
         const char* nome;
         int tipo;
@@ -180,15 +218,28 @@ TEST_F(EntradaProdutos, TotalsPerGroupingWithAveragesAndShares) {
         QStringList linhas;
     };
     const Caso casos[] = {
-        {"by brand: an entry of 5 and an exit of 2 count 7; shares of the stores the user may see", TfrmImpEntradaProdutos::Marca, false,
-         {"MARCA DOIS|70.00|140.00|7|10.00|20.00|25|28,57", "MARCA UM|210.00|350.00|7|30.00|50.00|75|71,43"}},
-        {"by manufacturer", TfrmImpEntradaProdutos::Fornecedor, false,
-         {"FABRICA|210.00|350.00|7|30.00|50.00|75|71,43", "SEM INFORMACAO|70.00|140.00|7|10.00|20.00|25|28,57"}},
-        {"by store", TfrmImpEntradaProdutos::Loja, false,
-         {"CENTRO|210.00|350.00|7|30.00|50.00|75|71,43", "NORTE|70.00|140.00|7|10.00|20.00|25|28,57"}},
-        {"a product without brand stays in the rows, so the shares add up", TfrmImpEntradaProdutos::Marca, true,
-         {"MARCA DOIS|70.00|140.00|7|10.00|20.00|23,33|26,42", "MARCA UM|210.00|350.00|7|30.00|50.00|70|66,04",
-          "SEM INFORMACAO|20.00|40.00|4|5.00|10.00|6,67|7,55"}},
+            {"by brand: an entry of 5 and an exit of 2 count 7; shares of the stores the user may "
+             "see",
+             TfrmImpEntradaProdutos::Marca,
+             false,
+             {"MARCA DOIS|70.00|140.00|7|10.00|20.00|25|28,57",
+              "MARCA UM|210.00|350.00|7|30.00|50.00|75|71,43"}},
+            {"by manufacturer",
+             TfrmImpEntradaProdutos::Fornecedor,
+             false,
+             {"FABRICA|210.00|350.00|7|30.00|50.00|75|71,43",
+              "SEM INFORMACAO|70.00|140.00|7|10.00|20.00|25|28,57"}},
+            {"by store",
+             TfrmImpEntradaProdutos::Loja,
+             false,
+             {"CENTRO|210.00|350.00|7|30.00|50.00|75|71,43",
+              "NORTE|70.00|140.00|7|10.00|20.00|25|28,57"}},
+            {"a product without brand stays in the rows, so the shares add up",
+             TfrmImpEntradaProdutos::Marca,
+             true,
+             {"MARCA DOIS|70.00|140.00|7|10.00|20.00|23,33|26,42",
+              "MARCA UM|210.00|350.00|7|30.00|50.00|70|66,04",
+              "SEM INFORMACAO|20.00|40.00|4|5.00|10.00|6,67|7,55"}},
     };
     for (const Caso& k : casos) {
         if (k.semMarca) mov(9, norte, s, 4, "1.00", QDateTime(QDate(2025, 7, 5), QTime(9, 0)));
@@ -211,9 +262,10 @@ TEST_F(EntradaProdutos, TypeFourteenIsNeverOfferedAndDatesAreChecked) {
         const char* nome;
         QString inicio, fim, mensagem;
     };
-    const Caso casos[] = {{"31 February", "31/02/2025", "31/07/2025", "A data Inicio é Invalida!"},
-                          {"an empty end", "01/07/2025", "  /  /    ", "A data Final é Invalida!"},
-                          {"nothing moved", "01/01/2020", "31/01/2020", "Não Há Resultado a Ser Mostrado!"}};
+    const Caso casos[] = {
+            {"31 February", "31/02/2025", "31/07/2025", "A data Inicio é Invalida!"},
+            {"an empty end", "01/07/2025", "  /  /    ", "A data Final é Invalida!"},
+            {"nothing moved", "01/01/2020", "31/01/2020", "Não Há Resultado a Ser Mostrado!"}};
     for (const Caso& k : casos) {
         f.medtDataInicial->setText(k.inicio);
         f.medtDataFinal->setText(k.fim);
@@ -227,7 +279,10 @@ TEST_F(EntradaProdutos, TheWorkbookAndTheReport) {
     QTemporaryDir pasta;
     Local->PastaTemporaria = pasta.path() + QLatin1Char('/');
     QString aberto;
-    excel::setFileOpener([&aberto](const QString& p) { aberto = p; return true; });
+    excel::setFileOpener([&aberto](const QString& p) {
+        aberto = p;
+        return true;
+    });
     TfrmImpEntradaProdutos f;
     f.show();
     f.btnExcelClick();
@@ -237,15 +292,18 @@ TEST_F(EntradaProdutos, TheWorkbookAndTheReport) {
     ASSERT_EQ(wb.sheetCount(), 1);
     const excel::Worksheet& p = wb.sheet(0);
     EXPECT_EQ(p.value(1, 1).toString(), QStringLiteral("MOVIMENTOS ESTOQUE POR MARCA"));
-    EXPECT_EQ(p.value(2, 1).toString(), QStringLiteral("Movimentos Entre: 01/07/2025 a 31/07/2025"));
+    EXPECT_EQ(p.value(2, 1).toString(),
+              QStringLiteral("Movimentos Entre: 01/07/2025 a 31/07/2025"));
     QStringList cabecalho, linha;
     for (int c = 1; c <= 8; ++c) {
         cabecalho << p.value(4, c).toString();
         linha << p.text(5, c);
     }
-    EXPECT_EQ(cabecalho, (QStringList{"Descricao", "Custo Real", "Venda Real", "Qtd. Movimento", "Custo Médio", "Venda Médio",
-                                      "Custo Médio (%)", "Venda Médio(%)"}));
-    EXPECT_EQ(linha, (QStringList{"MARCA DOIS", "R$ 70,00", "R$ 140,00", "7", "R$ 10,00", "R$ 20,00", "25", "28,57"}));
+    EXPECT_EQ(cabecalho,
+              (QStringList{"Descricao", "Custo Real", "Venda Real", "Qtd. Movimento", "Custo Médio",
+                           "Venda Médio", "Custo Médio (%)", "Venda Médio(%)"}));
+    EXPECT_EQ(linha, (QStringList{"MARCA DOIS", "R$ 70,00", "R$ 140,00", "7", "R$ 10,00",
+                                  "R$ 20,00", "25", "28,57"}));
     EXPECT_TRUE(p.value(7, 1).isNull()) << "no totals row";
 
     dialogs->onModal(QStringLiteral("report::PreviewDialog"), [](QDialog&) { return mrCancel; });

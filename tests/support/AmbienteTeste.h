@@ -13,13 +13,17 @@ public:
     AmbienteTeste(const AmbienteTeste&) = delete;
     AmbienteTeste& operator=(const AmbienteTeste&) = delete;
     void define(const char* nome, const QByteArray& valor) {
-        if (!m_antes.contains(nome)) m_antes.insert(nome, qEnvironmentVariableIsSet(nome) ? std::optional(qgetenv(nome)) : std::nullopt);
+        if (!m_antes.contains(nome))
+            m_antes.insert(nome, qEnvironmentVariableIsSet(nome) ? std::optional(qgetenv(nome))
+                                                                 : std::nullopt);
         qputenv(nome, valor);
     }
     ~AmbienteTeste() {
         for (auto it = m_antes.cbegin(); it != m_antes.cend(); ++it) {
-            if (it.value()) qputenv(it.key().constData(), *it.value());
-            else qunsetenv(it.key().constData());
+            if (it.value())
+                qputenv(it.key().constData(), *it.value());
+            else
+                qunsetenv(it.key().constData());
         }
     }
 

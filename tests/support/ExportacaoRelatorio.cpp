@@ -11,7 +11,8 @@ namespace {
 // A field as a spreadsheet shows it: the apostrophe that keeps "=", "+", "-" or
 // "@" from being run as a formula is not part of the text.
 QString Mostrado(const QString& campo) {
-    if (campo.size() > 1 && campo.front() == QLatin1Char('\'') && QStringLiteral("=+-@\t\r").contains(campo[1]))
+    if (campo.size() > 1 && campo.front() == QLatin1Char('\'') &&
+        QStringLiteral("=+-@\t\r").contains(campo[1]))
         return campo.mid(1);
     return campo;
 }
@@ -39,7 +40,8 @@ QList<QStringList> LeCsv(const QString& texto) {
         } else if (c == QLatin1Char(';')) {
             campos << Mostrado(campo);
             campo.clear();
-        } else if (c == QLatin1Char('\r') && i + 1 < texto.size() && texto[i + 1] == QLatin1Char('\n')) {
+        } else if (c == QLatin1Char('\r') && i + 1 < texto.size() &&
+                   texto[i + 1] == QLatin1Char('\n')) {
             campos << Mostrado(campo);
             linhas << campos;
             campos.clear();
@@ -57,7 +59,8 @@ QList<QStringList> LeCsv(const QString& texto) {
 QStringList Registro(const report::DataSource& fonte, const report::Columns& colunas, int linha) {
     QStringList out;
     for (const report::Column& c : colunas) {
-        const report::Value v = report::columnValue(c, fonte.value(linha, fonte.columnIndex(c.field)));
+        const report::Value v =
+                report::columnValue(c, fonte.value(linha, fonte.columnIndex(c.field)));
         out << report::format::display(v, report::columnFormat(c));
     }
     return out;
@@ -99,7 +102,8 @@ LinhasExportadas ExportaXlsx(report::Report& rep) {
 
 void ConfereExportacao(report::Report& rep, const QString& dataset, const QStringList& primeira) {
     const QStringList titulos = report::headingsOf(rep.columns(dataset));
-    ASSERT_FALSE(titulos.isEmpty()) << "the report declares no columns for " << dataset.toStdString();
+    ASSERT_FALSE(titulos.isEmpty())
+            << "the report declares no columns for " << dataset.toStdString();
     const LinhasExportadas csv = ExportaCsv(rep);
     EXPECT_EQ(csv.cabecalho, titulos);
     EXPECT_EQ(csv.primeira, primeira);
@@ -114,8 +118,9 @@ void ConfereExportacaoDeclarada(report::Report& rep) {
     QStringList declarados;
     for (const QString& nome : rep.datasetNames())
         if (!rep.columns(nome).isEmpty()) declarados << nome;
-    ASSERT_FALSE(declarados.isEmpty()) << "the report \"" << rep.name().toStdString()
-                                       << "\" declares no columns: its CSV and workbook would be the page's texts";
+    ASSERT_FALSE(declarados.isEmpty())
+            << "the report \"" << rep.name().toStdString()
+            << "\" declares no columns: its CSV and workbook would be the page's texts";
     const LinhasExportadas csv = ExportaCsv(rep);
     if (csv.cabecalho.isEmpty()) return; // nothing printed: the page says so, the exports are empty
     QString dataset;
@@ -127,7 +132,8 @@ void ConfereExportacaoDeclarada(report::Report& rep) {
     const std::shared_ptr<report::DataSource> fonte = rep.dataset(dataset);
     ASSERT_TRUE(fonte);
     bool achou = false;
-    for (int r = 0; r < fonte->rowCount() && !achou; ++r) achou = Registro(*fonte, colunas, r) == csv.primeira;
+    for (int r = 0; r < fonte->rowCount() && !achou; ++r)
+        achou = Registro(*fonte, colunas, r) == csv.primeira;
     EXPECT_TRUE(achou) << "the CSV's first row is no record of " << dataset.toStdString() << ": "
                        << csv.primeira.join(QLatin1Char('|')).toStdString();
 
@@ -137,7 +143,9 @@ void ConfereExportacaoDeclarada(report::Report& rep) {
     for (qsizetype i = 0; i < colunas.size(); ++i) {
         const QString esperado = csv.primeira.value(i);
         const QString lido = xlsx.primeira.value(i);
-        if (colunas[i].kind == report::ColumnKind::Text) EXPECT_EQ(lido, esperado) << colunas[i].heading.toStdString();
-        else EXPECT_EQ(lido.isEmpty(), esperado.isEmpty()) << colunas[i].heading.toStdString();
+        if (colunas[i].kind == report::ColumnKind::Text)
+            EXPECT_EQ(lido, esperado) << colunas[i].heading.toStdString();
+        else
+            EXPECT_EQ(lido.isEmpty(), esperado.isEmpty()) << colunas[i].heading.toStdString();
     }
 }

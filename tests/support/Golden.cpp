@@ -8,7 +8,8 @@
 namespace {
 
 QString caminho(const QString& pasta, const QString& nome) {
-    return QDir(qEnvironmentVariable("IVELO_SOURCE_DIR")).filePath(QStringLiteral("tests/data/") + pasta + QLatin1Char('/') + nome);
+    return QDir(qEnvironmentVariable("IVELO_SOURCE_DIR"))
+            .filePath(QStringLiteral("tests/data/") + pasta + QLatin1Char('/') + nome);
 }
 
 } // namespace
@@ -22,10 +23,13 @@ void ComparaGolden(const QString& pasta, const QString& nome, const QByteArray& 
         return;
     }
     const ::testing::TestInfo* teste = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string filtro = teste ? std::string(teste->test_suite_name()) + '.' + teste->name() : std::string("*");
+    const std::string filtro =
+            teste ? std::string(teste->test_suite_name()) + '.' + teste->name() : std::string("*");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly))
-        << "missing reference " << arquivo.toStdString() << "; regenerate with: IVELO_UPDATE_GOLDEN=1 IVELO_SOURCE_DIR="
-        << qEnvironmentVariable("IVELO_SOURCE_DIR").toStdString() << ' ' << QCoreApplication::applicationFilePath().toStdString()
-        << " --gtest_filter='" << filtro << "'";
+            << "missing reference " << arquivo.toStdString()
+            << "; regenerate with: IVELO_UPDATE_GOLDEN=1 IVELO_SOURCE_DIR="
+            << qEnvironmentVariable("IVELO_SOURCE_DIR").toStdString() << ' '
+            << QCoreApplication::applicationFilePath().toStdString() << " --gtest_filter='"
+            << filtro << "'";
     EXPECT_EQ(f.readAll().toStdString(), obtido.toStdString()) << nome.toStdString();
 }

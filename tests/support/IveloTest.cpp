@@ -8,7 +8,8 @@ void IveloTest::SetUp() {
     local = std::make_unique<TLocal>();
     Local = local.get();
     Local->Servidor = TestDatabase::servidorFor(settings);
-    Local->DataBase = settings.database.isEmpty() ? QStringLiteral("dbComercial") : settings.database;
+    Local->DataBase =
+            settings.database.isEmpty() ? QStringLiteral("dbComercial") : settings.database;
     Local->PausaInicialReconexaoMs = 20;
     Local->PausaMaximaReconexaoMs = 100;
     QString erro;
@@ -46,8 +47,10 @@ int IveloTest::contaLinhas(const QString& tabela) {
 }
 
 void IveloTest::logaCom(const QList<int>& codigos, const QString& nome) {
-    const int u = scalar(QStringLiteral("INSERT INTO tbgPessoa (nmPessoa) VALUES (:n) RETURNING idPessoa"), {{QStringLiteral("n"), nome}})
-                      .toInt();
+    const int u = scalar(QStringLiteral(
+                                 "INSERT INTO tbgPessoa (nmPessoa) VALUES (:n) RETURNING idPessoa"),
+                         {{QStringLiteral("n"), nome}})
+                          .toInt();
     exec(QStringLiteral("INSERT INTO segUsuario (idPessoa, nmLogin) VALUES (:id, :l)"),
          {{QStringLiteral("id"), u}, {QStringLiteral("l"), QStringLiteral("teste%1").arg(u)}});
     concedeNoGrupo(u, codigos, QStringLiteral("GRUPO %1").arg(u));
@@ -57,18 +60,28 @@ void IveloTest::logaCom(const QList<int>& codigos, const QString& nome) {
 }
 
 void IveloTest::concede(int idUsuario, const QList<int>& codigos) {
-    concedeNoGrupo(idUsuario, codigos, QStringLiteral("GRUPO %1 %2").arg(idUsuario).arg(contaLinhas(QStringLiteral("segGrupo"))));
+    concedeNoGrupo(idUsuario, codigos,
+                   QStringLiteral("GRUPO %1 %2")
+                           .arg(idUsuario)
+                           .arg(contaLinhas(QStringLiteral("segGrupo"))));
 }
 
 void IveloTest::concedeNoGrupo(int idUsuario, const QList<int>& codigos, const QString& grupo) {
-    const int g = scalar(QStringLiteral("INSERT INTO segGrupo (nmGrupo) VALUES (:n) RETURNING idGrupo"), {{QStringLiteral("n"), grupo}}).toInt();
+    const int g =
+            scalar(QStringLiteral("INSERT INTO segGrupo (nmGrupo) VALUES (:n) RETURNING idGrupo"),
+                   {{QStringLiteral("n"), grupo}})
+                    .toInt();
     for (int c : codigos) {
-        QVariant idOp = scalar(QStringLiteral("SELECT idOperacao FROM segOperacao WHERE cdOperacao = :c"), {{QStringLiteral("c"), c}});
+        QVariant idOp =
+                scalar(QStringLiteral("SELECT idOperacao FROM segOperacao WHERE cdOperacao = :c"),
+                       {{QStringLiteral("c"), c}});
         if (idOp.isNull())
-            idOp = scalar(QStringLiteral("INSERT INTO segOperacao (cdOperacao, nmOperacao) VALUES (:c, 'teste') RETURNING idOperacao"),
+            idOp = scalar(QStringLiteral("INSERT INTO segOperacao (cdOperacao, nmOperacao) VALUES "
+                                         "(:c, 'teste') RETURNING idOperacao"),
                           {{QStringLiteral("c"), c}});
         exec(QStringLiteral("INSERT INTO segOperacaoGrupo (idOperacao, idGrupo) VALUES (:o, :g)"),
              {{QStringLiteral("o"), idOp}, {QStringLiteral("g"), g}});
     }
-    exec(QStringLiteral("INSERT INTO segUsuarioGrupo (idPessoa, idGrupo) VALUES (:u, :g)"), {{QStringLiteral("u"), idUsuario}, {QStringLiteral("g"), g}});
+    exec(QStringLiteral("INSERT INTO segUsuarioGrupo (idPessoa, idGrupo) VALUES (:u, :g)"),
+         {{QStringLiteral("u"), idUsuario}, {QStringLiteral("g"), g}});
 }

@@ -13,7 +13,8 @@ int ScriptedResponder::message(const MessageRequest& r) {
         Answer a = m_answers.front();
         m_answers.pop_front();
         EXPECT_TRUE(a.contains.isEmpty() || r.text.contains(a.contains))
-            << "message \"" << r.text.toStdString() << "\" was answered by the script for \"" << a.contains.toStdString() << "\"";
+                << "message \"" << r.text.toStdString() << "\" was answered by the script for \""
+                << a.contains.toStdString() << "\"";
         return a.result;
     }
     if (!allowUnscriptedMessages)
@@ -28,7 +29,8 @@ static bool matches(const QString& name, QDialog& d) {
 
 int ScriptedResponder::showModal(QDialog& dialog) {
     modalsShown.push_back(QString::fromLatin1(dialog.metaObject()->className()));
-    if (auto* preview = qobject_cast<report::PreviewDialog*>(&dialog); preview && confereExportacaoDasPreviews)
+    if (auto* preview = qobject_cast<report::PreviewDialog*>(&dialog);
+        preview && confereExportacaoDasPreviews)
         ConfereExportacaoDeclarada(preview->report());
     for (auto it = m_modals.begin(); it != m_modals.end(); ++it) {
         if (matches(it->name, dialog)) {
@@ -48,7 +50,8 @@ int ScriptedResponder::showModal(QDialog& dialog) {
 std::optional<QString> ScriptedResponder::input(const InputRequest& r) {
     inputs.push_back(r);
     if (m_inputs.empty()) {
-        if (!allowUnscriptedInputs) ADD_FAILURE() << "unexpected input request: \"" << r.prompt.toStdString() << "\"";
+        if (!allowUnscriptedInputs)
+            ADD_FAILURE() << "unexpected input request: \"" << r.prompt.toStdString() << "\"";
         return std::nullopt;
     }
     auto v = m_inputs.front();
@@ -69,8 +72,10 @@ bool ScriptedResponder::shown(const QString& contains) const {
 }
 
 void ScriptedResponder::verifyConsumed() {
-    for (const auto& a : m_answers) ADD_FAILURE() << "scripted answer never used: \"" << a.contains.toStdString() << "\"";
-    for (const auto& m : m_modals) ADD_FAILURE() << "scripted modal form never shown: " << m.name.toStdString();
+    for (const auto& a : m_answers)
+        ADD_FAILURE() << "scripted answer never used: \"" << a.contains.toStdString() << "\"";
+    for (const auto& m : m_modals)
+        ADD_FAILURE() << "scripted modal form never shown: " << m.name.toStdString();
     m_answers.clear();
     m_modals.clear();
 }

@@ -13,8 +13,8 @@
 class ScriptedResponder : public DialogResponder {
 public:
     struct Answer {
-        QString contains;   // the message text must contain this (empty: any)
-        int result = mrOk;  // ModalResult code, or the custom button index
+        QString contains;  // the message text must contain this (empty: any)
+        int result = mrOk; // ModalResult code, or the custom button index
     };
     using ModalScript = std::function<int(QDialog&)>;
 
@@ -22,14 +22,20 @@ public:
     ~ScriptedResponder() override;
 
     // Queue the answer to the next message box.
-    void answer(int result, const QString& contains = {}) { m_answers.push_back({contains, result}); }
+    void answer(int result, const QString& contains = {}) {
+        m_answers.push_back({contains, result});
+    }
     // Answer every message box that nobody queued with its first button, without failing.
     bool allowUnscriptedMessages = false;
     // The next modal form whose object name or class name matches runs `script`
     // (which may fill it and return a result, or call dialog.exec()).
-    void onModal(const QString& name, ModalScript script) { m_modals.push_back({name, std::move(script)}); }
+    void onModal(const QString& name, ModalScript script) {
+        m_modals.push_back({name, std::move(script)});
+    }
     // Every modal form of this name runs `script`, as often as it shows.
-    void onEveryModal(const QString& name, ModalScript script) { m_everyModal.push_back({name, std::move(script)}); }
+    void onEveryModal(const QString& name, ModalScript script) {
+        m_everyModal.push_back({name, std::move(script)});
+    }
     // Every modal form nobody scripted by name runs `script`, without failing
     // (a walk over every window measures what the windows open).
     void onAnyModal(ModalScript script) { m_anyModal = std::move(script); }
@@ -57,7 +63,10 @@ public:
     void verifyConsumed();
 
 private:
-    struct Modal { QString name; ModalScript script; };
+    struct Modal {
+        QString name;
+        ModalScript script;
+    };
     std::deque<Answer> m_answers;
     std::deque<Modal> m_modals;
     std::vector<Modal> m_everyModal;

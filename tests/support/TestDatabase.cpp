@@ -97,7 +97,8 @@ QString pgTemplate() {
     try {
         db::Params q;
         q.ParamByName(QStringLiteral("n")).Value = tpl;
-        if (admin.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = :n"), q).toInt() == 0) {
+        if (admin.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = :n"), q)
+                    .toInt() == 0) {
             // Built under a name of its own and renamed when complete, so a
             // program that died half-way leaves nothing another would reuse.
             const QString building = QStringLiteral("ivelo_tplb_%1_%2").arg(digest, pid());
@@ -121,15 +122,17 @@ void TestDatabase::cleanup() {
     {
         if (!TestDatabase::isPostgres() || sharedTemplate()) return;
         try {
-            adminConnection().ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS ivelo_tpl_") + pid() + QStringLiteral(" WITH (FORCE)"));
-        } catch (...) {
-        }
+            adminConnection().ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS ivelo_tpl_") + pid() +
+                                      QStringLiteral(" WITH (FORCE)"));
+        } catch (...) {}
     }
 }
 
 db::Engine TestDatabase::engine() {
-    return qEnvironmentVariable("IVELO_TEST_DB").compare(QStringLiteral("postgres"), Qt::CaseInsensitive) == 0
-               ? db::Engine::Postgres : db::Engine::Sqlite;
+    return qEnvironmentVariable("IVELO_TEST_DB")
+                                   .compare(QStringLiteral("postgres"), Qt::CaseInsensitive) == 0
+                   ? db::Engine::Postgres
+                   : db::Engine::Sqlite;
 }
 
 db::ConnectionSettings TestDatabase::adminSettings() {
@@ -163,7 +166,8 @@ db::ConnectionSettings TestDatabase::create() {
     admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
     // A file copy of a small template is several times faster than the
     // default WAL-logged copy on a server without fsync.
-    admin.ExecSQL(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(name, tpl));
+    admin.ExecSQL(
+            QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(name, tpl));
     db::ConnectionSettings s = adminSettings();
     s.database = name;
     return s;
@@ -191,9 +195,9 @@ void TestDatabase::drop(const db::ConnectionSettings& s) {
         return;
     }
     try {
-        adminConnection().ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(s.database));
-    } catch (...) {
-    }
+        adminConnection().ExecSQL(
+                QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(s.database));
+    } catch (...) {}
 }
 
 QString TestDatabase::servidorFor(const db::ConnectionSettings& s) {

@@ -11,7 +11,8 @@
 int main(int argc, char** argv) {
     // The tests run with the time zone set up as the program sets it.
     os::FixaFusoHorarioDoSistema();
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                    : qgetenv("QT_QPA_PLATFORM"));
     // Working folders and settings of the program go to a throw-away home.
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/ivelo-home-XXXXXX"));
     // The windows open on a common shop screen, 1366 x 768 (the offscreen
@@ -36,7 +37,8 @@ int main(int argc, char** argv) {
         qputenv("IVELO_SECRETSKEY", chave.toHex());
     }
     if (TestDatabase::isPostgres()) {
-        qputenv("IVELO_DATABASEUSER", qEnvironmentVariable("IVELO_TEST_PGUSER", QStringLiteral("postgres")).toUtf8());
+        qputenv("IVELO_DATABASEUSER",
+                qEnvironmentVariable("IVELO_TEST_PGUSER", QStringLiteral("postgres")).toUtf8());
         qputenv("IVELO_DATABASEPASSWORD", "");
     }
     QApplication app(argc, argv);

@@ -22,7 +22,6 @@
 
 namespace {
 
-
 class ControlesTest : public IveloTest {
 protected:
     // Three rows, keys 3, 7 and 9, texts with blanks around them.
@@ -59,12 +58,17 @@ TEST_F(ControlesTest, MontaComboBoxKeepsKeysBesideTexts) {
     EXPECT_TRUE(q->Active());
     EXPECT_EQ(q->RecNo(), 1);
 
-    struct Case { const char* name; int id; int index; int key; };
+    struct Case {
+        const char* name;
+        int id;
+        int index;
+        int key;
+    };
     const Case cases[] = {
-        {"generic item", 0, 0, 0},
-        {"key 7", 7, 2, 7},
-        {"absent key leaves no selection", 5, -1, 0},
-        {"key 9", 9, 3, 9},
+            {"generic item", 0, 0, 0},
+            {"key 7", 7, 2, 7},
+            {"absent key leaves no selection", 5, -1, 0},
+            {"key 9", 9, 3, 9},
     };
     for (const auto& c : cases) {
         TGeral::LocalizaItemComboBox(&cmb, c.id);
@@ -102,12 +106,20 @@ TEST_F(ControlesTest, CheckListSelections) {
     EXPECT_EQ(clb.item(2)->data(Qt::UserRole).toInt(), 7);
     for (int i = 0; i < clb.count(); ++i) EXPECT_EQ(clb.item(i)->checkState(), Qt::Unchecked);
 
-    struct Case { const char* name; QList<int> checked; StringList lines; QString chaves; };
+    struct Case {
+        const char* name;
+        QList<int> checked;
+        StringList lines;
+        QString chaves;
+    };
     const Case cases[] = {
-        {"none", {}, {u(""), u(""), u("1"), u("")}, u("")},
-        {"some", {1, 2}, {u("3, 7"), u("Três, Sete"), u("2"), u("'Três', 'Sete'")}, u("3, 7")},
-        {"all", {0, 1, 2, 3}, {u("0, 3, 7, 9"), u("- TODOS -, Três, Sete, Nove"), u("1"),
-                               u("'- TODOS -', 'Três', 'Sete', 'Nove'")}, u("0, 3, 7, 9")},
+            {"none", {}, {u(""), u(""), u("1"), u("")}, u("")},
+            {"some", {1, 2}, {u("3, 7"), u("Três, Sete"), u("2"), u("'Três', 'Sete'")}, u("3, 7")},
+            {"all",
+             {0, 1, 2, 3},
+             {u("0, 3, 7, 9"), u("- TODOS -, Três, Sete, Nove"), u("1"),
+              u("'- TODOS -', 'Três', 'Sete', 'Nove'")},
+             u("0, 3, 7, 9")},
     };
     for (const auto& c : cases) {
         TGeral::MarcarDesmarcarCheckListBox(&clb, Qt::Unchecked);
@@ -151,11 +163,13 @@ TEST_F(ControlesTest, ListViewSelections) {
     EXPECT_EQ(TGeral::RetornaValoresListView(&lsv, 0, true),
               (StringList{u("0"), u("- UNIDADES -"), u("0"), u("'- UNIDADES -'")}));
     lsv.topLevelItem(0)->setCheckState(0, Qt::Unchecked);
-    EXPECT_EQ(TGeral::RetornaValoresListView(&lsv, 0, true), (StringList{u(""), u(""), u("1"), u("")}));
+    EXPECT_EQ(TGeral::RetornaValoresListView(&lsv, 0, true),
+              (StringList{u(""), u(""), u("1"), u("")}));
     for (int i = 0; i < 4; ++i) lsv.topLevelItem(i)->setCheckState(0, Qt::Checked);
     EXPECT_EQ(TGeral::RetornaValoresListView(&lsv, 0, true)[2], u("1"));
     lsv.topLevelItem(1)->setCheckState(0, Qt::Unchecked);
-    EXPECT_EQ(TGeral::RetornaValoresListView(&lsv, 0, false), (StringList{u("0, 3, 7, 9"), u(""), u("1"), u("")}));
+    EXPECT_EQ(TGeral::RetornaValoresListView(&lsv, 0, false),
+              (StringList{u("0, 3, 7, 9"), u(""), u("1"), u("")}));
 
     // A duplicate key: the last item holding it.
     auto* dup = new QTreeWidgetItem(&lsv, QStringList{u("Sete de novo")});
@@ -191,7 +205,8 @@ TEST_F(ControlesTest, ClearingGroupBoxesAndPanels) {
         auto* inner = new QWidget(&box);
         auto* nested = new QLineEdit(u("fica"), inner);
         nested->setObjectName(u("edtInterno"));
-        for (QWidget* w : std::initializer_list<QWidget*>{edt, num, cmb, chk, dte, lsv, inner}) lay->addWidget(w);
+        for (QWidget* w : std::initializer_list<QWidget*>{edt, num, cmb, chk, dte, lsv, inner})
+            lay->addWidget(w);
     };
 
     QGroupBox gb;
@@ -231,40 +246,52 @@ TEST_F(ControlesTest, ClearingGroupBoxesAndPanels) {
 
 TEST_F(ControlesTest, GridColumnsAndTheirFormats) {
     const bool pg = TestDatabase::isPostgres();
-    const QString ts = pg ? u("CAST('2024-05-02 14:30:45' AS TIMESTAMP)") : u("'2024-05-02 14:30:45'");
+    const QString ts =
+            pg ? u("CAST('2024-05-02 14:30:45' AS TIMESTAMP)") : u("'2024-05-02 14:30:45'");
     db::Query q(&conn());
-    q.SQL.setText(u("SELECT 1234.5 AS vlTotal, %1 AS dtVenda, %1 AS dtHora, %1 AS hrVenda, 1 AS flAtivo, "
-                    "0 AS flOutro, 'abc' AS dsTexto, CAST(NULL AS INTEGER) AS flNulo")
-                      .arg(ts));
+    q.SQL.setText(
+            u("SELECT 1234.5 AS vlTotal, %1 AS dtVenda, %1 AS dtHora, %1 AS hrVenda, 1 AS flAtivo, "
+              "0 AS flOutro, 'abc' AS dsTexto, CAST(NULL AS INTEGER) AS flNulo")
+                    .arg(ts));
     q.Open();
     DBGrid grid;
     grid.setQuery(&q);
-    struct Col { const char* field; int tipo; const char* text; TAlignment align; };
-    const Col cols[] = {
-        {"vlTotal", 1, "1.234,50", taRightJustify},
-        {"dtVenda", 2, "02/05/2024", taCenter},
-        {"dtHora", 3, "02/05/2024 14:30", taLeftJustify},
-        {"hrVenda", 4, "14:30", taLeftJustify},
-        {"flAtivo", 5, "Sim", taCenter},
-        {"flOutro", 5, "Não", taCenter},
-        {"dsTexto", 0, "abc", taLeftJustify},
-        {"flNulo", 5, "", taLeftJustify},
+    struct Col {
+        const char* field;
+        int tipo;
+        const char* text;
+        TAlignment align;
     };
-    for (const auto& c : cols) TGeral::AdicionaColuna(u(c.field), u("T ") + u(c.field), 80, c.align, &grid, c.tipo);
+    const Col cols[] = {
+            {"vlTotal", 1, "1.234,50", taRightJustify},
+            {"dtVenda", 2, "02/05/2024", taCenter},
+            {"dtHora", 3, "02/05/2024 14:30", taLeftJustify},
+            {"hrVenda", 4, "14:30", taLeftJustify},
+            {"flAtivo", 5, "Sim", taCenter},
+            {"flOutro", 5, "Não", taCenter},
+            {"dsTexto", 0, "abc", taLeftJustify},
+            {"flNulo", 5, "", taLeftJustify},
+    };
+    for (const auto& c : cols)
+        TGeral::AdicionaColuna(u(c.field), u("T ") + u(c.field), 80, c.align, &grid, c.tipo);
     TGeral::AdicionaColuna(QString(), u("Vazia"), 40, taLeftJustify, &grid, 0);
     ASSERT_EQ(grid.model()->columnCount(), 9);
     for (int i = 0; i < 8; ++i) {
         const QModelIndex idx = grid.model()->index(0, i);
         EXPECT_EQ(s(grid.cellText(idx)), cols[i].text) << cols[i].field;
-        EXPECT_EQ(grid.model()->data(idx, Qt::TextAlignmentRole).value<Qt::Alignment>(), toQtAlignment(cols[i].align))
-            << cols[i].field;
-        EXPECT_EQ(s(grid.model()->headerData(i, Qt::Horizontal).toString()), s(u("T ") + u(cols[i].field)));
+        EXPECT_EQ(grid.model()->data(idx, Qt::TextAlignmentRole).value<Qt::Alignment>(),
+                  toQtAlignment(cols[i].align))
+                << cols[i].field;
+        EXPECT_EQ(s(grid.model()->headerData(i, Qt::Horizontal).toString()),
+                  s(u("T ") + u(cols[i].field)));
     }
     EXPECT_EQ(s(grid.cellText(grid.model()->index(0, 8))), "");
     // Whatever width a column was declared with, its title and its cells show whole.
     for (int i = 0; i < 9; ++i) {
         EXPECT_GE(grid.columnWidth(i), grid.horizontalHeader()->sectionSizeHint(i)) << i;
-        EXPECT_GT(grid.columnWidth(i), grid.fontMetrics().horizontalAdvance(grid.cellText(grid.model()->index(0, i)))) << i;
+        EXPECT_GT(grid.columnWidth(i),
+                  grid.fontMetrics().horizontalAdvance(grid.cellText(grid.model()->index(0, i))))
+                << i;
     }
 }
 
@@ -314,11 +341,14 @@ TEST_F(ControlesTest, MessagesOfTheChecks) {
     EXPECT_TRUE(Local->VerificaCPF_CNPJ(u("52998224725"), true));
     EXPECT_TRUE(Local->VerificaCPF_CNPJ(u("11222333000181"), false));
 
-    struct Cep { const char* text; bool ok; };
+    struct Cep {
+        const char* text;
+        bool ok;
+    };
     const Cep ceps[] = {
-        {"12345-678", true},  {"01001000", true},   {"00012345", false}, {"1234567", false},
-        {"", false},          {"78950000", false},  {"79000000", true},  {"99999-999", true},
-        {"12.345-678", true}, {"1234a678", false},
+            {"12345-678", true},  {"01001000", true},  {"00012345", false}, {"1234567", false},
+            {"", false},          {"78950000", false}, {"79000000", true},  {"99999-999", true},
+            {"12.345-678", true}, {"1234a678", false},
     };
     for (const auto& c : ceps) EXPECT_EQ(Local->VerificarCEP(u(c.text), false), c.ok) << c.text;
     EXPECT_EQ(dialogs->messages.size(), 2u);
@@ -337,33 +367,42 @@ TEST_F(ControlesTest, AgeAndTheServerClock) {
 // A year is complete on the birthday, at any hour of the server's day; one
 // born on 29 February completes it on 1 March when February has 28 days.
 TEST_F(ControlesTest, AgeCountsCalendarYearsToTheServersDay) {
-    struct Case { const char* name; QDate hoje; QDate nascimento; int idade; };
+    struct Case {
+        const char* name;
+        QDate hoje;
+        QDate nascimento;
+        int idade;
+    };
     const Case cases[] = {
-        {"day before the 18th birthday", QDate(2024, 1, 10), QDate(2006, 1, 11), 17},
-        {"18th birthday", QDate(2024, 1, 10), QDate(2006, 1, 10), 18},
-        {"day after the 18th birthday", QDate(2024, 1, 10), QDate(2006, 1, 9), 18},
-        {"last day of the year, birthday tomorrow", QDate(2024, 12, 31), QDate(2007, 1, 1), 17},
-        {"last day of the year, birthday today", QDate(2024, 12, 31), QDate(2006, 12, 31), 18},
-        {"first day of the year, birthday today", QDate(2025, 1, 1), QDate(2007, 1, 1), 18},
-        {"first day of the year, birthday tomorrow", QDate(2025, 1, 1), QDate(2007, 1, 2), 17},
-        {"first day of the year, birthday yesterday", QDate(2025, 1, 1), QDate(2006, 12, 31), 18},
-        {"29 February, 28 February of a common year", QDate(2026, 2, 28), QDate(2008, 2, 29), 17},
-        {"29 February, 1 March of a common year", QDate(2026, 3, 1), QDate(2008, 2, 29), 18},
-        {"29 February, on 29 February", QDate(2024, 2, 29), QDate(2008, 2, 29), 16},
-        {"29 February, day before in a leap year", QDate(2024, 2, 28), QDate(2008, 2, 29), 15},
-        {"born 1 March, on 29 February", QDate(2024, 2, 29), QDate(2006, 3, 1), 17},
-        {"born 1 March, on 1 March of a leap year", QDate(2024, 3, 1), QDate(2006, 3, 1), 18},
-        {"born 28 February, on 28 February of a leap year", QDate(2024, 2, 28), QDate(2006, 2, 28), 18},
-        {"122nd birthday", QDate(2024, 3, 1), QDate(1902, 3, 1), 122},
-        {"day before the 122nd birthday", QDate(2024, 3, 1), QDate(1902, 3, 2), 121},
-        {"123rd birthday", QDate(2024, 3, 1), QDate(1901, 3, 1), 123},
-        {"day before the 123rd birthday", QDate(2024, 3, 1), QDate(1901, 3, 2), 122},
-        {"born today", QDate(2024, 3, 1), QDate(2024, 3, 1), 0},
+            {"day before the 18th birthday", QDate(2024, 1, 10), QDate(2006, 1, 11), 17},
+            {"18th birthday", QDate(2024, 1, 10), QDate(2006, 1, 10), 18},
+            {"day after the 18th birthday", QDate(2024, 1, 10), QDate(2006, 1, 9), 18},
+            {"last day of the year, birthday tomorrow", QDate(2024, 12, 31), QDate(2007, 1, 1), 17},
+            {"last day of the year, birthday today", QDate(2024, 12, 31), QDate(2006, 12, 31), 18},
+            {"first day of the year, birthday today", QDate(2025, 1, 1), QDate(2007, 1, 1), 18},
+            {"first day of the year, birthday tomorrow", QDate(2025, 1, 1), QDate(2007, 1, 2), 17},
+            {"first day of the year, birthday yesterday", QDate(2025, 1, 1), QDate(2006, 12, 31),
+             18},
+            {"29 February, 28 February of a common year", QDate(2026, 2, 28), QDate(2008, 2, 29),
+             17},
+            {"29 February, 1 March of a common year", QDate(2026, 3, 1), QDate(2008, 2, 29), 18},
+            {"29 February, on 29 February", QDate(2024, 2, 29), QDate(2008, 2, 29), 16},
+            {"29 February, day before in a leap year", QDate(2024, 2, 28), QDate(2008, 2, 29), 15},
+            {"born 1 March, on 29 February", QDate(2024, 2, 29), QDate(2006, 3, 1), 17},
+            {"born 1 March, on 1 March of a leap year", QDate(2024, 3, 1), QDate(2006, 3, 1), 18},
+            {"born 28 February, on 28 February of a leap year", QDate(2024, 2, 28),
+             QDate(2006, 2, 28), 18},
+            {"122nd birthday", QDate(2024, 3, 1), QDate(1902, 3, 1), 122},
+            {"day before the 122nd birthday", QDate(2024, 3, 1), QDate(1902, 3, 2), 121},
+            {"123rd birthday", QDate(2024, 3, 1), QDate(1901, 3, 1), 123},
+            {"day before the 123rd birthday", QDate(2024, 3, 1), QDate(1901, 3, 2), 122},
+            {"born today", QDate(2024, 3, 1), QDate(2024, 3, 1), 0},
     };
     for (const auto& c : cases) {
         for (const QTime hora : {QTime(0, 0), QTime(12, 0), QTime(23, 59, 59)}) {
             setClock(QDateTime(c.hoje, hora));
-            EXPECT_EQ(Local->VerificaIdade(c.nascimento), c.idade) << c.name << " at " << hora.toString().toStdString();
+            EXPECT_EQ(Local->VerificaIdade(c.nascimento), c.idade)
+                    << c.name << " at " << hora.toString().toStdString();
         }
     }
 }

@@ -23,7 +23,6 @@
 
 namespace {
 
-
 TWaitForm* waitForm() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* f = qobject_cast<TWaitForm*>(w); f && f->isVisible()) return f;
@@ -65,12 +64,18 @@ protected:
 // --------------------------------------------------------------- through the seam
 
 TEST_F(DialogMessageTest, ConfirmMessageOffersSimNaoCancela) {
-    struct Case { const char* name; bool warning; int answer; bool result; MsgIcon icon; };
+    struct Case {
+        const char* name;
+        bool warning;
+        int answer;
+        bool result;
+        MsgIcon icon;
+    };
     const Case cases[] = {
-        {"Sim", false, 0, true, MsgIcon::Question},
-        {"Não", false, 1, false, MsgIcon::Question},
-        {"Cancela", true, 2, false, MsgIcon::Warning},
-        {"Sim with warning", true, 0, true, MsgIcon::Warning},
+            {"Sim", false, 0, true, MsgIcon::Question},
+            {"Não", false, 1, false, MsgIcon::Question},
+            {"Cancela", true, 2, false, MsgIcon::Warning},
+            {"Sim with warning", true, 0, true, MsgIcon::Warning},
     };
     for (const auto& c : cases) {
         dialogs.answer(c.answer, u("Continuar?"));
@@ -102,7 +107,9 @@ TEST_F(DialogMessageTest, ErrorMessagesAndTheSilentAbort) {
 
 TEST_F(DialogMessageTest, MessageDialogCountsButtonsFromOne) {
     dialogs.answer(1);
-    EXPECT_EQ(TDialogMessage::ShowMessageDialog(u("Qual?"), u(" Título "), mtCustom, {u("A"), u("B"), u("C")}), 2);
+    EXPECT_EQ(TDialogMessage::ShowMessageDialog(u("Qual?"), u(" Título "), mtCustom,
+                                                {u("A"), u("B"), u("C")}),
+              2);
     const MessageRequest& r = dialogs.messages.back();
     EXPECT_EQ(s(r.title), "Título");
     EXPECT_EQ(r.icon, MsgIcon::Custom);
@@ -110,7 +117,9 @@ TEST_F(DialogMessageTest, MessageDialogCountsButtonsFromOne) {
     EXPECT_EQ(r.cancelIndex, -1);
 
     dialogs.answer(0);
-    EXPECT_EQ(TDialogMessage::ShowCustomMessageDialogPos(u("x"), QString(), mtWarning, {u("A"), u("B")}, 2, 1, 10, -1), 1);
+    EXPECT_EQ(TDialogMessage::ShowCustomMessageDialogPos(u("x"), QString(), mtWarning,
+                                                         {u("A"), u("B")}, 2, 1, 10, -1),
+              1);
     EXPECT_EQ(dialogs.messages.back().defaultIndex, 1);
     EXPECT_EQ(dialogs.messages.back().cancelIndex, 0);
     EXPECT_EQ(dialogs.messages.back().positionX, 10);
@@ -128,20 +137,22 @@ TEST_F(DialogMessageTest, CreateIsRefusedAndTheVersionIsShown) {
         TDialogMessage::Create();
         ADD_FAILURE() << "Create did not refuse";
     } catch (const ivelo::Exception& e) {
-        EXPECT_EQ(s(e.Message()), "O método \"Create\" da classe não pode ser usado, utilize \"GetInstance\".");
+        EXPECT_EQ(s(e.Message()),
+                  "O método \"Create\" da classe não pode ser usado, utilize \"GetInstance\".");
     }
     EXPECT_EQ(TDialogMessage::GetInstance(), TDialogMessage::GetInstance());
     EXPECT_EQ(s(TDialogMessage::VersionText()), "v2.0.8 (008) Debug");
 }
 
 TEST_F(DialogMessageTest, AnUnexpectedDialogFailsTheTest) {
-    EXPECT_NONFATAL_FAILURE(TDialogMessage::ShowMessageDialog(u("Ninguém esperava")), "unexpected message");
+    EXPECT_NONFATAL_FAILURE(TDialogMessage::ShowMessageDialog(u("Ninguém esperava")),
+                            "unexpected message");
     EXPECT_NONFATAL_FAILURE(
-        {
-            QDialog d;
-            DialogSeam::showModal(d);
-        },
-        "unexpected modal form");
+            {
+                QDialog d;
+                DialogSeam::showModal(d);
+            },
+            "unexpected modal form");
 }
 
 // -------------------------------------------------------- the real message dialog
@@ -177,23 +188,27 @@ TEST_F(DialogMessageTest, RealDialogAnswersWithTheButtonPressed) {
         EXPECT_TRUE(d->isVisible());
         QTest::mouseClick(d->ButtonArray[2], Qt::LeftButton);
     });
-    EXPECT_EQ(TDialogMessage::ShowMessageDialog(u("Qual?"), mtInformation, {u("A"), u("B"), u("C")}), 3);
+    EXPECT_EQ(
+            TDialogMessage::ShowMessageDialog(u("Qual?"), mtInformation, {u("A"), u("B"), u("C")}),
+            3);
 }
 
 TEST_F(DialogMessageTest, CopyPutsTheDialogOnTheClipboard) {
     RealScreen screen(&dialogs);
     QGuiApplication::clipboard()->clear();
     const QString dashes(80, u'-');
-    const QString expected = dashes + u("\n") + QFileInfo(QCoreApplication::applicationFilePath()).fileName() +
-                             u(" -> v2.0.8 (008) Debug - Título\n") + dashes + u("\nLinha 1\nLinha 2\n") + dashes +
-                             u("\n|Sim|   |Não|   \n") + dashes;
+    const QString expected =
+            dashes + u("\n") + QFileInfo(QCoreApplication::applicationFilePath()).fileName() +
+            u(" -> v2.0.8 (008) Debug - Título\n") + dashes + u("\nLinha 1\nLinha 2\n") + dashes +
+            u("\n|Sim|   |Não|   \n") + dashes;
     onNextModal([](QWidget* m) {
         auto* d = qobject_cast<TMessageDialog*>(m);
         ASSERT_NE(d, nullptr);
         QTest::mouseClick(d->LabelCopy, Qt::LeftButton);
         QTest::mouseClick(d->ButtonArray[0], Qt::LeftButton);
     });
-    TDialogMessage::ShowMessageDialog(u("Linha 1\nLinha 2"), u("Título"), mtConfirmation, {u("&Sim"), u("&Não")});
+    TDialogMessage::ShowMessageDialog(u("Linha 1\nLinha 2"), u("Título"), mtConfirmation,
+                                      {u("&Sim"), u("&Não")});
     EXPECT_EQ(s(QGuiApplication::clipboard()->text()), s(expected));
 
     QGuiApplication::clipboard()->clear();
@@ -204,15 +219,18 @@ TEST_F(DialogMessageTest, CopyPutsTheDialogOnTheClipboard) {
         QTest::keyClick(d->ButtonArray[0], Qt::Key_C, Qt::ControlModifier);
         QTest::mouseClick(d->ButtonArray[0], Qt::LeftButton);
     });
-    TDialogMessage::ShowMessageDialog(u("Linha 1\nLinha 2"), u("Título"), mtConfirmation, {u("&Sim"), u("&Não")});
+    TDialogMessage::ShowMessageDialog(u("Linha 1\nLinha 2"), u("Título"), mtConfirmation,
+                                      {u("&Sim"), u("&Não")});
     EXPECT_EQ(s(QGuiApplication::clipboard()->text()), s(expected));
 }
 
 TEST_F(DialogMessageTest, DialogSizeFollowsTheMessage) {
     RealScreen screen(&dialogs);
     QScreen* sc = QGuiApplication::primaryScreen();
-    const int maxW = sc->availableGeometry().width() - (sc->geometry().width() - sc->availableGeometry().width()) - 64;
-    const int maxH = sc->availableGeometry().height() - (sc->geometry().height() - sc->availableGeometry().height()) - 32;
+    const int maxW = sc->availableGeometry().width() -
+                     (sc->geometry().width() - sc->availableGeometry().width()) - 64;
+    const int maxH = sc->availableGeometry().height() -
+                     (sc->geometry().height() - sc->availableGeometry().height()) - 32;
 
     onNextModal([](QWidget* m) {
         auto* d = qobject_cast<TMessageDialog*>(m);
@@ -302,7 +320,9 @@ TEST_F(DialogMessageTest, NestedWaitsAreNotCounted) {
 }
 
 TEST_F(DialogMessageTest, AnErrorOfTheWorkClosesTheWaitAndReachesTheCaller) {
-    EXPECT_THROW(TDialogMessage::ShowWaitMessage(u("x"), [] { throw ivelo::Exception(u("falhou")); }), ivelo::Exception);
+    EXPECT_THROW(
+            TDialogMessage::ShowWaitMessage(u("x"), [] { throw ivelo::Exception(u("falhou")); }),
+            ivelo::Exception);
     EXPECT_EQ(waitForm(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -346,15 +366,19 @@ TEST_F(DialogMessageTest, KeysAndClicksMadeWhileWaitingAreDropped) {
     QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
 
     auto type = [edit](const char* ch, Qt::Key key) {
-        QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, u(ch)));
-        QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, u(ch)));
+        QCoreApplication::postEvent(edit,
+                                    new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, u(ch)));
+        QCoreApplication::postEvent(edit,
+                                    new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, u(ch)));
     };
     auto click = [button] {
         const QPointF c = QRectF(button->rect()).center();
-        QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, c, button->mapToGlobal(c),
-                                                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-        QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, c, button->mapToGlobal(c),
-                                                             Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, c,
+                                                            button->mapToGlobal(c), Qt::LeftButton,
+                                                            Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, c,
+                                                            button->mapToGlobal(c), Qt::LeftButton,
+                                                            Qt::NoButton, Qt::NoModifier));
     };
 
     // Outside a wait the same input arrives.
@@ -387,14 +411,45 @@ TEST_F(DialogMessageTest, KeysAndClicksMadeWhileWaitingAreDropped) {
 class MensagensTest : public IveloTest {};
 
 TEST_F(MensagensTest, BoxesCarryTitleIconAndButtons) {
-    struct Case { const char* name; std::function<int()> call; int answer; int result; MsgIcon icon; QList<int> buttons; };
+    struct Case {
+        const char* name;
+        std::function<int()> call;
+        int answer;
+        int result;
+        MsgIcon icon;
+        QList<int> buttons;
+    };
     const Case cases[] = {
-        {"ok", [] { return Local->MSG_OK(u("Gravado!")); }, mrOk, mrOk, MsgIcon::Information, {mrOk}},
-        {"ok with error icon", [] { return Local->MSG_OK(u("Falhou!"), true); }, mrOk, mrOk, MsgIcon::Error, {mrOk}},
-        {"ok/cancel cancelled", [] { return Local->MSG_OK_CANCELAR(u("Continuar?")); }, mrCancel, mrCancel,
-         MsgIcon::Question, {mrOk, mrCancel}},
-        {"yes/no yes", [] { return Local->MSG_SIM_NAO(u("Excluir?")); }, mrYes, 6, MsgIcon::Question, {mrYes, mrNo}},
-        {"yes/no no", [] { return Local->MSG_SIM_NAO(u("Excluir?")); }, mrNo, 7, MsgIcon::Question, {mrYes, mrNo}},
+            {"ok",
+             [] { return Local->MSG_OK(u("Gravado!")); },
+             mrOk,
+             mrOk,
+             MsgIcon::Information,
+             {mrOk}},
+            {"ok with error icon",
+             [] { return Local->MSG_OK(u("Falhou!"), true); },
+             mrOk,
+             mrOk,
+             MsgIcon::Error,
+             {mrOk}},
+            {"ok/cancel cancelled",
+             [] { return Local->MSG_OK_CANCELAR(u("Continuar?")); },
+             mrCancel,
+             mrCancel,
+             MsgIcon::Question,
+             {mrOk, mrCancel}},
+            {"yes/no yes",
+             [] { return Local->MSG_SIM_NAO(u("Excluir?")); },
+             mrYes,
+             6,
+             MsgIcon::Question,
+             {mrYes, mrNo}},
+            {"yes/no no",
+             [] { return Local->MSG_SIM_NAO(u("Excluir?")); },
+             mrNo,
+             7,
+             MsgIcon::Question,
+             {mrYes, mrNo}},
     };
     for (const auto& c : cases) {
         dialogs->answer(c.answer);
@@ -410,7 +465,8 @@ TEST_F(MensagensTest, BoxesCarryTitleIconAndButtons) {
 TEST_F(MensagensTest, ErrorBoxNamesTheExceptionClass) {
     dialogs->answer(mrOk);
     EXPECT_EQ(Local->MSG_ERRO(ivelo::Exception(u("Falha de automação"), u("EOleException"))), mrOk);
-    EXPECT_EQ(s(dialogs->messages.back().text), "Erro: EOleException.\rMenssagem: Falha de automação");
+    EXPECT_EQ(s(dialogs->messages.back().text),
+              "Erro: EOleException.\rMenssagem: Falha de automação");
     EXPECT_EQ(dialogs->messages.back().icon, MsgIcon::Error);
 }
 
@@ -473,7 +529,10 @@ TEST_F(JustificativaTest, AtLeastTwentyCharactersAfterTrimming) {
 }
 
 TEST_F(JustificativaTest, CancelAndEscGiveNoReason) {
-    struct Case { const char* name; bool esc; };
+    struct Case {
+        const char* name;
+        bool esc;
+    };
     for (const Case c : {Case{"Cancelar", false}, Case{"Esc", true}}) {
         dialogs->answer(mrOk, u("mínimo 20"));
         dialogs->onModal(u("TfrmMensagemJustificativa"), [&](QDialog& d) {
@@ -481,8 +540,10 @@ TEST_F(JustificativaTest, CancelAndEscGiveNoReason) {
             QTimer::singleShot(0, &f, [&] {
                 f.mmoMsg->setPlainText(u("curto"));
                 QTest::mouseClick(f.btnConfirmar, Qt::LeftButton);
-                if (c.esc) QTest::keyClick(f.mmoMsg, Qt::Key_Escape);
-                else QTest::mouseClick(f.Button1, Qt::LeftButton);
+                if (c.esc)
+                    QTest::keyClick(f.mmoMsg, Qt::Key_Escape);
+                else
+                    QTest::mouseClick(f.Button1, Qt::LeftButton);
             });
             return d.exec();
         });

@@ -47,7 +47,8 @@ QStringList visitaComEnter(QWidget* inicio, int passos) {
         QWidget* atual = QApplication::focusWidget();
         if (!atual) break;
         QTest::keyClick(atual, Qt::Key_Return);
-        nomes << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("?"));
+        nomes << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                              : QStringLiteral("?"));
     }
     return nomes;
 }
@@ -72,18 +73,21 @@ TEST(FormKeyboard, EnterOnAFocusedButtonPressesIt) {
         std::function<QAbstractButton*(QWidget*)> make;
     };
     const Case cases[] = {
-        {"push button", [](QWidget* p) { return new QPushButton(QStringLiteral("Consultar CEP"), p); }},
-        {"push button, not auto-default", [](QWidget* p) {
-             auto* b = new QPushButton(QStringLiteral("..."), p);
-             b->setAutoDefault(false);
-             return b;
-         }},
-        {"tool button", [](QWidget* p) {
-             auto* b = new QToolButton(p);
-             b->setText(QStringLiteral("+"));
-             b->setFocusPolicy(Qt::TabFocus);
-             return b;
-         }},
+            {"push button",
+             [](QWidget* p) { return new QPushButton(QStringLiteral("Consultar CEP"), p); }},
+            {"push button, not auto-default",
+             [](QWidget* p) {
+                 auto* b = new QPushButton(QStringLiteral("..."), p);
+                 b->setAutoDefault(false);
+                 return b;
+             }},
+            {"tool button",
+             [](QWidget* p) {
+                 auto* b = new QToolButton(p);
+                 b->setText(QStringLiteral("+"));
+                 b->setFocusPolicy(Qt::TabFocus);
+                 return b;
+             }},
     };
     for (const Case& c : cases) {
         TfrmSimples f;
@@ -116,19 +120,21 @@ TEST(FormKeyboard, EnterPassesOverTheWaysOutToTheButtonThatConfirms) {
         std::function<QAbstractButton*(QWidget*)> saida;
     };
     const Caso casos[] = {
-        {"Cancelar", [](QWidget* p) { return new QPushButton(QStringLiteral("Cancelar"), p); }},
-        {"&Fechar", [](QWidget* p) { return new QPushButton(QStringLiteral("&Fechar"), p); }},
-        {"Sair as a tool button", [](QWidget* p) {
-             auto* b = new QToolButton(p);
-             b->setText(QStringLiteral("Sair"));
-             b->setFocusPolicy(Qt::StrongFocus);
-             return b;
-         }},
-        {"marked as a way out", [](QWidget* p) {
-             auto* b = new QPushButton(QStringLiteral("Desistir"), p);
-             b->setProperty("Papel", QStringLiteral("Sair"));
-             return b;
-         }},
+            {"Cancelar", [](QWidget* p) { return new QPushButton(QStringLiteral("Cancelar"), p); }},
+            {"&Fechar", [](QWidget* p) { return new QPushButton(QStringLiteral("&Fechar"), p); }},
+            {"Sair as a tool button",
+             [](QWidget* p) {
+                 auto* b = new QToolButton(p);
+                 b->setText(QStringLiteral("Sair"));
+                 b->setFocusPolicy(Qt::StrongFocus);
+                 return b;
+             }},
+            {"marked as a way out",
+             [](QWidget* p) {
+                 auto* b = new QPushButton(QStringLiteral("Desistir"), p);
+                 b->setProperty("Papel", QStringLiteral("Sair"));
+                 return b;
+             }},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -144,7 +150,8 @@ TEST(FormKeyboard, EnterPassesOverTheWaysOutToTheButtonThatConfirms) {
         mostraAtiva(f);
         QSignalSpy saiu(saida, &QAbstractButton::clicked);
         QSignalSpy gravou(gravar, &QAbstractButton::clicked);
-        EXPECT_EQ(visitaComEnter(nome, 2), (QStringList{QStringLiteral("gravar"), QStringLiteral("gravar")}));
+        EXPECT_EQ(visitaComEnter(nome, 2),
+                  (QStringList{QStringLiteral("gravar"), QStringLiteral("gravar")}));
         EXPECT_EQ(gravou.count(), 1);
         saida->setFocus();
         QTest::keyClick(saida, Qt::Key_Return);
@@ -186,16 +193,17 @@ TEST(FormKeyboard, APickerOpensItsChooserFromTheKeyboard) {
         int triggers;
     };
     const Case cases[] = {
-        {"F4", Qt::Key_F4, Qt::NoModifier, 1},
-        {"Alt+Down", Qt::Key_Down, Qt::AltModifier, 1},
-        {"Space", Qt::Key_Space, Qt::NoModifier, 1},
-        {"a letter", Qt::Key_A, Qt::NoModifier, 0},
+            {"F4", Qt::Key_F4, Qt::NoModifier, 1},
+            {"Alt+Down", Qt::Key_Down, Qt::AltModifier, 1},
+            {"Space", Qt::Key_Space, Qt::NoModifier, 1},
+            {"a letter", Qt::Key_A, Qt::NoModifier, 0},
     };
     TfrmSimples f;
     auto* lay = new QVBoxLayout(&f);
     QLineEdit* seletor = edit(&f, "seletor");
     seletor->setReadOnly(true);
-    QAction* botao = seletor->addAction(f.style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    QAction* botao = seletor->addAction(f.style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                        QLineEdit::TrailingPosition);
     lay->addWidget(seletor);
     mostraAtiva(f);
     QSignalSpy disparos(botao, &QAction::triggered);
@@ -247,8 +255,9 @@ TEST(FormKeyboard, TabAndEnterFollowTheLayoutNotTheCreationOrder) {
     raiz->addWidget(direita);
     mostraAtiva(f);
 
-    const QStringList esperado{QStringLiteral("uf"),   QStringLiteral("cidade"), QStringLiteral("novaCidade"),
-                               QStringLiteral("pai"),  QStringLiteral("mae"),    QStringLiteral("email"),
+    const QStringList esperado{QStringLiteral("uf"),         QStringLiteral("cidade"),
+                               QStringLiteral("novaCidade"), QStringLiteral("pai"),
+                               QStringLiteral("mae"),        QStringLiteral("email"),
                                QStringLiteral("fone")};
     nome->setFocus();
     QStringList comTab;
@@ -273,16 +282,20 @@ TEST(FormKeyboard, ReadOnlyBoxesTakeNoStopUntilTheyBecomeEditable) {
     margem->setReadOnly(true);
     QLineEdit* pessoa = edit(&f, "pessoa"); // a picker: read-only with its own button
     pessoa->setReadOnly(true);
-    pessoa->addAction(f.style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    pessoa->addAction(f.style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                      QLineEdit::TrailingPosition);
     QLineEdit* email = edit(&f, "email");
-    for (QWidget* w : std::initializer_list<QWidget*>{nome, codigo, margem, pessoa, email}) lay->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{nome, codigo, margem, pessoa, email})
+        lay->addWidget(w);
     mostraAtiva(f);
 
-    EXPECT_EQ(visitaComEnter(nome, 2), (QStringList{QStringLiteral("pessoa"), QStringLiteral("email")}));
+    EXPECT_EQ(visitaComEnter(nome, 2),
+              (QStringList{QStringLiteral("pessoa"), QStringLiteral("email")}));
     // Made read-only after the form was shown, and back.
     email->setReadOnly(true);
     codigo->setReadOnly(false);
-    EXPECT_EQ(visitaComEnter(nome, 2), (QStringList{QStringLiteral("codigo"), QStringLiteral("pessoa")}));
+    EXPECT_EQ(visitaComEnter(nome, 2),
+              (QStringList{QStringLiteral("codigo"), QStringLiteral("pessoa")}));
     email->setReadOnly(false);
     EXPECT_EQ(visitaComEnter(pessoa, 1), (QStringList{QStringLiteral("email")}));
     // Still reachable by a click (to copy from it).
@@ -299,7 +312,8 @@ TEST(FormLook, AReadOnlyValueAndADisabledFieldLookApartAndUnlikeAnEditableBox) {
     QLineEdit* desabilitado = edit(&f, "desabilitado");
     desabilitado->setEnabled(false);
     QLineEdit* depois = edit(&f, "depois"); // made read-only once shown
-    for (QWidget* w : std::initializer_list<QWidget*>{editavel, leitura, desabilitado, depois}) lay->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{editavel, leitura, desabilitado, depois})
+        lay->addWidget(w);
     mostraAtiva(f);
     depois->setReadOnly(true);
 
@@ -349,8 +363,10 @@ TEST(FormSizing, AMaskedCnpjBoxShowsAWholeFormattedCnpj) {
         opt.initFrom(cnpj);
         opt.rect = cnpj->rect();
         opt.lineWidth = cnpj->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, cnpj);
-        const QRect texto = cnpj->style()->subElementRect(QStyle::SE_LineEditContents, &opt, cnpj) - cnpj->textMargins();
-        EXPECT_GE(texto.width() - 4, cnpj->fontMetrics().horizontalAdvance(cnpj->displayText())) << pontos << " pt";
+        const QRect texto = cnpj->style()->subElementRect(QStyle::SE_LineEditContents, &opt, cnpj) -
+                            cnpj->textMargins();
+        EXPECT_GE(texto.width() - 4, cnpj->fontMetrics().horizontalAdvance(cnpj->displayText()))
+                << pontos << " pt";
     }
 }
 
@@ -375,7 +391,8 @@ TEST(FormSizing, AComboFilledLaterGrowsToItsItems) {
     const QString maior = QStringLiteral("- SELECIONE O TIPO DE OCORRÊNCIA DA GARANTIA -");
     tipo->addItems({QStringLiteral("A"), maior});
     QApplication::processEvents();
-    EXPECT_GE(tipo->width(), qMin(ui::comboWidthFor(tipo, maior), ui::comboWidthFor(tipo, QString(ui::MaxFittedChars, u'N'))));
+    EXPECT_GE(tipo->width(), qMin(ui::comboWidthFor(tipo, maior),
+                                  ui::comboWidthFor(tipo, QString(ui::MaxFittedChars, u'N'))));
 }
 
 TEST(FormSizing, ABoxOfFewCharactersFitsThemAndALongOneAsksForAFairPart) {

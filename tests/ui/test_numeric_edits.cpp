@@ -12,7 +12,6 @@
 
 namespace {
 
-
 // An edit shown, emptied and entered with Tab (which selects its text).
 template <typename Edit>
 void ready(Edit& e) {
@@ -47,16 +46,22 @@ TEST(NumericEdits, StartAndClear) {
 }
 
 TEST(NumericEdits, FloatKeystrokes) {
-    struct Case { const char* name; const char* keys; const char* text; double value; int caret; };
+    struct Case {
+        const char* name;
+        const char* keys;
+        const char* text;
+        double value;
+        int caret;
+    };
     const Case cases[] = {
-        {"digits then comma shows two zero decimals", "12,", "12,00", 12, 3},
-        {"first decimal typed over", "12,5", "12,50", 12.5, 4},
-        {"second decimal", "12,57", "12,57", 12.57, 5},
-        {"third decimal absorbed by rounding", "12,578", "12,58", 12.58, 5},
-        {"letters change nothing", "1a2", "12", 12, 2},
-        {"a point is not a decimal separator", "1.5", "15", 15, 2},
-        {"negative", "-5", "-5", -5, 2},
-        {"zero then digits", "0007", "7", 7, 1},
+            {"digits then comma shows two zero decimals", "12,", "12,00", 12, 3},
+            {"first decimal typed over", "12,5", "12,50", 12.5, 4},
+            {"second decimal", "12,57", "12,57", 12.57, 5},
+            {"third decimal absorbed by rounding", "12,578", "12,58", 12.58, 5},
+            {"letters change nothing", "1a2", "12", 12, 2},
+            {"a point is not a decimal separator", "1.5", "15", 15, 2},
+            {"negative", "-5", "-5", -5, 2},
+            {"zero then digits", "0007", "7", 7, 1},
     };
     for (const auto& c : cases) {
         TFloatEdt e;
@@ -69,13 +74,16 @@ TEST(NumericEdits, FloatKeystrokes) {
 }
 
 TEST(NumericEdits, IntegerKeystrokes) {
-    struct Case { const char* name; const char* keys; const char* text; int value; };
+    struct Case {
+        const char* name;
+        const char* keys;
+        const char* text;
+        int value;
+    };
     const Case cases[] = {
-        {"digits", "123", "123", 123},
-        {"a letter after 12 is dropped", "12a", "12", 12},
-        {"leading zero", "05", "5", 5},
-        {"negative", "-42", "-42", -42},
-        {"comma dropped", "1,5", "15", 15},
+            {"digits", "123", "123", 123},      {"a letter after 12 is dropped", "12a", "12", 12},
+            {"leading zero", "05", "5", 5},     {"negative", "-42", "-42", -42},
+            {"comma dropped", "1,5", "15", 15},
     };
     for (const auto& c : cases) {
         TIntegerEdt e;
@@ -148,11 +156,17 @@ TEST(NumericEdits, ValorSetter) {
 }
 
 TEST(NumericEdits, DecimalMinusFlipsTheSign) {
-    struct Case { const char* name; double start; int caret; const char* text; double value; };
+    struct Case {
+        const char* name;
+        double start;
+        int caret;
+        const char* text;
+        double value;
+    };
     const Case cases[] = {
-        {"at the end", 12.5, -1, " -12,50", -12.5},
-        {"at the start", 12.5, 0, " -12,50", -12.5},
-        {"back to positive", -12.5, -1, "12,50", 12.5},
+            {"at the end", 12.5, -1, " -12,50", -12.5},
+            {"at the start", 12.5, 0, " -12,50", -12.5},
+            {"back to positive", -12.5, -1, "12,50", 12.5},
     };
     for (const auto& c : cases) {
         TDecimalEdt d;
@@ -213,7 +227,8 @@ TEST(DatePicker, KeypadDigitsMoveToTheNextPart) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
     p.setFocus();
     p.setSelectedSection(QDateTimeEdit::DaySection);
-    for (Qt::Key k : {Qt::Key_0, Qt::Key_3, Qt::Key_0, Qt::Key_2, Qt::Key_2, Qt::Key_0, Qt::Key_2, Qt::Key_3})
+    for (Qt::Key k :
+         {Qt::Key_0, Qt::Key_3, Qt::Key_0, Qt::Key_2, Qt::Key_2, Qt::Key_0, Qt::Key_2, Qt::Key_3})
         QTest::keyClick(&p, k, Qt::KeypadModifier);
     EXPECT_EQ(p.date(), QDate(2023, 2, 3));
     EXPECT_EQ(p.currentSection(), QDateTimeEdit::YearSection);

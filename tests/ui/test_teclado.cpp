@@ -29,17 +29,20 @@ TEST(Aceleradores, ALetterTakenEarlierMovesToAnotherOfTheCaption) {
         bool sempre;
         const char* esperado;
     } casos[] = {
-        {"free letter kept", "&Incluir", "", false, "&Incluir"},
-        {"taken: first letter of another word", "H&istórico de Vendas", "i", false, "&Histórico de Vendas"},
-        {"taken: any letter left", "&Aceitar", "a", false, "A&ceitar"},
-        {"no letter asked, none given", "Lista", "", false, "Lista"},
-        {"menu item: always one", "Cadastro", "c", true, "C&adastro"},
-        {"a doubled ampersand is text", "P && D", "", true, "&P && D"},
-        {"every letter taken", "&Ab", "ab", false, "Ab"},
+            {"free letter kept", "&Incluir", "", false, "&Incluir"},
+            {"taken: first letter of another word", "H&istórico de Vendas", "i", false,
+             "&Histórico de Vendas"},
+            {"taken: any letter left", "&Aceitar", "a", false, "A&ceitar"},
+            {"no letter asked, none given", "Lista", "", false, "Lista"},
+            {"menu item: always one", "Cadastro", "c", true, "C&adastro"},
+            {"a doubled ampersand is text", "P && D", "", true, "&P && D"},
+            {"every letter taken", "&Ab", "ab", false, "Ab"},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(ui::ComAceleradorLivre(QString::fromUtf8(c.texto), QString::fromUtf8(c.usados), c.sempre), QString::fromUtf8(c.esperado))
-            << c.nome;
+        EXPECT_EQ(ui::ComAceleradorLivre(QString::fromUtf8(c.texto), QString::fromUtf8(c.usados),
+                                         c.sempre),
+                  QString::fromUtf8(c.esperado))
+                << c.nome;
 }
 
 TEST(Aceleradores, AFormShowsEveryLetterOnceTheToolbarFirst) {
@@ -103,10 +106,18 @@ TEST(Aceleradores, TheBarsMenusGiveWayToTheOpenWindowsLetters) {
         const char* reservadas;
         QStringList esperado;
     } casos[] = {
-        {"no window", "", {u"&Programa"_s, u"&Cadastro"_s, u"&Ferramentas"_s, u"F&inanceiro"_s, u"&Ok"_s}},
-        {"a form's &Incluir and &Confirma", "ic", {u"&Programa"_s, u"C&adastro"_s, u"&Ferramentas"_s, u"Fi&nanceiro"_s, u"&Ok"_s}},
-        {"every letter of a caption taken", "ok", {u"&Programa"_s, u"&Cadastro"_s, u"&Ferramentas"_s, u"F&inanceiro"_s, u"Ok"_s}},
-        {"the window closed", "", {u"&Programa"_s, u"&Cadastro"_s, u"&Ferramentas"_s, u"F&inanceiro"_s, u"&Ok"_s}},
+            {"no window",
+             "",
+             {u"&Programa"_s, u"&Cadastro"_s, u"&Ferramentas"_s, u"F&inanceiro"_s, u"&Ok"_s}},
+            {"a form's &Incluir and &Confirma",
+             "ic",
+             {u"&Programa"_s, u"C&adastro"_s, u"&Ferramentas"_s, u"Fi&nanceiro"_s, u"&Ok"_s}},
+            {"every letter of a caption taken",
+             "ok",
+             {u"&Programa"_s, u"&Cadastro"_s, u"&Ferramentas"_s, u"F&inanceiro"_s, u"Ok"_s}},
+            {"the window closed",
+             "",
+             {u"&Programa"_s, u"&Cadastro"_s, u"&Ferramentas"_s, u"F&inanceiro"_s, u"&Ok"_s}},
     };
     for (const auto& c : casos) {
         ui::CedeAceleradores(&barra, QString::fromLatin1(c.reservadas));
@@ -114,7 +125,8 @@ TEST(Aceleradores, TheBarsMenusGiveWayToTheOpenWindowsLetters) {
         QString letras;
         for (const QString& t : textos())
             if (const QChar l = ui::Acelerador(t); !l.isNull()) letras += l;
-        for (QChar l : QString::fromLatin1(c.reservadas)) EXPECT_FALSE(letras.contains(l)) << c.nome;
+        for (QChar l : QString::fromLatin1(c.reservadas))
+            EXPECT_FALSE(letras.contains(l)) << c.nome;
         for (QChar l : letras) EXPECT_EQ(letras.count(l), 1) << c.nome;
     }
 }
@@ -134,7 +146,8 @@ TEST(Aceleradores, AWindowsLettersIncludeThoseOfItsHiddenPages) {
     f.show();
     QApplication::processEvents();
     const QString letras = ui::LetrasUsadas(&f);
-    for (QChar l : QStringLiteral("ldgi")) EXPECT_TRUE(letras.contains(l)) << QString(l).toStdString();
+    for (QChar l : QStringLiteral("ldgi"))
+        EXPECT_TRUE(letras.contains(l)) << QString(l).toStdString();
 }
 
 TEST(Teclado, OneEnterLeavesADateTimeAndPassesOverHelperButtons) {
@@ -149,7 +162,8 @@ TEST(Teclado, OneEnterLeavesADateTimeAndPassesOverHelperButtons) {
     mais->setProperty("EnterSalta", true);
     auto* numero = new QLineEdit(&f);
     numero->setObjectName(QStringLiteral("numero"));
-    for (QWidget* w : {static_cast<QWidget*>(data), static_cast<QWidget*>(nome), static_cast<QWidget*>(mais), static_cast<QWidget*>(numero)})
+    for (QWidget* w : {static_cast<QWidget*>(data), static_cast<QWidget*>(nome),
+                       static_cast<QWidget*>(mais), static_cast<QWidget*>(numero)})
         lay->addWidget(w);
     f.show();
     QApplication::setActiveWindow(&f);
@@ -188,7 +202,8 @@ TEST(Teclado, ADialogOpenedFromAFormKeepsItsOwnEnter) {
 TEST(Traducoes, QtsOwnDialogsSpeakPortuguese) {
     ASSERT_TRUE(regional::instalaTraducoesQt()) << "qt6-translations-l10n (ivelo.sh deps)";
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
-    EXPECT_NE(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("File &name:"));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "File &name:"),
+              QStringLiteral("File &name:"));
 }
 
 TEST(Janelas, AModalFormOpensOverItsOwnerAndWholeOnTheScreen) {
@@ -202,9 +217,9 @@ TEST(Janelas, AModalFormOpensOverItsOwnerAndWholeOnTheScreen) {
         QPoint colocada;
     };
     const Caso casos[] = {
-        {"over its owner", &dono, TfrmSimples::poScreenCenter, {}},
-        {"no owner: over the screen", nullptr, TfrmSimples::poScreenCenter, {}},
-        {"placed past the screen's edge", nullptr, TfrmSimples::poDesigned, QPoint(5000, 5000)},
+            {"over its owner", &dono, TfrmSimples::poScreenCenter, {}},
+            {"no owner: over the screen", nullptr, TfrmSimples::poScreenCenter, {}},
+            {"placed past the screen's edge", nullptr, TfrmSimples::poDesigned, QPoint(5000, 5000)},
     };
     for (const Caso& c : casos) {
         TfrmSimples f(c.pai);
@@ -235,7 +250,8 @@ TEST(Janelas, ALongReadOnlyTextShowsFromItsStartWithTheWholeTextAsTip) {
     lay->addWidget(editavel);
     f.show();
     QApplication::processEvents();
-    const QString longo = QStringLiteral("RUA DAS ACÁCIAS, 1234 - JARDIM DAS PALMEIRAS - CAMPINAS/SP");
+    const QString longo =
+            QStringLiteral("RUA DAS ACÁCIAS, 1234 - JARDIM DAS PALMEIRAS - CAMPINAS/SP");
     endereco->setText(longo);
     editavel->setText(longo);
     EXPECT_EQ(endereco->cursorPosition(), 0);

@@ -39,7 +39,9 @@ inline bool PermiteMarcar(bool cancelado, const QDate& dia, const QDateTime& ago
 }
 
 // A booking moves to a day that is not cancelled and not past.
-inline bool PermiteRemarcarPara(bool cancelado, const QDate& dia, const QDate& hoje) { return !cancelado && dia >= hoje; }
+inline bool PermiteRemarcarPara(bool cancelado, const QDate& dia, const QDate& hoje) {
+    return !cancelado && dia >= hoje;
+}
 
 // "MM/yyyy" of the day.
 inline QString Competencia(const QDate& dia) { return dia.toString(QStringLiteral("MM/yyyy")); }

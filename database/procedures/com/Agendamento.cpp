@@ -145,7 +145,8 @@ void SPItbgAgendaAtendimento2(ProcContext& c) {
 
 const QString sqlDiaComMarcacoes = u"SELECT 1 FROM comAgendamento WHERE idAgenda = :id"_s;
 const QString sqlAlteraDia =
-        u"UPDATE tbgAgendaAtendimento SET dtAgendamento = :dt, idLoja = :loja, idUnidade = :unidade, "
+        u"UPDATE tbgAgendaAtendimento SET dtAgendamento = :dt, idLoja = :loja, idUnidade = "
+        u":unidade, "
         "dsObservacao = :obs, idUsuario = :usuario, vlMeta = :meta, cdCompetencia = :comp "
         "WHERE idAgendaAtendimento = :id"_s;
 

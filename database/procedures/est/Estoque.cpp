@@ -149,7 +149,8 @@ void exigeOperacaoDoMovimento(db::ProcContext& c, const QVariant& idUsuario, int
     }
     const QString tipo =
             c.scalar(sqlDescricaoDoTipo, {{u"t"_s, idTipoMovimento}}).toString().trimmed();
-    QString oQue = u"%1 (%2)"_s.arg(acao, tipo.isEmpty() ? u"tipo %1"_s.arg(idTipoMovimento) : tipo);
+    QString oQue =
+            u"%1 (%2)"_s.arg(acao, tipo.isEmpty() ? u"tipo %1"_s.arg(idTipoMovimento) : tipo);
     if (!idProduto.isNull())
         oQue += u", produto "_s + (idLoja.isNull() ? descreveProduto(c, idProduto)
                                                    : descreveEstoque(c, idProduto, idLoja));
@@ -173,10 +174,10 @@ int OperacaoEstoqueNegativo(db::ProcContext& c, int idTipoMovimento, const QVari
     return semContagem ? OperacaoNotaFiscal : 0;
 }
 
-QVariant somaEstoque(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja, qint64 quantidade) {
+QVariant somaEstoque(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja,
+                     qint64 quantidade) {
     const auto [linha, depois] = soma(c, idProduto, idLoja, quantidade);
-    if (quantidade < 0 && depois < 0)
-        recusaNegativo(c, linha, depois - quantidade, depois);
+    if (quantidade < 0 && depois < 0) recusaNegativo(c, linha, depois - quantidade, depois);
     return linha;
 }
 
@@ -277,11 +278,14 @@ QVariant entradaPelaNota(db::ProcContext& c, const QVariant& idNota, const QVari
     const db::ResultSet linhas =
             c.exec(sqlLinhasDaNota + c.dialect().forUpdate(), {{u"n"_s, idNota}, {P, idProduto}});
     const db::ResultSet dadosNota = c.exec(sqlCodigoDaNota, {{u"n"_s, idNota}});
-    const QString nota = dadosNota.rowCount() ? dadosNota.cell(0, 0).toString().trimmed() : QString();
+    const QString nota =
+            dadosNota.rowCount() ? dadosNota.cell(0, 0).toString().trimmed() : QString();
     // A note enters the stock of its own shop only: a line received into one
     // shop and then into another would carry the first shop's units away.
-    if (dadosNota.rowCount() && !dadosNota.cell(0, 1).isNull() && dadosNota.cell(0, 1).toLongLong() != idLoja.toLongLong())
-        throw recusa(u"A nota %1 não é da loja %2."_s.arg(nota.isEmpty() ? idNota.toString() : nota, idLoja.toString()));
+    if (dadosNota.rowCount() && !dadosNota.cell(0, 1).isNull() &&
+        dadosNota.cell(0, 1).toLongLong() != idLoja.toLongLong())
+        throw recusa(u"A nota %1 não é da loja %2."_s.arg(nota.isEmpty() ? idNota.toString() : nota,
+                                                          idLoja.toString()));
     if (linhas.rowCount() == 0)
         throw recusa(u"O produto %1 não está no movimento da nota %2."_s.arg(
                 descreveEstoque(c, idProduto, idLoja), nota.isEmpty() ? idNota.toString() : nota));

@@ -25,7 +25,8 @@ struct EfeitoLinha {
 // moment lose nothing. Units taken away never leave the row below zero
 // (refused naming the product and the shop): units allowed below zero go
 // through aplicaLinha, which checks the operation that allows it.
-QVariant somaEstoque(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja, qint64 quantidade);
+QVariant somaEstoque(db::ProcContext& c, const QVariant& idProduto, const QVariant& idLoja,
+                     qint64 quantidade);
 // The same on a stock row named by its key; a row that is gone is left alone.
 void somaNaLinha(db::ProcContext& c, const QVariant& idProdutoLoja, qint64 quantidade);
 
@@ -37,8 +38,8 @@ void somaNaLinha(db::ProcContext& c, const QVariant& idProdutoLoja, qint64 quant
 // changes the stock; a line that would leave the stock below zero is refused,
 // except an exit the product allows it for (see OperacaoEstoqueNegativo),
 // written by a user holding that operation.
-EfeitoLinha aplicaLinha(db::ProcContext& c, const QVariant& idMovimento, const QVariant& idProduto, qint64 qtProduto,
-                        const QVariant& idUsuario = {});
+EfeitoLinha aplicaLinha(db::ProcContext& c, const QVariant& idMovimento, const QVariant& idProduto,
+                        qint64 qtProduto, const QVariant& idUsuario = {});
 
 // The operation under which a line of movement type `idTipoMovimento` may
 // take the stock of `idProduto` below zero, or 0 when nothing allows it: a
@@ -52,7 +53,8 @@ QString descreveEstoque(db::ProcContext& c, const QVariant& idProduto, const QVa
 
 // Refuses, naming the row, a user who holds none of `operacoes`; `acao` says
 // what was refused ("alterar o estoque").
-void exigeOperacao(db::ProcContext& c, const QVariant& idUsuario, std::initializer_list<int> operacoes, const QString& acao,
+void exigeOperacao(db::ProcContext& c, const QVariant& idUsuario,
+                   std::initializer_list<int> operacoes, const QString& acao,
                    const QVariant& idProduto, const QVariant& idLoja);
 
 // The operations under which a movement of `idTipoMovimento` is written,
@@ -64,8 +66,9 @@ QList<int> OperacoesDoMovimento(int idTipoMovimento);
 // Refuses a user who holds none of them (a type without operations always),
 // naming the type and, when given, the product and the shop; `acao` says what
 // was refused ("gravar o movimento").
-void exigeOperacaoDoMovimento(db::ProcContext& c, const QVariant& idUsuario, int idTipoMovimento, const QString& acao,
-                              const QVariant& idProduto = {}, const QVariant& idLoja = {});
+void exigeOperacaoDoMovimento(db::ProcContext& c, const QVariant& idUsuario, int idTipoMovimento,
+                              const QString& acao, const QVariant& idProduto = {},
+                              const QVariant& idLoja = {});
 
 // A quantity of stock in parameter `p`: whole units only. A fraction (or
 // nothing) is refused by name instead of being cut by a conversion below.
@@ -78,18 +81,18 @@ qint64 quantidadeInteira(const db::ProcContext& c, const QString& p);
 // when there is one, else filling the lines in order. Each line keeps the
 // stock row and what it brought in, so removing the movement takes exactly
 // that back. Returns the shop's stock row of the product.
-QVariant entradaPelaNota(db::ProcContext& c, const QVariant& idNota, const QVariant& idProduto, const QVariant& idLoja,
-                         qint64 quantidade);
+QVariant entradaPelaNota(db::ProcContext& c, const QVariant& idNota, const QVariant& idProduto,
+                         const QVariant& idLoja, qint64 quantidade);
 
 // The stock adjustment movement type: its lines set the shop's stock to
 // their quantity and keep the difference.
 constexpr int TipoAcertoEstoque = 4;
 
 // The operations of the stock writers, checked where they write.
-constexpr int OperacaoAlterarEstoque = 100000045;     // corrections by hand ("Alterar Estoque")
-constexpr int OperacaoAlterarEstoqueLote = 100000236; // stock rows of a product in many shops
-constexpr int OperacaoImportacao = 100000018;         // the stock file of the old system
-constexpr int OperacaoFinalizaBalanco = 100000079;    // finishing a count
+constexpr int OperacaoAlterarEstoque = 100000045;        // corrections by hand ("Alterar Estoque")
+constexpr int OperacaoAlterarEstoqueLote = 100000236;    // stock rows of a product in many shops
+constexpr int OperacaoImportacao = 100000018;            // the stock file of the old system
+constexpr int OperacaoFinalizaBalanco = 100000079;       // finishing a count
 constexpr int OperacaoCorrigeEstoqueBalanco = 100000770; // a line's system quantity during a count
 constexpr int OperacaoConfirmaRemessa = 100000040;    // a shop confirming a supplier note's goods
 constexpr int OperacaoVenda = 100000042;              // a sale
@@ -113,8 +116,10 @@ qint64 quantidadeTravada(db::ProcContext& c, const QVariant& idProduto, const QV
 // left out; with none left no movement is written (returns null). Otherwise
 // returns the movement's key; with `idMovimento` the lines go into that
 // movement (of the adjustment type) instead of a new one.
-QVariant ajustaEstoque(db::ProcContext& c, const QVariant& idLoja, const QVariant& idUsuario, const QString& descricao,
-                       const QList<std::pair<QVariant, qint64>>& novasQuantidades, const QVariant& idMovimento = {});
+QVariant ajustaEstoque(db::ProcContext& c, const QVariant& idLoja, const QVariant& idUsuario,
+                       const QString& descricao,
+                       const QList<std::pair<QVariant, qint64>>& novasQuantidades,
+                       const QVariant& idMovimento = {});
 
 // Every write that changes several stock rows in one transaction locks them
 // first, all in one order (their keys), so two such writes wait for each
@@ -128,7 +133,8 @@ void travaEmOrdem(db::ProcContext& c, const QList<std::pair<QVariant, QVariant>>
 void travaEmOrdem(db::Connection& conn, const QList<std::pair<QVariant, QVariant>>& produtosLojas);
 // The same for the products of one shop named by their codes, as files name
 // them; a code of no product is left to the write that refuses it.
-void travaEmOrdemPorCodigo(db::Connection& conn, const QVariant& idLoja, const QStringList& codigos);
+void travaEmOrdemPorCodigo(db::Connection& conn, const QVariant& idLoja,
+                           const QStringList& codigos);
 
 // Undoes what the given lines did to the stock and deletes them. Taking back
 // units a line brought in never leaves the stock below zero: refused, naming

@@ -129,8 +129,7 @@ void SPIestMovimentoProduto(ProcContext& c) {
     c.setRetorno(id);
 }
 
-const QString sqlMovimentosDe =
-        u"SELECT idMovimento, idTipoMovimento FROM estMovimento WHERE "_s;
+const QString sqlMovimentosDe = u"SELECT idMovimento, idTipoMovimento FROM estMovimento WHERE "_s;
 const QString sqlLinhasDosMovimentos = u"SELECT idMovimentoProduto FROM estMovimentoProduto "
                                        "WHERE idMovimento IN "_s;
 const QString sqlExcluiMovimentos = u"DELETE FROM estMovimento WHERE idMovimento IN "_s;

@@ -53,7 +53,8 @@ void SPUestMovimento_TipoMovimento(ProcContext& c) {
             !UsuarioPossuiOperacao(c, quem.toLongLong(), estoque::OperacaoConfirmaRemessa)) {
             estoque::exigeOperacaoDoMovimento(c, quem, atual.cell(0, 0).toInt(),
                                               u"mudar o tipo do movimento"_s);
-            estoque::exigeOperacaoDoMovimento(c, quem, tipo.toInt(), u"mudar o tipo do movimento"_s);
+            estoque::exigeOperacaoDoMovimento(c, quem, tipo.toInt(),
+                                              u"mudar o tipo do movimento"_s);
         }
     }
     const db::ResultSet r =
@@ -85,8 +86,8 @@ void SPIestAlteraEstoqueLoja(ProcContext& c) {
 } // namespace
 
 void registerEstRecebimento() {
-    db::ProcRegistry::add(u"SPUestMovimento_TipoMovimento"_s, {idMovimento, idTipoMovimento, idUsuario},
-                          SPUestMovimento_TipoMovimento);
+    db::ProcRegistry::add(u"SPUestMovimento_TipoMovimento"_s,
+                          {idMovimento, idTipoMovimento, idUsuario}, SPUestMovimento_TipoMovimento);
     db::ProcRegistry::add(u"SPIestAlteraEstoqueLoja"_s,
                           {idProdutoLoja, idProduto, qtAtual, idLoja, idNota, idUsuario},
                           SPIestAlteraEstoqueLoja);

@@ -178,7 +178,8 @@ const QString sqlLeBoleto = u"SELECT dtPago, flPagoParcial, vlLiquido, vlTarifa 
                             "FROM finBoleto WHERE idBoleto = :b"_s;
 const QString sqlBaixaBoleto =
         u"UPDATE finBoleto SET dtPago = :dp, dtCredito = :dc, vlLiquido = :vl, dtTarifa = :dt, "
-        "vlTarifa = :vt, dtProcessamento = ivelo_now(), idUsuarioProcessa = :u, flPagoParcial = :pp "
+        "vlTarifa = :vt, dtProcessamento = ivelo_now(), idUsuarioProcessa = :u, flPagoParcial = "
+        ":pp "
         "WHERE idBoleto = :b"_s;
 
 // The bank's payment of a boleto. The first settles it (@Retorno 1); a

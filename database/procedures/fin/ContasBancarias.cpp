@@ -234,7 +234,8 @@ void SPDfinContaBancariaLoja(ProcContext& c) {
 }
 
 const QString sqlAlteraHomologacao =
-        u"UPDATE finContaBancaria SET flHomologada = :h, flGeraPix = :g, cdTipoChave = :cdTipoChave, "
+        u"UPDATE finContaBancaria SET flHomologada = :h, flGeraPix = :g, cdTipoChave = "
+        u":cdTipoChave, "
         "cdChavePix = :cdChavePix, dsMensagemPix = :dsMensagemPix, dsURLWebServicePIX = "
         ":dsURLWebServicePIX WHERE idContaBancaria = :id"_s;
 

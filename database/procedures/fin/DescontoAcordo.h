@@ -26,7 +26,8 @@ struct RecusaDesconto {
 // holding the operations `possui` answers for. Several caps held: the
 // smallest applies. A negative discount is never accepted (it would raise
 // the total without the surcharge's right).
-RecusaDesconto VerificaDescontoAcordo(Currency desconto, Currency total, const std::function<bool(int)>& possui);
+RecusaDesconto VerificaDescontoAcordo(Currency desconto, Currency total,
+                                      const std::function<bool(int)>& possui);
 
 // Whether an agreement's surcharges (all entries together) may be added on
 // top of what is renegotiated: never negative, only by a holder of

@@ -131,7 +131,8 @@ void SPIfinDuplicata2(ProcContext& c) {
 
 const QString sqlExisteDuplicata = u"SELECT 1 FROM finDuplicata WHERE idDuplicata = :id"_s;
 const QString sqlAlteraDuplicata =
-        u"UPDATE finDuplicata SET idPessoa = :p, idLoja = :l, idVendedor = :v, dsObservacao = :obs, "
+        u"UPDATE finDuplicata SET idPessoa = :p, idLoja = :l, idVendedor = :v, dsObservacao = "
+        u":obs, "
         "dtEmissao = :em, idConvenio = :conv, flMapaVendas = :mapa, idNfe = :nfe "
         "WHERE idDuplicata = :id"_s;
 const QString sqlInsereDuplicataAlteracao =

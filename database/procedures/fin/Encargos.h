@@ -11,15 +11,15 @@
 namespace recebiveis {
 
 struct Encargos {
-    Currency juros;    // interest owed, to the cent
-    Currency desconto; // early-payment discount, to the cent
+    Currency juros;       // interest owed, to the cent
+    Currency desconto;    // early-payment discount, to the cent
     bool vencida = false; // the due date has come (grace days not counted)
 };
 
 // `taxaMensal`: the store's interest in percent a month; `diasCarencia`: its
 // grace days; `prcDesconto`: the instalment's early-payment percentage.
 // Each figure is rounded once, half away from zero.
-Encargos EncargosNaData(Currency vlFatura, const QDateTime& vencimento, Currency prcDesconto, Currency taxaMensal, int diasCarencia,
-                        const QDateTime& quando);
+Encargos EncargosNaData(Currency vlFatura, const QDateTime& vencimento, Currency prcDesconto,
+                        Currency taxaMensal, int diasCarencia, const QDateTime& quando);
 
 } // namespace recebiveis

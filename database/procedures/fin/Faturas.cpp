@@ -58,7 +58,9 @@ QVariant dinheiro(const ProcContext& c, const QString& p) {
 }
 
 Currency valor(const ProcContext& c, const QString& p) { return Currency::fromVariant(c.in(p)); }
-QVariant centavos(const ProcContext& c, const QString& p) { return valor(c, p).roundedToCents().toVariant(); }
+QVariant centavos(const ProcContext& c, const QString& p) {
+    return valor(c, p).roundedToCents().toVariant();
+}
 
 // The owner of an instalment, locked so every posting of one sale or
 // duplicata runs one after the other (and always locks in the same order).
@@ -101,10 +103,10 @@ struct Parcela {
     qint64 idFormaPagamento = 0;
     bool baixaAutomatica = false;
     BoletoPago boleto;
-    qint64 dispensaAberta = 0;      // code of an open request holding it
-    qint64 dispensaAutorizada = 0;  // an authorised request whose settlement is still to be made
+    qint64 dispensaAberta = 0;     // code of an open request holding it
+    qint64 dispensaAutorizada = 0; // an authorised request whose settlement is still to be made
     Currency prcDescontoForma;
-    QDateTime agora;                // the server's clock as the posting reads it
+    QDateTime agora; // the server's clock as the posting reads it
 };
 
 const QString sqlMaiorDescontoDasFormas = u"(SELECT MAX(prcDesconto) FROM finFormaPagamento)"_s;
@@ -119,40 +121,52 @@ const QString sqlDescontoDaForma =
 // (planning the joined form cost several times running it). The store's
 // interest rule is its company parameters (vwParametroLoja's two tables).
 const QString sqlParcela =
-        u"SELECT F.idVenda, F.idDuplicata, F.vlFatura, F.dtVencimento, F.prcDesconto, PE.vlJuros, PE.qtDiasJuros, "
+        u"SELECT F.idVenda, F.idDuplicata, F.vlFatura, F.dtVencimento, F.prcDesconto, PE.vlJuros, "
+        u"PE.qtDiasJuros, "
         "F.idFormaPagamento, "
-        "(SELECT FP.flBaixaAutomatica FROM finFormaPagamento FP WHERE FP.idFormaPagamento = F.idFormaPagamento), %1, "
-        "(SELECT MIN(D.cdDispensa) FROM finFaturaDispensa L INNER JOIN finDispensa D ON D.idDispensa = L.idDispensa "
+        "(SELECT FP.flBaixaAutomatica FROM finFormaPagamento FP WHERE FP.idFormaPagamento = "
+        "F.idFormaPagamento), %1, "
+        "(SELECT MIN(D.cdDispensa) FROM finFaturaDispensa L INNER JOIN finDispensa D ON "
+        "D.idDispensa = L.idDispensa "
         " WHERE L.idFatura = F.idFatura AND D.idStatusDispensa = 1), "
-        "(SELECT MIN(L.idDispensa) FROM finFaturaDispensa L INNER JOIN finDispensa D ON D.idDispensa = L.idDispensa "
+        "(SELECT MIN(L.idDispensa) FROM finFaturaDispensa L INNER JOIN finDispensa D ON "
+        "D.idDispensa = L.idDispensa "
         " WHERE L.idFatura = F.idFatura AND D.idStatusDispensa = 3 AND L.dtBaixa IS NULL), "
         "B.dtPago, B.vlLiquido, ivelo_now() "
         "FROM tbgFatura F "
-        "LEFT JOIN tbgParametrosEmpresaLoja PL ON PL.idLoja = COALESCE((SELECT V.idLoja FROM tbgVenda V "
-        "WHERE V.idVenda = F.idVenda), (SELECT D.idLoja FROM finDuplicata D WHERE D.idDuplicata = F.idDuplicata)) "
+        "LEFT JOIN tbgParametrosEmpresaLoja PL ON PL.idLoja = COALESCE((SELECT V.idLoja FROM "
+        "tbgVenda V "
+        "WHERE V.idVenda = F.idVenda), (SELECT D.idLoja FROM finDuplicata D WHERE D.idDuplicata = "
+        "F.idDuplicata)) "
         "LEFT JOIN tbgParametrosEmpresa PE ON PE.idParametrosEmpresa = PL.idParametroEmpresa "
-        "LEFT JOIN (SELECT dtPago, vlLiquido FROM (SELECT dtPago, vlLiquido FROM finBoleto WHERE idFatura = :f2 "
-        "AND dtPago IS NOT NULL UNION ALL SELECT dtPago, vlLiquido FROM braBoleto WHERE idFatura = :f3 "
+        "LEFT JOIN (SELECT dtPago, vlLiquido FROM (SELECT dtPago, vlLiquido FROM finBoleto WHERE "
+        "idFatura = :f2 "
+        "AND dtPago IS NOT NULL UNION ALL SELECT dtPago, vlLiquido FROM braBoleto WHERE idFatura = "
+        ":f3 "
         "AND dtPago IS NOT NULL) X ORDER BY dtPago DESC%2) B ON 1 = 1 "
         "WHERE F.idFatura = :f"_s;
-const QString sqlDonoDaParcela = u"SELECT idVenda, idDuplicata FROM tbgFatura WHERE idFatura = :f"_s;
+const QString sqlDonoDaParcela =
+        u"SELECT idVenda, idDuplicata FROM tbgFatura WHERE idFatura = :f"_s;
 // The owner found and locked in one statement: a sale's instalment locks its
 // sale, a duplicata's its duplicata (%1 is the engine's row lock).
-const QString sqlTravaDono =
-        u"SELECT F.idVenda, F.idDuplicata, "
-        "(SELECT COUNT(*) FROM (SELECT V.idVenda FROM tbgVenda V WHERE V.idVenda = F.idVenda%1) X), "
-        "(SELECT COUNT(*) FROM (SELECT D.idDuplicata FROM finDuplicata D WHERE D.idDuplicata = F.idDuplicata "
-        "AND COALESCE(F.idVenda, 0) <= 0%1) Y) "
-        "FROM tbgFatura F WHERE F.idFatura = :f"_s;
+const QString sqlTravaDono = u"SELECT F.idVenda, F.idDuplicata, "
+                             "(SELECT COUNT(*) FROM (SELECT V.idVenda FROM tbgVenda V WHERE "
+                             "V.idVenda = F.idVenda%1) X), "
+                             "(SELECT COUNT(*) FROM (SELECT D.idDuplicata FROM finDuplicata D "
+                             "WHERE D.idDuplicata = F.idDuplicata "
+                             "AND COALESCE(F.idVenda, 0) <= 0%1) Y) "
+                             "FROM tbgFatura F WHERE F.idFatura = :f"_s;
 
 // The instalment's values as they stand now (see Parcela).
 Parcela leValoresDaParcela(ProcContext& c, qint64 idFatura) {
     const QVariant forma = chaveOuNula(c, idFormaPagamentoBaixa);
     // Texts built once: the connection keeps each one prepared.
     static const QString comForma = sqlParcela.arg(sqlDescontoDaForma, db::Dialect::limit(1));
-    static const QString semForma = sqlParcela.arg(sqlMaiorDescontoDasFormas, db::Dialect::limit(1));
-    const db::ResultSet r = c.exec(forma.isNull() ? semForma : comForma,
-                                   {{u"f"_s, idFatura}, {u"f2"_s, idFatura}, {u"f3"_s, idFatura}, {u"forma"_s, forma}});
+    static const QString semForma =
+            sqlParcela.arg(sqlMaiorDescontoDasFormas, db::Dialect::limit(1));
+    const db::ResultSet r = c.exec(
+            forma.isNull() ? semForma : comForma,
+            {{u"f"_s, idFatura}, {u"f2"_s, idFatura}, {u"f3"_s, idFatura}, {u"forma"_s, forma}});
     if (r.rowCount() == 0) Recusa(u"Parcela %1 não encontrada."_s.arg(idFatura));
     Parcela out;
     out.dono = Dono{r.cell(0, 0).toLongLong(), r.cell(0, 1).toLongLong()};
@@ -167,7 +181,8 @@ Parcela leValoresDaParcela(ProcContext& c, qint64 idFatura) {
     out.dispensaAberta = r.cell(0, 10).toLongLong();
     out.dispensaAutorizada = r.cell(0, 11).toLongLong();
     if (!r.cell(0, 12).isNull())
-        out.boleto = BoletoPago{true, dataHora(r.cell(0, 12)), Currency::fromVariant(r.cell(0, 13))};
+        out.boleto =
+                BoletoPago{true, dataHora(r.cell(0, 12)), Currency::fromVariant(r.cell(0, 13))};
     out.agora = dataHora(r.cell(0, 14));
     return out;
 }
@@ -180,7 +195,8 @@ Parcela leParcela(ProcContext& c, qint64 idFatura) {
     // (by a statement of their own, which sees what was committed while it
     // waited), so a change committed by whoever held it is what gets checked.
     static const QString trava = sqlTravaDono.arg(c.dialect().forUpdate());
-    if (c.exec(trava, {{u"f"_s, idFatura}}).rowCount() == 0) Recusa(u"Parcela %1 não encontrada."_s.arg(idFatura));
+    if (c.exec(trava, {{u"f"_s, idFatura}}).rowCount() == 0)
+        Recusa(u"Parcela %1 não encontrada."_s.arg(idFatura));
     return leValoresDaParcela(c, idFatura);
 }
 
@@ -228,10 +244,10 @@ qint64 confereValores(ProcContext& c, qint64 idFatura, const Parcela& f) {
             pago.roundedToCents() != f.boleto.vlLiquido.roundedToCents() ||
             quando.date() != f.boleto.dtPago.date() || juros != Currency() ||
             desconto != Currency())
-            Recusa(recusada +
-                   u"o boleto desta parcela foi pago no banco (%1 em %2); ela só é baixada com esse pagamento. "
-                   "Se o pagamento do banco não vale, estorne-o antes."_s.arg(
-                           f.boleto.vlLiquido.toPlainString(), dia(f.boleto.dtPago)));
+            Recusa(recusada + u"o boleto desta parcela foi pago no banco (%1 em %2); ela só é "
+                              u"baixada com esse pagamento. "
+                              "Se o pagamento do banco não vale, estorne-o antes."_s.arg(
+                                      f.boleto.vlLiquido.toPlainString(), dia(f.boleto.dtPago)));
         return 0;
     }
     const QDateTime agora = f.agora;
@@ -254,10 +270,10 @@ qint64 confereValores(ProcContext& c, qint64 idFatura, const Parcela& f) {
                        u"a data do pagamento (%1) é posterior à data do servidor (%2)."_s.arg(
                                dia(quando), dia(agora)));
             if (!UsuarioPossuiOperacao(c, usuarioDoLogin(c), OpBaixaRetroativa))
-                Recusa(recusada +
-                       u"a data do pagamento (%1) difere da data do servidor (%2); uma baixa retroativa exige a "
-                       "operação %3."_s.arg(dia(quando), dia(agora))
-                               .arg(OpBaixaRetroativa));
+                Recusa(recusada + u"a data do pagamento (%1) difere da data do servidor (%2); uma "
+                                  u"baixa retroativa exige a "
+                                  "operação %3."_s.arg(dia(quando), dia(agora))
+                                          .arg(OpBaixaRetroativa));
         }
     }
 
@@ -368,7 +384,7 @@ qint64 InsereFatura(ProcContext& c, qint64 idAcordo) {
     const bool servidor = c.conn.engine() == db::Engine::Postgres;
     if (!servidor && c.exec(venda > 0 ? sqlDonoVenda : sqlDonoDuplicata, v).rowCount() == 0)
         return -1;
-    const db::ResultSet r = c.exec(!servidor     ? sqlInsereFatura
+    const db::ResultSet r = c.exec(!servidor   ? sqlInsereFatura
                                    : venda > 0 ? sqlInsereFaturaSeVenda
                                                : sqlInsereFaturaSeDuplicata,
                                    v);
@@ -385,7 +401,8 @@ void SPItbgFatura(ProcContext& c) { c.setRetorno(InsereFatura(c, 0)); }
 const QString sqlBaixaParcela =
         u"UPDATE tbgFatura SET idFormaPagamentoBaixa = :forma, dtPago = :dt, vlJuros = :juros, "
         "vlDesconto = :desc, vlPago = :pago, cdAutorizacaoMaquineta = :aut, idUsuario = :usuario, "
-        "idLojaBaixa = :loja, idUnidadeBaixa = :unidade, cdNSUMaquineta = :nsu, dtRegistroBaixa = ivelo_now() "
+        "idLojaBaixa = :loja, idUnidadeBaixa = :unidade, cdNSUMaquineta = :nsu, dtRegistroBaixa = "
+        "ivelo_now() "
         "WHERE idFatura = :id AND vlPago IS NULL AND flExcluida = 0"_s;
 const QString sqlBaixaDaDispensa =
         u"UPDATE finFaturaDispensa SET dtBaixa = ivelo_now() WHERE idDispensa = :d AND idFatura = :f"_s;
@@ -409,7 +426,8 @@ void SPUtbgFatura(ProcContext& c) {
                     {u"dt"_s, c.in(dtPago)},
                     // Stored to the cent they were checked at, never with the
                     // caller's fractions of a cent.
-                    {u"juros"_s, valor(c, vlJuros) == Currency() ? QVariant() : centavos(c, vlJuros)},
+                    {u"juros"_s,
+                     valor(c, vlJuros) == Currency() ? QVariant() : centavos(c, vlJuros)},
                     {u"desc"_s,
                      valor(c, vlDesconto) == Currency() ? QVariant() : centavos(c, vlDesconto)},
                     {u"pago"_s, centavos(c, vlPago)},
@@ -417,8 +435,8 @@ void SPUtbgFatura(ProcContext& c) {
                     {u"usuario"_s, chaveOuNula(c, pIdUsuario)},
                     {u"loja"_s, chaveOuNula(c, idLojaBaixa)},
                     {u"unidade"_s, chaveOuNula(c, idUnidadeBaixa)},
-                    {u"nsu"_s, texto(c, cdNSU).isEmpty() ? QVariant()
-                                                         : QVariant(texto(c, cdNSU).left(50))}})
+                    {u"nsu"_s,
+                     texto(c, cdNSU).isEmpty() ? QVariant() : QVariant(texto(c, cdNSU).left(50))}})
                     .rowsAffected;
     if (n != 1)
         Recusa(u"A parcela %1 não está mais em aberto: já foi paga ou substituída por acordo. "
@@ -428,9 +446,8 @@ void SPUtbgFatura(ProcContext& c) {
     c.setRetorno(1);
 }
 
-const QString sqlInserePagamento =
-        u"INSERT INTO finPagamento (idUsuario, vlRecebido, dtRegistro) "
-        "VALUES (:u, :v, ivelo_now()) RETURNING idPagamento"_s;
+const QString sqlInserePagamento = u"INSERT INTO finPagamento (idUsuario, vlRecebido, dtRegistro) "
+                                   "VALUES (:u, :v, ivelo_now()) RETURNING idPagamento"_s;
 
 // One payment received with several methods: its header...
 void SPIfinPagamento(ProcContext& c) {
@@ -445,8 +462,7 @@ void SPIfinPagamento(ProcContext& c) {
 }
 
 const QString sqlExistePagamento = u"SELECT 1 FROM finPagamento WHERE idPagamento = :id"_s;
-const QString sqlExisteForma =
-        u"SELECT 1 FROM finFormaPagamento WHERE idFormaPagamento = :id"_s;
+const QString sqlExisteForma = u"SELECT 1 FROM finFormaPagamento WHERE idFormaPagamento = :id"_s;
 const QString sqlInserePagamentoForma =
         u"INSERT INTO finPagamentoFormaPagamento (idPagamento, idFormaPagamento, vlPagamento, "
         "cdAutorizacao, cdNSU) VALUES (:p, :f, :v, :a, :n) RETURNING idPagamentoFormaPagamento"_s;
@@ -476,9 +492,9 @@ const QString sqlRecebidoNoPagamento =
 const QString sqlInserePagamentoFatura =
         u"INSERT INTO finPagamentoFatura (idPagamento, idFatura) VALUES (:p, :f) "
         "RETURNING idFaturaPagamento"_s;
-const QString sqlSomaDasParcelasDoPagamento =
-        u"SELECT SUM(F.vlPago) FROM finPagamentoFatura L INNER JOIN tbgFatura F ON F.idFatura = L.idFatura "
-        "WHERE L.idPagamento = :p"_s;
+const QString sqlSomaDasParcelasDoPagamento = u"SELECT SUM(F.vlPago) FROM finPagamentoFatura L "
+                                              u"INNER JOIN tbgFatura F ON F.idFatura = L.idFatura "
+                                              "WHERE L.idPagamento = :p"_s;
 
 // ...and each instalment it settled: posted already without a method of
 // its own, and never more than the payment received.
@@ -500,9 +516,8 @@ void SPIfinPagamentoFatura(ProcContext& c) {
     c.setRetorno(id);
 }
 
-const QString sqlMudaVencimento =
-        u"UPDATE tbgFatura SET dtVencimento = :dt "
-        "WHERE idFatura = :id AND vlPago IS NULL AND flExcluida = 0"_s;
+const QString sqlMudaVencimento = u"UPDATE tbgFatura SET dtVencimento = :dt "
+                                  "WHERE idFatura = :id AND vlPago IS NULL AND flExcluida = 0"_s;
 
 // Moves the due date of an open instalment; 1 on success, -1 otherwise.
 void SPUtbgFatura_Vencimento(ProcContext& c) {
@@ -511,9 +526,9 @@ void SPUtbgFatura_Vencimento(ProcContext& c) {
         return;
     }
     AtuaComo(c, c.inText(pLogin));
-    const qint64 n =
-            c.exec(sqlMudaVencimento, {{u"id"_s, chave(c, pIdFatura)}, {u"dt"_s, c.in(dtVencimento)}})
-                    .rowsAffected;
+    const qint64 n = c.exec(sqlMudaVencimento,
+                            {{u"id"_s, chave(c, pIdFatura)}, {u"dt"_s, c.in(dtVencimento)}})
+                             .rowsAffected;
     c.setRetorno(n == 1 ? 1 : -1);
 }
 
@@ -521,9 +536,8 @@ const QString sqlAcordoVigente =
         u"SELECT MAX(A.idAcordo) FROM finAcordo A "
         "INNER JOIN finStatusAcordo S ON S.idStatusAcordo = A.idStatusAcordo "
         "WHERE S.flCancelado = 0 AND (A.idVenda = :v OR A.idDuplicata = :d)"_s;
-const QString sqlExcluiParcela =
-        u"UPDATE tbgFatura SET flExcluida = 1, idAcordoExclusao = :a "
-        "WHERE idFatura = :id AND vlPago IS NULL AND flExcluida = 0"_s;
+const QString sqlExcluiParcela = u"UPDATE tbgFatura SET flExcluida = 1, idAcordoExclusao = :a "
+                                 "WHERE idFatura = :id AND vlPago IS NULL AND flExcluida = 0"_s;
 
 // Marks an open instalment as replaced by the sale's or duplicata's
 // newest standing agreement (the one being saved); 1 or -1.

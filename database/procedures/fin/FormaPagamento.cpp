@@ -134,7 +134,8 @@ void SPIfinFormaPagamento2(ProcContext& c) {
 }
 
 const QString sqlAlteraFormaPagamento =
-        u"UPDATE finFormaPagamento SET dsFormaPagamento = :ds, idTipoVenda = :tv, idTipoForma = :tf, "
+        u"UPDATE finFormaPagamento SET dsFormaPagamento = :ds, idTipoVenda = :tv, idTipoForma = "
+        u":tf, "
         "idRede = :rede, idBandeira = :band, flEmiteCarne = :carne, flCobraJuros = :juros, "
         "flDesativada = :des, nnImagem = COALESCE(:img, nnImagem), prcDesconto = :prc, flTaxa = "
         ":taxa, flBaixa = :baixa, flContabilizaCaixa = :caixa, flBaixaAutomatica = :auto, "

@@ -32,8 +32,6 @@ namespace database {
 // Inserts the instalment the creation parameters describe (SPItbgFatura's);
 // `idAcordo` > 0 marks it as created by that agreement. The new key, or -1.
 qint64 InsereFatura(db::ProcContext& c, qint64 idAcordo);
-}
+} // namespace database
 
-namespace database::recebiveis {
-
-} // namespace database::recebiveis
+namespace database::recebiveis {} // namespace database::recebiveis

@@ -63,8 +63,10 @@ void SPIfisCupomFiscal_IMPORTACAO(ProcContext& c) {
     }
     const QVariant quando =
             c.isNull(dtEvento) ? c.scalar(sqlAgora + c.dialect().now()) : c.in(dtEvento);
-    const db::Params v{{u"n"_s, numero}, {u"k"_s, k},
-                       {u"v"_s, venda},  {u"u"_s, chaveOuNula(c, idUsuario)},
+    const db::Params v{{u"n"_s, numero},
+                       {u"k"_s, k},
+                       {u"v"_s, venda},
+                       {u"u"_s, chaveOuNula(c, idUsuario)},
                        {u"d"_s, quando}};
     const qint64 id = c.exec(sqlInsereCupom, v).cell(0, 0).toLongLong();
     c.exec(sqlInsereEventoEmitido, v, {{u"c"_s, id}});

@@ -63,7 +63,8 @@ const QString sqlAlteraSituacao =
         u"UPDATE fisNotaFiscalEletronica SET cdNFE = COALESCE(:cd, cdNFE), chNFE = COALESCE(:ch, "
         "chNFE), cdSerie = COALESCE(:se, cdSerie), dtEmissao = COALESCE(:de, dtEmissao), "
         "dtAutorizacao = COALESCE(:da, dtAutorizacao), dtCancelamento = COALESCE(:dc, "
-        "dtCancelamento), nmSituacaoNFe = COALESCE(:st, nmSituacaoNFe), idSituacaoNFe = COALESCE(:si, "
+        "dtCancelamento), nmSituacaoNFe = COALESCE(:st, nmSituacaoNFe), idSituacaoNFe = "
+        "COALESCE(:si, "
         "idSituacaoNFe), dsSituacao = COALESCE(:ds, dsSituacao), nnLote = COALESCE(:lo, "
         "nnLote), dsIDNota = COALESCE(:n, dsIDNota) WHERE idNFe = :id"_s;
 

@@ -162,8 +162,9 @@ void SPIfisNotaFiscal(ProcContext& c) {
     // that allows it, held by the user it names: the flag alone proves nothing.
     if (!c.in(flCadeiaVerificada).isNull() && flag(c, flCadeiaVerificada) == 0 &&
         !UsuarioPossuiOperacao(c, chave(c, idUsuarioCadeia), OpImportarSemCadeia))
-        throw db::Recusa(u"A NF-e sem cadeia do assinante verificada só é registrada por um usuário com a operação %1."_s
-                                 .arg(OpImportarSemCadeia));
+        throw db::Recusa(
+                u"A NF-e sem cadeia do assinante verificada só é registrada por um usuário com a operação %1."_s
+                        .arg(OpImportarSemCadeia));
     const db::ResultSet r = c.exec(
             sqlInsereNota,
             {{u"st"_s, chaveOuNula(c, idStatus)},
@@ -257,13 +258,13 @@ void SPIestFornecedorLogradouro(ProcContext& c) {
         return;
     }
     const QVariant rua = logradouro(c);
-    const db::ResultSet p = c.exec(
-            sqlInserePessoaFornecedor.arg(c.dialect().nextValue(u"SQ_cdPessoa"_s)),
-            {{u"nm"_s, fantasia.left(200)},
-             {u"fone"_s, apenasDigitos(texto(c, cdTelefoneFixo)).toString().left(14)},
-             {u"log"_s, rua},
-             {u"nn"_s, texto(c, nnEndereco).left(10)},
-             {u"compl"_s, textoOuNulo(c, dsComplemento)}});
+    const db::ResultSet p =
+            c.exec(sqlInserePessoaFornecedor.arg(c.dialect().nextValue(u"SQ_cdPessoa"_s)),
+                   {{u"nm"_s, fantasia.left(200)},
+                    {u"fone"_s, apenasDigitos(texto(c, cdTelefoneFixo)).toString().left(14)},
+                    {u"log"_s, rua},
+                    {u"nn"_s, texto(c, nnEndereco).left(10)},
+                    {u"compl"_s, textoOuNulo(c, dsComplemento)}});
     const qint64 pessoa = p.cell(0, 0).toLongLong();
     c.exec(sqlInserePessoaJuridica,
            {{u"p"_s, pessoa},
@@ -337,22 +338,21 @@ const QString sqlInsereTributacao =
         ":aicms, :icms, :bc, :custo) RETURNING idTributacaoProduto"_s;
 
 void SPItbgTributacaoProduto(ProcContext& c) {
-    const db::ResultSet r = c.exec(sqlInsereTributacao,
-                                   {{u"p"_s, c.in(idProduto)},
-                                    {u"n"_s, chaveOuNula(c, idNota)},
-                                    {u"q"_s, quantidadeInteira(c, qtProduto)},
-                                    {u"cst"_s, textoOuNulo(c, cdSituacao)},
-                                    {u"orig"_s, textoOuNulo(c, cdOrigem)},
-                                    {u"un"_s, textoOuNulo(c, sgUnidade)},
-                                    {u"ncm"_s, textoOuNulo(c, NCM)},
-                                    {u"bruto"_s, unitario(c, vlBruto)},
-                                    {u"desc"_s, valor(c, vlDesconto)},
-                                    {u"aipi"_s, valor(c, aliqIPI)},
-                                    {u"ipi"_s, valor(c, vlIPI)},
-                                    {u"aicms"_s, valor(c, aliqICMS)},
-                                    {u"icms"_s, valor(c, vlICMS)},
-                                    {u"bc"_s, valor(c, vlBcICMS)},
-                                    {u"custo"_s, unitario(c, vlCustoNota)}});
+    const db::ResultSet r = c.exec(sqlInsereTributacao, {{u"p"_s, c.in(idProduto)},
+                                                         {u"n"_s, chaveOuNula(c, idNota)},
+                                                         {u"q"_s, quantidadeInteira(c, qtProduto)},
+                                                         {u"cst"_s, textoOuNulo(c, cdSituacao)},
+                                                         {u"orig"_s, textoOuNulo(c, cdOrigem)},
+                                                         {u"un"_s, textoOuNulo(c, sgUnidade)},
+                                                         {u"ncm"_s, textoOuNulo(c, NCM)},
+                                                         {u"bruto"_s, unitario(c, vlBruto)},
+                                                         {u"desc"_s, valor(c, vlDesconto)},
+                                                         {u"aipi"_s, valor(c, aliqIPI)},
+                                                         {u"ipi"_s, valor(c, vlIPI)},
+                                                         {u"aicms"_s, valor(c, aliqICMS)},
+                                                         {u"icms"_s, valor(c, vlICMS)},
+                                                         {u"bc"_s, valor(c, vlBcICMS)},
+                                                         {u"custo"_s, unitario(c, vlCustoNota)}});
     const qint64 id = r.cell(0, 0).toLongLong();
     c.out(idTributacaoProduto, id);
     c.setRetorno(id);
@@ -366,8 +366,8 @@ void SPIestAlteraEstoqueImportacao(ProcContext& c) {
     estoque::exigeOperacao(c, chaveOuNula(c, idUsuario), {estoque::OperacaoImportacaoNota},
                            u"dar entrada da nota no estoque"_s, c.in(idProduto), c.in(idLoja));
     const qint64 quantidade = quantidadeInteira(c, qtAtual);
-    const QVariant linhaEstoque = estoque::entradaPelaNota(c, c.in(idNota), c.in(idProduto),
-                                                           c.in(idLoja), quantidade);
+    const QVariant linhaEstoque =
+            estoque::entradaPelaNota(c, c.in(idNota), c.in(idProduto), c.in(idLoja), quantidade);
     c.out(idProdutoLoja, linhaEstoque);
     c.setRetorno(linhaEstoque);
 }
@@ -382,10 +382,10 @@ void registerFisNotaFornecedor() {
                            idUsuarioCadeia},
                           SPIfisNotaFiscal);
     db::ProcRegistry::add(u"SPDfisNotaFiscal"_s, {idNota, idUsuario}, SPDfisNotaFiscal);
-    db::ProcRegistry::add(u"SPIfisHistoricoNotaFiscal"_s,
-                          {idHistorico, idNota, idTipoHistorico, idUsuario, dtRegistro,
-                           dsHistorico},
-                          SPIfisHistoricoNotaFiscal);
+    db::ProcRegistry::add(
+            u"SPIfisHistoricoNotaFiscal"_s,
+            {idHistorico, idNota, idTipoHistorico, idUsuario, dtRegistro, dsHistorico},
+            SPIfisHistoricoNotaFiscal);
     db::ProcRegistry::add(u"SPIestFornecedorLogradouro"_s,
                           {idFornecedor, idPessoa, nmPessoa, nmRazaoSocial, cdCNPJ, cdCidade,
                            nmLogradouro, cdCEP, nmBairro, nnEndereco, dsComplemento, nnIE, nnIM,

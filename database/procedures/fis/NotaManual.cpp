@@ -165,7 +165,8 @@ const QString sqlLojaDoMovimento = u"SELECT idLoja, idTipoMovimento FROM estMovi
                                    "WHERE idMovimento = :m AND idNota = :n"_s;
 const QString sqlAlteraNota =
         u"UPDATE fisNotaFiscal SET idEmitente = :em, idLoja = :loja, dtEmissao = :emissao, "
-        "dtRegistro = COALESCE(:registro, dtRegistro), cdNota = :cd, cdSerie = :serie, chNota = :ch, "
+        "dtRegistro = COALESCE(:registro, dtRegistro), cdNota = :cd, cdSerie = :serie, chNota = "
+        ":ch, "
         "dsInfAdicionais = :inf, vlFrete = :frete, vlSeguro = :seguro, vlDesconto = :desc, "
         "vlOutrosCustos = :outros, vlTotalNota = :total WHERE idNota = :n AND flManual = 1"_s;
 const QString sqlAlteraMovimento =

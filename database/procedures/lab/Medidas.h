@@ -14,7 +14,8 @@ inline std::optional<qint64> LeMedida(const QString& typed) {
     const QString t = typed.trimmed();
     int i = 0;
     bool negativo = false;
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) negativo = t[i++] == QLatin1Char('-');
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+        negativo = t[i++] == QLatin1Char('-');
     qint64 inteiro = 0;
     int digitos = 0;
     for (; i < t.size() && t[i].isDigit() && t[i].unicode() < 128; ++i, ++digitos) {
@@ -40,9 +41,9 @@ inline std::optional<qint64> LeMedida(const QString& typed) {
 inline QString TextoMedida(qint64 centesimos) {
     const qint64 a = centesimos < 0 ? -centesimos : centesimos;
     return QStringLiteral("%1%2,%3")
-        .arg(centesimos < 0 ? QStringLiteral("-") : QString())
-        .arg(a / 100)
-        .arg(a % 100, 2, 10, QLatin1Char('0'));
+            .arg(centesimos < 0 ? QStringLiteral("-") : QString())
+            .arg(a / 100)
+            .arg(a % 100, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace lab

@@ -164,17 +164,15 @@ void SPIfisAliquotaICMS(ProcContext& c) {
         c.setRetorno(-1);
         return;
     }
-    const QVariant repetida = c.scalar(
-            sqlAliquotaRepetida, {{u"o"_s, origem}, {u"d"_s, destino}, {u"m"_s, mercadoria}});
+    const QVariant repetida = c.scalar(sqlAliquotaRepetida,
+                                       {{u"o"_s, origem}, {u"d"_s, destino}, {u"m"_s, mercadoria}});
     if (!repetida.isNull()) {
         c.setRetorno(-1);
         return;
     }
-    const qint64 id = insere(c, sqlInsereAliquota,
-                             {{u"o"_s, origem},
-                              {u"d"_s, destino},
-                              {u"m"_s, mercadoria},
-                              {u"a"_s, c.in(aliqICMS)}});
+    const qint64 id = insere(
+            c, sqlInsereAliquota,
+            {{u"o"_s, origem}, {u"d"_s, destino}, {u"m"_s, mercadoria}, {u"a"_s, c.in(aliqICMS)}});
     c.out(idAliquotaICMS, id);
     c.setRetorno(id);
 }
@@ -182,8 +180,7 @@ void SPIfisAliquotaICMS(ProcContext& c) {
 const QString sqlExcluiAliquota = u"DELETE FROM fisAliquotaICMS WHERE idAliquotaICMS = :id"_s;
 
 void SPDfisAliquotaICMS(ProcContext& c) {
-    const qint64 n =
-            c.exec(sqlExcluiAliquota, {{u"id"_s, chave(c, idAliquotaICMS)}}).rowsAffected;
+    const qint64 n = c.exec(sqlExcluiAliquota, {{u"id"_s, chave(c, idAliquotaICMS)}}).rowsAffected;
     c.setRetorno(n == 1 ? c.in(idAliquotaICMS) : QVariant(-1));
 }
 
@@ -296,8 +293,7 @@ void SPUtbgLogradouro(ProcContext& c) {
         c.setRetorno(-1);
         return;
     }
-    c.exec(sqlAlteraLogradouro,
-           {{u"n"_s, nome}, {u"cep"_s, textoOuNulo(c, cdCEP)}, {u"id"_s, id}});
+    c.exec(sqlAlteraLogradouro, {{u"n"_s, nome}, {u"cep"_s, textoOuNulo(c, cdCEP)}, {u"id"_s, id}});
     c.setRetorno(id);
 }
 
@@ -329,9 +325,9 @@ const QString sqlCriaCidade = u"INSERT INTO tbgCidade (nmCidade, idEstado, flHom
                               "VALUES (:nome, :pai, 0) RETURNING idCidade"_s;
 const QString sqlCodigoDoServico =
         u"UPDATE tbgCidade SET cdCidade = :c WHERE idCidade = :id AND cdCidade IS NULL"_s;
-const QString sqlBairroPorNome =
-        u"SELECT id FROM (SELECT idBairro AS id, nmBairro AS nome, idCidade AS pai FROM tbgBairro) X "
-        "WHERE pai = :pai"_s;
+const QString sqlBairroPorNome = u"SELECT id FROM (SELECT idBairro AS id, nmBairro AS nome, "
+                                 u"idCidade AS pai FROM tbgBairro) X "
+                                 "WHERE pai = :pai"_s;
 const QString sqlCriaBairro =
         u"INSERT INTO tbgBairro (nmBairro, idCidade) VALUES (:nome, :pai) RETURNING idBairro"_s;
 const QString sqlLogradouroPorNome =
@@ -344,7 +340,8 @@ const QString sqlCepDoServico = u"UPDATE tbgLogradouro SET cdCEP = :cep "
 // municipality by the CEP); failing that, the official list by name.
 qint64 cidadeDoServico(ProcContext& c, qint64 estado, const QString& cidade) {
     QVariant codigoCidade;
-    const qint64 idCid = achaOuCria(c, sqlCidadePorNome, sqlCriaCidade, estado, cidade, &codigoCidade);
+    const qint64 idCid =
+            achaOuCria(c, sqlCidadePorNome, sqlCriaCidade, estado, cidade, &codigoCidade);
     if (codigoCidade.isNull()) {
         if (const qint64 ibge = chave(c, cdCidade);
             ibge >= 1000000 && ibge <= 5399999 && ibge / 100000 == estado)
@@ -442,8 +439,7 @@ void registerTbgEndereco() {
                           SPItbgLogradouroAPi);
     db::ProcRegistry::add(u"SPUCorrigeCidade"_s, {idCidadeNova, idCidadeAnterior},
                           SPUCorrigeCidade);
-    db::ProcRegistry::add(u"SPUCorrigeBairro"_s, {idBairroNovo, idBairroAntigo},
-                          SPUCorrigeBairro);
+    db::ProcRegistry::add(u"SPUCorrigeBairro"_s, {idBairroNovo, idBairroAntigo}, SPUCorrigeBairro);
     db::ProcRegistry::add(u"SPUCorrigeLogradouro"_s, {idLogradouroNovo, idLogradouroAntigo},
                           SPUCorrigeLogradouro);
 }

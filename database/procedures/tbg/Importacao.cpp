@@ -115,12 +115,12 @@ const QString sqlPessoaDoCodigo =
         "(SELECT nmRazaoSocial FROM tbgPessoaJuridica J WHERE J.idPessoa = P.idPessoa), "
         "(SELECT cdCNPJ FROM tbgPessoaJuridica J WHERE J.idPessoa = P.idPessoa) "
         "FROM tbgPessoa P WHERE P.cdPessoa = :cd"_s;
-const QString sqlPessoaFisicaDoDocumento =
-        u"SELECT MIN(P.idPessoa) FROM tbgPessoa P JOIN tbgPessoaFisica S ON S.idPessoa = P.idPessoa "
-        "AND S.cdCPF = :doc"_s;
-const QString sqlPessoaJuridicaDoDocumento =
-        u"SELECT MIN(P.idPessoa) FROM tbgPessoa P JOIN tbgPessoaJuridica S ON S.idPessoa = P.idPessoa "
-        "AND S.cdCNPJ = :doc"_s;
+const QString sqlPessoaFisicaDoDocumento = u"SELECT MIN(P.idPessoa) FROM tbgPessoa P JOIN "
+                                           u"tbgPessoaFisica S ON S.idPessoa = P.idPessoa "
+                                           "AND S.cdCPF = :doc"_s;
+const QString sqlPessoaJuridicaDoDocumento = u"SELECT MIN(P.idPessoa) FROM tbgPessoa P JOIN "
+                                             u"tbgPessoaJuridica S ON S.idPessoa = P.idPessoa "
+                                             "AND S.cdCNPJ = :doc"_s;
 
 // The person this customer already is: by the old system's code, else by its
 // document. A code held by a person with another name and document is
@@ -142,26 +142,25 @@ qint64 pessoaExistente(ProcContext& c, bool fisica, const QVariant& codigo, cons
         return r.cell(0, 0).toLongLong();
     }
     if (documento.isEmpty()) return 0;
-    const QVariant id =
-            c.scalar(fisica ? sqlPessoaFisicaDoDocumento : sqlPessoaJuridicaDoDocumento,
-                     {{u"doc"_s, documento}});
+    const QVariant id = c.scalar(fisica ? sqlPessoaFisicaDoDocumento : sqlPessoaJuridicaDoDocumento,
+                                 {{u"doc"_s, documento}});
     return id.isNull() ? 0 : id.toLongLong();
 }
 
 // Control characters would reach names, cities and streets made from them.
 void recusaCaracteresDeControle(const ProcContext& c) {
-    for (const QString& p : {nmRazaoSocial, nmFantasia, cdRG, cdCEP, dsLogradouro, nnEndereco,
-                             dsComplemento, nmBairro, nmCidade, sgEstado, cdTelefoneC1,
-                             cdTelefoneC2})
+    for (const QString& p :
+         {nmRazaoSocial, nmFantasia, cdRG, cdCEP, dsLogradouro, nnEndereco, dsComplemento, nmBairro,
+          nmCidade, sgEstado, cdTelefoneC1, cdTelefoneC2})
         for (QChar ch : c.inText(p))
             if (ch.category() == QChar::Other_Control)
                 recusaImportacao(u"Caractere de controle (código %1) em %2."_s.arg(ch.unicode())
                                          .arg(p.mid(1)));
 }
 
-const QString sqlPessoaDaChave =
-        u"SELECT K.idRegistro FROM tbgImportacaoChave K JOIN tbgPessoa P ON P.idPessoa = K.idRegistro "
-        "WHERE K.tpImportacao = 'CLIENTE' AND K.dsChave = :ch"_s;
+const QString sqlPessoaDaChave = u"SELECT K.idRegistro FROM tbgImportacaoChave K JOIN tbgPessoa P "
+                                 u"ON P.idPessoa = K.idRegistro "
+                                 "WHERE K.tpImportacao = 'CLIENTE' AND K.dsChave = :ch"_s;
 const QString sqlAlteraPessoa = u"UPDATE tbgPessoa SET nmPessoa = :nm, cdTelefoneC1 = :c1, "
                                 "cdTelefoneC2 = :c2%1 WHERE idPessoa = :id"_s;
 const QString sqlAlteraEnderecoDaPessoa =
@@ -262,7 +261,8 @@ const QString sqlReferenciasDaDuplicata =
         "(SELECT 1 FROM tbgLoja WHERE idLoja = :l), "
         "(SELECT 1 FROM finDuplicata WHERE cdDuplicata = :cd)"_s;
 const QString sqlInsereDuplicata =
-        u"INSERT INTO finDuplicata (cdDuplicata, dtRegistro, dtEmissao, idPessoa, idLoja, idVendedor, "
+        u"INSERT INTO finDuplicata (cdDuplicata, dtRegistro, dtEmissao, idPessoa, idLoja, "
+        u"idVendedor, "
         "dsObservacao, idUsuario) VALUES (:cd, ivelo_now(), :em, :p, :l, :v, :obs, :u) RETURNING idDuplicata"_s;
 
 // A duplicata of the old receivables for the customer whose code the
@@ -276,9 +276,9 @@ void SPIfinDuplicata_IMPORTACAO(ProcContext& c) {
     };
     const qint64 codigo = chave(c, cdDuplicata);
     const QVariant loja = chaveOuNula(c, idLoja);
-    const db::ResultSet r = c.exec(sqlReferenciasDaDuplicata, {{u"p"_s, chave(c, cdPessoa)},
-                                                               {u"l"_s, loja},
-                                                               {u"cd"_s, codigo}});
+    const db::ResultSet r =
+            c.exec(sqlReferenciasDaDuplicata,
+                   {{u"p"_s, chave(c, cdPessoa)}, {u"l"_s, loja}, {u"cd"_s, codigo}});
     const QVariant pessoa = r.cell(0, 0);
     if (pessoa.isNull()) return refusa(u"cliente não cadastrado"_s);
     if (codigo <= 0) return refusa(u"duplicata sem código"_s);
@@ -356,7 +356,8 @@ QVariant fiscalPorCodigo(ProcContext& c, const QList<std::pair<QVariant, QString
 }
 
 const QString sqlInsereProduto =
-        u"INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, idGrupo, idMaterial, idStatus, "
+        u"INSERT INTO tbgProduto (cdProduto, dsProduto, cdReferencia, idGrupo, idMaterial, "
+        u"idStatus, "
         "vlVenda, vlCusto, idOrigemMercadoria, idSituacaoTributaria, flSemContagem) "
         "VALUES (:cd, :ds, :ref, :g, :m, 1, :vv, :vc, :o, :s, 0) RETURNING idProduto"_s;
 
@@ -378,17 +379,16 @@ void SPItbgProduto_IMPORTACAO(ProcContext& c) {
         return;
     }
     const QVariant idMaterial = materialPorNome(c, material, ref.material);
-    const qint64 id =
-            novaChave(c, sqlInsereProduto,
-                      {{u"cd"_s, codigo},
-                       {u"ds"_s, nome.left(150)},
-                       {u"ref"_s, texto(c, cdReferencia).left(100)},
-                       {u"g"_s, chaveOuNula(c, idGrupo)},
-                       {u"m"_s, idMaterial},
-                       {u"vv"_s, Currency::fromVariant(c.in(vlVenda)).toVariant()},
-                       {u"vc"_s, Currency::fromVariant(c.in(vlCusto)).toVariant()},
-                       {u"o"_s, fiscalPorCodigo(c, ref.origens, Origem)},
-                       {u"s"_s, fiscalPorCodigo(c, ref.situacoes, Situacao)}});
+    const qint64 id = novaChave(c, sqlInsereProduto,
+                                {{u"cd"_s, codigo},
+                                 {u"ds"_s, nome.left(150)},
+                                 {u"ref"_s, texto(c, cdReferencia).left(100)},
+                                 {u"g"_s, chaveOuNula(c, idGrupo)},
+                                 {u"m"_s, idMaterial},
+                                 {u"vv"_s, Currency::fromVariant(c.in(vlVenda)).toVariant()},
+                                 {u"vc"_s, Currency::fromVariant(c.in(vlCusto)).toVariant()},
+                                 {u"o"_s, fiscalPorCodigo(c, ref.origens, Origem)},
+                                 {u"s"_s, fiscalPorCodigo(c, ref.situacoes, Situacao)}});
     c.out(idProduto, id);
     c.setRetorno(id);
 }
@@ -466,16 +466,16 @@ const QString sqlProdutoDaReferencia =
 // sent); an unknown product is an error, so the caller's movement rolls back.
 void SPIestMovimentoProduto2(ProcContext& c) {
     const QString codigo = texto(c, cdProduto);
-    const QVariant produto =
-            !codigo.isEmpty() ? produtoPorCodigo(c, codigo)
-                              : c.scalar(sqlProdutoDaReferencia, {{u"r"_s, texto(c, cdReferencia)}});
+    const QVariant produto = !codigo.isEmpty() ? produtoPorCodigo(c, codigo)
+                                               : c.scalar(sqlProdutoDaReferencia,
+                                                          {{u"r"_s, texto(c, cdReferencia)}});
     if (produto.isNull())
         recusaImportacao(u"Produto %1 não cadastrado."_s.arg(
                 codigo.isEmpty() ? texto(c, cdReferencia) : codigo));
     const qint64 qt = c.inInt(qtProduto);
     if (qt < 0 || qt > estoque::QuantidadeMaxima)
-        recusaImportacao(u"Quantidade %1 fora do aceito (0 a %2)."_s.arg(qt).arg(
-                estoque::QuantidadeMaxima));
+        recusaImportacao(
+                u"Quantidade %1 fora do aceito (0 a %2)."_s.arg(qt).arg(estoque::QuantidadeMaxima));
     db::StoredProc sp(&c.conn, u"SPIestMovimentoProduto"_s);
     sp.ParamByName(idMovimentoProduto).Value = QVariant();
     sp.ParamByName(idMovimento).Value = c.in(idMovimento);
@@ -539,17 +539,17 @@ void registerImportacao() {
                           SPItbgProduto_IMPORTACAO);
     db::ProcRegistry::add(u"SPUtbgProduto_IMPORTACAO"_s, {idProduto, cdProduto, cdReferencia},
                           SPUtbgProduto_IMPORTACAO);
-    db::ProcRegistry::add(u"SPUestProdutoLoja_IMPORTACAO2"_s,
-                          {cdProduto, idLoja, qtAtual, flIncrementaEstoqueAtual, idMovimento,
-                           idUsuario},
-                          SPUestProdutoLoja_IMPORTACAO2);
+    db::ProcRegistry::add(
+            u"SPUestProdutoLoja_IMPORTACAO2"_s,
+            {cdProduto, idLoja, qtAtual, flIncrementaEstoqueAtual, idMovimento, idUsuario},
+            SPUestProdutoLoja_IMPORTACAO2);
     db::ProcRegistry::add(u"SPIestMovimento2"_s,
                           {idMovimento, dsMovimento, idCFOP, idTipoMovimento, idLoja, idUsuario},
                           SPIestMovimento2);
-    db::ProcRegistry::add(u"SPIestMovimentoProduto2"_s,
-                          {idMovimentoProduto, idMovimento, qtProduto, cdReferencia, cdProduto,
-                           flZeraLente},
-                          SPIestMovimentoProduto2);
+    db::ProcRegistry::add(
+            u"SPIestMovimentoProduto2"_s,
+            {idMovimentoProduto, idMovimento, qtProduto, cdReferencia, cdProduto, flZeraLente},
+            SPIestMovimentoProduto2);
 }
 
 } // namespace database

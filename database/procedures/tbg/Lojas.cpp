@@ -245,7 +245,8 @@ void SPItbgLoja(ProcContext& c) {
 const QString sqlLeLoja = u"SELECT idPessoaJuridica, cdSerie, cdUltimaNFe, cdProximaNFe "
                           "FROM tbgLoja WHERE idLoja = :id"_s;
 const QString sqlAlteraLoja =
-        u"UPDATE tbgLoja SET cdLoja = :cd, nmLoja = :nm, idPessoaJuridica = :pj, idTipoLoja = :tipo, "
+        u"UPDATE tbgLoja SET cdLoja = :cd, nmLoja = :nm, idPessoaJuridica = :pj, idTipoLoja = "
+        u":tipo, "
         "idResponsavel = :resp, idRegiao = :reg, SignAC = :sign, chAcessoValidador = :valid, "
         "chRequisicao = :req, cdAtivacao = :ativ, cdSerie = :serie, cdUltimaNFe = :ultima, "
         "cdProximaNFe = :proxima, flDesativada = :desat, QtdDiasRetroativoVenda = :dias, "

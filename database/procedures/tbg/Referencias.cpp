@@ -19,7 +19,8 @@ const QString sqlReferenciasPostgres =
         "quote_ident(a.attname) FROM pg_constraint c JOIN pg_class cl "
         "ON cl.oid = c.conrelid JOIN pg_namespace n ON n.oid = cl.relnamespace "
         "JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = c.conkey[1] "
-        "WHERE c.contype = 'f' AND array_length(c.conkey, 1) = 1 AND c.confrelid = to_regclass(:alvo) "
+        "WHERE c.contype = 'f' AND array_length(c.conkey, 1) = 1 AND c.confrelid = "
+        "to_regclass(:alvo) "
         "ORDER BY 1, 2"_s;
 const QString sqlReferenciasSqlite =
         u"SELECT m.name, f.\"from\" FROM sqlite_master m, pragma_foreign_key_list(m.name) f "

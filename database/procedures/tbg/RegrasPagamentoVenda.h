@@ -21,15 +21,15 @@ Currency TotalLinhaPagamento(qint64 qtParcela, Currency vlParcela);
 
 enum class RecusaPagamento {
     Nenhuma,
-    Credito,         // more than the store credit the line spends
-    SemParcelas,     // card or credit line without instalments
-    LimiteParcelas,  // more than MaximoParcelas
-    Valor,           // a line of no value
+    Credito,           // more than the store credit the line spends
+    SemParcelas,       // card or credit line without instalments
+    LimiteParcelas,    // more than MaximoParcelas
+    Valor,             // a line of no value
     CentavoPorParcela, // less than one cent for each of its instalments
-    AcimaDoRestante, // more than the sale still has to be paid
-    Autorizacao,     // the method asks for the card's authorisation code
-    NSU,             // ... and for its NSU
-    Maquineta,       // a card line without the terminal used
+    AcimaDoRestante,   // more than the sale still has to be paid
+    Autorizacao,       // the method asks for the card's authorisation code
+    NSU,               // ... and for its NSU
+    Maquineta,         // a card line without the terminal used
 };
 
 struct PagamentoVenda {

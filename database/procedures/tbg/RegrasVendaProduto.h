@@ -5,25 +5,27 @@
 
 #include <QVariant>
 
-namespace db { class Connection; }
+namespace db {
+class Connection;
+}
 
 namespace database::venda {
 
 enum class RecusaLinha {
     Nenhuma,
-    Quantidade,        // no units
-    ValorTabela,       // below the table price of a group that forbids it
-    DescontoNegativo,  // a discount below zero
-    SemDesconto,       // a discount from a user allowed none
-    LimiteDesconto,    // more than the user's percentage of the gross value
-    ValorUnitario,     // no unit price
+    Quantidade,       // no units
+    ValorTabela,      // below the table price of a group that forbids it
+    DescontoNegativo, // a discount below zero
+    SemDesconto,      // a discount from a user allowed none
+    LimiteDesconto,   // more than the user's percentage of the gross value
+    ValorUnitario,    // no unit price
 };
 
 // The first rule the line breaks, in the order the user is told: quantity,
 // table price, discount, unit price. `limiteDesconto` is the user's limit in
 // percent of quantity x unit price.
-RecusaLinha VerificaLinha(qint64 quantidade, Currency valorUnitario, Currency desconto, Currency valorTabela, bool flValorTabela,
-                          double limiteDesconto);
+RecusaLinha VerificaLinha(qint64 quantidade, Currency valorUnitario, Currency desconto,
+                          Currency valorTabela, bool flValorTabela, double limiteDesconto);
 
 // The user's discount limit in percent as the database holds it now: that
 // of the first of the user's groups (none: 0). Read at every check, so a

@@ -14,9 +14,10 @@ inline constexpr int OpCancelarCreditoVenda = 100000270;
 
 struct LimitesCreditoVenda {
     qint64 idVenda = 0;
-    Currency vlProduto;    // the request's product line: quantity x price - its discount (first such line)
-    Currency vlVenda;      // the sale's products less their discounts
-    Currency vlGasto;      // what payment lines have already spent of the sale's credit
+    Currency
+            vlProduto; // the request's product line: quantity x price - its discount (first such line)
+    Currency vlVenda; // the sale's products less their discounts
+    Currency vlGasto; // what payment lines have already spent of the sale's credit
     // What may still be given now.
     Currency restanteProduto() const { return vlProduto - vlGasto; }
     Currency restanteVenda() const { return vlVenda - vlGasto; }

@@ -80,7 +80,9 @@ int main(int argc, char** argv) {
                 switch (v.type) {
                 case FREEXL_CELL_INT:
                     p = cell(r, c, IntCell);
-                    putLe(p, static_cast<std::uint64_t>(static_cast<std::int64_t>(v.value.int_value)), 8);
+                    putLe(p,
+                          static_cast<std::uint64_t>(static_cast<std::int64_t>(v.value.int_value)),
+                          8);
                     break;
                 case FREEXL_CELL_DOUBLE: {
                     p = cell(r, c, DoubleCell);

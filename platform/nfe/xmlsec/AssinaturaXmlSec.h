@@ -10,10 +10,10 @@
 // What the check found; the note itself is read by the caller from `infNFe`.
 struct AssinaturaVerificada {
     bool valida = false;
-    QString motivo;                 // why it was refused, in the user's words
-    bool ilegivel = false;          // refused because the file is no XML note at all
-    bool cadeiaVerificada = false;  // the signer's chain was checked against a trust store
-    QByteArray infNFe;              // the signed element alone, as a document of its own
+    QString motivo;                          // why it was refused, in the user's words
+    bool ilegivel = false;                   // refused because the file is no XML note at all
+    bool cadeiaVerificada = false;           // the signer's chain was checked against a trust store
+    QByteArray infNFe;                       // the signed element alone, as a document of its own
     QString nProt, cStat, xMotivo, dhRecbto; // the authorisation protocol
     // The authoriser's own signature of the protocol was checked against the
     // authorisers' trust store (false when the file carries none or no store
@@ -29,8 +29,8 @@ struct ImplementacaoAssinaturaNFe {
     bool (*inicia)();
     // `confianca`: the emitters' trusted roots; `confiancaAutorizador`: the
     // tax authorities' (checks the protocol's own signature when given).
-    void (*verifica)(const QByteArray& xml, const QString& confianca, const QString& confiancaAutorizador,
-                     AssinaturaVerificada& saida);
+    void (*verifica)(const QByteArray& xml, const QString& confianca,
+                     const QString& confiancaAutorizador, AssinaturaVerificada& saida);
 };
 
 // The module's one entry point.

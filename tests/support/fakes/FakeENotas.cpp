@@ -9,7 +9,8 @@
 
 namespace fakes {
 
-FakeENotas::FakeENotas(QString empresaId) : m_empresa(std::move(empresaId)), m_server(TestCertificates::instance()) {
+FakeENotas::FakeENotas(QString empresaId)
+    : m_empresa(std::move(empresaId)), m_server(TestCertificates::instance()) {
     m_server.setHandler([this](const HttpRequestRecord& r) { return responde(r); });
 }
 
@@ -23,7 +24,9 @@ QString FakeENotas::enderecoRecusado() {
     return QStringLiteral("https://127.0.0.1:%1").arg(porta);
 }
 
-QString FakeENotas::caminho(const QString& recurso) const { return QStringLiteral("/v2/empresas/") + m_empresa + recurso; }
+QString FakeENotas::caminho(const QString& recurso) const {
+    return QStringLiteral("/v2/empresas/") + m_empresa + recurso;
+}
 
 void FakeENotas::proximoEnvio(const Desfecho& d) {
     QMutexLocker l(&m_mutex);
@@ -43,9 +46,12 @@ void FakeENotas::mudaStatus(const QString& id, const QString& status, const QStr
     }
 }
 
-void FakeENotas::registra(const QString& id, const QString& status) { mudaStatus(id, status, QStringLiteral("registrado")); }
+void FakeENotas::registra(const QString& id, const QString& status) {
+    mudaStatus(id, status, QStringLiteral("registrado"));
+}
 
-void FakeENotas::falhaUmaVez(const QByteArray& metodo, const QString& recurso, const FakeResponse& resposta) {
+void FakeENotas::falhaUmaVez(const QByteArray& metodo, const QString& recurso,
+                             const FakeResponse& resposta) {
     m_server.enqueue(metodo, caminho(recurso), resposta);
 }
 
@@ -89,13 +95,15 @@ QByteArray FakeENotas::erroMensagem(const QString& chave, const QString& mensage
 }
 
 QByteArray FakeENotas::erroCodigoObjeto(const QString& codigo, const QString& mensagem) {
-    return QJsonDocument(QJsonObject{{QStringLiteral("codigo"), codigo}, {QStringLiteral("mensagem"), mensagem}})
-        .toJson(QJsonDocument::Compact);
+    return QJsonDocument(QJsonObject{{QStringLiteral("codigo"), codigo},
+                                     {QStringLiteral("mensagem"), mensagem}})
+            .toJson(QJsonDocument::Compact);
 }
 
 QByteArray FakeENotas::erroCodigoLista(const QString& codigo, const QString& mensagem) {
-    return QJsonDocument(QJsonArray{QJsonObject{{QStringLiteral("codigo"), codigo}, {QStringLiteral("mensagem"), mensagem}}})
-        .toJson(QJsonDocument::Compact);
+    return QJsonDocument(QJsonArray{QJsonObject{{QStringLiteral("codigo"), codigo},
+                                                {QStringLiteral("mensagem"), mensagem}}})
+            .toJson(QJsonDocument::Compact);
 }
 
 QByteArray FakeENotas::pdfMinimo() {
@@ -116,16 +124,20 @@ QString FakeENotas::digitoChave(const QString& base43) {
 }
 
 bool FakeENotas::chaveValida(const QString& chave) {
-    if (chave.size() != 44 || !std::all_of(chave.cbegin(), chave.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+    if (chave.size() != 44 || !std::all_of(chave.cbegin(), chave.cend(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        }))
         return false;
     return digitoChave(chave.left(43)) == chave.right(1);
 }
 
 QString FakeENotas::chaveNFCe(int numero) {
     // cUF, AAMM, CNPJ, model 65, series 001, number, emission type, code, digit.
-    const QString base = QStringLiteral("35") + QStringLiteral("2612") + QStringLiteral("12345678000195") + QStringLiteral("65") +
-                         QStringLiteral("001") + QString::number(numero).rightJustified(9, QLatin1Char('0')) + QStringLiteral("1") +
-                         QStringLiteral("12345678");
+    const QString base = QStringLiteral("35") + QStringLiteral("2612") +
+                         QStringLiteral("12345678000195") + QStringLiteral("65") +
+                         QStringLiteral("001") +
+                         QString::number(numero).rightJustified(9, QLatin1Char('0')) +
+                         QStringLiteral("1") + QStringLiteral("12345678");
     return base + digitoChave(base);
 }
 
@@ -144,11 +156,13 @@ QString FakeENotas::recusaDocumento(const QJsonObject& d) {
         for (const char* campo : {"codigo", "descricao"})
             if (i.value(QLatin1String(campo)).toVariant().toString().trimmed().isEmpty())
                 return QStringLiteral("Campo obrigatório do item ausente: ") + QLatin1String(campo);
-        if (i.value(QStringLiteral("quantidade")).toDouble() <= 0) return QStringLiteral("Quantidade do item deve ser maior que zero");
+        if (i.value(QStringLiteral("quantidade")).toDouble() <= 0)
+            return QStringLiteral("Quantidade do item deve ser maior que zero");
     }
     for (const QJsonValue& v : d.value(QStringLiteral("nfeReferenciada")).toArray()) {
         const QString chave = v.toObject().value(QStringLiteral("chaveAcesso")).toString();
-        if (!chaveValida(chave)) return QStringLiteral("Chave de acesso referenciada inválida: ") + chave;
+        if (!chaveValida(chave))
+            return QStringLiteral("Chave de acesso referenciada inválida: ") + chave;
     }
     return {};
 }
@@ -158,8 +172,10 @@ QByteArray FakeENotas::documentoJson(const QString& id, const Documento& d) cons
                   {QStringLiteral("status"), d.status},
                   {QStringLiteral("motivoStatus"), d.motivo},
                   {QStringLiteral("serie"), d.serie.isEmpty() ? QStringLiteral("1") : d.serie},
-                  {QStringLiteral("linkDanfe"), m_server.url(QStringLiteral("/danfe/") + id + QStringLiteral(".pdf"))},
-                  {QStringLiteral("linkDownloadXml"), m_server.url(QStringLiteral("/xml/") + id + QStringLiteral(".xml"))}};
+                  {QStringLiteral("linkDanfe"),
+                   m_server.url(QStringLiteral("/danfe/") + id + QStringLiteral(".pdf"))},
+                  {QStringLiteral("linkDownloadXml"),
+                   m_server.url(QStringLiteral("/xml/") + id + QStringLiteral(".xml"))}};
     if (!d.chave.isEmpty()) {
         o.insert(QStringLiteral("chaveAcesso"), d.chave);
         o.insert(QStringLiteral("numero"), d.numero);
@@ -182,24 +198,33 @@ FakeResponse FakeENotas::responde(const HttpRequestRecord& r) {
     }
     // NFC-e and NF-e share the fake's documents; each resource under its own path.
     QString base = caminho(QStringLiteral("/nfc-e"));
-    if (!r.path.startsWith(base + QLatin1Char('/')) && r.path != base) base = caminho(QStringLiteral("/nf-e"));
-    if (!r.path.startsWith(base + QLatin1Char('/')) && r.path != base) return FakeResponse::withStatus(404, "not found");
+    if (!r.path.startsWith(base + QLatin1Char('/')) && r.path != base)
+        base = caminho(QStringLiteral("/nf-e"));
+    if (!r.path.startsWith(base + QLatin1Char('/')) && r.path != base)
+        return FakeResponse::withStatus(404, "not found");
     // Every call carries the JSON headers and the credential.
-    if (r.header("Authorization") != "Basic " + credencial().toLatin1() || r.header("Accept") != "application/json")
-        return json(erroCodigoLista(QStringLiteral("401"), QStringLiteral("Credencial inválida")), 401);
+    if (r.header("Authorization") != "Basic " + credencial().toLatin1() ||
+        r.header("Accept") != "application/json")
+        return json(erroCodigoLista(QStringLiteral("401"), QStringLiteral("Credencial inválida")),
+                    401);
     const QString resto = r.path.mid(base.size());
 
     QMutexLocker l(&m_mutex);
     if (r.method == "POST" && resto.isEmpty()) {
         const QJsonObject pedido = QJsonDocument::fromJson(r.body).object();
         const QString id = pedido.value(QStringLiteral("id")).toString();
-        if (id.isEmpty()) return json(erroCodigoLista(QStringLiteral("1"), QStringLiteral("ID obrigatório")), 400);
-        if (m_documentos.contains(id)) return json(erroCodigoLista(QStringLiteral("2"), QStringLiteral("ID já utilizado")), 400);
+        if (id.isEmpty())
+            return json(erroCodigoLista(QStringLiteral("1"), QStringLiteral("ID obrigatório")),
+                        400);
+        if (m_documentos.contains(id))
+            return json(erroCodigoLista(QStringLiteral("2"), QStringLiteral("ID já utilizado")),
+                        400);
         // An NFC-e's refusal comes as a list of codes and messages, a
         // coupon's or an NF-e's as an object with its message.
         if (const QString motivo = recusaDocumento(pedido); !motivo.isEmpty()) {
             ++m_recusados;
-            const bool nfce = base == caminho(QStringLiteral("/nfc-e")) && !id.startsWith(QLatin1String("CFe-"));
+            const bool nfce = base == caminho(QStringLiteral("/nfc-e")) &&
+                              !id.startsWith(QLatin1String("CFe-"));
             return nfce ? json(erroCodigoLista(QStringLiteral("5"), motivo), 400)
                         : json(erroMensagem(QStringLiteral("Message"), motivo), 400);
         }
@@ -225,18 +250,25 @@ FakeResponse FakeENotas::responde(const HttpRequestRecord& r) {
     }
     if (r.method == "POST" && resto == QLatin1String("/inutilizacao")) {
         const QJsonObject pedido = QJsonDocument::fromJson(r.body).object();
-        return json(QJsonDocument(QJsonObject{{QStringLiteral("id"), pedido.value(QStringLiteral("id"))},
-                                              {QStringLiteral("status"), QStringLiteral("Inutilizada")}})
-                        .toJson(QJsonDocument::Compact));
+        return json(QJsonDocument(
+                            QJsonObject{{QStringLiteral("id"), pedido.value(QStringLiteral("id"))},
+                                        {QStringLiteral("status"), QStringLiteral("Inutilizada")}})
+                            .toJson(QJsonDocument::Compact));
     }
     if (r.method == "POST" && resto == QLatin1String("/cartaCorrecao")) {
         const QJsonObject pedido = QJsonDocument::fromJson(r.body).object();
-        const QString nota = pedido.value(QStringLiteral("nfe")).toObject().value(QStringLiteral("id")).toString();
-        if (!m_documentos.contains(nota)) return json(erroCodigoLista(QStringLiteral("4"), QStringLiteral("Nota não encontrada")), 400);
+        const QString nota = pedido.value(QStringLiteral("nfe"))
+                                     .toObject()
+                                     .value(QStringLiteral("id"))
+                                     .toString();
+        if (!m_documentos.contains(nota))
+            return json(erroCodigoLista(QStringLiteral("4"), QStringLiteral("Nota não encontrada")),
+                        400);
         m_cartas.append(r.body);
-        return json(QJsonDocument(QJsonObject{{QStringLiteral("id"), pedido.value(QStringLiteral("id"))},
-                                              {QStringLiteral("status"), QStringLiteral("Autorizada")}})
-                        .toJson(QJsonDocument::Compact));
+        return json(QJsonDocument(
+                            QJsonObject{{QStringLiteral("id"), pedido.value(QStringLiteral("id"))},
+                                        {QStringLiteral("status"), QStringLiteral("Autorizada")}})
+                            .toJson(QJsonDocument::Compact));
     }
     if (!resto.startsWith(QLatin1Char('/'))) return FakeResponse::withStatus(404, "not found");
     QString id = resto.mid(1);
@@ -246,16 +278,20 @@ FakeResponse FakeENotas::responde(const HttpRequestRecord& r) {
     if (achado == m_documentos.end()) return FakeResponse::withStatus(404, "");
     if (r.method == "GET" && xml) {
         FakeResponse f = FakeResponse::withStatus(
-            200, (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc><NFe><infNFe Id=\"NFe") + achado->chave +
-                  QStringLiteral("\"><emit><xNome>ÓTICA AÇAÍ</xNome></emit></infNFe></NFe></nfeProc>"))
-                     .toUtf8());
+                200, (QStringLiteral("<?xml version=\"1.0\" "
+                                     "encoding=\"UTF-8\"?><nfeProc><NFe><infNFe Id=\"NFe") +
+                      achado->chave +
+                      QStringLiteral(
+                              "\"><emit><xNome>ÓTICA AÇAÍ</xNome></emit></infNFe></NFe></nfeProc>"))
+                             .toUtf8());
         f.header("Content-Type", "application/xml; charset=utf-8");
         return f;
     }
     if (r.method == "GET") return json(documentoJson(id, *achado));
     if (r.method == "DELETE") {
         if (achado->status == QLatin1String("Cancelada"))
-            return json(erroCodigoObjeto(QStringLiteral("3"), QStringLiteral("Nota já cancelada")), 400);
+            return json(erroCodigoObjeto(QStringLiteral("3"), QStringLiteral("Nota já cancelada")),
+                        400);
         achado->status = QStringLiteral("Cancelada");
         achado->motivo = QStringLiteral("Cancelamento homologado");
         return json(documentoJson(id, *achado));

@@ -30,7 +30,9 @@ public:
     QString endereco() const { return m_server.baseUrl(); }
     static QString arquivoCA();
     // A credential of the gateway's form (48 Base64 characters).
-    static QString credencial() { return QStringLiteral("ZmFrZS1lbm90YXMtY3JlZGVuY2lhbC10ZXN0ZToxMjM0NTY3"); }
+    static QString credencial() {
+        return QStringLiteral("ZmFrZS1lbm90YXMtY3JlZGVuY2lhbC10ZXN0ZToxMjM0NTY3");
+    }
     // An https address where nothing listens (a refused connection).
     static QString enderecoRecusado();
     const QString& empresaId() const { return m_empresa; }
@@ -50,24 +52,28 @@ public:
     // answer was lost on the way).
     void registra(const QString& id, const QString& status);
     // One-shot reply to the next request of that method and resource.
-    void falhaUmaVez(const QByteArray& metodo, const QString& recurso, const FakeResponse& resposta);
+    void falhaUmaVez(const QByteArray& metodo, const QString& recurso,
+                     const FakeResponse& resposta);
 
     // What the fake holds.
     bool temDocumento(const QString& id) const;
     QString statusDe(const QString& id) const;
-    int envios() const;          // POSTs of documents that it took
-    int recusados() const;       // POSTs of documents refused for their content
+    int envios() const;    // POSTs of documents that it took
+    int recusados() const; // POSTs of documents refused for their content
     QString chaveDe(const QString& id) const;
     QString numeroDe(const QString& id) const;
-    QList<QByteArray> cartas() const;   // NF-e correction letters taken, as posted
+    QList<QByteArray> cartas() const; // NF-e correction letters taken, as posted
 
     FakeHttpServer& servidor() { return m_server; }
     QList<HttpRequestRecord> pedidos() const { return m_server.requests(); }
 
     // Canned bodies.
-    static QByteArray erroMensagem(const QString& chave, const QString& mensagem);        // {"message": ...}
-    static QByteArray erroCodigoObjeto(const QString& codigo, const QString& mensagem);   // {"codigo","mensagem"}
-    static QByteArray erroCodigoLista(const QString& codigo, const QString& mensagem);    // [{"codigo","mensagem"}]
+    static QByteArray erroMensagem(const QString& chave,
+                                   const QString& mensagem); // {"message": ...}
+    static QByteArray erroCodigoObjeto(const QString& codigo,
+                                       const QString& mensagem); // {"codigo","mensagem"}
+    static QByteArray erroCodigoLista(const QString& codigo,
+                                      const QString& mensagem); // [{"codigo","mensagem"}]
     static QByteArray pdfMinimo();
     // An access key of an NFC-e (model 65) whose number is `numero`.
     static QString chaveNFCe(int numero);

@@ -130,7 +130,8 @@ QList<QPair<QByteArray, QByteArray>> headerParams(const QByteArray& value) {
     return out;
 }
 
-QByteArray paramValue(const QList<QPair<QByteArray, QByteArray>>& params, const QByteArray& key, bool* found = nullptr) {
+QByteArray paramValue(const QList<QPair<QByteArray, QByteArray>>& params, const QByteArray& key,
+                      bool* found = nullptr) {
     for (const auto& [k, v] : params)
         if (k == key) {
             if (found) *found = true;
@@ -165,7 +166,8 @@ QList<HttpPart> parseMultipart(const QByteArray& body, const QByteArray& boundar
             if (k.compare("Content-Disposition", Qt::CaseInsensitive) == 0) {
                 const auto params = headerParams(v);
                 part.name = paramValue(params, "name");
-                part.fileName = QString::fromUtf8(paramValue(params, "filename", &part.hasFileName));
+                part.fileName =
+                        QString::fromUtf8(paramValue(params, "filename", &part.hasFileName));
             } else if (k.compare("Content-Type", Qt::CaseInsensitive) == 0) {
                 part.contentType = v;
             }
@@ -177,7 +179,8 @@ QList<HttpPart> parseMultipart(const QByteArray& body, const QByteArray& boundar
 }
 
 bool matches(const QByteArray& m, const QString& p, const HttpRequestRecord& r) {
-    return (m == "*" || m.compare(r.method, Qt::CaseInsensitive) == 0) && (p == QLatin1String("*") || p == r.path);
+    return (m == "*" || m.compare(r.method, Qt::CaseInsensitive) == 0) &&
+           (p == QLatin1String("*") || p == r.path);
 }
 
 struct Scripted {
@@ -226,7 +229,8 @@ public:
             server = std::make_unique<QTcpServer>();
         }
         if (!server->listen(QHostAddress::LocalHost, 0)) {
-            ready.set_value(server->errorString().isEmpty() ? QStringLiteral("listen failed") : server->errorString());
+            ready.set_value(server->errorString().isEmpty() ? QStringLiteral("listen failed")
+                                                            : server->errorString());
             return;
         }
         port = server->serverPort();
@@ -257,7 +261,8 @@ public:
                 const qsizetype cl = head.indexOf("\ncontent-length:");
                 if (cl >= 0 && !head.contains("chunked")) {
                     const qsizetype eol = head.indexOf('\n', cl + 1);
-                    const qint64 len = head.mid(cl + 16, eol < 0 ? -1 : eol - cl - 16).trimmed().toLongLong();
+                    const qint64 len =
+                            head.mid(cl + 16, eol < 0 ? -1 : eol - cl - 16).trimmed().toLongLong();
                     *needed = headEnd + 4 + len;
                 }
             }
@@ -272,7 +277,8 @@ public:
             answer(s, rec);
         });
         // Bytes that came with the handshake are already waiting.
-        if (s->bytesAvailable() > 0) QMetaObject::invokeMethod(s, "readyRead", Qt::QueuedConnection);
+        if (s->bytesAvailable() > 0)
+            QMetaObject::invokeMethod(s, "readyRead", Qt::QueuedConnection);
     }
 
     // True once a whole request is in the buffer.
@@ -296,7 +302,8 @@ public:
                 const qsizetype eol = rest.indexOf("\r\n", pos);
                 if (eol < 0) return false;
                 bool ok = false;
-                const qint64 size = rest.mid(pos, eol - pos).split(';').value(0).trimmed().toLongLong(&ok, 16);
+                const qint64 size =
+                        rest.mid(pos, eol - pos).split(';').value(0).trimmed().toLongLong(&ok, 16);
                 if (!ok) return false;
                 pos = eol + 2;
                 if (size == 0) break;
@@ -314,7 +321,8 @@ public:
         r.path = u.path(QUrl::FullyDecoded);
         r.query = QUrlQuery(u.query(QUrl::FullyDecoded));
         const QByteArray ct = r.header("Content-Type");
-        if (ct.toLower().startsWith("multipart/form-data")) r.parts = parseMultipart(r.body, paramValue(headerParams(ct), "boundary"));
+        if (ct.toLower().startsWith("multipart/form-data"))
+            r.parts = parseMultipart(r.body, paramValue(headerParams(ct), "boundary"));
         return true;
     }
 
@@ -346,15 +354,19 @@ public:
                 return;
             }
             QByteArray out = "HTTP/1.1 " + QByteArray::number(resp.status) + ' ' +
-                             (resp.reason.isEmpty() ? reasonFor(resp.status) : resp.reason) + "\r\n";
+                             (resp.reason.isEmpty() ? reasonFor(resp.status) : resp.reason) +
+                             "\r\n";
             for (const auto& [k, v] : resp.headers) out += k + ": " + v + "\r\n";
-            if (resp.chunked) out += "Transfer-Encoding: chunked\r\n";
-            else if (resp.contentLength) out += "Content-Length: " + QByteArray::number(resp.body.size()) + "\r\n";
+            if (resp.chunked)
+                out += "Transfer-Encoding: chunked\r\n";
+            else if (resp.contentLength)
+                out += "Content-Length: " + QByteArray::number(resp.body.size()) + "\r\n";
             out += "Connection: close\r\n\r\n";
             if (resp.chunked) {
                 const qsizetype half = resp.body.size() / 2;
                 for (const QByteArray& piece : {resp.body.left(half), resp.body.mid(half)})
-                    if (!piece.isEmpty()) out += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+                    if (!piece.isEmpty())
+                        out += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
                 out += "0\r\n\r\n";
             } else if (resp.dropAfterBodyBytes >= 0) {
                 out += resp.body.left(resp.dropAfterBodyBytes);
@@ -364,12 +376,15 @@ public:
             socket->write(out);
             socket->disconnectFromHost();
         };
-        if (resp.delayMs > 0) QTimer::singleShot(resp.delayMs, s, send);
-        else send();
+        if (resp.delayMs > 0)
+            QTimer::singleShot(resp.delayMs, s, send);
+        else
+            send();
     }
 };
 
-static std::unique_ptr<FakeHttpServer::Impl> startServer(bool tls, const QString& cert, const QString& key) {
+static std::unique_ptr<FakeHttpServer::Impl> startServer(bool tls, const QString& cert,
+                                                         const QString& key) {
     auto d = std::make_unique<FakeHttpServer::Impl>();
     d->tls = tls;
     d->certFile = cert;
@@ -383,7 +398,8 @@ static std::unique_ptr<FakeHttpServer::Impl> startServer(bool tls, const QString
 
 FakeHttpServer::FakeHttpServer() : d(startServer(false, {}, {})) {}
 
-FakeHttpServer::FakeHttpServer(const TestCertificates& tls) : d(startServer(true, tls.certFile, tls.keyFile)) {
+FakeHttpServer::FakeHttpServer(const TestCertificates& tls)
+    : d(startServer(true, tls.certFile, tls.keyFile)) {
     if (!tls.ok()) d->error = tls.error;
 }
 
@@ -397,12 +413,14 @@ QString FakeHttpServer::error() const { return d->error; }
 quint16 FakeHttpServer::port() const { return d->port; }
 
 QString FakeHttpServer::baseUrl() const {
-    return (d->tls ? QStringLiteral("https://127.0.0.1:") : QStringLiteral("http://127.0.0.1:")) + QString::number(d->port);
+    return (d->tls ? QStringLiteral("https://127.0.0.1:") : QStringLiteral("http://127.0.0.1:")) +
+           QString::number(d->port);
 }
 
 QString FakeHttpServer::url(const QString& path) const { return baseUrl() + path; }
 
-void FakeHttpServer::route(const QByteArray& method, const QString& path, const FakeResponse& response) {
+void FakeHttpServer::route(const QByteArray& method, const QString& path,
+                           const FakeResponse& response) {
     QMutexLocker lock(&d->mutex);
     for (Scripted& s : d->routes)
         if (s.method == method && s.path == path) {
@@ -412,7 +430,8 @@ void FakeHttpServer::route(const QByteArray& method, const QString& path, const 
     d->routes.append({method, path, response});
 }
 
-void FakeHttpServer::enqueue(const QByteArray& method, const QString& path, const FakeResponse& response) {
+void FakeHttpServer::enqueue(const QByteArray& method, const QString& path,
+                             const FakeResponse& response) {
     QMutexLocker lock(&d->mutex);
     d->queue.push_back({method, path, response});
 }

@@ -25,7 +25,7 @@ using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
 struct HttpPart {
     QByteArray name;
-    QString fileName;        // empty for plain fields
+    QString fileName; // empty for plain fields
     bool hasFileName = false;
     QByteArray contentType;
     QByteArray data;
@@ -35,12 +35,12 @@ struct HttpPart {
 
 struct HttpRequestRecord {
     QByteArray method;
-    QByteArray target;       // as sent: "/a%20b?x=1"
-    QString path;            // decoded path without the query
+    QByteArray target; // as sent: "/a%20b?x=1"
+    QString path;      // decoded path without the query
     QUrlQuery query;
     HeaderList headers;
     QByteArray body;
-    QList<HttpPart> parts;   // multipart/form-data bodies, in order
+    QList<HttpPart> parts; // multipart/form-data bodies, in order
 
     QByteArray header(const QByteArray& name) const;   // case-insensitive, empty when absent
     QList<QPair<QString, QString>> formFields() const; // x-www-form-urlencoded bodies
@@ -51,26 +51,29 @@ struct HttpRequestRecord {
 
 struct FakeResponse {
     int status = 200;
-    QByteArray reason;             // empty: the usual phrase of the status
+    QByteArray reason; // empty: the usual phrase of the status
     HeaderList headers;
     QByteArray body;
-    int delayMs = 0;               // wait before answering (time-out tests)
-    bool contentLength = true;     // false: the body ends when the connection closes
-    bool chunked = false;          // Transfer-Encoding: chunked
-    bool dropWithoutAnswer = false;    // close the connection instead of answering
-    qint64 dropAfterBodyBytes = -1;    // announce the whole body, send this much, close
+    int delayMs = 0;                // wait before answering (time-out tests)
+    bool contentLength = true;      // false: the body ends when the connection closes
+    bool chunked = false;           // Transfer-Encoding: chunked
+    bool dropWithoutAnswer = false; // close the connection instead of answering
+    qint64 dropAfterBodyBytes = -1; // announce the whole body, send this much, close
 
     static FakeResponse text(const QByteArray& body, int status = 200);
     static FakeResponse json(const QJsonDocument& doc, int status = 200);
     static FakeResponse withStatus(int status, const QByteArray& body = {});
-    FakeResponse& header(const QByteArray& name, const QByteArray& value) { headers.append({name, value}); return *this; }
+    FakeResponse& header(const QByteArray& name, const QByteArray& value) {
+        headers.append({name, value});
+        return *this;
+    }
 };
 
 using FakeHandler = std::function<FakeResponse(const HttpRequestRecord&)>;
 
 class FakeHttpServer {
 public:
-    FakeHttpServer();                                   // http://
+    FakeHttpServer();                                     // http://
     explicit FakeHttpServer(const TestCertificates& tls); // https:// with the test certificate
     ~FakeHttpServer();
     FakeHttpServer(const FakeHttpServer&) = delete;
@@ -79,8 +82,8 @@ public:
     bool listening() const;
     QString error() const;
     quint16 port() const;
-    QString baseUrl() const;                 // "http://127.0.0.1:<port>"
-    QString url(const QString& path) const;  // baseUrl() + path
+    QString baseUrl() const;                // "http://127.0.0.1:<port>"
+    QString url(const QString& path) const; // baseUrl() + path
 
     void route(const QByteArray& method, const QString& path, const FakeResponse& response);
     void enqueue(const QByteArray& method, const QString& path, const FakeResponse& response);
@@ -89,7 +92,7 @@ public:
 
     QList<HttpRequestRecord> requests() const;
     int requestCount() const;
-    HttpRequestRecord lastRequest() const;   // an empty record when none came
+    HttpRequestRecord lastRequest() const; // an empty record when none came
     void clearRequests();
 
     class Impl;

@@ -14,7 +14,7 @@ namespace fakes {
 
 class FakeManager {
 public:
-    FakeManager();   // the agent over HTTP, the cloud over TLS with the test certificate
+    FakeManager(); // the agent over HTTP, the cloud over TLS with the test certificate
 
     FakeHttpServer& agente() { return m_agente; }
     FakeHttpServer& nuvem() { return m_nuvem; }
@@ -23,21 +23,24 @@ public:
 
     // The ways a call can fail.
     enum class Falha {
-        Excecao,         // 200 with an EXCEPTION body
-        ExcecaoHttp500,  // 500 with an EXCEPTION body
-        Http502,         // 502 with a page of a proxy, no reply of the manager
-        TempoEsgotado,   // no answer within the client's time-out
-        CorpoCortado,    // the connection drops halfway through the body
+        Excecao,        // 200 with an EXCEPTION body
+        ExcecaoHttp500, // 500 with an EXCEPTION body
+        Http502,        // 502 with a page of a proxy, no reply of the manager
+        TempoEsgotado,  // no answer within the client's time-out
+        CorpoCortado,   // the connection drops halfway through the body
     };
     static FakeResponse resposta(Falha falha, const QString& mensagem, int atrasoMs = 3000);
-    void falhaAgente(const QByteArray& metodo, const QString& operacao, Falha falha, const QString& mensagem);
-    void falhaNuvem(const QByteArray& metodo, const QString& operacao, Falha falha, const QString& mensagem);
+    void falhaAgente(const QByteArray& metodo, const QString& operacao, Falha falha,
+                     const QString& mensagem);
+    void falhaNuvem(const QByteArray& metodo, const QString& operacao, Falha falha,
+                    const QString& mensagem);
 
     // Replies of the Parts, the code where the manager puts it.
-    static QByteArray excecao(const QString& mensagem, const QByteArray& classe = "EspdManValidacaoException");
-    static QByteArray cfeEmitido(const QString& chave);     // agent nfce/envia of a coupon
-    static QByteArray cfeCancelado(const QString& chave);   // agent nfce/cancela
-    static QByteArray nfceRecebida(const QString& chave);   // cloud nfce/envia
+    static QByteArray excecao(const QString& mensagem,
+                              const QByteArray& classe = "EspdManValidacaoException");
+    static QByteArray cfeEmitido(const QString& chave);   // agent nfce/envia of a coupon
+    static QByteArray cfeCancelado(const QString& chave); // agent nfce/cancela
+    static QByteArray nfceRecebida(const QString& chave); // cloud nfce/envia
 
 private:
     FakeHttpServer m_agente;

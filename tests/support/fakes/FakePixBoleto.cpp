@@ -16,12 +16,11 @@ FakePixBoleto::FakePixBoleto() : m_server(TestCertificates::instance()) {
 
 bool FakePixBoleto::ok() const { return TestCertificates::instance().ok() && m_server.listening(); }
 QString FakePixBoleto::error() const {
-    return TestCertificates::instance().ok() ? m_server.error() : TestCertificates::instance().error;
+    return TestCertificates::instance().ok() ? m_server.error()
+                                             : TestCertificates::instance().error;
 }
 
-QString FakePixBoleto::enderecoServico() const {
-    return m_server.baseUrl() + Caminho;
-}
+QString FakePixBoleto::enderecoServico() const { return m_server.baseUrl() + Caminho; }
 
 QString FakePixBoleto::enderecoRecusado() {
     // A port that was free a moment ago and that nobody listens on now.
@@ -59,7 +58,8 @@ void FakePixBoleto::instala() {
     r.delayMs = m_delayMs;
     const QString prefixo = Caminho;
     m_server.setHandler([r, prefixo](const HttpRequestRecord& rq) {
-        if (rq.method != "POST" || !rq.path.startsWith(prefixo)) return FakeResponse::withStatus(404);
+        if (rq.method != "POST" || !rq.path.startsWith(prefixo))
+            return FakeResponse::withStatus(404);
         return r;
     });
 }

@@ -14,7 +14,7 @@ class FakePixBoleto {
 public:
     FakePixBoleto();
 
-    bool ok() const;              // listening with the test certificate
+    bool ok() const; // listening with the test certificate
     QString error() const;
     // The service address an account stores (https, ends with "/").
     QString enderecoServico() const;
@@ -26,7 +26,8 @@ public:
     // Every next request is answered with a registered boleto...
     void registra(const QString& codQrcode, const QString& codUrlQrcode);
     // ...or with this status and body...
-    void responde(int status, const QByteArray& body, const QByteArray& contentType = "application/json");
+    void responde(int status, const QByteArray& body,
+                  const QByteArray& contentType = "application/json");
     // ...after waiting `delayMs` (for clients with a shorter limit).
     void demora(int delayMs);
 

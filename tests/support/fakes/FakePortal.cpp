@@ -15,7 +15,8 @@ FakePortal::FakePortal() : m_server(TestCertificates::instance()) {
 
 bool FakePortal::ok() const { return TestCertificates::instance().ok() && m_server.listening(); }
 QString FakePortal::error() const {
-    return TestCertificates::instance().ok() ? m_server.error() : TestCertificates::instance().error;
+    return TestCertificates::instance().ok() ? m_server.error()
+                                             : TestCertificates::instance().error;
 }
 QString FakePortal::baseUrl() const { return m_server.baseUrl(); }
 QString FakePortal::caFile() { return TestCertificates::instance().caFile; }

@@ -18,10 +18,10 @@ class FakePortal {
 public:
     FakePortal();
 
-    bool ok() const;          // listening with the test certificate
+    bool ok() const; // listening with the test certificate
     QString error() const;
-    QString baseUrl() const;  // "https://127.0.0.1:<port>"
-    static QString caFile();  // what a client must trust
+    QString baseUrl() const; // "https://127.0.0.1:<port>"
+    static QString caFile(); // what a client must trust
 
     // Files as the portal keeps them: "<dsCaminho><nmArquivo>" -> bytes.
     QMap<QString, QByteArray> arquivos() const;

@@ -21,7 +21,9 @@ QString fakesFolder() {
 static QString python() {
     // Debian's interpreter holds the packaged pyftpdlib and aiosmtpd; another
     // python3 first in PATH may not.
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+    return QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
+                   ? QStringLiteral("/usr/bin/python3")
+                   : QStringLiteral("python3");
 }
 
 PythonFake::~PythonFake() { stop(); }
@@ -33,7 +35,8 @@ bool PythonFake::running() const {
 void PythonFake::start(const QString& script, const QStringList& args, const QStringList& env) {
     m_process = std::make_unique<QProcess>();
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    for (const QString& kv : env) e.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
+    for (const QString& kv : env)
+        e.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
     e.insert(QStringLiteral("PYTHONUNBUFFERED"), QStringLiteral("1"));
     m_process->setProcessEnvironment(e);
     m_process->start(python(), QStringList{fakesFolder() + QLatin1Char('/') + script} + args);
@@ -57,7 +60,8 @@ void PythonFake::start(const QString& script, const QStringList& args, const QSt
         m_process->waitForReadyRead(200);
     }
     m_error = QStringLiteral("%1 não ficou pronto: %2 %3")
-                  .arg(script, QString::fromLocal8Bit(seen), QString::fromLocal8Bit(m_process->readAllStandardError()));
+                      .arg(script, QString::fromLocal8Bit(seen),
+                           QString::fromLocal8Bit(m_process->readAllStandardError()));
     stop();
 }
 
@@ -75,9 +79,11 @@ void PythonFake::stop() {
 }
 
 FakeFtpServer::FakeFtpServer(Config config) : m_config(std::move(config)) {
-    QStringList args{QStringLiteral("--root"), m_root.path(), QStringLiteral("--user"), m_config.user};
+    QStringList args{QStringLiteral("--root"), m_root.path(), QStringLiteral("--user"),
+                     m_config.user};
     if (m_config.refuseOverwrite) args << QStringLiteral("--refuse-overwrite");
-    start(QStringLiteral("fake_ftp.py"), args, {QStringLiteral("FAKE_FTP_PASSWORD=") + m_config.password});
+    start(QStringLiteral("fake_ftp.py"), args,
+          {QStringLiteral("FAKE_FTP_PASSWORD=") + m_config.password});
 }
 
 FakeSmtpServer::FakeSmtpServer(Config config) : m_config(std::move(config)) {
@@ -88,8 +94,10 @@ FakeSmtpServer::FakeSmtpServer(Config config) : m_config(std::move(config)) {
         args << QStringLiteral("--cert") << c.certFile << QStringLiteral("--key") << c.keyFile;
         if (m_config.implicitTls) args << QStringLiteral("--implicit-tls");
     }
-    for (const QString& recusado : std::as_const(m_config.refusedRecipients)) args << QStringLiteral("--refuse") << recusado;
-    start(QStringLiteral("fake_smtp.py"), args, {QStringLiteral("FAKE_SMTP_PASSWORD=") + m_config.password});
+    for (const QString& recusado : std::as_const(m_config.refusedRecipients))
+        args << QStringLiteral("--refuse") << recusado;
+    start(QStringLiteral("fake_smtp.py"), args,
+          {QStringLiteral("FAKE_SMTP_PASSWORD=") + m_config.password});
 }
 
 QList<FakeSmtpServer::Message> FakeSmtpServer::messages() const {
@@ -102,7 +110,8 @@ QList<FakeSmtpServer::Message> FakeSmtpServer::messages() const {
         const QJsonObject o = QJsonDocument::fromJson(jf.readAll()).object();
         Message m;
         m.mailFrom = o.value(QStringLiteral("mail_from")).toString();
-        for (const QJsonValue& v : o.value(QStringLiteral("rcpt_tos")).toArray()) m.rcptTo << v.toString();
+        for (const QJsonValue& v : o.value(QStringLiteral("rcpt_tos")).toArray())
+            m.rcptTo << v.toString();
         m.login = o.value(QStringLiteral("login")).toString();
         m.tls = o.value(QStringLiteral("tls")).toBool();
         QFile ef(dir.filePath(QFileInfo(meta).completeBaseName() + QStringLiteral(".eml")));

@@ -17,7 +17,7 @@ class PythonFake {
 public:
     virtual ~PythonFake();
     bool running() const;
-    QString error() const { return m_error; }  // why it did not start, with the child's output
+    QString error() const { return m_error; } // why it did not start, with the child's output
     quint16 port() const { return m_port; }
     QString host() const { return QStringLiteral("127.0.0.1"); }
     void stop();
@@ -55,14 +55,14 @@ public:
     struct Config {
         QString user = QStringLiteral("loja@ivelo.test"); // empty: no login asked
         QString password = QStringLiteral("senha-smtp-teste");
-        bool tls = true;          // STARTTLS required (the test certificate)
-        bool implicitTls = false; // TLS from the first byte instead
+        bool tls = true;               // STARTTLS required (the test certificate)
+        bool implicitTls = false;      // TLS from the first byte instead
         QStringList refusedRecipients; // answered 550 at RCPT TO, as a mailbox that does not exist
     };
     struct Message {
         QString mailFrom;
         QStringList rcptTo;
-        QString login;   // the account that logged in
+        QString login; // the account that logged in
         bool tls = false;
         QByteArray data; // the message as received
     };

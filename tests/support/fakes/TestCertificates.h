@@ -6,10 +6,10 @@
 // fakes can speak TLS and the clients can verify them (through their extra CA
 // file) the way they verify real peers.
 struct TestCertificates {
-    QString caFile;    // PEM, the authority to trust
-    QString certFile;  // PEM, the server's certificate
-    QString keyFile;   // PEM, the server's private key
-    QString error;     // why they could not be made (empty when ready)
+    QString caFile;   // PEM, the authority to trust
+    QString certFile; // PEM, the server's certificate
+    QString keyFile;  // PEM, the server's private key
+    QString error;    // why they could not be made (empty when ready)
     bool ok() const { return error.isEmpty(); }
 
     static const TestCertificates& instance();
