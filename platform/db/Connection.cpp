@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <list>
 #include <sqlite3.h>
 
 namespace db {
@@ -28,6 +29,11 @@ void carregaLibPq() {
         lib.resolve(a.exec, "PQexec");
         lib.resolve(a.execParams, "PQexecParams");
         lib.resolve(a.sendQueryParams, "PQsendQueryParams");
+        lib.resolve(a.prepare, "PQprepare");
+        lib.resolve(a.execPrepared, "PQexecPrepared");
+        lib.resolve(a.sendPrepare, "PQsendPrepare");
+        lib.resolve(a.sendQueryPrepared, "PQsendQueryPrepared");
+        lib.resolve(a.transactionStatus, "PQtransactionStatus");
         lib.resolve(a.getResult, "PQgetResult");
         lib.resolve(a.enterPipelineMode, "PQenterPipelineMode");
         lib.resolve(a.exitPipelineMode, "PQexitPipelineMode");
@@ -469,8 +475,15 @@ public:
                 bind(st, i + 1, prm->Value);
             }
             const bool wantRows = !rs.hasColumns() && sqlite3_column_count(st) > 0;
-            const int ncol = sqlite3_column_count(st);
-            if (wantRows) {
+            // The columns are read once the statement has run: a kept
+            // statement whose table changed since its last run is prepared
+            // again by SQLite inside its first step, and only then gives
+            // the table's columns as they are now.
+            int ncol = 0;
+            bool colunasLidas = false;
+            const auto leColunas = [&] {
+                colunasLidas = true;
+                ncol = sqlite3_column_count(st);
                 const int preparo = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
                 if (prep.colunas && prep.colunas->preparo == preparo &&
                     prep.colunas->columns.size() == static_cast<size_t>(ncol)) {
@@ -492,13 +505,14 @@ public:
                     rs.cells.reserve(prep.colunas->celulas);
                     rs.texts.reserve(static_cast<size_t>(prep.colunas->bytes));
                 }
-            }
+            };
             const auto celulasAntes = rs.cells.size();
             const auto bytesAntes = rs.texts.size();
             int pausaMs = 1;
             while (true) {
                 while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                     if (!wantRows) continue;
+                    if (!colunasLidas) leColunas();
                     for (int c = 0; c < ncol; ++c)
                         append(rs, sqlite3_column_value(st, c),
                                rs.columns[static_cast<size_t>(c)].kind);
@@ -511,11 +525,15 @@ public:
                 if (!ocupado(rc) || !sqlite3_get_autocommit(m_h) || prazo.hasExpired()) break;
                 rs.cells.resize(celulasAntes);
                 rs.texts.resize(bytesAntes);
+                colunasLidas = false;
                 sqlite3_reset(st);
                 QThread::msleep(static_cast<unsigned long>(
                         qMin<qint64>(pausaMs, qMax<qint64>(1, prazo.remainingTime()))));
                 pausaMs = qMin(pausaMs * 2, 50);
             }
+            // No rows: the columns still name what the statement returns.
+            if (wantRows && !colunasLidas && rc == SQLITE_DONE) leColunas();
+            if (!wantRows) ncol = sqlite3_column_count(st);
             if (rc != SQLITE_DONE) throw error(rc);
             if (wantRows && prep.colunas) {
                 prep.colunas->celulas = rs.cells.size();
@@ -702,6 +720,20 @@ ColumnKind kindFromOid(Oid t) {
     }
 }
 
+// Statements run on the server under a name of their own, kept for the
+// session: a text the program runs again (a posting's checks, a bank file's
+// occurrence, an import's row) is parsed and planned once instead of at every
+// call, which cost the server more than running it. A text is kept on its
+// second run with values of the same types, so a text run once (built with
+// its values, a report's list) costs nothing more. The server keeps planning
+// a kept statement for its values for its first runs and settles on one plan
+// only when that plan is no worse; a plan it keeps is made again when a table
+// it reads is analysed, so the statistics an import refreshes as its tables
+// grow (GrowthStatistics) reach the program's own statements too. A change of
+// the schema made in this session forgets what was kept; one made by another
+// session is noticed when a kept statement is refused for it, and the
+// statement is prepared again (and run again, when nothing else ran in the
+// transaction the refusal undid).
 class PgBackend : public Backend {
 public:
     explicit PgBackend(PGconn* c) : m_c(c) { detail::carregaLibPq(); }
@@ -712,10 +744,11 @@ public:
 
     ResultSet runAfter(const QStringList& before, const QString& sql,
                        const Params& params) override {
+        descartaPendentes();
         ResultSet rs;
-        const std::vector<Parsed>& statements = parsed(sql);
+        std::vector<Parsed>& statements = parsed(sql);
         bool first = true;
-        for (const Parsed& p : statements) {
+        for (Parsed& p : statements) {
             const int n = static_cast<int>(p.names.size());
             std::vector<QByteArray> storage(static_cast<size_t>(n));
             std::vector<const char*> values(static_cast<size_t>(n));
@@ -728,15 +761,11 @@ public:
                 encode(prm->Value, storage[static_cast<size_t>(i)], values[static_cast<size_t>(i)],
                        types[static_cast<size_t>(i)]);
             }
-            PGresult* r = nullptr;
-            if (first && !before.isEmpty())
-                r = pipeline(before, p.utf8, n, types.data(), values.data());
-            else if (n == 0)
-                r = PQexec(m_c, p.utf8.constData());
-            else
-                r = PQexecParams(m_c, p.utf8.constData(), n, types.data(), values.data(), nullptr,
-                                 nullptr, 0);
+            PGresult* r =
+                    executa(first ? before : QStringList(), p, n, types.data(), values.data());
             first = false;
+            if (p.tipo == Tipo::Esquema || p.tipo == Tipo::Descarta)
+                esquecePreparados(p.tipo == Tipo::Esquema);
             struct Clear {
                 PGresult* r;
                 ~Clear() { PQclear(r); }
@@ -776,63 +805,219 @@ public:
     }
 
 private:
+    // What a statement is, for keeping it: one the server plans (kept by
+    // name), one that changes what names resolve to (what was kept is
+    // forgotten after it), one that drops the session's kept statements on
+    // the server itself, or anything else (run as it comes).
+    enum class Tipo { Outro, Planejado, Esquema, Descarta };
+
+    // A text's statement kept on the server for values of these types (the
+    // server fixes a parameter's type when it prepares the statement).
+    struct Preparado {
+        std::vector<Oid> tipos;
+        QByteArray nome; // empty until kept
+        int usos = 0;
+    };
     struct Parsed {
         QByteArray utf8;
         QStringList names;
+        Tipo tipo = Tipo::Outro;
+        std::vector<Preparado> preparados;
     };
     struct CacheEntry {
         QString sql;
         std::vector<Parsed> statements;
     };
 
-    // A text is split and its placeholders numbered once: the forms and the
-    // procedures run the same texts again and again.
-    const std::vector<Parsed>& parsed(const QString& sql) {
-        for (size_t i = 0; i < m_cache.size(); ++i) {
-            if (m_cache[i].sql == sql) {
-                if (i != 0)
-                    std::rotate(m_cache.begin(), m_cache.begin() + static_cast<long>(i),
-                                m_cache.begin() + static_cast<long>(i) + 1);
-                return m_cache.front().statements;
+    static Tipo tipoDe(const QString& text) {
+        // The first word, past blanks, comments and opening parentheses.
+        qsizetype i = 0;
+        const qsizetype n = text.size();
+        while (i < n) {
+            if (text[i].isSpace() || text[i] == QLatin1Char('(')) {
+                ++i;
+            } else if (text.mid(i, 2) == QLatin1String("--")) {
+                while (i < n && text[i] != QLatin1Char('\n')) ++i;
+            } else if (text.mid(i, 2) == QLatin1String("/*")) {
+                const qsizetype fim = text.indexOf(QLatin1String("*/"), i + 2);
+                i = fim < 0 ? n : fim + 2;
+            } else {
+                break;
             }
+        }
+        qsizetype j = i;
+        while (j < n && text[j].isLetter()) ++j;
+        const QString palavra = text.mid(i, j - i).toUpper();
+        static const QStringList planejados{QStringLiteral("SELECT"), QStringLiteral("INSERT"),
+                                            QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
+                                            QStringLiteral("WITH"),   QStringLiteral("VALUES"),
+                                            QStringLiteral("TABLE"),  QStringLiteral("MERGE")};
+        static const QStringList esquema{QStringLiteral("CREATE"), QStringLiteral("ALTER"),
+                                         QStringLiteral("DROP"), QStringLiteral("DO"),
+                                         QStringLiteral("RESET")};
+        if (planejados.contains(palavra)) return Tipo::Planejado;
+        if (esquema.contains(palavra)) return Tipo::Esquema;
+        if (palavra == QLatin1String("DISCARD") || palavra == QLatin1String("DEALLOCATE"))
+            return Tipo::Descarta;
+        // Another search path resolves the kept statements' names anew.
+        if (palavra == QLatin1String("SET") &&
+            text.contains(QLatin1String("search_path"), Qt::CaseInsensitive))
+            return Tipo::Esquema;
+        return Tipo::Outro;
+    }
+
+    // A text is split, its placeholders numbered and its statements kept on
+    // the server once: the forms and the procedures run the same texts again
+    // and again. The least recently run text leaves first, with what it kept.
+    std::vector<Parsed>& parsed(const QString& sql) {
+        const auto it = m_indice.constFind(sql);
+        if (it != m_indice.cend()) {
+            m_cache.splice(m_cache.begin(), m_cache, *it);
+            return m_cache.front().statements;
         }
         CacheEntry e{sql, {}};
         for (const QString& text : splitStatements(sql)) {
             ParsedSql p = parseSql(text, PlaceholderStyle::Dollar);
-            e.statements.push_back(Parsed{p.text.toUtf8(), std::move(p.names)});
+            e.statements.push_back(Parsed{p.text.toUtf8(), std::move(p.names), tipoDe(text), {}});
         }
-        if (m_cache.size() >= kCacheSize) m_cache.pop_back();
-        m_cache.insert(m_cache.begin(), std::move(e));
+        if (m_cache.size() >= kCacheSize) {
+            for (Parsed& p : m_cache.back().statements)
+                for (Preparado& x : p.preparados)
+                    if (!x.nome.isEmpty()) m_descartar << x.nome;
+            m_indice.remove(m_cache.back().sql);
+            m_cache.pop_back();
+        }
+        m_cache.push_front(std::move(e));
+        m_indice.insert(sql, m_cache.begin());
         return m_cache.front().statements;
     }
 
-    // The statements `before` and then one statement, sent together and
-    // answered together (libpq's pipeline mode): a savepoint costs no round
-    // trip of its own. The first failure is the result; later ones were
-    // skipped by the server.
-    PGresult* pipeline(const QStringList& before, const QByteArray& sql, int n, const Oid* types,
-                       const char* const* values) {
-        if (PQenterPipelineMode(m_c) != 1) {
-            for (const QString& b : before) run(b, {});
+    // The entry of a planned statement for these parameter types (null when
+    // it has as many type variants as are kept: it runs unnamed).
+    static Preparado* preparado(Parsed& p, const Oid* types, int n) {
+        for (Preparado& x : p.preparados)
+            if (x.tipos.size() == static_cast<size_t>(n) &&
+                std::equal(x.tipos.begin(), x.tipos.end(), types)) {
+                ++x.usos;
+                return &x;
+            }
+        if (p.preparados.size() >= kVariantes) return nullptr;
+        p.preparados.push_back(Preparado{std::vector<Oid>(types, types + n), {}, 1});
+        return &p.preparados.back();
+    }
+
+    // One statement after `before`: by the name it is kept under, prepared
+    // and kept on its second run, or unnamed.
+    PGresult* executa(const QStringList& before, Parsed& p, int n, const Oid* types,
+                      const char* const* values) {
+        Preparado* prep = p.tipo == Tipo::Planejado ? preparado(p, types, n) : nullptr;
+        const bool preparar = prep && prep->nome.isEmpty() && prep->usos >= 2;
+        const QByteArray nome = !prep                  ? QByteArray()
+                                : prep->nome.isEmpty() ? (preparar ? novoNome() : QByteArray())
+                                                       : prep->nome;
+        const bool ocioso = PQtransactionStatus(m_c) == PQTRANS_IDLE;
+        bool preparou = false;
+        PGresult* r = envia(before, p.utf8, nome, preparar, n, types, values, preparou);
+        if (preparou) prep->nome = nome;
+        if (prep && !preparar && !nome.isEmpty() && obsoleto(r)) {
+            // Gone from the server, or refused since a table it reads changed
+            // its columns: prepared again. The refusal undid the transaction
+            // it ran in; only when that held nothing else does it run again.
+            m_descartar << std::exchange(prep->nome, QByteArray());
+            if (ocioso && before.isEmpty()) {
+                PQclear(r);
+                descartaPendentes();
+                return executa(before, p, n, types, values);
+            }
+        }
+        return r;
+    }
+
+    static bool obsoleto(PGresult* r) {
+        if (!r || PQresultStatus(r) != PGRES_FATAL_ERROR) return false;
+        const char* estado = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        if (!estado) return false;
+        if (qstrcmp(estado, "26000") == 0) return true; // invalid statement name
+        // "cached plan must not change result type" (the text may be translated).
+        const char* funcao = PQresultErrorField(r, PG_DIAG_SOURCE_FUNCTION);
+        return qstrcmp(estado, "0A000") == 0 && funcao &&
+               qstrcmp(funcao, "RevalidateCachedQuery") == 0;
+    }
+
+    QByteArray novoNome() { return "ivelo_" + QByteArray::number(++m_sequencia); }
+
+    // After a change of the schema (`desalocar`) or the session's own
+    // discard, every kept statement is prepared again on its next run.
+    void esquecePreparados(bool desalocar) {
+        for (CacheEntry& e : m_cache)
+            for (Parsed& p : e.statements)
+                for (Preparado& x : p.preparados)
+                    if (!x.nome.isEmpty()) {
+                        if (desalocar) m_descartar << x.nome;
+                        x.nome.clear();
+                    }
+    }
+
+    // Statements no longer kept are dropped on the server outside any
+    // transaction (a drop cannot run in a failed one, and a failed drop must
+    // not fail the caller's work).
+    void descartaPendentes() {
+        if (m_descartar.isEmpty() || PQtransactionStatus(m_c) != PQTRANS_IDLE) return;
+        QByteArray sql;
+        for (const QByteArray& n : std::exchange(m_descartar, {})) sql += "DEALLOCATE " + n + ';';
+        PQclear(PQexec(m_c, sql.constData()));
+    }
+
+    // `before` (statements without parameters or rows) and then the
+    // statement, prepared first when `preparar`, sent together and answered
+    // together (libpq's pipeline mode): a savepoint or a statement's first
+    // preparation costs no round trip of its own. The first failure is the
+    // result; later ones were skipped by the server.
+    PGresult* envia(const QStringList& before, const QByteArray& sql, const QByteArray& nome,
+                    bool preparar, int n, const Oid* types, const char* const* values,
+                    bool& preparou) {
+        const auto direto = [&]() -> PGresult* {
+            if (!nome.isEmpty())
+                return PQexecPrepared(m_c, nome.constData(), n, values, nullptr, nullptr, 0);
             return n == 0 ? PQexec(m_c, sql.constData())
                           : PQexecParams(m_c, sql.constData(), n, types, values, nullptr, nullptr,
                                          0);
+        };
+        if (before.isEmpty() && !preparar) return direto();
+        if (PQenterPipelineMode(m_c) != 1) {
+            for (const QString& b : before) run(b, {});
+            if (preparar) {
+                PGresult* r = PQprepare(m_c, nome.constData(), sql.constData(), n, types);
+                if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) return r;
+                PQclear(r);
+                preparou = true;
+            }
+            return direto();
         }
         bool enviado = true;
         for (const QString& b : before)
             enviado = enviado && PQsendQueryParams(m_c, b.toUtf8().constData(), 0, nullptr, nullptr,
                                                    nullptr, nullptr, 0) == 1;
-        enviado = enviado && PQsendQueryParams(m_c, sql.constData(), n, types, values, nullptr,
-                                               nullptr, 0) == 1;
+        if (preparar)
+            enviado =
+                    enviado && PQsendPrepare(m_c, nome.constData(), sql.constData(), n, types) == 1;
+        if (!nome.isEmpty())
+            enviado = enviado && PQsendQueryPrepared(m_c, nome.constData(), n, values, nullptr,
+                                                     nullptr, 0) == 1;
+        else
+            enviado = enviado && PQsendQueryParams(m_c, sql.constData(), n, types, values, nullptr,
+                                                   nullptr, 0) == 1;
         enviado = enviado && PQpipelineSync(m_c) == 1;
         PGresult* falha = nullptr;
         PGresult* ultimo = nullptr;
-        const int total = enviado ? static_cast<int>(before.size()) + 1 : 0;
+        const int preparo = preparar ? static_cast<int>(before.size()) : -1;
+        const int total = enviado ? static_cast<int>(before.size()) + (preparar ? 2 : 1) : 0;
         for (int i = 0; i < total; ++i) {
             PGresult* r = PQgetResult(m_c);
             if (!r) break;
             while (PGresult* resto = PQgetResult(m_c)) PQclear(resto);
             const ExecStatusType st = PQresultStatus(r);
+            if (i == preparo && st == PGRES_COMMAND_OK) preparou = true;
             if (st == PGRES_FATAL_ERROR && !falha)
                 falha = r;
             else if (i == total - 1 && st != PGRES_PIPELINE_ABORTED && !falha)
@@ -855,8 +1040,12 @@ private:
         return ultimo; // null when the connection failed: read as lost
     }
 
-    static constexpr size_t kCacheSize = 64;
-    std::vector<CacheEntry> m_cache;
+    static constexpr size_t kCacheSize = 256;
+    static constexpr size_t kVariantes = 8;
+    std::list<CacheEntry> m_cache;
+    QHash<QString, std::list<CacheEntry>::iterator> m_indice;
+    QList<QByteArray> m_descartar; // kept statements to drop on the server
+    qint64 m_sequencia = 0;
 
     DbError error(PGresult* r) {
         QString state, msg;

@@ -19,6 +19,13 @@ struct PqApi {
                             const int*, int);
     int (*sendQueryParams)(PGconn*, const char*, int, const Oid*, const char* const*, const int*,
                            const int*, int);
+    PGresult* (*prepare)(PGconn*, const char*, const char*, int, const Oid*);
+    PGresult* (*execPrepared)(PGconn*, const char*, int, const char* const*, const int*, const int*,
+                              int);
+    int (*sendPrepare)(PGconn*, const char*, const char*, int, const Oid*);
+    int (*sendQueryPrepared)(PGconn*, const char*, int, const char* const*, const int*, const int*,
+                             int);
+    PGTransactionStatusType (*transactionStatus)(const PGconn*);
     PGresult* (*getResult)(PGconn*);
     int (*enterPipelineMode)(PGconn*);
     int (*exitPipelineMode)(PGconn*);
@@ -52,6 +59,11 @@ extern const PqApi* pq;
 #define PQexec(...) ::db::detail::pq->exec(__VA_ARGS__)
 #define PQexecParams(...) ::db::detail::pq->execParams(__VA_ARGS__)
 #define PQsendQueryParams(...) ::db::detail::pq->sendQueryParams(__VA_ARGS__)
+#define PQprepare(...) ::db::detail::pq->prepare(__VA_ARGS__)
+#define PQexecPrepared(...) ::db::detail::pq->execPrepared(__VA_ARGS__)
+#define PQsendPrepare(...) ::db::detail::pq->sendPrepare(__VA_ARGS__)
+#define PQsendQueryPrepared(...) ::db::detail::pq->sendQueryPrepared(__VA_ARGS__)
+#define PQtransactionStatus(...) ::db::detail::pq->transactionStatus(__VA_ARGS__)
 #define PQgetResult(...) ::db::detail::pq->getResult(__VA_ARGS__)
 #define PQenterPipelineMode(...) ::db::detail::pq->enterPipelineMode(__VA_ARGS__)
 #define PQexitPipelineMode(...) ::db::detail::pq->exitPipelineMode(__VA_ARGS__)
