@@ -120,16 +120,15 @@ TEST_F(KeptStatementTest, AStatementFailingInATransactionIsUndoneAndRunsAgain) {
     conn().RollbackTrans();
     EXPECT_EQ(conn().ExecSQL(insere, id(14)), 1);
     conn().CommitTrans();
-    EXPECT_EQ(linhas(conn(), QStringLiteral("SELECT id FROM tst_guardado WHERE id > 3 ORDER BY id")),
-              (QStringList{QStringLiteral("id=10"), QStringLiteral("id=11"),
-                           QStringLiteral("id=12"), QStringLiteral("id=13"),
-                           QStringLiteral("id=14")}));
+    EXPECT_EQ(
+            linhas(conn(), QStringLiteral("SELECT id FROM tst_guardado WHERE id > 3 ORDER BY id")),
+            (QStringList{QStringLiteral("id=10"), QStringLiteral("id=11"), QStringLiteral("id=12"),
+                         QStringLiteral("id=13"), QStringLiteral("id=14")}));
 
     // A text that failed to prepare (its table did not exist yet) runs once
     // the table is made by another station.
     const QString tardia = QStringLiteral("SELECT v FROM tst_tardia WHERE v = :id");
-    for (int vez = 0; vez < 3; ++vez)
-        EXPECT_THROW(linhas(conn(), tardia, id(1)), db::DbError);
+    for (int vez = 0; vez < 3; ++vez) EXPECT_THROW(linhas(conn(), tardia, id(1)), db::DbError);
     auto outra = outraSessao();
     outra->ExecSQL(QStringLiteral("CREATE TABLE tst_tardia (v INTEGER)"));
     outra->ExecSQL(QStringLiteral("INSERT INTO tst_tardia (v) VALUES (1)"));
