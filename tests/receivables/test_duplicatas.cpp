@@ -236,7 +236,7 @@ TEST_F(Duplicatas, TheWrittenInstalmentsAreTickedForTheBoletoActionsAndStay) {
     int previews = 0;
     // A printed document: its exports follow the page.
     dialogs->confereExportacaoDasPreviews = false;
-    dialogs->onModal(QStringLiteral("report::PreviewDialog"), [&previews](QDialog&) {
+    dialogs->onEveryModal(QStringLiteral("report::PreviewDialog"), [&previews](QDialog&) {
         ++previews;
         return static_cast<int>(mrOk);
     });
@@ -296,9 +296,14 @@ TEST_F(Duplicatas, TheWrittenInstalmentsAreTickedForTheBoletoActionsAndStay) {
     f.menuCancelarBoletoClick();
     dialogs->verifyConsumed();
 
-    for (int i : {1, 2}) l->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    // Only the ticked instalments' boletos are printed.
+    l->topLevelItem(2)->setCheckState(0, Qt::Checked);
     f.btnImpBoletoClick();
     EXPECT_EQ(previews, 1);
+    EXPECT_EQ(boletosMarcados("flImpresso = 1"), QList<int>{boletos[1]});
+    l->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    f.btnImpBoletoClick();
+    EXPECT_EQ(previews, 2);
     EXPECT_EQ(boletosMarcados("flImpresso = 1"), boletos);
     // Printed, so the bank is told of each cancellation.
     dialogs->answer(mrOk, QStringLiteral("Operação realizada com sucesso!"));
