@@ -111,11 +111,10 @@ std::optional<TPeriodo> lePeriodoReceita(int tipo, const QString& texto) {
 } // namespace
 
 TfrmImpAnaliseResultadoReceita::TfrmImpAnaliseResultadoReceita(QWidget* parent)
-    : TfrmSimples(parent) {
+    : TfrmRelatorio(TFonteLojas::Todas, parent) {
     setObjectName(u"frmImpAnaliseResultadoReceita"_s);
     setWindowTitle(u"Análise de Resultado - Receita"_s);
     // Every store of the chain, in lists that do not depend on each other.
-    Filtro = new TFiltroRelatorio(TFonteLojas::Todas, this);
     Filtro->Cascata = false;
     Filtro->CriaRegioes(this, u"REGIÃO"_s);
     Filtro->CriaLojas(this);
@@ -132,8 +131,8 @@ TfrmImpAnaliseResultadoReceita::TfrmImpAnaliseResultadoReceita(QWidget* parent)
     edtPeriodo1->setObjectName(u"edtPeriodo1"_s);
     edtPeriodo2 = new QLineEdit(this);
     edtPeriodo2->setObjectName(u"edtPeriodo2"_s);
-    btnGerarExcel = new QPushButton(u"Excel"_s, this);
-    btnGerarExcel->setObjectName(u"btnGerarExcel"_s);
+    btnGerarExcel = CriaExcel(u"btnGerarExcel"_s);
+    NomeExcel = u"AnaliseResultadoReceita"_s;
     qryRelatorio = new db::Query(DM->ADOConnection1, this);
     qryRelatorio->setObjectName(u"qryRelatorio"_s);
 
@@ -155,13 +154,11 @@ TfrmImpAnaliseResultadoReceita::TfrmImpAnaliseResultadoReceita(QWidget* parent)
     l->addLayout(listas, 1);
     l->addLayout(rodape);
     Liga(cbbTipo, &QComboBox::currentIndexChanged, &TfrmImpAnaliseResultadoReceita::cbbTipoChange);
-    Liga(btnGerarExcel, &QPushButton::clicked, &TfrmImpAnaliseResultadoReceita::btnGerarExcelClick);
     resize(760, 600);
 }
 
 void TfrmImpAnaliseResultadoReceita::FormShow() {
-    TfrmSimples::FormShow();
-    Filtro->Monta();
+    TfrmRelatorio::FormShow();
     cbbTipoChange();
 }
 
@@ -196,6 +193,8 @@ bool TfrmImpAnaliseResultadoReceita::Prepara() {
     idLojas = Filtro->SelecaoLojas().Ids;
     idUnidades = Filtro->SelecaoUnidades().Ids;
     idPagamento = clbFormaPagamento->Selecao().Ids;
+    // With nothing paid the workbook still shows its title and periods.
+    MontaRelatorio();
     return true;
 }
 
@@ -255,12 +254,10 @@ void TfrmImpAnaliseResultadoReceita::MontaExcel() {
                 continue;
             }
             const report::Value v = dados.value(r, dados.columnIndex(coluna.field));
-            if (coluna.kind == ColumnKind::Money)
-                Local->AddConteudoExcel(linha, c + 1,
-                                        (v.isNull() ? Currency() : v.toMoney()).toDouble(), true,
-                                        planilha);
-            else
-                TFiltroRelatorio::CelulaPlanilha(planilha, linha, c + 1, coluna, v);
+            // Nothing received in a period is a zero the totals add, not a blank.
+            const bool zero = coluna.kind == ColumnKind::Money && v.isNull();
+            TFiltroRelatorio::CelulaPlanilha(planilha, linha, c + 1, coluna,
+                                             zero ? report::Value(Currency()) : v);
         }
         const bool fimDoBloco =
                 r + 1 == dados.rowCount() || dados.value(r + 1, colLoja).toText() != loja;
@@ -283,12 +280,4 @@ void TfrmImpAnaliseResultadoReceita::MontaExcel() {
         }
     }
     planilha.autoFitColumns();
-}
-
-void TfrmImpAnaliseResultadoReceita::btnGerarExcelClick() {
-    if (!Prepara()) return;
-    MontaRelatorio();
-    // With nothing paid the workbook still shows its title and periods.
-    MontaExcel();
-    Local->MostraExcel(Excel, u"AnaliseResultadoReceita"_s);
 }

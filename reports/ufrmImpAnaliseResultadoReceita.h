@@ -1,8 +1,6 @@
 #pragma once
-#include "core/FiltroRelatorio.h"
-#include "core/ufrmSimples.h"
+#include "core/ufrmRelatorio.h"
 #include "platform/db/Query.h"
-#include "platform/excel/Workbook.h"
 
 class QComboBox;
 class QLineEdit;
@@ -10,12 +8,11 @@ class QPushButton;
 
 // The revenue received in two months or two years side by side, per store
 // and payment label, with the card fee kept back, as a workbook.
-class TfrmImpAnaliseResultadoReceita : public TfrmSimples {
+class TfrmImpAnaliseResultadoReceita : public TfrmRelatorio {
     Q_OBJECT
 public:
     explicit TfrmImpAnaliseResultadoReceita(QWidget* parent = nullptr);
 
-    TFiltroRelatorio* Filtro;
     TListaFiltro* clbFormaPagamento;
     QComboBox* cbbTipo;
     QLineEdit* edtPeriodo1;
@@ -28,13 +25,13 @@ public:
     // The form state the query is built from.
     QList<int> idRegiao, idLojas, idUnidades, idPagamento;
     TPeriodo P1, P2;
-    excel::Workbook Excel;
 
     void cbbTipoChange();
-    bool Prepara();
+    bool Prepara() override;
     void MontaRelatorio();
-    void MontaExcel();
-    void btnGerarExcelClick();
+    // A block per store, the two periods side by side, with its totals.
+    void MontaExcel() override;
+    void btnGerarExcelClick() { btnExcelClick(); }
 
 protected:
     void FormShow() override;

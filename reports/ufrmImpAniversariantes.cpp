@@ -123,11 +123,11 @@ QDate TfrmImpAniversariantes::Aniversario(const QDate& nascimento, const QDate& 
     return este >= inicio ? este : noAno(inicio.year() + 1);
 }
 
-TfrmImpAniversariantes::TfrmImpAniversariantes(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpAniversariantes::TfrmImpAniversariantes(QWidget* parent)
+    : TfrmRelatorio(TFonteLojas::Atribuidas, parent) {
     setObjectName(u"frmImpAniversariantes"_s);
     relatorios::IniciaModelos();
     setWindowTitle(u"Relatório de Aniversariantes"_s);
-    Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     clbCidade = Filtro->CriaLista(
             this, u"CIDADES"_s, u"Cidade"_s,
             u"SELECT DISTINCT C.idCidade AS id, UPPER(C.nmCidade) AS nome FROM tbgBairro B "
@@ -155,10 +155,10 @@ TfrmImpAniversariantes::TfrmImpAniversariantes(QWidget* parent) : TfrmSimples(pa
     edtFimNas = datas->edtFim;
     edtIniVen = TFiltroRelatorio::CriaEditData(this, u"edtIniVen"_s);
     edtFimVen = TFiltroRelatorio::CriaEditData(this, u"edtFimVen"_s);
-    Button1 = new QPushButton(u"Visualizar"_s, this);
-    Button1->setObjectName(u"Button1"_s);
-    Button2 = new QPushButton(u"Excel"_s, this);
-    Button2->setObjectName(u"Button2"_s);
+    Button1 = CriaVisualizar(u"Button1"_s);
+    Button2 = CriaExcel(u"Button2"_s);
+    ArquivoRelatorio = u"Aniversariantes.fr3"_s;
+    NomeExcel = u"Aniversariantes"_s;
 
     auto* listas = new QGridLayout;
     listas->addWidget(clbCidade, 0, 0);
@@ -177,14 +177,7 @@ TfrmImpAniversariantes::TfrmImpAniversariantes(QWidget* parent) : TfrmSimples(pa
     l->addWidget(datas);
     l->addLayout(vendas);
     Liga(clbCidade, &TListaFiltro::alterada, [this] { clbBairro->Monta(); });
-    Liga(Button1, &QPushButton::clicked, &TfrmImpAniversariantes::Button1Click);
-    Liga(Button2, &QPushButton::clicked, &TfrmImpAniversariantes::Button2Click);
     resize(820, 560);
-}
-
-void TfrmImpAniversariantes::FormShow() {
-    TfrmSimples::FormShow();
-    Filtro->Monta();
 }
 
 bool TfrmImpAniversariantes::Prepara() {
@@ -204,6 +197,11 @@ bool TfrmImpAniversariantes::Prepara() {
     }
     frxReport.setDataset(u"Relatorio"_s, Relatorio);
     frxReport.setColumns(u"Relatorio"_s, Colunas);
+    Variaveis = {{u"Cidades"_s, u"Cidades: "_s + (nmCidades.isEmpty() ? u"TODAS AS CIDADES"_s
+                                                                      : nmCidades.join(u", "_s))},
+                 {u"Bairros"_s, u"Bairros: "_s + (nmBairros.isEmpty() ? u"TODOS OS BAIRROS"_s
+                                                                      : nmBairros.join(u", "_s))},
+                 {u"Periodo"_s, u"Perído: "_s + Nascimento.Texto()}};
     return true;
 }
 
@@ -257,23 +255,6 @@ void TfrmImpAniversariantes::MontaRelatorio(const std::optional<QDate>& inicioVe
     });
     Relatorio = std::make_shared<report::TableDataSource>(CamposAniversario);
     for (Linha& l : linhas) Relatorio->appendRow(std::move(l.valores));
-}
-
-void TfrmImpAniversariantes::Button1Click() {
-    if (!Prepara()) return;
-    TFiltroRelatorio::Visualiza(
-            frxReport, u"Aniversariantes.fr3"_s,
-            {{u"Cidades"_s, u"Cidades: "_s + (nmCidades.isEmpty() ? u"TODAS AS CIDADES"_s
-                                                                  : nmCidades.join(u", "_s))},
-             {u"Bairros"_s, u"Bairros: "_s + (nmBairros.isEmpty() ? u"TODOS OS BAIRROS"_s
-                                                                  : nmBairros.join(u", "_s))},
-             {u"Periodo"_s, u"Perído: "_s + Nascimento.Texto()}});
-}
-
-void TfrmImpAniversariantes::Button2Click() {
-    if (!Prepara()) return;
-    MontaExcel();
-    Local->MostraExcel(Excel, u"Aniversariantes"_s);
 }
 
 void TfrmImpAniversariantes::MontaExcel() {

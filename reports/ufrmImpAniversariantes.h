@@ -1,8 +1,5 @@
 #pragma once
-#include "core/FiltroRelatorio.h"
-#include "core/ufrmSimples.h"
-#include "platform/excel/Workbook.h"
-#include "platform/report/Report.h"
+#include "core/ufrmRelatorio.h"
 
 #include <memory>
 
@@ -11,12 +8,11 @@ class QPushButton;
 
 // The customers whose birthday falls in a period, each with every sale and
 // duplicata of theirs and what it invoiced, what was paid and what is overdue.
-class TfrmImpAniversariantes : public TfrmSimples {
+class TfrmImpAniversariantes : public TfrmRelatorio {
     Q_OBJECT
 public:
     explicit TfrmImpAniversariantes(QWidget* parent = nullptr);
 
-    TFiltroRelatorio* Filtro;
     TListaFiltro* clbCidade;
     TListaFiltro* clbBairro;
     QLineEdit* edtIniNas;
@@ -36,16 +32,11 @@ public:
     std::shared_ptr<report::TableDataSource> Relatorio;
     TPeriodo Nascimento;
     QStringList nmCidades, nmBairros;
-    report::Report frxReport;
-    excel::Workbook Excel;
 
-    bool Prepara();
+    bool Prepara() override;
     void MontaRelatorio(const std::optional<QDate>& inicioVenda,
                         const std::optional<QDate>& fimVenda);
-    void Button1Click();
-    void Button2Click();
-    void MontaExcel();
-
-protected:
-    void FormShow() override;
+    void Button1Click() { btnVisualizarClick(); }
+    // A block per city, its headings repeated under its name.
+    void MontaExcel() override;
 };

@@ -62,11 +62,11 @@ const report::Columns TfrmImpClientesAtivos::Colunas{
         {u"CidadeUF"_s, u"Cidade - UF"_s, ColumnKind::Text},
         {u"cdCEP"_s, u"CEP"_s, ColumnKind::Text}};
 
-TfrmImpClientesAtivos::TfrmImpClientesAtivos(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpClientesAtivos::TfrmImpClientesAtivos(QWidget* parent)
+    : TfrmRelatorio(TFonteLojas::Atribuidas, parent) {
     setObjectName(u"frmImpClientesAtivos"_s);
     relatorios::IniciaModelos();
     setWindowTitle(u"Clientes Ativos"_s);
-    Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     // The lists are independent: each is filled once.
     Filtro->Cascata = false;
     Filtro->CriaRegioes(this);
@@ -85,10 +85,12 @@ TfrmImpClientesAtivos::TfrmImpClientesAtivos(QWidget* parent) : TfrmSimples(pare
     TCampoPeriodo* datas = Filtro->CriaPeriodo(this, periodo);
     edtInicio = datas->edtInicio;
     edtFinal = datas->edtFim;
-    btnVisualizar = new QPushButton(u"Visualizar"_s, this);
-    btnVisualizar->setObjectName(u"btnVisualizar"_s);
-    btnExcel = new QPushButton(u"Excel"_s, this);
-    btnExcel->setObjectName(u"btnExcel"_s);
+    CriaVisualizar();
+    CriaExcel();
+    ArquivoRelatorio = u"ClientesAtivos.fr3"_s;
+    AbaPlanilha = u"Clientes"_s;
+    TituloPlanilha = u"Clientes Ativos"_s;
+    NomeExcel = u"ClientesAtivos"_s;
     qryRelatorio = new db::Query(DM->ADOConnection1, this);
     qryRelatorio->setObjectName(u"qryRelatorio"_s);
 
@@ -105,14 +107,7 @@ TfrmImpClientesAtivos::TfrmImpClientesAtivos(QWidget* parent) : TfrmSimples(pare
     auto* l = new QVBoxLayout(this);
     l->addLayout(listas, 1);
     l->addLayout(rodape);
-    Liga(btnVisualizar, &QPushButton::clicked, &TfrmImpClientesAtivos::btnVisualizarClick);
-    Liga(btnExcel, &QPushButton::clicked, &TfrmImpClientesAtivos::btnExcelClick);
     resize(760, 620);
-}
-
-void TfrmImpClientesAtivos::FormShow() {
-    TfrmSimples::FormShow();
-    Filtro->Monta();
 }
 
 bool TfrmImpClientesAtivos::Prepara() {
@@ -134,39 +129,18 @@ bool TfrmImpClientesAtivos::Prepara() {
     }
     frxReport.setDataset(u"Relatorio"_s, *qryRelatorio);
     frxReport.setColumns(u"Relatorio"_s, Colunas);
+    const QString inicio = Periodo.Inicio.toString(u"dd/MM/yyyy"_s);
+    const QString fim = Periodo.Fim.toString(u"dd/MM/yyyy"_s);
+    Variaveis = {{u"Lojas"_s, u"Lojas: "_s + Lojas},
+                 {u"PerIodo"_s, u"PerÍodo: "_s + inicio + u" a "_s + fim}};
+    FiltrosPlanilha = {u"Periodo de: "_s + inicio + u" até "_s + fim, u"Lojas: "_s + Lojas};
     return true;
 }
 
-void TfrmImpClientesAtivos::btnVisualizarClick() {
-    if (!Prepara()) return;
-    TFiltroRelatorio::Visualiza(
-            frxReport, u"ClientesAtivos.fr3"_s,
-            {{u"Lojas"_s, u"Lojas: "_s + Lojas},
-             {u"PerIodo"_s, u"PerÍodo: "_s + Periodo.Inicio.toString(u"dd/MM/yyyy"_s) + u" a "_s +
-                                    Periodo.Fim.toString(u"dd/MM/yyyy"_s)}});
-}
-
-void TfrmImpClientesAtivos::btnExcelClick() {
-    if (!Prepara()) return;
-    MontaExcel();
-    Local->MostraExcel(Excel, u"ClientesAtivos"_s);
-}
-
-void TfrmImpClientesAtivos::MontaExcel() {
-    Excel = excel::Workbook();
-    excel::Worksheet& planilha = Excel.addSheet(u"Clientes"_s);
-    const int colunas = static_cast<int>(Colunas.size());
-    TFiltroRelatorio::CabecalhoPlanilha(planilha, colunas, u"Clientes Ativos"_s,
-                                        {u"Periodo de: "_s +
-                                                 Periodo.Inicio.toString(u"dd/MM/yyyy"_s) +
-                                                 u" até "_s + Periodo.Fim.toString(u"dd/MM/yyyy"_s),
-                                         u"Lojas: "_s + Lojas});
-    const report::QueryDataSource dados(*qryRelatorio);
-    const int total = TFiltroRelatorio::LinhasPlanilha(planilha, 5, Colunas, dados);
+void TfrmImpClientesAtivos::RodapePlanilha(excel::Worksheet& planilha, int Linha) {
     // Counts the customers with a document: one without is listed, not counted.
-    Local->AddRodapeExcel(total, 1, u"TOTAIS"_s, false, false, planilha);
-    Local->AddRodapeExcel(total, 2, u"=COUNTA(B6:B%1)"_s.arg(total - 1), false, true, planilha);
-    for (int c = 3; c <= colunas; ++c)
-        Local->AddRodapeExcel(total, c, QString(), false, false, planilha);
-    planilha.autoFitColumns();
+    Local->AddRodapeExcel(Linha, 1, u"TOTAIS"_s, false, false, planilha);
+    Local->AddRodapeExcel(Linha, 2, u"=COUNTA(B6:B%1)"_s.arg(Linha - 1), false, true, planilha);
+    for (int c = 3; c <= static_cast<int>(Colunas.size()); ++c)
+        Local->AddRodapeExcel(Linha, c, QString(), false, false, planilha);
 }

@@ -82,11 +82,11 @@ const report::Columns TfrmImpCobrancaEmDomicilio::Colunas{
         {u"C2"_s, u"Celular 2"_s, ColumnKind::Text},
         {u"cdTelefoneFixo"_s, u"Telefone"_s, ColumnKind::Text}};
 
-TfrmImpCobrancaEmDomicilio::TfrmImpCobrancaEmDomicilio(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpCobrancaEmDomicilio::TfrmImpCobrancaEmDomicilio(QWidget* parent)
+    : TfrmRelatorio(TFonteLojas::Visiveis, parent) {
     setObjectName(u"frmImpCobrancaEmDomicilio"_s);
     relatorios::IniciaModelos();
     setWindowTitle(u"Cobrança em Domiclio"_s);
-    Filtro = new TFiltroRelatorio(TFonteLojas::Visiveis, this);
     Filtro->CriaRegioes(this, u"REGIÃO"_s)->RecarregaComTodos = true;
     Filtro->CriaLojas(this)->RecarregaComTodos = true;
     Filtro->Lojas->chkTodos->setObjectName(u"chkLoja"_s);
@@ -112,8 +112,8 @@ TfrmImpCobrancaEmDomicilio::TfrmImpCobrancaEmDomicilio(QWidget* parent) : TfrmSi
     periodo.MensagemInicio = u"Verifique a Data Inicial para a consulta!"_s;
     periodo.MensagemFim = u"Verifique a Data Final para a consulta!"_s;
     TCampoPeriodo* datas = Filtro->CriaPeriodo(this, periodo);
-    btnVisualizar = new QPushButton(u"Visualizar"_s, this);
-    btnVisualizar->setObjectName(u"btnVisualizar"_s);
+    CriaVisualizar();
+    ArquivoRelatorio = u"CobrancaEmDomicilio.fr3"_s;
     qryRelatorio = new db::Query(DM->ADOConnection1, this);
     qryRelatorio->setObjectName(u"qryRelatorio"_s);
 
@@ -131,13 +131,7 @@ TfrmImpCobrancaEmDomicilio::TfrmImpCobrancaEmDomicilio(QWidget* parent) : TfrmSi
     auto* l = new QVBoxLayout(this);
     l->addLayout(listas, 1);
     l->addLayout(rodape);
-    Liga(btnVisualizar, &QPushButton::clicked, &TfrmImpCobrancaEmDomicilio::btnVisualizarClick);
     resize(860, 600);
-}
-
-void TfrmImpCobrancaEmDomicilio::FormShow() {
-    TfrmSimples::FormShow();
-    Filtro->Monta();
 }
 
 bool TfrmImpCobrancaEmDomicilio::Prepara() {
@@ -162,21 +156,15 @@ bool TfrmImpCobrancaEmDomicilio::Prepara() {
     }
     frxReport.setDataset(u"RelatorioDomicilio"_s, *qryRelatorio);
     frxReport.setColumns(u"RelatorioDomicilio"_s, Colunas);
+    Variaveis = {{u"DataF"_s,
+                  u"Filtro Por Data "_s + rgFiltroData->Items().value(rgFiltroData->ItemIndex())},
+                 {u"Periodo"_s, u"Periodo De "_s + Periodo.Inicio.toString(u"dd/MM/yyyy"_s) +
+                                        u" Até "_s + Periodo.Fim.toString(u"dd/MM/yyyy"_s)},
+                 {u"RegiaoF"_s,
+                  u"Regiões: "_s + Filtro->SelecaoRegioes().Legenda(u"TODAS AS REGIÕES"_s)},
+                 {u"lojaF"_s, u"Lojas: "_s + Filtro->SelecaoLojas().Legenda(u"TODAS AS LOJAS"_s)},
+                 {u"UnidadeF"_s,
+                  u"Unidade: "_s + Filtro->SelecaoUnidades().Legenda(u"TODAS AS UNIDADES"_s)},
+                 {u"AreaF"_s, u"Área: "_s + clbArea->Selecao().Legenda(u"TODAS AS ÁREAS"_s)}};
     return true;
-}
-
-void TfrmImpCobrancaEmDomicilio::btnVisualizarClick() {
-    if (!Prepara()) return;
-    TFiltroRelatorio::Visualiza(
-            frxReport, u"CobrancaEmDomicilio.fr3"_s,
-            {{u"DataF"_s,
-              u"Filtro Por Data "_s + rgFiltroData->Items().value(rgFiltroData->ItemIndex())},
-             {u"Periodo"_s, u"Periodo De "_s + Periodo.Inicio.toString(u"dd/MM/yyyy"_s) +
-                                    u" Até "_s + Periodo.Fim.toString(u"dd/MM/yyyy"_s)},
-             {u"RegiaoF"_s,
-              u"Regiões: "_s + Filtro->SelecaoRegioes().Legenda(u"TODAS AS REGIÕES"_s)},
-             {u"lojaF"_s, u"Lojas: "_s + Filtro->SelecaoLojas().Legenda(u"TODAS AS LOJAS"_s)},
-             {u"UnidadeF"_s,
-              u"Unidade: "_s + Filtro->SelecaoUnidades().Legenda(u"TODAS AS UNIDADES"_s)},
-             {u"AreaF"_s, u"Área: "_s + clbArea->Selecao().Legenda(u"TODAS AS ÁREAS"_s)}});
 }

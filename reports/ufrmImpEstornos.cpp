@@ -57,12 +57,11 @@ const report::Columns TfrmImpEstornos::Colunas{
         {u"nmLoja"_s, u"Loja do Pagamento"_s, ColumnKind::Text},
         {u"NomeEUsuario"_s, u"Baixado por"_s, ColumnKind::Text}};
 
-TfrmImpEstornos::TfrmImpEstornos(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpEstornos::TfrmImpEstornos(QWidget* parent) : TfrmRelatorio(TFonteLojas::Todas, parent) {
     setObjectName(u"frmImpEstornos"_s);
     relatorios::IniciaModelos();
     setWindowTitle(u"Relatório de Estorno"_s);
     // Every store of the chain, and lists that do not depend on each other.
-    Filtro = new TFiltroRelatorio(TFonteLojas::Todas, this);
     Filtro->Cascata = false;
     cbbRegiao = Filtro->CriaComboRegiao(this, u"-- SEM FILTRO POR REGIÃO --"_s);
     cbbRegiao->setObjectName(u"cbbRegiao"_s);
@@ -77,8 +76,8 @@ TfrmImpEstornos::TfrmImpEstornos(QWidget* parent) : TfrmSimples(parent) {
     periodo.Controle = TControlePeriodo::Seletor;
     periodo.Padrao = TPadraoPeriodo::MesCorrente;
     TCampoPeriodo* datas = Filtro->CriaPeriodo(this, periodo);
-    btnGerarResumo = new QPushButton(u"Visualizar"_s, this);
-    btnGerarResumo->setObjectName(u"btnGerarResumo"_s);
+    btnGerarResumo = CriaVisualizar(u"btnGerarResumo"_s);
+    ArquivoRelatorio = u"Estornos.fr3"_s;
     qryRelatorio = new db::Query(DM->ADOConnection1, this);
     qryRelatorio->setObjectName(u"qryRelatorio"_s);
 
@@ -92,13 +91,7 @@ TfrmImpEstornos::TfrmImpEstornos(QWidget* parent) : TfrmSimples(parent) {
     periodoLinha->addRow(u"Estornos entre:"_s, datas);
     l->addLayout(periodoLinha);
     l->addWidget(btnGerarResumo, 0, Qt::AlignRight);
-    Liga(btnGerarResumo, &QPushButton::clicked, &TfrmImpEstornos::btnGerarResumoClick);
     resize(460, 520);
-}
-
-void TfrmImpEstornos::FormShow() {
-    TfrmSimples::FormShow();
-    Filtro->Monta();
 }
 
 bool TfrmImpEstornos::Prepara() {
@@ -120,13 +113,8 @@ bool TfrmImpEstornos::Prepara() {
     }
     frxReport.setDataset(u"Listagem"_s, *qryRelatorio);
     frxReport.setColumns(u"Listagem"_s, Colunas);
+    Variaveis = {{u"Periodo"_s, u"Período De "_s + Periodo.Texto()},
+                 {u"RegiaoFiltro"_s, u"Região: "_s + cbbRegiao->currentText()},
+                 {u"LojaFiltro"_s, u"Loja: "_s + cmbLoja->currentText()}};
     return true;
-}
-
-void TfrmImpEstornos::btnGerarResumoClick() {
-    if (!Prepara()) return;
-    TFiltroRelatorio::Visualiza(frxReport, u"Estornos.fr3"_s,
-                                {{u"Periodo"_s, u"Período De "_s + Periodo.Texto()},
-                                 {u"RegiaoFiltro"_s, u"Região: "_s + cbbRegiao->currentText()},
-                                 {u"LojaFiltro"_s, u"Loja: "_s + cmbLoja->currentText()}});
 }

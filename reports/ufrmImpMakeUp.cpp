@@ -73,11 +73,10 @@ const report::Columns TfrmImpMakeUp::ColunasVendas{
         {u"mpVenda"_s, u"MarkUp Venda"_s, ColumnKind::Money},
         {u"mpTabela"_s, u"MarkUp Tabela"_s, ColumnKind::Money}};
 
-TfrmImpMakeUp::TfrmImpMakeUp(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpMakeUp::TfrmImpMakeUp(QWidget* parent) : TfrmRelatorio(TFonteLojas::Visiveis, parent) {
     setObjectName(u"frmImpMakeUp"_s);
     relatorios::IniciaModelos();
     setWindowTitle(u"MarkUp"_s);
-    Filtro = new TFiltroRelatorio(TFonteLojas::Visiveis, this);
     Filtro->CriaRegioes(this, u"REGIÃO"_s);
     Filtro->CriaLojas(this);
     Filtro->CriaUnidades(this, u"- UNIDADE NÃO INFORMADA -"_s);
@@ -91,8 +90,8 @@ TfrmImpMakeUp::TfrmImpMakeUp(QWidget* parent) : TfrmSimples(parent) {
     cbbTipo->setObjectName(u"cbbTipo"_s);
     cbbTipo->addItems(
             {u"--COMPLETO"_s, u"--SOMENTE ANALÍTICO POR VENDA"_s, u"--SOMENTE RESUMOS"_s});
-    btnGerarResumo = new QPushButton(u"Visualizar"_s, this);
-    btnGerarResumo->setObjectName(u"btnGerarResumo"_s);
+    btnGerarResumo = CriaVisualizar(u"btnGerarResumo"_s);
+    ArquivoRelatorio = u"makeup.fr3"_s;
 
     auto* listas = new QGridLayout;
     listas->addWidget(Filtro->Regioes, 0, 0);
@@ -107,13 +106,7 @@ TfrmImpMakeUp::TfrmImpMakeUp(QWidget* parent) : TfrmSimples(parent) {
     auto* l = new QVBoxLayout(this);
     l->addLayout(listas, 1);
     l->addLayout(rodape);
-    Liga(btnGerarResumo, &QPushButton::clicked, &TfrmImpMakeUp::btnGerarResumoClick);
     resize(860, 520);
-}
-
-void TfrmImpMakeUp::FormShow() {
-    TfrmSimples::FormShow();
-    Filtro->Monta();
 }
 
 bool TfrmImpMakeUp::Prepara() {
@@ -175,15 +168,12 @@ bool TfrmImpMakeUp::Prepara() {
     frxReport.setDataset(u"Lojas"_s, Lojas);
     frxReport.setDataset(u"Produtos"_s, Produtos);
     frxReport.setColumns(u"Vendas"_s, ColunasVendas);
+    Variaveis = {{u"Competencia"_s, Competencia}};
     return true;
 }
 
-void TfrmImpMakeUp::btnGerarResumoClick() {
-    // An empty period still shows the report, with no line.
-    if (!Prepara()) return;
-    TFiltroRelatorio::Carrega(frxReport, u"makeup.fr3"_s, {{u"Competencia"_s, Competencia}});
+void TfrmImpMakeUp::EscolhePaginas() {
     const int modo = cbbTipo->currentIndex();
     frxReport.setPageVisible(u"Vendas"_s, modo != SomenteResumos);
     frxReport.setPageVisible(u"Resumos"_s, modo != SomenteAnalitico);
-    frxReport.showPreview();
 }

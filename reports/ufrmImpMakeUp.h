@@ -1,7 +1,5 @@
 #pragma once
-#include "core/FiltroRelatorio.h"
-#include "core/ufrmSimples.h"
-#include "platform/report/Report.h"
+#include "core/ufrmRelatorio.h"
 
 #include <memory>
 
@@ -10,14 +8,13 @@ class QPushButton;
 
 // The mark-up of the products sold in a period: per sold line, and summed
 // per store and per product.
-class TfrmImpMakeUp : public TfrmSimples {
+class TfrmImpMakeUp : public TfrmRelatorio {
     Q_OBJECT
 public:
     explicit TfrmImpMakeUp(QWidget* parent = nullptr);
 
     enum Modo { Completo = 0, SomenteAnalitico = 1, SomenteResumos = 2 };
 
-    TFiltroRelatorio* Filtro;
     QLineEdit* edtInicio;
     QLineEdit* edtFinal;
     QComboBox* cbbTipo;
@@ -26,11 +23,12 @@ public:
     static const report::Columns ColunasVendas;
     std::shared_ptr<report::TableDataSource> Vendas, Lojas, Produtos;
     QString Competencia;
-    report::Report frxReport;
 
-    bool Prepara();
-    void btnGerarResumoClick();
+    bool Prepara() override;
+    // An empty period still shows the report, with no line.
+    void btnGerarResumoClick() { btnVisualizarClick(); }
 
 protected:
-    void FormShow() override;
+    // Only the pages of the mode chosen.
+    void EscolhePaginas() override;
 };

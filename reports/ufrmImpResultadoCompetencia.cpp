@@ -63,11 +63,11 @@ const report::Columns TfrmImpResultadoCompetencia::Colunas{
         {u"vlFaturasVencidas"_s, u"Valor Vencido"_s, ColumnKind::Money},
         {u"vlTotal"_s, u"Valor Total"_s, ColumnKind::Money}};
 
-TfrmImpResultadoCompetencia::TfrmImpResultadoCompetencia(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpResultadoCompetencia::TfrmImpResultadoCompetencia(QWidget* parent)
+    : TfrmRelatorio(TFonteLojas::Visiveis, parent) {
     setObjectName(u"frmImpResultadoCompetencia"_s);
     relatorios::IniciaModelos();
     setWindowTitle(u"Resultado da Competência - Status Atual"_s);
-    Filtro = new TFiltroRelatorio(TFonteLojas::Visiveis, this);
     cbbRegiao = Filtro->CriaComboRegiao(this, u"- TODAS AS REGIÕES -"_s);
     cbbRegiao->setObjectName(u"cbbRegiao"_s);
     cmbLoja = Filtro->CriaComboLoja(this, u"- TODAS AS LOJAS -"_s);
@@ -81,8 +81,9 @@ TfrmImpResultadoCompetencia::TfrmImpResultadoCompetencia(QWidget* parent) : Tfrm
     ui::setEditMask(medtCalcular, u"!99/9999;1;_"_s);
     btnCalcular = new QPushButton(u"Calcular"_s, this);
     btnCalcular->setObjectName(u"btnCalcular"_s);
-    btnVisualizar = new QPushButton(u"&Visualizar"_s, this);
-    btnVisualizar->setObjectName(u"btnVisualizar"_s);
+    CriaVisualizar(u"btnVisualizar"_s, u"&Visualizar"_s);
+    // PDF, workbook, CSV and page pictures come from the preview.
+    ArquivoRelatorio = u"ResultadoCompetencia.fr3"_s;
     qryRelatorio = new db::Query(DM->ADOConnection1, this);
     qryRelatorio->setObjectName(u"qryRelatorio"_s);
     qryRelatorioLoja = new db::Query(DM->ADOConnection1, this);
@@ -105,16 +106,14 @@ TfrmImpResultadoCompetencia::TfrmImpResultadoCompetencia(QWidget* parent) : Tfrm
     l->addWidget(Filtro->Unidades, 1);
     l->addLayout(calcular);
     Liga(btnCalcular, &QPushButton::clicked, &TfrmImpResultadoCompetencia::btnCalcularClick);
-    Liga(btnVisualizar, &QPushButton::clicked, &TfrmImpResultadoCompetencia::btnVisualizarClick);
     resize(520, 560);
 }
 
 void TfrmImpResultadoCompetencia::FormShow() {
-    TfrmSimples::FormShow();
+    TfrmRelatorio::FormShow();
     const QDate hoje = Local->dtServidor.date();
     medtCalcular->setText(competencia::Texto(QDate(hoje.year(), hoje.month(), 1).addMonths(-1)));
     montaCompetencias();
-    Filtro->Monta();
 }
 
 // Ordered by the text, month before year, as the list has always been.
@@ -173,12 +172,6 @@ bool TfrmImpResultadoCompetencia::Prepara() {
     frxReport.setDataset(u"RelatorioLoja"_s, *qryRelatorioLoja);
     frxReport.setDataset(u"Resumo"_s, *qryResumo);
     frxReport.setColumns(u"Relatorio"_s, Colunas);
+    Variaveis = {{u"Competencia"_s, cmbCompetencia->currentText().trimmed()}};
     return true;
-}
-
-void TfrmImpResultadoCompetencia::btnVisualizarClick() {
-    if (!Prepara()) return;
-    // PDF, workbook, CSV and page pictures come from the preview.
-    TFiltroRelatorio::Visualiza(frxReport, u"ResultadoCompetencia.fr3"_s,
-                                {{u"Competencia"_s, cmbCompetencia->currentText().trimmed()}});
 }

@@ -1,8 +1,6 @@
 #pragma once
-#include "core/FiltroRelatorio.h"
-#include "core/ufrmSimples.h"
+#include "core/ufrmRelatorio.h"
 #include "platform/db/Query.h"
-#include "platform/report/Report.h"
 
 class QComboBox;
 class QLineEdit;
@@ -10,30 +8,26 @@ class QPushButton;
 
 // How the sales and duplicatas of one competence stand today in the
 // delinquency bands, per unit, per store and over the selection.
-class TfrmImpResultadoCompetencia : public TfrmSimples {
+class TfrmImpResultadoCompetencia : public TfrmRelatorio {
     Q_OBJECT
 public:
     explicit TfrmImpResultadoCompetencia(QWidget* parent = nullptr);
 
-    TFiltroRelatorio* Filtro;
     QComboBox* cmbCompetencia;
     QComboBox* cbbRegiao;
     QComboBox* cmbLoja;
     QLineEdit* medtCalcular;
     QPushButton* btnCalcular;
-    QPushButton* btnVisualizar;
     db::Query* qryRelatorio;
     db::Query* qryRelatorioLoja;
     db::Query* qryResumo;
-    report::Report frxReport;
 
     QString idUnidades;
 
     static const report::Columns Colunas;
 
     // Recomputes the chosen competence, then runs the three datasets.
-    bool Prepara();
-    void btnVisualizarClick();
+    bool Prepara() override;
     // Computes the competence typed beside the button and lists it.
     void btnCalcularClick();
 

@@ -105,11 +105,11 @@ const report::Columns TfrmImpTicketMedio::ColunasProduto{
         {u"vlTotal"_s, u"Total"_s, ColumnKind::Money},
         {u"vlTicket"_s, u"Ticket"_s, ColumnKind::Money}};
 
-TfrmImpTicketMedio::TfrmImpTicketMedio(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpTicketMedio::TfrmImpTicketMedio(QWidget* parent)
+    : TfrmRelatorio(TFonteLojas::Visiveis, parent) {
     setObjectName(u"frmImpTicketMedio"_s);
     relatorios::IniciaModelos();
     setWindowTitle(u"Relatório de Ticket Médio"_s);
-    Filtro = new TFiltroRelatorio(TFonteLojas::Visiveis, this);
     Filtro->CriaRegioes(this, u"REGIÃO"_s);
     Filtro->CriaLojas(this);
     Filtro->CriaUnidades(this, u"- UNIDADE NÃO INFORMADA -"_s);
@@ -130,8 +130,8 @@ TfrmImpTicketMedio::TfrmImpTicketMedio(QWidget* parent) : TfrmSimples(parent) {
     chkTicketUnitario = new QCheckBox(
             u"Exibir o valor do TICKET UNITÁRIO para produtos vendidos em par "_s, this);
     chkTicketUnitario->setObjectName(u"chkTicketUnitario"_s);
-    Button1 = new QPushButton(u"Visualizar"_s, this);
-    Button1->setObjectName(u"Button1"_s);
+    Button1 = CriaVisualizar(u"Button1"_s);
+    ArquivoRelatorio = u"TicketMedio.fr3"_s;
 
     auto* listas = new QGridLayout;
     listas->addWidget(Filtro->Regioes, 0, 0);
@@ -154,17 +154,15 @@ TfrmImpTicketMedio::TfrmImpTicketMedio(QWidget* parent) : TfrmSimples(parent) {
     l->addLayout(listas, 1);
     l->addLayout(meses);
     l->addLayout(rodape);
-    Liga(Button1, &QPushButton::clicked, &TfrmImpTicketMedio::Button1Click);
     resize(760, 620);
 }
 
 void TfrmImpTicketMedio::FormShow() {
-    TfrmSimples::FormShow();
+    TfrmRelatorio::FormShow();
     const QDate hoje = Local->dtServidor.date();
     const QDate mes(hoje.year(), hoje.month(), 1);
     medtIni->setText(ticket::Competencia(mes.addMonths(-1)));
     medtFim->setText(ticket::Competencia(mes.addMonths(-2)));
-    Filtro->Monta();
 }
 
 std::shared_ptr<report::TableDataSource>
@@ -269,17 +267,11 @@ bool TfrmImpTicketMedio::Prepara() {
     frxReport.setDataset(u"TicketProduto"_s, TicketProduto);
     frxReport.setColumns(u"TicketGeral"_s, ColunasLojas);
     frxReport.setColumns(u"TicketProduto"_s, ColunasProduto);
-    return true;
-}
-
-void TfrmImpTicketMedio::Button1Click() {
-    if (!Prepara()) return;
     // Every ticked store has a row, so there is no empty result.
-    TFiltroRelatorio::Visualiza(
-            frxReport, u"TicketMedio.fr3"_s,
-            {{u"PERIODO"_s,
-              TicketLojas->value(0, TicketLojas->columnIndex(u"dsCompetencia"_s)).toText()},
-             {u"LOJAVISUALIZA"_s, Filtro->LegendaLojas(u"SEM FILTRO POR LOJA"_s)},
-             {u"UNIDADESVISUALIZA"_s,
-              Filtro->SelecaoUnidades().Legenda(u"SEM FILTRO POR UNIDADE"_s)}});
+    Variaveis = {{u"PERIODO"_s,
+                  TicketLojas->value(0, TicketLojas->columnIndex(u"dsCompetencia"_s)).toText()},
+                 {u"LOJAVISUALIZA"_s, Filtro->LegendaLojas(u"SEM FILTRO POR LOJA"_s)},
+                 {u"UNIDADESVISUALIZA"_s,
+                  Filtro->SelecaoUnidades().Legenda(u"SEM FILTRO POR UNIDADE"_s)}};
+    return true;
 }

@@ -1,7 +1,5 @@
 #pragma once
-#include "core/FiltroRelatorio.h"
-#include "core/ufrmSimples.h"
-#include "platform/report/Report.h"
+#include "core/ufrmRelatorio.h"
 
 #include <QDate>
 #include <memory>
@@ -14,12 +12,11 @@ class QPushButton;
 // Per store, the average sale of a month (the store's own sales, its units'
 // and all of them) beside a month to compare, and per product group the
 // average value of a product sold.
-class TfrmImpTicketMedio : public TfrmSimples {
+class TfrmImpTicketMedio : public TfrmRelatorio {
     Q_OBJECT
 public:
     explicit TfrmImpTicketMedio(QWidget* parent = nullptr);
 
-    TFiltroRelatorio* Filtro;
     TListaFiltro* clbGrupo;
     QLineEdit* medtIni;
     QLineEdit* medtFim;
@@ -35,10 +32,9 @@ public:
     static const report::Columns ColunasProduto;
     std::shared_ptr<report::TableDataSource> TicketLojas, TicketUnidade, TicketGeral,
             TicketComparativo, TicketProduto;
-    report::Report frxReport;
 
-    bool Prepara();
-    void Button1Click();
+    bool Prepara() override;
+    void Button1Click() { btnVisualizarClick(); }
 
 protected:
     void FormShow() override;

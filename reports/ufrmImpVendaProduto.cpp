@@ -125,11 +125,11 @@ const report::Columns TfrmImpVendaProduto::Colunas{
         {u"vlSubTotal"_s, u"Sub-Total"_s, ColumnKind::Money},
         {u"prDesconto"_s, u"Desconto(%)"_s, ColumnKind::Number}};
 
-TfrmImpVendaProduto::TfrmImpVendaProduto(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpVendaProduto::TfrmImpVendaProduto(QWidget* parent)
+    : TfrmRelatorio(TFonteLojas::Atribuidas, parent) {
     setObjectName(u"frmImpVendaProduto"_s);
     relatorios::IniciaModelos();
     setWindowTitle(u"Relatório de Vendas por Produto"_s);
-    Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     Filtro->CriaLojas(this);
     Filtro->CriaUnidades(this, u"- LOJA MATRIZ -"_s);
     clbGrupo = Filtro->CriaLista(
@@ -175,10 +175,11 @@ TfrmImpVendaProduto::TfrmImpVendaProduto(QWidget* parent) : TfrmSimples(parent) 
     periodo.NomeFim = u"dtpFim"_s;
     periodo.Controle = TControlePeriodo::Seletor;
     TCampoPeriodo* datas = Filtro->CriaPeriodo(this, periodo);
-    btnVisualizar = new QPushButton(u"Visualizar"_s, this);
-    btnVisualizar->setObjectName(u"btnVisualizar"_s);
-    btnExcel = new QPushButton(u"Excel"_s, this);
-    btnExcel->setObjectName(u"btnExcel"_s);
+    CriaVisualizar();
+    ArquivoRelatorio = u"VendaProdutos.fr3"_s;
+    CriaExcel();
+    // The sheet has no title or filter lines: the table starts under two blank rows.
+    NomeExcel = u"VendaProdutos"_s;
 
     auto* vendedores = new QVBoxLayout;
     vendedores->addWidget(Filtro->cmbFuncao);
@@ -210,14 +211,7 @@ TfrmImpVendaProduto::TfrmImpVendaProduto(QWidget* parent) : TfrmSimples(parent) 
             Filtro->lsvVendedores->topLevelItem(i)->setCheckState(0, marcado ? Qt::Checked
                                                                              : Qt::Unchecked);
     });
-    Liga(btnVisualizar, &QPushButton::clicked, &TfrmImpVendaProduto::btnVisualizarClick);
-    Liga(btnExcel, &QPushButton::clicked, &TfrmImpVendaProduto::btnExcelClick);
     resize(1100, 720);
-}
-
-void TfrmImpVendaProduto::FormShow() {
-    TfrmSimples::FormShow();
-    Filtro->Monta();
 }
 
 bool TfrmImpVendaProduto::Prepara() {
@@ -239,6 +233,7 @@ bool TfrmImpVendaProduto::Prepara() {
     frxReport.setDataset(u"ResumoFaixa"_s, vendaprodutos::ResumoFaixa(Itens));
     frxReport.setDataset(u"ResumoFaixaGrafico"_s, vendaprodutos::ResumoFaixaGrafico(Itens));
     frxReport.setColumns(u"Relatorio"_s, Colunas);
+    Variaveis = {{u"LOJAVISUALIZA"_s, Lojas}};
     return true;
 }
 
@@ -298,24 +293,4 @@ void TfrmImpVendaProduto::MontaRelatorio(const TPeriodo& periodo) {
         item.dsFaixaEtaria = campo(u"dsFaixaEtaria"_s).AsString();
         Itens.push_back(item);
     }
-}
-
-void TfrmImpVendaProduto::btnVisualizarClick() {
-    if (!Prepara()) return;
-    TFiltroRelatorio::Visualiza(frxReport, u"VendaProdutos.fr3"_s, {{u"LOJAVISUALIZA"_s, Lojas}});
-}
-
-void TfrmImpVendaProduto::btnExcelClick() {
-    if (!Prepara()) return;
-    MontaExcel();
-    Local->MostraExcel(Excel, u"VendaProdutos"_s);
-}
-
-void TfrmImpVendaProduto::MontaExcel() {
-    Excel = excel::Workbook();
-    excel::Worksheet& planilha = Excel.addSheet();
-    // The sheet has no title lines: the rows start under two blank ones.
-    TFiltroRelatorio::CabecalhoPlanilha(planilha, static_cast<int>(Colunas.size()), QString(), {});
-    TFiltroRelatorio::LinhasPlanilha(planilha, 3, Colunas, *Relatorio);
-    planilha.autoFitColumns();
 }

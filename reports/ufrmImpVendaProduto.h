@@ -1,20 +1,16 @@
 #pragma once
 #include "VendaProdutos.h"
-#include "core/FiltroRelatorio.h"
-#include "core/ufrmSimples.h"
-#include "platform/excel/Workbook.h"
-#include "platform/report/Report.h"
+#include "core/ufrmRelatorio.h"
 
 #include <memory>
 
 class QCheckBox;
 class RadioGroup;
-class QPushButton;
 class TListaProdutosFiltro;
 
 // The products sold in a period, line by line, with per-store totals and
 // summaries by brand, by the customer's sex and age range.
-class TfrmImpVendaProduto : public TfrmSimples {
+class TfrmImpVendaProduto : public TfrmRelatorio {
     Q_OBJECT
 public:
     explicit TfrmImpVendaProduto(QWidget* parent = nullptr);
@@ -22,7 +18,6 @@ public:
     enum TipoVendedor { VendedorDomiciliar = 0, ConsultorOptico = 1 };
     enum Genero { Feminino = 1, Masculino = 2 };
 
-    TFiltroRelatorio* Filtro;
     TListaFiltro* clbGrupo;
     TListaFiltro* clbMarca;
     TListaFiltro* clbFabricante;
@@ -33,22 +28,12 @@ public:
     RadioGroup* rgTipoVendedor;
     QCheckBox* chkNaoFaturadas;
     TListaProdutosFiltro* Produtos;
-    QPushButton* btnVisualizar;
-    QPushButton* btnExcel;
 
     static const report::Columns Colunas;
     std::shared_ptr<report::TableDataSource> Relatorio;
     std::vector<vendaprodutos::Item> Itens;
     QString Lojas;
-    report::Report frxReport;
-    excel::Workbook Excel;
 
-    bool Prepara();
+    bool Prepara() override;
     void MontaRelatorio(const TPeriodo& periodo);
-    void btnVisualizarClick();
-    void btnExcelClick();
-    void MontaExcel();
-
-protected:
-    void FormShow() override;
 };

@@ -66,11 +66,11 @@ const report::Columns TfrmImpVendaRealizadas::Colunas{
         {u"vlFinal"_s, u"Valor Final"_s, ColumnKind::Money},
         {u"qtOS"_s, u"Qtd. OS"_s, ColumnKind::Integer}};
 
-TfrmImpVendaRealizadas::TfrmImpVendaRealizadas(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpVendaRealizadas::TfrmImpVendaRealizadas(QWidget* parent)
+    : TfrmRelatorio(TFonteLojas::Atribuidas, parent) {
     setObjectName(u"frmImpVendaRealizadas"_s);
     relatorios::IniciaModelos();
     setWindowTitle(u"Relatório de Vendas"_s);
-    Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     Filtro->CriaLojas(this);
     Filtro->CriaUnidades(this, u"- LOJA MATRIZ -"_s);
     clbVendedor = Filtro->CriaLista(this, u"VENDEDOR"_s, u"Vendedor"_s,
@@ -87,8 +87,8 @@ TfrmImpVendaRealizadas::TfrmImpVendaRealizadas(QWidget* parent) : TfrmSimples(pa
     periodo.NomeFim = u"dtpFim"_s;
     periodo.Controle = TControlePeriodo::Seletor;
     TCampoPeriodo* datas = Filtro->CriaPeriodo(this, periodo);
-    btnVisualizar = new QPushButton(u"Visualizar"_s, this);
-    btnVisualizar->setObjectName(u"btnVisualizar"_s);
+    CriaVisualizar();
+    ArquivoRelatorio = u"VendasRealizadas.fr3"_s;
 
     auto* listas = new QGridLayout;
     listas->addWidget(Filtro->Lojas, 0, 0);
@@ -108,13 +108,7 @@ TfrmImpVendaRealizadas::TfrmImpVendaRealizadas(QWidget* parent) : TfrmSimples(pa
     const auto recarregaUnidades = [this] { Filtro->MontaUnidades(); };
     Liga(clbVendedor, &TListaFiltro::alterada, recarregaUnidades);
     Liga(clbVendedorDomiciliar, &TListaFiltro::alterada, recarregaUnidades);
-    Liga(btnVisualizar, &QPushButton::clicked, &TfrmImpVendaRealizadas::btnVisualizarClick);
     resize(900, 620);
-}
-
-void TfrmImpVendaRealizadas::FormShow() {
-    TfrmSimples::FormShow();
-    Filtro->Monta();
 }
 
 bool TfrmImpVendaRealizadas::Prepara() {
@@ -144,11 +138,6 @@ bool TfrmImpVendaRealizadas::Prepara() {
     frxReport.setDataset(u"Relatorio"_s, Relatorio);
     frxReport.setDataset(u"Resumo"_s, Resumo);
     frxReport.setColumns(u"Relatorio"_s, Colunas);
+    Variaveis = {{u"LOJAVISUALIZA"_s, Lojas}};
     return true;
-}
-
-void TfrmImpVendaRealizadas::btnVisualizarClick() {
-    if (!Prepara()) return;
-    TFiltroRelatorio::Visualiza(frxReport, u"VendasRealizadas.fr3"_s,
-                                {{u"LOJAVISUALIZA"_s, Lojas}});
 }

@@ -40,11 +40,11 @@ const report::Columns TfrmImpVendasCanceladas::Colunas{
         {u"qtProdutos"_s, u"Qtd. Produtos"_s, ColumnKind::Integer},
         {u"vlFinal"_s, u"Valor Final"_s, ColumnKind::Money}};
 
-TfrmImpVendasCanceladas::TfrmImpVendasCanceladas(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpVendasCanceladas::TfrmImpVendasCanceladas(QWidget* parent)
+    : TfrmRelatorio(TFonteLojas::Atribuidas, parent) {
     setObjectName(u"frmImpVendasCanceladas"_s);
     relatorios::IniciaModelos();
     setWindowTitle(u"Vendas Canceladas"_s);
-    Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     cmbLoja = Filtro->CriaComboLoja(this, u"- TODAS AS LOJAS -"_s);
     Filtro->CriaUnidades(this, u"- VENDAS DA LOJA -"_s);
     Filtro->Unidades->chkTodos->setText(u"Marcar / Desmarcar todos"_s);
@@ -53,8 +53,8 @@ TfrmImpVendasCanceladas::TfrmImpVendasCanceladas(QWidget* parent) : TfrmSimples(
     periodo.NomeFim = u"dtpFim"_s;
     periodo.Controle = TControlePeriodo::Seletor;
     TCampoPeriodo* datas = Filtro->CriaPeriodo(this, periodo);
-    btnGerarResumo = new QPushButton(u"Visualizar"_s, this);
-    btnGerarResumo->setObjectName(u"btnGerarResumo"_s);
+    btnGerarResumo = CriaVisualizar(u"btnGerarResumo"_s);
+    ArquivoRelatorio = u"VendasCanceladas.fr3"_s;
     qryRelatorio = new db::Query(DM->ADOConnection1, this);
     qryRelatorio->setObjectName(u"qryRelatorio"_s);
 
@@ -65,13 +65,7 @@ TfrmImpVendasCanceladas::TfrmImpVendasCanceladas(QWidget* parent) : TfrmSimples(
     l->addLayout(campos);
     l->addWidget(Filtro->Unidades, 1);
     l->addWidget(btnGerarResumo, 0, Qt::AlignRight);
-    Liga(btnGerarResumo, &QPushButton::clicked, &TfrmImpVendasCanceladas::btnGerarResumoClick);
     resize(460, 520);
-}
-
-void TfrmImpVendasCanceladas::FormShow() {
-    TfrmSimples::FormShow();
-    Filtro->Monta();
 }
 
 bool TfrmImpVendasCanceladas::Prepara() {
@@ -90,12 +84,6 @@ bool TfrmImpVendasCanceladas::Prepara() {
     }
     frxReport.setDataset(u"Relatorio"_s, *qryRelatorio);
     frxReport.setColumns(u"Relatorio"_s, Colunas);
+    Variaveis = {{u"PERIODO"_s, Periodo.Texto()}, {u"LOJAVISUALIZA"_s, cmbLoja->currentText()}};
     return true;
-}
-
-void TfrmImpVendasCanceladas::btnGerarResumoClick() {
-    if (!Prepara()) return;
-    TFiltroRelatorio::Visualiza(
-            frxReport, u"VendasCanceladas.fr3"_s,
-            {{u"PERIODO"_s, Periodo.Texto()}, {u"LOJAVISUALIZA"_s, cmbLoja->currentText()}});
 }

@@ -60,11 +60,11 @@ bool TfrmImpVendasNaoFaturadas::Diverge(const Currency& valorVenda, const Curren
     return valorVenda.roundedToCents() != pagamento.roundedToCents();
 }
 
-TfrmImpVendasNaoFaturadas::TfrmImpVendasNaoFaturadas(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpVendasNaoFaturadas::TfrmImpVendasNaoFaturadas(QWidget* parent)
+    : TfrmRelatorio(TFonteLojas::Visiveis, parent) {
     setObjectName(u"frmImpVendasNaoFaturadas"_s);
     relatorios::IniciaModelos();
     setWindowTitle(u"Vendas Valores Divergente"_s);
-    Filtro = new TFiltroRelatorio(TFonteLojas::Visiveis, this);
     Filtro->CriaRegioes(this, u"REGIÃO"_s);
     Filtro->CriaLojas(this);
     Filtro->CriaUnidades(this, u"- UNIDADE NÃO INFORMADA -"_s);
@@ -81,8 +81,8 @@ TfrmImpVendasNaoFaturadas::TfrmImpVendasNaoFaturadas(QWidget* parent) : TfrmSimp
                                                                      TControlePeriodo::Seletor));
     chkResumo = new QCheckBox(u"Exibir Apenas Resumos"_s, this);
     chkResumo->setObjectName(u"chkResumo"_s);
-    btnGerarResumo = new QPushButton(u"Visualizar"_s, this);
-    btnGerarResumo->setObjectName(u"btnGerarResumo"_s);
+    btnGerarResumo = CriaVisualizar(u"btnGerarResumo"_s);
+    ArquivoRelatorio = u"VendasNaoFaturadas.fr3"_s;
 
     auto* listas = new QGridLayout;
     listas->addWidget(Filtro->Regioes, 0, 0);
@@ -98,13 +98,7 @@ TfrmImpVendasNaoFaturadas::TfrmImpVendasNaoFaturadas(QWidget* parent) : TfrmSimp
     auto* l = new QVBoxLayout(this);
     l->addLayout(listas, 1);
     l->addLayout(rodape);
-    Liga(btnGerarResumo, &QPushButton::clicked, &TfrmImpVendasNaoFaturadas::btnGerarResumoClick);
     resize(860, 560);
-}
-
-void TfrmImpVendasNaoFaturadas::FormShow() {
-    TfrmSimples::FormShow();
-    Filtro->Monta();
 }
 
 bool TfrmImpVendasNaoFaturadas::Prepara() {
@@ -136,20 +130,16 @@ bool TfrmImpVendasNaoFaturadas::Prepara() {
     frxReport.setDataset(u"ResumoLoja"_s,
                          std::make_shared<report::SortedDataSource>(Lista, u"nmLoja"_s));
     frxReport.setColumns(u"Lista"_s, Colunas);
+    Variaveis = {{u"Periodo"_s, u"Período De "_s + Periodo.Texto()},
+                 {u"RegiaoFiltro"_s,
+                  u"Região: "_s + Filtro->SelecaoRegioes().Legenda(u"SEM FILTRO POR REGIÃO"_s)},
+                 {u"LojaFiltro"_s, u"Loja: "_s + Filtro->LegendaLojas(u"SEM FILTRO POR LOJA"_s)},
+                 {u"UnidadeFiltro"_s,
+                  u"Unidade: "_s + Filtro->SelecaoUnidades().Legenda(u"SEM FILTRO POR UNIDADE"_s)}};
     return true;
 }
 
-void TfrmImpVendasNaoFaturadas::btnGerarResumoClick() {
-    if (!Prepara()) return;
-    TFiltroRelatorio::Carrega(
-            frxReport, u"VendasNaoFaturadas.fr3"_s,
-            {{u"Periodo"_s, u"Período De "_s + Periodo.Texto()},
-             {u"RegiaoFiltro"_s,
-              u"Região: "_s + Filtro->SelecaoRegioes().Legenda(u"SEM FILTRO POR REGIÃO"_s)},
-             {u"LojaFiltro"_s, u"Loja: "_s + Filtro->LegendaLojas(u"SEM FILTRO POR LOJA"_s)},
-             {u"UnidadeFiltro"_s,
-              u"Unidade: "_s + Filtro->SelecaoUnidades().Legenda(u"SEM FILTRO POR UNIDADE"_s)}});
+void TfrmImpVendasNaoFaturadas::EscolhePaginas() {
     // Only the summary: the list's page is left out.
     frxReport.setPageVisible(u"Lista"_s, !chkResumo->isChecked());
-    frxReport.showPreview();
 }

@@ -1,8 +1,6 @@
 #pragma once
-#include "core/FiltroRelatorio.h"
-#include "core/ufrmSimples.h"
+#include "core/ufrmRelatorio.h"
 #include "platform/db/Currency.h"
-#include "platform/report/Report.h"
 
 #include <memory>
 
@@ -11,12 +9,11 @@ class QPushButton;
 
 // The sales of a period whose payment lines do not add up to the sale's net
 // value, with a per-store summary.
-class TfrmImpVendasNaoFaturadas : public TfrmSimples {
+class TfrmImpVendasNaoFaturadas : public TfrmRelatorio {
     Q_OBJECT
 public:
     explicit TfrmImpVendasNaoFaturadas(QWidget* parent = nullptr);
 
-    TFiltroRelatorio* Filtro;
     TListaFiltro* clbStatus;
     TListaFiltro* clbFormaPagamento;
     QCheckBox* chkResumo;
@@ -28,11 +25,10 @@ public:
     static const report::Columns Colunas;
     std::shared_ptr<report::TableDataSource> Lista;
     TPeriodo Periodo;
-    report::Report frxReport;
 
-    bool Prepara();
-    void btnGerarResumoClick();
+    bool Prepara() override;
+    void btnGerarResumoClick() { btnVisualizarClick(); }
 
 protected:
-    void FormShow() override;
+    void EscolhePaginas() override;
 };

@@ -56,10 +56,10 @@ const report::Columns TfrmImpVendasZorvi::Colunas{
         {u"nmFuncionario"_s, u"Marcado Por"_s, ColumnKind::Text},
         {u"nmTipo"_s, u"ADM | COM"_s, ColumnKind::Text}};
 
-TfrmImpVendasZorvi::TfrmImpVendasZorvi(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpVendasZorvi::TfrmImpVendasZorvi(QWidget* parent)
+    : TfrmRelatorio(TFonteLojas::Visiveis, parent) {
     setObjectName(u"frmImpVendasZorvi"_s);
     setWindowTitle(u"Relatório de Vendas - Zorvi"_s);
-    Filtro = new TFiltroRelatorio(TFonteLojas::Visiveis, this);
     Filtro->CriaRegioes(this, u"REGIÃO"_s)->RecarregaComTodos = true;
     Filtro->CriaLojas(this)->RecarregaComTodos = true;
     Filtro->CriaUnidades(this, u"- UNIDADE NÃO INFORMADA -"_s);
@@ -69,8 +69,11 @@ TfrmImpVendasZorvi::TfrmImpVendasZorvi(QWidget* parent) : TfrmSimples(parent) {
     TCampoPeriodo* datas = Filtro->CriaPeriodo(this, periodo);
     edtInicio = datas->edtInicio;
     edtFinal = datas->edtFim;
-    btnexcel = new QPushButton(u"Visualizar"_s, this);
-    btnexcel->setObjectName(u"btnexcel"_s);
+    // The report is a workbook: its "Visualizar" writes it.
+    btnexcel = CriaExcel(u"btnexcel"_s, u"Visualizar"_s);
+    TituloPlanilha = u"VENDAS ZORVI"_s;
+    LinhaColunas = 5;
+    NomeExcel = u"VendasZorvi"_s;
 
     auto* listas = new QGridLayout;
     listas->addWidget(Filtro->Regioes, 0, 0);
@@ -83,13 +86,7 @@ TfrmImpVendasZorvi::TfrmImpVendasZorvi(QWidget* parent) : TfrmSimples(parent) {
     auto* l = new QVBoxLayout(this);
     l->addLayout(listas, 1);
     l->addLayout(rodape);
-    Liga(btnexcel, &QPushButton::clicked, &TfrmImpVendasZorvi::btnexcelClick);
     resize(860, 520);
-}
-
-void TfrmImpVendasZorvi::FormShow() {
-    TfrmSimples::FormShow();
-    Filtro->Monta();
 }
 
 bool TfrmImpVendasZorvi::Prepara() {
@@ -130,21 +127,8 @@ bool TfrmImpVendasZorvi::Prepara() {
         Local->MSG_OK(u"Nenhum lançamento localizado!"_s);
         return false;
     }
+    frxReport.setDataset(u"Lista"_s, Lista);
+    frxReport.setColumns(u"Lista"_s, Colunas);
+    FiltrosPlanilha = {u"Periodo de: "_s + edtInicio->text() + u" até "_s + edtFinal->text()};
     return true;
-}
-
-void TfrmImpVendasZorvi::MontaExcel() {
-    Excel = excel::Workbook();
-    excel::Worksheet& planilha = Excel.addSheet();
-    TFiltroRelatorio::CabecalhoPlanilha(
-            planilha, static_cast<int>(Colunas.size()), u"VENDAS ZORVI"_s,
-            {u"Periodo de: "_s + edtInicio->text() + u" até "_s + edtFinal->text()});
-    TFiltroRelatorio::LinhasPlanilha(planilha, 5, Colunas, *Lista);
-    planilha.autoFitColumns();
-}
-
-void TfrmImpVendasZorvi::btnexcelClick() {
-    if (!Prepara()) return;
-    MontaExcel();
-    Local->MostraExcel(Excel, u"VendasZorvi"_s);
 }

@@ -1,7 +1,5 @@
 #pragma once
-#include "core/FiltroRelatorio.h"
-#include "core/ufrmSimples.h"
-#include "platform/excel/Workbook.h"
+#include "core/ufrmRelatorio.h"
 #include "platform/report/DataSource.h"
 
 #include <memory>
@@ -11,12 +9,11 @@ class QPushButton;
 
 // The sales of a period per branch of the client chain, with the value each
 // counts for and the client-brand seller who recorded it, as a workbook.
-class TfrmImpVendasZorvi : public TfrmSimples {
+class TfrmImpVendasZorvi : public TfrmRelatorio {
     Q_OBJECT
 public:
     explicit TfrmImpVendasZorvi(QWidget* parent = nullptr);
 
-    TFiltroRelatorio* Filtro;
     QLineEdit* edtInicio;
     QLineEdit* edtFinal;
     QPushButton* btnexcel;
@@ -24,12 +21,7 @@ public:
     static const report::Columns Colunas;
     std::shared_ptr<report::TableDataSource> Lista;
     TPeriodo Periodo;
-    excel::Workbook Excel;
 
-    bool Prepara();
-    void MontaExcel();
-    void btnexcelClick();
-
-protected:
-    void FormShow() override;
+    bool Prepara() override;
+    void btnexcelClick() { btnExcelClick(); }
 };

@@ -68,11 +68,11 @@ const report::Columns TfrmListagemDeDioptrias::Colunas{
         {u"Adicao"_s, u"Adição"_s, ColumnKind::Number},
         {u"DP"_s, u"DP"_s, ColumnKind::Text}};
 
-TfrmListagemDeDioptrias::TfrmListagemDeDioptrias(QWidget* parent) : TfrmSimples(parent) {
+TfrmListagemDeDioptrias::TfrmListagemDeDioptrias(QWidget* parent)
+    : TfrmRelatorio(TFonteLojas::Atribuidas, parent) {
     setObjectName(u"frmListagemDeDioptrias"_s);
     relatorios::IniciaModelos();
     setWindowTitle(u"Listagem de Dioptrias"_s);
-    Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     cmbLoja = Filtro->CriaComboLoja(this, u"- LOJA -"_s);
     cmbMedico = new QComboBox(this);
     cmbMedico->setObjectName(u"cmbMedico"_s);
@@ -81,8 +81,8 @@ TfrmListagemDeDioptrias::TfrmListagemDeDioptrias(QWidget* parent) : TfrmSimples(
     periodo.NomeFim = u"dtpFim"_s;
     periodo.Controle = TControlePeriodo::Seletor;
     TCampoPeriodo* datas = Filtro->CriaPeriodo(this, periodo);
-    btnVisualizar = new QPushButton(u"Visualizar"_s, this);
-    btnVisualizar->setObjectName(u"btnVisualizar"_s);
+    CriaVisualizar();
+    ArquivoRelatorio = u"SolicitacaoLentesFiltros.fr3"_s;
     qrySolicitacao = new db::Query(DM->ADOConnection1, this);
     qrySolicitacao->setObjectName(u"qrySolicitacao"_s);
 
@@ -93,13 +93,11 @@ TfrmListagemDeDioptrias::TfrmListagemDeDioptrias(QWidget* parent) : TfrmSimples(
     auto* l = new QVBoxLayout(this);
     l->addLayout(campos);
     l->addWidget(btnVisualizar, 0, Qt::AlignRight);
-    Liga(btnVisualizar, &QPushButton::clicked, &TfrmListagemDeDioptrias::btnVisualizarClick);
     resize(460, 200);
 }
 
 void TfrmListagemDeDioptrias::FormShow() {
-    TfrmSimples::FormShow();
-    Filtro->Monta();
+    TfrmRelatorio::FormShow();
     TGeral::LocalizaItemComboBox(cmbLoja, Local->idLoja);
     db::Query q(DM->ADOConnection1);
     q.SQL.setText(u"SELECT M.idMedico AS id, PF.nmPessoa AS nome FROM vwPessoaFisica PF "
@@ -128,15 +126,10 @@ bool TfrmListagemDeDioptrias::Prepara() {
     }
     frxReport.setDataset(u"qrySolicitacao"_s, *qrySolicitacao);
     frxReport.setColumns(u"qrySolicitacao"_s, Colunas);
-    return true;
-}
-
-void TfrmListagemDeDioptrias::btnVisualizarClick() {
-    if (!Prepara()) return;
     // Usuario is the report's USUARIO (names are one without regard to case):
     // the book shows the login alone.
-    TFiltroRelatorio::Visualiza(frxReport, u"SolicitacaoLentesFiltros.fr3"_s,
-                                {{u"Usuario"_s, Local->nmLogin},
-                                 {u"Loja"_s, Local->nmLoja},
-                                 {u"CNPJ"_s, Local->cdCNPJL}});
+    Variaveis = {{u"Usuario"_s, Local->nmLogin},
+                 {u"Loja"_s, Local->nmLoja},
+                 {u"CNPJ"_s, Local->cdCNPJL}};
+    return true;
 }

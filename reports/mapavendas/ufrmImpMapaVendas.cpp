@@ -74,14 +74,14 @@ const report::Columns TfrmImpMapaVendas::ColunasResumo =
         report::Columns{{u"NOME"_s, u"Nome"_s, ColumnKind::Text}} +
         TfrmImpMapaVendas::ColunasResumoPagamento;
 
-TfrmImpMapaVendas::TfrmImpMapaVendas(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpMapaVendas::TfrmImpMapaVendas(QWidget* parent)
+    : TfrmRelatorio(TFonteLojas::Visiveis, parent) {
     setObjectName(u"frmImpMapaVendas"_s);
     relatorios::IniciaModelos();
     setWindowTitle(u"Mapa de Vendas"_s);
     for (db::Query* q : {&qryRelatorio, &qryResumo, &qryGeral, &qryResumoPagamento})
         q->setConnection(DM->ADOConnection1);
 
-    Filtro = new TFiltroRelatorio(TFonteLojas::Visiveis, this);
     TDefinicaoPeriodo periodo =
             TDefinicaoPeriodo::VendasDoDia(u"dtpIni"_s, u"dtpFim"_s, TControlePeriodo::Seletor);
     periodo.Padrao = TPadraoPeriodo::InicioMesAteHoje; // the map of the month so far
@@ -112,10 +112,10 @@ TfrmImpMapaVendas::TfrmImpMapaVendas(QWidget* parent) : TfrmSimples(parent) {
     cmbOrdem->setObjectName(u"cmbOrdem"_s);
     // The index is the model the queries read.
     cmbOrdem->addItems({u"LOJA"_s, u"VENDEDOR"_s, u"VENDEDOR DOMICILIAR"_s});
-    btnGerarResumo = new QPushButton(u"Visualizar"_s, this);
-    btnGerarResumo->setObjectName(u"btnGerarResumo"_s);
-    btnExcel = new QPushButton(u"Excel"_s, this);
-    btnExcel->setObjectName(u"btnExcel"_s);
+    btnGerarResumo = CriaVisualizar(u"btnGerarResumo"_s);
+    CriaExcel();
+    ArquivoRelatorio = u"MapaDeVendas.fr3"_s;
+    NomeExcel = u"MapaDeVendas"_s;
 
     auto* esquerda = new QVBoxLayout;
     esquerda->addWidget(caixa(this, u"PERÍODO"_s, {datas}));
@@ -148,14 +148,11 @@ TfrmImpMapaVendas::TfrmImpMapaVendas(QWidget* parent) : TfrmSimples(parent) {
          [this](bool marcado) { marcaTodos(lsvUsuarios, marcado); });
     Liga(chkConvenios, &QCheckBox::clicked,
          [this](bool marcado) { marcaTodos(lsvConvenio, marcado); });
-    Liga(btnGerarResumo, &QPushButton::clicked, &TfrmImpMapaVendas::btnGerarResumoClick);
-    Liga(btnExcel, &QPushButton::clicked, &TfrmImpMapaVendas::btnExcelClick);
     setFixedSize(900, 640);
 }
 
 void TfrmImpMapaVendas::FormShow() {
-    TfrmSimples::FormShow();
-    Filtro->Monta();
+    TfrmRelatorio::FormShow();
     MontaConvenios();
 }
 
@@ -187,6 +184,19 @@ bool TfrmImpMapaVendas::Prepara() {
         return false;
     }
     MontaPaginas();
+    frxReport.setDataset(u"Relatorio"_s, qryRelatorio);
+    frxReport.setDataset(u"Resumo"_s, qryResumo);
+    frxReport.setDataset(u"Geral"_s, qryGeral);
+    frxReport.setDataset(u"ResumoPagamento"_s, qryResumoPagamento);
+    frxReport.setDataset(u"Paginas"_s, Paginas);
+    frxReport.setColumns(u"Relatorio"_s, ColunasRelatorio);
+    frxReport.setColumns(u"Resumo"_s, ColunasResumo);
+    frxReport.setColumns(u"Geral"_s, ColunasGeral);
+    frxReport.setColumns(u"ResumoPagamento"_s, ColunasResumoPagamento);
+    Variaveis = {{u"TIPO"_s, Textos.Modelo},
+                 {u"PERIODO"_s, Textos.Periodo.Texto()},
+                 {u"LOJAVISUALIZA"_s, Textos.Lojas},
+                 {u"UNIDADESVISUALIZA"_s, Textos.Unidades}};
     return true;
 }
 
@@ -233,28 +243,8 @@ void TfrmImpMapaVendas::MontaPaginas() {
     }
 }
 
-void TfrmImpMapaVendas::btnGerarResumoClick() {
-    if (!Prepara()) return;
-    frxReport1.setDataset(u"Relatorio"_s, qryRelatorio);
-    frxReport1.setDataset(u"Resumo"_s, qryResumo);
-    frxReport1.setDataset(u"Geral"_s, qryGeral);
-    frxReport1.setDataset(u"ResumoPagamento"_s, qryResumoPagamento);
-    frxReport1.setDataset(u"Paginas"_s, Paginas);
-    frxReport1.setColumns(u"Relatorio"_s, ColunasRelatorio);
-    frxReport1.setColumns(u"Resumo"_s, ColunasResumo);
-    frxReport1.setColumns(u"Geral"_s, ColunasGeral);
-    frxReport1.setColumns(u"ResumoPagamento"_s, ColunasResumoPagamento);
-    TFiltroRelatorio::Visualiza(frxReport1, u"MapaDeVendas.fr3"_s,
-                                {{u"TIPO"_s, Textos.Modelo},
-                                 {u"PERIODO"_s, Textos.Periodo.Texto()},
-                                 {u"LOJAVISUALIZA"_s, Textos.Lojas},
-                                 {u"UNIDADESVISUALIZA"_s, Textos.Unidades}});
-}
-
-void TfrmImpMapaVendas::btnExcelClick() {
-    if (!Prepara()) return;
+void TfrmImpMapaVendas::MontaExcel() {
     Excel = mapavendas::Planilha(
             report::QueryDataSource(qryRelatorio), report::QueryDataSource(qryResumo),
             report::QueryDataSource(qryGeral), report::QueryDataSource(qryResumoPagamento), Textos);
-    Local->MostraExcel(Excel, u"MapaDeVendas"_s);
 }

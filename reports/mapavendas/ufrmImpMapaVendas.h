@@ -1,11 +1,8 @@
 #pragma once
 #include "PlanilhaMapaVendas.h"
 #include "SqlMapaVendas.h"
-#include "core/FiltroRelatorio.h"
-#include "core/ufrmSimples.h"
+#include "core/ufrmRelatorio.h"
 #include "platform/db/Query.h"
-#include "platform/excel/Workbook.h"
-#include "platform/report/Report.h"
 
 #include <memory>
 
@@ -19,12 +16,11 @@ class QTreeWidget;
 // period were paid, by plan and by kind of payment, per store, seller or
 // home seller and for the whole selection; previewed with its charts or
 // written as a workbook.
-class TfrmImpMapaVendas : public TfrmSimples {
+class TfrmImpMapaVendas : public TfrmRelatorio {
     Q_OBJECT
 public:
     explicit TfrmImpMapaVendas(QWidget* parent = nullptr);
 
-    TFiltroRelatorio* Filtro;
     QDateEdit* dtpIni;
     QDateEdit* dtpFim;
     QTreeWidget* lsvUsuarios;
@@ -34,7 +30,6 @@ public:
     QCheckBox* chkFaturadas; // "Exibir Vendas Não Faturadas"
     QComboBox* cmbOrdem;     // "Modelo do Relatório"
     QPushButton* btnGerarResumo;
-    QPushButton* btnExcel;
 
     // The selection of the last button press.
     mapavendas::TFiltroMapa Selecao;
@@ -47,19 +42,19 @@ public:
     // "Paginas": one row per row key of "Relatorio" (its last row), the pages
     // of the printed map.
     std::shared_ptr<report::TableDataSource> Paginas;
-    report::Report frxReport1;
-    // The workbook of the last "Excel".
-    excel::Workbook Excel;
+    // The name the map's report has always had.
+    report::Report& frxReport1{frxReport};
 
-    // Reads the selection and opens the four datasets; false (after its
+    // Reads the selection, opens and binds the datasets; false (after its
     // message) when a date is invalid or "Relatorio" is empty.
-    bool Prepara();
+    bool Prepara() override;
     void MontaRelatorio();
     void MontaResumo();
     void MontaGeral();
     void MontaResumoPagamento();
-    void btnGerarResumoClick();
-    void btnExcelClick();
+    void btnGerarResumoClick() { btnVisualizarClick(); }
+    // A sheet per dataset, in the map's own layout.
+    void MontaExcel() override;
 
 protected:
     void FormShow() override;

@@ -40,13 +40,13 @@ report::Columns premiacaoColunas(bool canceladas) {
 }
 } // namespace
 
-TfrmImpPremiacao::TfrmImpPremiacao(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpPremiacao::TfrmImpPremiacao(QWidget* parent)
+    : TfrmRelatorio(TFonteLojas::Atribuidas, parent) {
     setObjectName(u"frmImpPremiacao"_s);
     relatorios::IniciaModelos();
     setWindowTitle(u"Premiação Por Função"_s);
     cbbFuncao = NovoCombo(this, "cbbFuncao", u"Função"_s);
     cbbFuncionario = NovoCombo(this, "cbbFuncionario", u"Funcionário"_s);
-    Painel = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     TDefinicaoPeriodo definicao;
     definicao.NomeInicio = u"edtInicio"_s;
     definicao.NomeFim = u"edtFinal"_s;
@@ -55,10 +55,12 @@ TfrmImpPremiacao::TfrmImpPremiacao(QWidget* parent) : TfrmSimples(parent) {
     definicao.Padrao = TPadraoPeriodo::MesPremiacao;
     definicao.MensagemInicio = u"Verifique a Data Inicial Informada!"_s;
     definicao.MensagemFim = u"Verifique a Data Final Informada!"_s;
-    TCampoPeriodo* datas = Painel->CriaPeriodo(this, definicao);
+    TCampoPeriodo* datas = Filtro->CriaPeriodo(this, definicao);
     edtInicio = datas->edtInicio;
     edtFinal = datas->edtFim;
-    BitBtn1 = NovoBotaoAcao(this, "BitBtn1", u"Visualizar"_s);
+    BitBtn1 = CriaVisualizar(u"BitBtn1"_s);
+    BitBtn1->setAutoDefault(false);
+    ArquivoRelatorio = u"Premiacao.fr3"_s;
     qryDados = new db::Query(DM->ADOConnection1, this);
     qryDados->setObjectName(u"qryDados"_s);
 
@@ -74,13 +76,12 @@ TfrmImpPremiacao::TfrmImpPremiacao(QWidget* parent) : TfrmSimples(parent) {
     l->addStretch();
     l->addWidget(BitBtn1, 0, Qt::AlignRight);
     Liga(cbbFuncao, &QComboBox::currentIndexChanged, &TfrmImpPremiacao::cbbFuncaoChange);
-    Liga(BitBtn1, &QPushButton::clicked, &TfrmImpPremiacao::BitBtn1Click);
     resize(480, 200);
 }
 
 // The functions that have an award table, and the award month.
 void TfrmImpPremiacao::FormShow() {
-    TfrmSimples::FormShow();
+    TfrmRelatorio::FormShow();
     db::Query q(DM->ADOConnection1);
     MontaComboSQL(&q,
                   u"SELECT F.idFuncao, F.nmFuncao FROM tbgFuncao F WHERE EXISTS (SELECT 1 FROM "
@@ -88,7 +89,6 @@ void TfrmImpPremiacao::FormShow() {
                   "WHERE C.idFuncao = F.idFuncao) ORDER BY F.nmFuncao"_s,
                   u"--ESCOLHA UMA FUNÇÃO"_s, u"idFuncao"_s, u"nmFuncao"_s, cbbFuncao);
     cbbFuncaoChange();
-    Painel->Monta();
 }
 
 void TfrmImpPremiacao::cbbFuncaoChange() {
@@ -106,42 +106,39 @@ bool TfrmImpPremiacao::Prepara() {
         RecusaCampo(u"Escolha uma Função!"_s, cbbFuncao, true);
         return false;
     }
-    const std::optional<TPeriodo> periodo = Painel->LePeriodo();
+    const std::optional<TPeriodo> periodo = Filtro->LePeriodo();
     if (!periodo) return false;
-    Filtro = premiacao::Filtro{};
-    Filtro.idFuncao = funcao;
-    Filtro.idFuncionario = TGeral::ChaveComboBox(cbbFuncionario);
+    Selecao = premiacao::Filtro{};
+    Selecao.idFuncao = funcao;
+    Selecao.idFuncionario = TGeral::ChaveComboBox(cbbFuncionario);
     // The mode is the function's own, whether an employee is chosen or not
     // and whether the function has holders or not.
-    Filtro.porLoja = Local->Volte(u"SELECT flComissaoLoja FROM tbgFuncao WHERE idFuncao = :f"_s,
-                                  u"flComissaoLoja"_s, Binds{{u"f"_s, funcao}}, 0)
-                             .toInt() == 1;
-    Filtro.inicio = periodo->Inicio;
-    Filtro.fim = periodo->Fim;
-    Linhas = premiacao::Calcula(*DM->ADOConnection1, Filtro);
+    Selecao.porLoja = Local->Volte(u"SELECT flComissaoLoja FROM tbgFuncao WHERE idFuncao = :f"_s,
+                                   u"flComissaoLoja"_s, Binds{{u"f"_s, funcao}}, 0)
+                              .toInt() == 1;
+    Selecao.inicio = periodo->Inicio;
+    Selecao.fim = periodo->Fim;
+    Linhas = premiacao::Calcula(*DM->ADOConnection1, Selecao);
     if (Linhas.isEmpty()) {
         Local->MSG_OK(u"Nenhum Registro Encontrado Pros Filtros Usados"_s);
         return false;
     }
-    const bool porFuncionario = Filtro.idFuncionario > 0;
+    const bool porFuncionario = Selecao.idFuncionario > 0;
     frxReport.setDataset(u"Premiacao"_s, premiacao::Tabela(Linhas, porFuncionario));
     frxReport.setDataset(u"VendasAtivas"_s, premiacao::TabelaStatus(Linhas, porFuncionario, 1));
     frxReport.setDataset(u"VendasCanceladas"_s, premiacao::TabelaStatus(Linhas, porFuncionario, 0));
     frxReport.setColumns(u"VendasAtivas"_s, premiacaoColunas(false));
     frxReport.setColumns(u"VendasCanceladas"_s, premiacaoColunas(true));
+    Variaveis = {
+            {u"Competencia"_s, u"Período: "_s + edtInicio->text() + u"  a  "_s + edtFinal->text()},
+            {u"Funcao"_s, u"Função: "_s + cbbFuncao->currentText()},
+            {u"Funcionario"_s, u"Funcionário: "_s + cbbFuncionario->currentText()}};
     return true;
 }
 
-void TfrmImpPremiacao::BitBtn1Click() {
-    if (!Prepara()) return;
-    TFiltroRelatorio::Carrega(
-            frxReport, u"Premiacao.fr3"_s,
-            {{u"Competencia"_s, u"Período: "_s + edtInicio->text() + u"  a  "_s + edtFinal->text()},
-             {u"Funcao"_s, u"Função: "_s + cbbFuncao->currentText()},
-             {u"Funcionario"_s, u"Funcionário: "_s + cbbFuncionario->currentText()}});
-    const bool porFuncionario = Filtro.idFuncionario > 0;
+void TfrmImpPremiacao::EscolhePaginas() {
+    const bool porFuncionario = Selecao.idFuncionario > 0;
     frxReport.setPageVisible(PremiacaoPaginaFuncionario, porFuncionario);
     frxReport.setPageVisible(PremiacaoPaginaCanceladas, porFuncionario);
     frxReport.setPageVisible(PremiacaoPaginaFuncao, !porFuncionario);
-    frxReport.showPreview();
 }

@@ -1,5 +1,4 @@
 #include "ufrmimpPremiacaoRecuperacaoAcordo.h"
-#include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/db/Currency.h"
@@ -87,10 +86,9 @@ QString acordoPercentual(const db::Field& f) {
 } // namespace
 
 TfrmimpPremiacaoRecuperacaoAcordo::TfrmimpPremiacaoRecuperacaoAcordo(QWidget* parent)
-    : TfrmSimples(parent) {
+    : TfrmRelatorio(TFonteLojas::Atribuidas, parent) {
     setObjectName(u"frmimpPremiacaoRecuperacaoAcordo"_s);
     setWindowTitle(u"Premiação - Recuperação Acordo"_s);
-    Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     Filtro->Cascata = false;
     TDefinicaoPeriodo periodo;
     periodo.NomeInicio = u"dtpIni"_s;
@@ -113,7 +111,11 @@ TfrmimpPremiacaoRecuperacaoAcordo::TfrmimpPremiacaoRecuperacaoAcordo(QWidget* pa
                               u"tbgStatusAdimplencia "
                               "WHERE flRecuperacaoAcordoPremia = 1 ORDER BY nmStatusAdimplencia"_s);
     clbStatuAcordo->chkTodos->hide();
-    btnVisualizar = NovoBotaoAcao(this, "btnVisualizar", u"Visualizar"_s);
+    // The report is a workbook: its "Visualizar" writes it.
+    CriaExcel(u"btnVisualizar"_s, u"Visualizar"_s)->setAutoDefault(false);
+    TituloPlanilha = u"PREMIAÇÃO ACORDOS"_s;
+    LinhaColunas = 5;
+    NomeExcel = u"PremiacaoAcordos"_s;
     qryRelatorio = new db::Query(DM->ADOConnection1, this);
     qryRelatorio->setObjectName(u"qryRelatorio"_s);
 
@@ -129,15 +131,8 @@ TfrmimpPremiacaoRecuperacaoAcordo::TfrmimpPremiacaoRecuperacaoAcordo(QWidget* pa
     listas->addWidget(clbVendedor, 0, 1);
     listas->addWidget(clbStatuAcordo, 1, 0, 1, 2);
     l->addLayout(listas, 1);
-    l->addWidget(btnVisualizar, 0, Qt::AlignRight);
-    Liga(btnVisualizar, &QPushButton::clicked,
-         &TfrmimpPremiacaoRecuperacaoAcordo::btnVisualizarClick);
+    l->addWidget(btnExcel, 0, Qt::AlignRight);
     resize(680, 560);
-}
-
-void TfrmimpPremiacaoRecuperacaoAcordo::FormShow() {
-    TfrmSimples::FormShow();
-    Filtro->Monta();
 }
 
 bool TfrmimpPremiacaoRecuperacaoAcordo::Prepara() {
@@ -161,11 +156,7 @@ bool TfrmimpPremiacaoRecuperacaoAcordo::Prepara() {
         Local->MSG_OK(u"Não Há dados Para Montar"_s, true);
         return false;
     }
-    return true;
-}
-
-void TfrmimpPremiacaoRecuperacaoAcordo::MontaExcel() {
-    report::TableDataSource dados(report::fieldsOf(ColunasAcordos));
+    auto dados = std::make_shared<report::TableDataSource>(report::fieldsOf(ColunasAcordos));
     db::Query& q = *qryRelatorio;
     for (q.First(); !q.Eof(); q.Next()) {
         const auto texto = [&q](const char* campo) {
@@ -174,24 +165,15 @@ void TfrmimpPremiacaoRecuperacaoAcordo::MontaExcel() {
         const auto dinheiro = [&q](const char* campo) {
             return q.FieldByName(QString::fromLatin1(campo)).AsCurrency();
         };
-        dados.appendRow({texto("nmLoja"), texto("nmPessoa"), texto("Tipo"),
-                         acordoData(q.FieldByName(u"dt"_s)), texto("cd"),
-                         acordoData(q.FieldByName(u"dtAcordo"_s)), dinheiro("vlOriginal"),
-                         acordoPercentual(q.FieldByName(u"PercentualDesconto"_s)),
-                         dinheiro("vlRecuperado"), texto("nmUsuario"),
-                         texto("nmStatusAdimplencia")});
+        dados->appendRow({texto("nmLoja"), texto("nmPessoa"), texto("Tipo"),
+                          acordoData(q.FieldByName(u"dt"_s)), texto("cd"),
+                          acordoData(q.FieldByName(u"dtAcordo"_s)), dinheiro("vlOriginal"),
+                          acordoPercentual(q.FieldByName(u"PercentualDesconto"_s)),
+                          dinheiro("vlRecuperado"), texto("nmUsuario"),
+                          texto("nmStatusAdimplencia")});
     }
-    Excel = excel::Workbook();
-    excel::Worksheet& planilha = Excel.addSheet();
-    TFiltroRelatorio::CabecalhoPlanilha(planilha, static_cast<int>(ColunasAcordos.size()),
-                                        u"PREMIAÇÃO ACORDOS"_s,
-                                        {u"Período De "_s + Periodo.Texto()});
-    TFiltroRelatorio::LinhasPlanilha(planilha, 5, ColunasAcordos, dados);
-    planilha.autoFitColumns();
-}
-
-void TfrmimpPremiacaoRecuperacaoAcordo::btnVisualizarClick() {
-    if (!Prepara()) return;
-    MontaExcel();
-    Local->MostraExcel(Excel, u"PremiacaoAcordos"_s);
+    frxReport.setDataset(u"Acordos"_s, dados);
+    frxReport.setColumns(u"Acordos"_s, ColunasAcordos);
+    FiltrosPlanilha = {u"Período De "_s + Periodo.Texto()};
+    return true;
 }
