@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -670,7 +671,7 @@ QString TFiltroRelatorio::TextoColuna(const report::Column& Coluna, const report
 
 int TFiltroRelatorio::LinhasPlanilha(excel::Worksheet& planilha, int Linha,
                                      const report::Columns& Colunas,
-                                     const report::DataSource& Dados) {
+                                     const report::DataSource& Dados, int De, int Ate) {
     QList<int> indices;
     for (const report::Column& c : Colunas) {
         const int i = Dados.columnIndex(c.field);
@@ -682,7 +683,8 @@ int TFiltroRelatorio::LinhasPlanilha(excel::Worksheet& planilha, int Linha,
     for (qsizetype c = 0; c < Colunas.size(); ++c)
         Local->AddCabecalhoExcel(Linha, static_cast<int>(c) + 1, Colunas[c].heading, planilha);
     int linha = Linha + 1;
-    for (int r = 0; r < Dados.rowCount(); ++r, ++linha) {
+    const int fim = Ate < 0 ? Dados.rowCount() : std::min(Ate, Dados.rowCount());
+    for (int r = De; r < fim; ++r, ++linha) {
         for (qsizetype c = 0; c < Colunas.size(); ++c)
             CelulaPlanilha(planilha, linha, static_cast<int>(c) + 1, Colunas[c],
                            Dados.value(r, indices[c]));

@@ -300,10 +300,11 @@ public:
     static void CabecalhoPlanilha(excel::Worksheet& planilha, int Colunas, const QString& Titulo,
                                   const QStringList& Filtros);
     // The report's declared columns as a sheet: their headings at row Linha
-    // from column 1, then one row per record of Dados, each cell as
-    // CelulaPlanilha writes it. Returns the row after the last record.
+    // from column 1, then one row per record of Dados (or of its records De
+    // up to Ate, for a sheet in blocks), each cell as CelulaPlanilha writes
+    // it. Returns the row after the last record.
     static int LinhasPlanilha(excel::Worksheet& planilha, int Linha, const report::Columns& Colunas,
-                              const report::DataSource& Dados);
+                              const report::DataSource& Dados, int De = 0, int Ate = -1);
     // One body cell of a declared column: money in the money format, numbers
     // and dates as numbers and dates in their formats (a sheet adds and sorts
     // them), text as text.

@@ -40,11 +40,11 @@ const report::Columns TfrmImpEntradaProdutos::ColunasListagem{
         {QStringLiteral("PerMediovlVendaCompra"), QStringLiteral("Venda Médio(%)"),
          ColumnKind::Number}};
 
-TfrmImpEntradaProdutos::TfrmImpEntradaProdutos(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpEntradaProdutos::TfrmImpEntradaProdutos(QWidget* parent)
+    : TfrmRelatorio(TFonteLojas::Atribuidas, parent) {
     setObjectName(QStringLiteral("frmImpEntradaProdutos"));
     filtroestoque::IniciaModelos();
     setWindowTitle(QStringLiteral("Movimentação Estoque Por Tipo de Movimento"));
-    Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     filtroestoque::ConfiguraLojas(*Filtro, true, false);
     Filtro->CriaLojas(this);
     clbGrupos = Filtro->CriaLista(this, QStringLiteral("GRUPOS"), QStringLiteral("Grupos"),
@@ -71,10 +71,10 @@ TfrmImpEntradaProdutos::TfrmImpEntradaProdutos(QWidget* parent) : TfrmSimples(pa
     cmbTipoRelatorio->setObjectName(QStringLiteral("cmbTipoRelatorio"));
     cmbTipoRelatorio->addItems({QStringLiteral("MARCA"), QStringLiteral("FORNECEDOR"),
                                 QStringLiteral("LOJA"), QStringLiteral("PRODUTO")});
-    btnVisualizar = new QPushButton(QStringLiteral("Visualizar"), this);
-    btnVisualizar->setObjectName(QStringLiteral("btnVisualizar"));
-    btnExcel = new QPushButton(QStringLiteral("Excel"), this);
-    btnExcel->setObjectName(QStringLiteral("btnExcel"));
+    CriaVisualizar();
+    CriaExcel();
+    ArquivoRelatorio = QStringLiteral("EstoqueTipoMovimentoCusto.fr3");
+    NomeExcel = QStringLiteral("MovimentosEstoque");
 
     auto* listas = new QGridLayout;
     listas->addWidget(Filtro->Lojas, 0, 0);
@@ -92,14 +92,7 @@ TfrmImpEntradaProdutos::TfrmImpEntradaProdutos(QWidget* parent) : TfrmSimples(pa
     listas->addLayout(opcoes, 1, 2);
     auto* l = new QVBoxLayout(this);
     l->addLayout(listas);
-    Liga(btnVisualizar, &QPushButton::clicked, &TfrmImpEntradaProdutos::btnVisualizarClick);
-    Liga(btnExcel, &QPushButton::clicked, &TfrmImpEntradaProdutos::btnExcelClick);
     resize(860, 600);
-}
-
-void TfrmImpEntradaProdutos::FormShow() {
-    TfrmSimples::FormShow();
-    Filtro->Monta();
 }
 
 bool TfrmImpEntradaProdutos::Prepara() {
@@ -118,21 +111,12 @@ bool TfrmImpEntradaProdutos::Prepara() {
     }
     frxReport.setDataset(QStringLiteral("Listagem"), Listagem);
     frxReport.setColumns(QStringLiteral("Listagem"), ColunasListagem);
+    Variaveis = {
+            {QStringLiteral("Periodo"), QStringLiteral("Período: ") + Periodo.Texto()},
+            {QStringLiteral("Tipo"), QStringLiteral("POR ") + cmbTipoRelatorio->currentText()}};
+    TituloPlanilha = QStringLiteral("MOVIMENTOS ESTOQUE POR ") + cmbTipoRelatorio->currentText();
+    FiltrosPlanilha = {QStringLiteral("Movimentos Entre: ") + Periodo.Texto()};
     return true;
-}
-
-void TfrmImpEntradaProdutos::btnVisualizarClick() {
-    if (!Prepara()) return;
-    TFiltroRelatorio::Visualiza(
-            frxReport, QStringLiteral("EstoqueTipoMovimentoCusto.fr3"),
-            {{QStringLiteral("Periodo"), QStringLiteral("Período: ") + Periodo.Texto()},
-             {QStringLiteral("Tipo"), QStringLiteral("POR ") + cmbTipoRelatorio->currentText()}});
-}
-
-void TfrmImpEntradaProdutos::btnExcelClick() {
-    if (!Prepara()) return;
-    GeraExcel();
-    Local->MostraExcel(Excel, QStringLiteral("MovimentosEstoque"));
 }
 
 void TfrmImpEntradaProdutos::MontaMovimentos() {
@@ -188,15 +172,4 @@ void TfrmImpEntradaProdutos::MontaMovimentos() {
                              report::Value(filtroestoque::CustoMedio(l.venda, l.quantidade)),
                              report::Value(filtroestoque::Percentual(l.custo, totalCusto)),
                              report::Value(filtroestoque::Percentual(l.venda, totalVenda))});
-}
-
-void TfrmImpEntradaProdutos::GeraExcel() {
-    Excel = excel::Workbook();
-    excel::Worksheet& planilha = Excel.addSheet();
-    TFiltroRelatorio::CabecalhoPlanilha(planilha, static_cast<int>(ColunasListagem.size()),
-                                        QStringLiteral("MOVIMENTOS ESTOQUE POR ") +
-                                                cmbTipoRelatorio->currentText(),
-                                        {QStringLiteral("Movimentos Entre: ") + Periodo.Texto()});
-    TFiltroRelatorio::LinhasPlanilha(planilha, 4, ColunasListagem, *Listagem);
-    planilha.autoFitColumns();
 }

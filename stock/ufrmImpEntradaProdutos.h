@@ -1,27 +1,23 @@
 #pragma once
 #include "FiltroEstoque.h"
-#include "core/ufrmSimples.h"
-#include "platform/excel/Workbook.h"
+#include "core/ufrmRelatorio.h"
 #include "platform/report/DataSource.h"
-#include "platform/report/Report.h"
 
 #include <memory>
 
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 
 // The stock movement lines of a period, for chosen movement types, totalled
 // by brand, manufacturer, store or product: quantity, value at cost and at
 // sale price, the average per unit and each line's share of the period.
-class TfrmImpEntradaProdutos : public TfrmSimples {
+class TfrmImpEntradaProdutos : public TfrmRelatorio {
     Q_OBJECT
 public:
     explicit TfrmImpEntradaProdutos(QWidget* parent = nullptr);
 
     enum TipoRelatorio { Marca = 0, Fornecedor = 1, Loja = 2, Produto = 3 };
 
-    TFiltroRelatorio* Filtro;
     TListaFiltro* clbGrupos;
     TListaFiltro* clbTipoMovimento;
     TListaFiltro* clbMarcas;
@@ -29,8 +25,6 @@ public:
     QLineEdit* medtDataInicial;
     QLineEdit* medtDataFinal;
     QComboBox* cmbTipoRelatorio; // "Tipo de Relatório"
-    QPushButton* btnVisualizar;
-    QPushButton* btnExcel;
 
     QString idLoja, idMarca, idGrupo, idFabricante, idTipoMov;
     TPeriodo Periodo;
@@ -38,16 +32,7 @@ public:
     // "Listagem", one row per description, and what the report shows of it.
     static const report::Columns ColunasListagem;
     std::shared_ptr<report::TableDataSource> Listagem;
-    report::Report frxReport;
-    // The workbook of the last "Excel".
-    excel::Workbook Excel;
 
-    void btnVisualizarClick();
-    void btnExcelClick();
-    bool Prepara();
+    bool Prepara() override;
     void MontaMovimentos();
-    void GeraExcel();
-
-protected:
-    void FormShow() override;
 };

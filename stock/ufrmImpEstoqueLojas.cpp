@@ -36,11 +36,11 @@ const report::Columns ColunasEstoqueLojas{{u"nmLoja"_s, u"Loja"_s, ColumnKind::T
                                           {u"vlTotal"_s, u"Valor Total"_s, ColumnKind::Money}};
 } // namespace
 
-TfrmImpEstoqueLojas::TfrmImpEstoqueLojas(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpEstoqueLojas::TfrmImpEstoqueLojas(QWidget* parent)
+    : TfrmRelatorio(TFonteLojas::Atribuidas, parent) {
     setObjectName(QStringLiteral("frmImpEstoqueLojas"));
     filtroestoque::IniciaModelos();
     setWindowTitle(QStringLiteral("Impressão de Estoque"));
-    Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     filtroestoque::ConfiguraLojas(*Filtro, true, true);
     Filtro->CriaLojas(this);
     clbGrupos = Filtro->CriaLista(this, QStringLiteral("GRUPOS"), QStringLiteral("Grupos"),
@@ -59,8 +59,8 @@ TfrmImpEstoqueLojas::TfrmImpEstoqueLojas(QWidget* parent) : TfrmSimples(parent) 
             QStringLiteral("FILTRAR PRODUTO"),
             {QStringLiteral("Código"), QStringLiteral("Referência"), QStringLiteral("Descição")},
             QStringLiteral("Nenhum produto selecionado!"), false, this);
-    btnVisualizar = new QPushButton(QStringLiteral("Visualizar"), this);
-    btnVisualizar->setObjectName(QStringLiteral("btnVisualizar"));
+    CriaVisualizar();
+    ArquivoRelatorio = QStringLiteral("EstoqueLoja.fr3");
 
     auto* listas = new QHBoxLayout;
     listas->addWidget(Filtro->Lojas, 2);
@@ -81,13 +81,11 @@ TfrmImpEstoqueLojas::TfrmImpEstoqueLojas(QWidget* parent) : TfrmSimples(parent) 
     l->addLayout(baixo, 1);
 
     Liga(chkEstoque, &QCheckBox::clicked, [this] { chkEstoqueClick(); });
-    Liga(btnVisualizar, &QPushButton::clicked, [this] { btnVisualizarClick(); });
     resize(860, 620);
 }
 
 void TfrmImpEstoqueLojas::FormShow() {
-    TfrmSimples::FormShow();
-    Filtro->Monta();
+    TfrmRelatorio::FormShow();
     flPermissaoVerCusto = Local->PossuiOperacao(OperacaoVerCusto);
     cmbPreco->clear();
     if (flPermissaoVerCusto) cmbPreco->addItem(QStringLiteral("CUSTO"));
@@ -145,11 +143,6 @@ bool TfrmImpEstoqueLojas::Prepara() {
     for (const char* nome : {"Relatorio", "Resumo", "ResumoGeral"})
         frxReport.setColumns(QLatin1String(nome), ColunasEstoqueLojas);
     return true;
-}
-
-void TfrmImpEstoqueLojas::btnVisualizarClick() {
-    if (!Prepara()) return;
-    TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("EstoqueLoja.fr3"), Variaveis);
 }
 
 void TfrmImpEstoqueLojas::MontaEstoque(const std::optional<QDate>& dataReferencia) {

@@ -110,6 +110,27 @@ const report::Columns ColunasContabilResumo =
                         {u"vlCustoMedio"_s, u"Custo Médio"_s, ColumnKind::Money},
                         {u"vlSubTotal"_s, u"Sub-Total"_s, ColumnKind::Money}};
 
+// The workbook's blocks: one per store, with headings of their own.
+const report::Columns PlanilhaAnalitica{
+        {u"TipoMovimento"_s, u"Tipo"_s, ColumnKind::Text},
+        {u"cdProduto"_s, u"Cód. "_s, ColumnKind::Text},
+        {u"cdReferencia"_s, u"Ref."_s, ColumnKind::Text},
+        {u"dsProduto"_s, u"Produto"_s, ColumnKind::Text},
+        {u"dtMovimento"_s, u"dt. Movimento"_s, ColumnKind::Date},
+        {u"QtdMovimento"_s, u"Qtd."_s, ColumnKind::Integer},
+        {u"vlSubTotal"_s, u"Sub Total"_s, ColumnKind::Money},
+        {u"QtdMovimentoAcumulado"_s, u"Qtd. Acumulada"_s, ColumnKind::Integer},
+        {u"QtdAcumuladoCompra"_s, u"Qtd. Acumulada Compra"_s, ColumnKind::Integer},
+        {u"vlAcumuladoCompra"_s, u"Vl. Acumulado Compra(R$)"_s, ColumnKind::Money},
+        {u"vlCusto"_s, u"Vl. Custo"_s, ColumnKind::Money}};
+// A number in "Qtd.", so that the store's quantity formula adds it up.
+const report::Columns PlanilhaResumo{{u"cdProduto"_s, u"Cód. "_s, ColumnKind::Text},
+                                     {u"cdReferencia"_s, u"Ref."_s, ColumnKind::Text},
+                                     {u"dsProduto"_s, u"Produto"_s, ColumnKind::Text},
+                                     {u"qtAtual"_s, u"Qtd."_s, ColumnKind::Integer},
+                                     {u"vlCustoMedio"_s, u"Custo Medio"_s, ColumnKind::Money},
+                                     {u"vlSubTotal"_s, u"Sub Total"_s, ColumnKind::Money}};
+
 // The stock each "Tipo Estoque" keeps, per store and product.
 QString condicaoEstoque(int tipo) {
     switch (tipo) {
@@ -123,11 +144,11 @@ QString condicaoEstoque(int tipo) {
 
 } // namespace
 
-TfrmImpMovimentoContabill::TfrmImpMovimentoContabill(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpMovimentoContabill::TfrmImpMovimentoContabill(QWidget* parent)
+    : TfrmRelatorio(TFonteLojas::Atribuidas, parent) {
     setObjectName(QStringLiteral("frmImpMovimentoContabill"));
     filtroestoque::IniciaModelos();
     setWindowTitle(QStringLiteral("Movimento Estoque Contábil"));
-    Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     filtroestoque::ConfiguraLojas(*Filtro, true, true);
     Filtro->CriaLojas(this);
     clbGrupos = Filtro->CriaLista(this, QStringLiteral("GRUPOS"), QStringLiteral("Grupos"),
@@ -152,10 +173,10 @@ TfrmImpMovimentoContabill::TfrmImpMovimentoContabill(QWidget* parent) : TfrmSimp
                              QStringLiteral("Zerado"), QStringLiteral("Negativos"),
                              QStringLiteral("Tudo")});
     rgTipoEstoque->setItemIndex(Positivos);
-    btnVisualizar = new QPushButton(QStringLiteral("Visualizar"), this);
-    btnVisualizar->setObjectName(QStringLiteral("btnVisualizar"));
-    btnExcel = new QPushButton(QStringLiteral("Excel"), this);
-    btnExcel->setObjectName(QStringLiteral("btnExcel"));
+    CriaVisualizar();
+    ArquivoRelatorio = QStringLiteral("EstoqueContabil.fr3");
+    CriaExcel();
+    NomeExcel = QStringLiteral("EstoqueContabil");
 
     auto* listas = new QHBoxLayout;
     listas->addWidget(Filtro->Lojas, 2);
@@ -175,14 +196,7 @@ TfrmImpMovimentoContabill::TfrmImpMovimentoContabill(QWidget* parent) : TfrmSimp
     auto* l = new QVBoxLayout(this);
     l->addLayout(listas, 1);
     l->addLayout(baixo, 1);
-    Liga(btnVisualizar, &QPushButton::clicked, [this] { btnVisualizarClick(); });
-    Liga(btnExcel, &QPushButton::clicked, [this] { btnExcelClick(); });
     resize(880, 620);
-}
-
-void TfrmImpMovimentoContabill::FormShow() {
-    TfrmSimples::FormShow();
-    Filtro->Monta();
 }
 
 bool TfrmImpMovimentoContabill::Prepara() {
@@ -206,33 +220,25 @@ bool TfrmImpMovimentoContabill::Prepara() {
     }
     dsResumoItem.reset();
     if (rgTipoRelatorio->ItemIndex() != Analitico) MontaResumoItem();
-    return true;
-}
-
-void TfrmImpMovimentoContabill::btnVisualizarClick() {
-    if (!Prepara()) return;
-    const int tipo = rgTipoRelatorio->ItemIndex();
+    // The summary is bound even when it was not built: its page is hidden then.
     frxReport.setDataset(QStringLiteral("Analitico"), dsAnalitico);
     frxReport.setDataset(QStringLiteral("ResumoItem"),
                          dsResumoItem ? std::shared_ptr<report::DataSource>(dsResumoItem)
                                       : std::make_shared<report::TableDataSource>(ColunasResumo));
     frxReport.setColumns(QStringLiteral("Analitico"), ColunasContabilAnalitico);
     frxReport.setColumns(QStringLiteral("ResumoItem"), ColunasContabilResumo);
-    TFiltroRelatorio::Carrega(frxReport, QStringLiteral("EstoqueContabil.fr3"),
-                              {{QStringLiteral("PERIODO"), TDataReferencia::Texto(Referencia)},
-                               {QStringLiteral("LOJAVISUALIZA"), Lojas},
-                               {QStringLiteral("TipoEstoque"),
-                                QStringLiteral("Tipo Estoque:") +
-                                        rgTipoEstoque->Items().value(rgTipoEstoque->ItemIndex())}});
-    frxReport.setPageVisible(0, tipo != Resumo);
-    frxReport.setPageVisible(1, tipo != Analitico);
-    frxReport.showPreview();
+    Variaveis = {{QStringLiteral("PERIODO"), TDataReferencia::Texto(Referencia)},
+                 {QStringLiteral("LOJAVISUALIZA"), Lojas},
+                 {QStringLiteral("TipoEstoque"),
+                  QStringLiteral("Tipo Estoque:") +
+                          rgTipoEstoque->Items().value(rgTipoEstoque->ItemIndex())}};
+    return true;
 }
 
-void TfrmImpMovimentoContabill::btnExcelClick() {
-    if (!Prepara()) return;
-    GeraExcel();
-    Local->MostraExcel(Excel, QStringLiteral("EstoqueContabil"));
+void TfrmImpMovimentoContabill::EscolhePaginas() {
+    const int tipo = rgTipoRelatorio->ItemIndex();
+    frxReport.setPageVisible(0, tipo != Resumo);
+    frxReport.setPageVisible(1, tipo != Analitico);
 }
 
 void TfrmImpMovimentoContabill::MontaAnalitico() {
@@ -366,7 +372,7 @@ void TfrmImpMovimentoContabill::MontaResumoItem() {
 
 // ------------------------------------------------------------------ workbook
 
-void TfrmImpMovimentoContabill::GeraExcel() {
+void TfrmImpMovimentoContabill::MontaExcel() {
     Excel = excel::Workbook();
     switch (rgTipoRelatorio->ItemIndex()) {
     case Analitico: planilhaAnalitica(Excel.addSheet()); break;
@@ -394,6 +400,14 @@ void linhaLoja(excel::Worksheet& p, int linha, int ultimaColuna, const QString& 
     p.merge(linha, 1, linha, ultimaColuna);
 }
 
+// The row after the last of the store that row r starts.
+int fimDaLoja(const report::DataSource& ds, int r, int colNome) {
+    const QString loja = ds.value(r, colNome).toText().trimmed();
+    int fim = r + 1;
+    while (fim < ds.rowCount() && ds.value(fim, colNome).toText().trimmed() == loja) ++fim;
+    return fim;
+}
+
 QString lojaDe(const report::DataSource& ds, int r, int colNome, int colCNPJ) {
     return ds.value(r, colNome).toText().trimmed() + QStringLiteral(" - ") +
            ds.value(r, colCNPJ).toText().trimmed();
@@ -402,52 +416,22 @@ QString lojaDe(const report::DataSource& ds, int r, int colNome, int colCNPJ) {
 } // namespace
 
 void TfrmImpMovimentoContabill::planilhaAnalitica(excel::Worksheet& p) {
-    const QStringList titulos{QStringLiteral("Tipo"),
-                              QStringLiteral("Cód. "),
-                              QStringLiteral("Ref."),
-                              QStringLiteral("Produto"),
-                              QStringLiteral("dt. Movimento"),
-                              QStringLiteral("Qtd."),
-                              QStringLiteral("Sub Total"),
-                              QStringLiteral("Qtd. Acumulada"),
-                              QStringLiteral("Qtd. Acumulada Compra"),
-                              QStringLiteral("Vl. Acumulado Compra(R$)"),
-                              QStringLiteral("Vl. Custo")};
+    const int colunas = static_cast<int>(PlanilhaAnalitica.size());
     TFiltroRelatorio::CabecalhoPlanilha(
-            p, titulos.size(), QStringLiteral("ESTOQUE CONTABIL - ANALITICO"),
+            p, colunas, QStringLiteral("ESTOQUE CONTABIL - ANALITICO"),
             {TDataReferencia::Texto(Referencia), QStringLiteral("Lojas: ") + Lojas});
     const report::DataSource& ds = *dsAnalitico;
     int linha = 5;
     int r = 0;
     while (r < ds.rowCount()) {
-        const QString loja = ds.value(r, aNmLoja).toText().trimmed();
-        linhaLoja(p, linha, titulos.size(), lojaDe(ds, r, aNmLoja, aCNPJ));
-        for (int c = 0; c < titulos.size(); ++c)
-            Local->AddCabecalhoExcel(linha + 1, c + 1, titulos[c], p);
+        const int fim = fimDaLoja(ds, r, aNmLoja);
+        linhaLoja(p, linha, colunas, lojaDe(ds, r, aNmLoja, aCNPJ));
         const int primeira = linha + 2;
-        linha = primeira;
-        for (; r < ds.rowCount() && ds.value(r, aNmLoja).toText().trimmed() == loja; ++r, ++linha) {
-            Local->AddConteudoExcel(linha, 1, ds.value(r, aTipo).toText().trimmed(), false, p);
-            Local->AddConteudoExcel(linha, 2, ds.value(r, aCdProduto).toText().trimmed(), false, p);
-            Local->AddConteudoExcel(linha, 3, ds.value(r, aReferencia).toText().trimmed(), false,
-                                    p);
-            Local->AddConteudoExcel(linha, 4, ds.value(r, aDsProduto).toText().trimmed(), false, p);
-            // A date shown as one: a date value under the text format reads as its serial number.
-            Local->AddConteudoExcel(linha, 5, ds.value(r, aData).toDate(), false, p);
-            p.style(linha, 5).numberFormat = excel::formatFromLocal(TGeralExcel::FormatoData);
-            Local->AddConteudoExcel(linha, 6, static_cast<int>(ds.value(r, aQtd).toInt()), false,
-                                    p);
-            Local->AddConteudoExcel(linha, 7, ds.value(r, aSubTotal).toMoney().toDouble(), true, p);
-            Local->AddConteudoExcel(linha, 8, static_cast<int>(ds.value(r, aQtdAcumulada).toInt()),
-                                    false, p);
-            Local->AddConteudoExcel(linha, 9, ds.value(r, aQtdAcumuladoCompra).toInt(), false, p);
-            Local->AddConteudoExcel(linha, 10, ds.value(r, aAcumuladoCompra).toMoney().toDouble(),
-                                    true, p);
-            Local->AddConteudoExcel(linha, 11, ds.value(r, aCusto).toMoney().toDouble(), true, p);
-        }
+        linha = TFiltroRelatorio::LinhasPlanilha(p, linha + 1, PlanilhaAnalitica, ds, r, fim);
+        r = fim;
         const int ultima = linha - 1;
         Local->AddRodapeExcel(linha, 1, QStringLiteral("TOTAIS"), false, false, p);
-        for (int c = 2; c <= titulos.size(); ++c)
+        for (int c = 2; c <= colunas; ++c)
             if (c != 7) Local->AddRodapeExcel(linha, c, QStringLiteral(" "), false, false, p);
         Local->AddRodapeExcel(linha, 7, QStringLiteral("=SUM(G%1:G%2)").arg(primeira).arg(ultima),
                               true, true, p);
@@ -457,11 +441,9 @@ void TfrmImpMovimentoContabill::planilhaAnalitica(excel::Worksheet& p) {
 }
 
 void TfrmImpMovimentoContabill::planilhaResumo(excel::Worksheet& p) {
-    const QStringList titulos{QStringLiteral("Cód. "),       QStringLiteral("Ref."),
-                              QStringLiteral("Produto"),     QStringLiteral("Qtd."),
-                              QStringLiteral("Custo Medio"), QStringLiteral("Sub Total")};
+    const int colunas = static_cast<int>(PlanilhaResumo.size());
     TFiltroRelatorio::CabecalhoPlanilha(
-            p, titulos.size(), QStringLiteral("ESTOQUE CONTABIL - RESUMO LOJA/PRODUTO"),
+            p, colunas, QStringLiteral("ESTOQUE CONTABIL - RESUMO LOJA/PRODUTO"),
             {TDataReferencia::Texto(Referencia), QStringLiteral("Lojas: ") + Lojas});
     const report::DataSource& ds = *dsResumoItem;
     auto rodape = [&p](int linha, const QMap<int, QVariant>& celulas,
@@ -477,27 +459,13 @@ void TfrmImpMovimentoContabill::planilhaResumo(excel::Worksheet& p) {
     int linha = 5;
     int r = 0;
     while (r < ds.rowCount()) {
-        const QString loja = ds.value(r, rNmLoja).toText().trimmed();
-        linhaLoja(p, linha, titulos.size(), lojaDe(ds, r, rNmLoja, rCNPJ));
-        for (int c = 0; c < titulos.size(); ++c)
-            Local->AddCabecalhoExcel(linha + 1, c + 1, titulos[c], p);
+        const int fim = fimDaLoja(ds, r, rNmLoja);
+        const int ultimaDaLoja = fim - 1;
+        linhaLoja(p, linha, colunas, lojaDe(ds, r, rNmLoja, rCNPJ));
         const int primeira = linha + 2;
-        linha = primeira;
-        int ultimaDaLoja = r;
-        for (; r < ds.rowCount() && ds.value(r, rNmLoja).toText().trimmed() == loja; ++r, ++linha) {
-            ultimaDaLoja = r;
-            Local->AddConteudoExcel(linha, 1, ds.value(r, rCdProduto).toText().trimmed(), false, p);
-            Local->AddConteudoExcel(linha, 2, ds.value(r, rReferencia).toText().trimmed(), false,
-                                    p);
-            Local->AddConteudoExcel(linha, 3, ds.value(r, rDsProduto).toText().trimmed(), false, p);
-            // A number, so that the store's quantity formula adds it up.
-            Local->AddConteudoExcel(linha, 4, ds.value(r, rQtAtual).toInt(), false, p);
-            Local->AddConteudoExcel(linha, 5, ds.value(r, rCustoMedio).toMoney().toDouble(), true,
-                                    p);
-            Local->AddConteudoExcel(linha, 6, ds.value(r, rSubTotal).toMoney().toDouble(), true, p);
-        }
+        linha = TFiltroRelatorio::LinhasPlanilha(p, linha + 1, PlanilhaResumo, ds, r, fim);
+        r = fim;
         const int totais = linha;
-        const int colunas = titulos.size();
         rodape(totais, {{1, QStringLiteral("TOTAIS")}}, {}, colunas);
         rodape(totais + 1,
                {{1, QStringLiteral("Qtd. Total")},

@@ -1,13 +1,10 @@
 #pragma once
 #include "FiltroEstoque.h"
-#include "core/ufrmSimples.h"
-#include "platform/excel/Workbook.h"
+#include "core/ufrmRelatorio.h"
 #include "platform/report/DataSource.h"
-#include "platform/report/Report.h"
 
 #include <memory>
 
-class QPushButton;
 class RadioGroup;
 
 // The accounting stock of the chosen stores at a reference date, movement by
@@ -15,7 +12,7 @@ class RadioGroup;
 // cost of each product (the value of its entries over the quantity entered);
 // a summary per store and product with store totals. Previewed, or written
 // into a workbook with an analytic and a summary sheet.
-class TfrmImpMovimentoContabill : public TfrmSimples {
+class TfrmImpMovimentoContabill : public TfrmRelatorio {
     Q_OBJECT
 public:
     explicit TfrmImpMovimentoContabill(QWidget* parent = nullptr);
@@ -29,15 +26,12 @@ public:
         TodosEstoques = 4
     };
 
-    TFiltroRelatorio* Filtro;
     TListaFiltro* clbGrupos;
     TListaFiltro* clbMarcas;
     TDataReferencia* DataReferencia;
     TListaProdutosFiltro* Produtos;
     RadioGroup* rgTipoRelatorio; // "Tipo Relatório"
     RadioGroup* rgTipoEstoque;   // "Tipo Estoque"
-    QPushButton* btnVisualizar;
-    QPushButton* btnExcel;
 
     QString idLojas, Lojas, idGrupos, idMarcas, idProdutos;
     std::optional<QDate> Referencia;
@@ -46,18 +40,16 @@ public:
     // by store name and product code (built for "Tudo" and "Resumo").
     std::shared_ptr<report::TableDataSource> dsAnalitico;
     std::shared_ptr<report::TableDataSource> dsResumoItem;
-    report::Report frxReport;
-    excel::Workbook Excel;
 
-    void btnVisualizarClick();
-    void btnExcelClick();
-    bool Prepara();
+    bool Prepara() override;
     void MontaAnalitico();
     void MontaResumoItem();
-    void GeraExcel();
+    // A sheet per kind, each a block per store with its totals.
+    void MontaExcel() override;
 
 protected:
-    void FormShow() override;
+    // Only the pages of the kind chosen.
+    void EscolhePaginas() override;
 
 private:
     void planilhaAnalitica(excel::Worksheet& planilha);

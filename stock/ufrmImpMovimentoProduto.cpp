@@ -11,13 +11,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmImpMovimentoProduto::TfrmImpMovimentoProduto(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpMovimentoProduto::TfrmImpMovimentoProduto(QWidget* parent)
+    : TfrmRelatorio(TFonteLojas::Atribuidas, parent) {
     setObjectName(QStringLiteral("frmImpMovimentoProduto"));
     filtroestoque::IniciaModelos();
     setWindowTitle(QStringLiteral("Relatório de Movimentos"));
     qryRelatorio = new db::Query(DM->ADOConnection1, this);
     qryResumo = new db::Query(DM->ADOConnection1, this);
-    Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     filtroestoque::ConfiguraLojas(*Filtro, false, false);
     Filtro->CriaLojas(this);
     clbTipoMovimento =
@@ -42,8 +42,8 @@ TfrmImpMovimentoProduto::TfrmImpMovimentoProduto(QWidget* parent) : TfrmSimples(
     rgTipoRelatorio->setItems({QStringLiteral("Movimentações"), QStringLiteral("Vendas Pendentes"),
                                QStringLiteral("Tudo")});
     rgTipoRelatorio->setItemIndex(Movimentacoes);
-    btnVisualizar = new QPushButton(QStringLiteral("Visualizar"), this);
-    btnVisualizar->setObjectName(QStringLiteral("btnVisualizar"));
+    CriaVisualizar();
+    ArquivoRelatorio = QStringLiteral("MovimentacaoDeProdutos.fr3");
 
     auto* listas = new QHBoxLayout;
     listas->addWidget(Filtro->Lojas, 1);
@@ -59,13 +59,7 @@ TfrmImpMovimentoProduto::TfrmImpMovimentoProduto(QWidget* parent) : TfrmSimples(
     auto* l = new QVBoxLayout(this);
     l->addLayout(listas, 1);
     l->addLayout(baixo, 1);
-    Liga(btnVisualizar, &QPushButton::clicked, [this] { btnVisualizarClick(); });
     resize(820, 600);
-}
-
-void TfrmImpMovimentoProduto::FormShow() {
-    TfrmSimples::FormShow();
-    Filtro->Monta();
 }
 
 bool TfrmImpMovimentoProduto::Prepara() {
@@ -109,11 +103,6 @@ bool TfrmImpMovimentoProduto::Prepara() {
              {QStringLiteral("Qtd"), QStringLiteral("Qt. Movimento"), ColumnKind::Integer}});
     Variaveis = {{QStringLiteral("LOJAVISUALIZA"), Lojas}};
     return true;
-}
-
-void TfrmImpMovimentoProduto::btnVisualizarClick() {
-    if (!Prepara()) return;
-    TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("MovimentacaoDeProdutos.fr3"), Variaveis);
 }
 
 void TfrmImpMovimentoProduto::MontaMovimentos(const TPeriodo& periodo) {

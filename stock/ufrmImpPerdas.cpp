@@ -9,11 +9,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmImpPerdas::TfrmImpPerdas(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpPerdas::TfrmImpPerdas(QWidget* parent) : TfrmRelatorio(TFonteLojas::Atribuidas, parent) {
     setObjectName(QStringLiteral("frmImpPerdas"));
     filtroestoque::IniciaModelos();
     setWindowTitle(QStringLiteral("Relatório de Perdas"));
-    Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     Filtro->CriaLojas(this, QStringLiteral("Lojas:"));
     TDefinicaoPeriodo periodo;
     periodo.NomeInicio = QStringLiteral("dtpInicio");
@@ -23,8 +22,8 @@ TfrmImpPerdas::TfrmImpPerdas(QWidget* parent) : TfrmSimples(parent) {
     TCampoPeriodo* datas = Filtro->CriaPeriodo(this, periodo);
     dtpInicio = datas->edtInicio;
     dtpFim = datas->edtFim;
-    btnVisualizar = new QPushButton(QStringLiteral("Visualizar"), this);
-    btnVisualizar->setObjectName(QStringLiteral("btnVisualizar"));
+    CriaVisualizar();
+    ArquivoRelatorio = QStringLiteral("ListaPerdas.fr3");
     qryPerdas = new db::Query(DM->ADOConnection1, this);
     qryPerdas->setObjectName(QStringLiteral("qryPerdas"));
 
@@ -34,13 +33,7 @@ TfrmImpPerdas::TfrmImpPerdas(QWidget* parent) : TfrmSimples(parent) {
     auto* l = new QVBoxLayout(this);
     l->addWidget(Filtro->Lojas, 1);
     l->addLayout(linha);
-    Liga(btnVisualizar, &QPushButton::clicked, &TfrmImpPerdas::btnVisualizarClick);
     resize(420, 460);
-}
-
-void TfrmImpPerdas::FormShow() {
-    TfrmSimples::FormShow();
-    Filtro->Monta();
 }
 
 bool TfrmImpPerdas::Prepara() {
@@ -91,9 +84,4 @@ bool TfrmImpPerdas::Prepara() {
              {QStringLiteral("vlProduto"), QStringLiteral("Valor (Un.)"), ColumnKind::Money},
              {QStringLiteral("vlTotal"), QStringLiteral("Total"), ColumnKind::Money}});
     return true;
-}
-
-void TfrmImpPerdas::btnVisualizarClick() {
-    if (!Prepara()) return;
-    TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("ListaPerdas.fr3"), Variaveis);
 }
