@@ -2,7 +2,6 @@
 #include "BankingForms.h"
 #include "arquivos/ufrmParametros.h"
 #include "arquivos/ufrmProcessarArquivosBoleto.h"
-#include "boleto/ServicoBoletos.h"
 #include "conciliacao/ufrmImpConciliacaocartao.h"
 #include "contas/ufrmCadConta.h"
 #include "impressao/ufrmImprimeBoleto.h"
@@ -27,5 +26,4 @@ void registerBankingForms() {
     r.add<TfrmImprimeBoleto>(QStringLiteral("TfrmImprimeBoleto"));
     r.add<TfrmParametros>(QStringLiteral("TfrmParametros"));
     r.add<TfrmProcessarArquivosBoleto>(QStringLiteral("TfrmProcessarArquivosBoleto"));
-    InstalaServicoBoletos();
 }

@@ -3,7 +3,8 @@
 #include "LinhaVenda.h"
 #include "VendaCabecalho.h"
 #include "ufrmSimulaVenda.h"
-#include "core/Boletos.h"
+#include "banking/boleto/GeraBoleto.h"
+#include "banking/impressao/ufrmImprimeBoleto.h"
 #include "core/DM.h"
 #include "core/FiscalVenda.h"
 #include "core/Local.h"
@@ -289,7 +290,7 @@ void TVendaFaturamentoAba::ExcluiFaturas() {
     // and keeps every instalment (the ones already cancelled show no boleto).
     bool boletosCancelados = true;
     for (const FaturaMarcada& f : marcadas) {
-        if (f.idBoleto > 0 && !IBoletos::Servico().CancelaBoleto(f.idBoleto)) {
+        if (f.idBoleto > 0 && !uBoleto::CancelaBoleto(f.idBoleto)) {
             boletosCancelados = false;
             break;
         }
@@ -355,7 +356,7 @@ void TVendaFaturamentoAba::mniGerarBoletoClick() {
     bool gerados = true;
     for (const FaturaMarcada& f : marcadas) {
         QString erro;
-        if (!IBoletos::Servico().GeraBoleto(f.idFatura, erro)) {
+        if (!uBoleto::GeraBoleto(f.idFatura, erro)) {
             Local->MSG_OK(u"Erro ao gerar boleto!"_s +
                                   (erro.isEmpty() ? QString() : u"\r\r"_s + erro),
                           true);
@@ -381,7 +382,7 @@ void TVendaFaturamentoAba::mniCancelarBoletoClick() {
     }
     int cancelados = 0;
     for (int b : boletos) {
-        if (!IBoletos::Servico().CancelaBoleto(b)) break; // already shown
+        if (!uBoleto::CancelaBoleto(b)) break; // already shown
         ++cancelados;
     }
     if (cancelados > 0) {
@@ -406,7 +407,7 @@ void TVendaFaturamentoAba::tbtImprimirBoletoClick() {
         lsvFaturas->setFocus();
         return;
     }
-    IBoletos::Servico().ImprimeBoleto(ids, false, true);
+    TfrmImprimeBoleto::Imprime(ids, false, true);
 }
 
 // ------------------------------------------------------------------ fiscal

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QStringList>
 
 // Outside any namespace, as the resource system requires: the program's own
 // layouts, used when the report folder has none.
@@ -161,6 +162,15 @@ void TfrmImprimeBoleto::registraImpressao() {
                 QStringLiteral("O evento de impressão do boleto não foi gravado na duplicata."));
     }
     tx.Commit();
+}
+
+void TfrmImprimeBoleto::Imprime(const QList<int>& idFaturas, bool flBoletoGrande, bool Visualiza) {
+    QStringList ids;
+    for (int id : idFaturas) ids << QString::number(id);
+    TfrmImprimeBoleto f;
+    f.idFaturas = ids.join(QStringLiteral(", "));
+    f.flBoletoGrande = flBoletoGrande;
+    f.ImprimeBoleto(Visualiza);
 }
 
 void TfrmImprimeBoleto::ImprimeBoleto(bool Visualiza) {

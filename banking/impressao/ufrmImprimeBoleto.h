@@ -33,6 +33,10 @@ public:
     // be written nothing is printed and the error is shown.
     void ImprimeBoleto(bool Visualiza);
 
+    // The same for a list of instalment ids, with a form of its own: what the
+    // sale, duplicata and financial-entry forms call.
+    static void Imprime(const QList<int>& idFaturas, bool flBoletoGrande, bool Visualiza);
+
     // Opens the dataset "Boleto" and loads the layout with its variables,
     // without marking or showing anything.
     void MontaRelatorio();

@@ -1,5 +1,6 @@
 #include "ufrmCadLancamentoFinanceiro.h"
-#include "core/Boletos.h"
+#include "banking/boleto/GeraBoleto.h"
+#include "banking/impressao/ufrmImprimeBoleto.h"
 #include "core/DM.h"
 #include "core/FiltroRelatorio.h"
 #include "core/Local.h"
@@ -661,7 +662,7 @@ void TfrmCadLancamentoFinanceiro::menuGerarBoletoClick() {
     }
     for (int id : ids) {
         QString erro;
-        if (!IBoletos::Servico().GeraBoleto(id, erro)) {
+        if (!uBoleto::GeraBoleto(id, erro)) {
             CarregaFaturas();
             Local->MSG_OK(erro.isEmpty() ? QStringLiteral("Erro ao gerar boleto!")
                                          : QStringLiteral("Erro ao gerar boleto!") +
@@ -688,7 +689,7 @@ void TfrmCadLancamentoFinanceiro::menuCancelarBoletoClick() {
     }
     for (int idBoleto : boletos) {
         // A refusal was shown by the service; what was cancelled before it stays cancelled.
-        if (!IBoletos::Servico().CancelaBoleto(idBoleto)) {
+        if (!uBoleto::CancelaBoleto(idBoleto)) {
             CarregaFaturas();
             return;
         }
@@ -713,5 +714,5 @@ void TfrmCadLancamentoFinanceiro::ToolButton7Click() {
             return;
         }
     }
-    IBoletos::Servico().ImprimeBoleto(ids, false, true);
+    TfrmImprimeBoleto::Imprime(ids, false, true);
 }

@@ -1,5 +1,5 @@
 #include "Duplicatas.h"
-#include "core/Boletos.h"
+#include "banking/boleto/GeraBoleto.h"
 #include "platform/db/Exception.h"
 #include "platform/db/Parcelamento.h"
 #include "platform/db/StoredProc.h"
@@ -40,7 +40,7 @@ QList<ResultadoBoleto> GeraBoletosDuplicata(db::Connection& conn, qint64 idDupli
     for (ResultadoBoleto& b : parcelas) {
         try {
             QString erro;
-            b.ok = IBoletos::Servico().GeraBoleto(static_cast<int>(b.idFatura), erro);
+            b.ok = uBoleto::GeraBoleto(static_cast<int>(b.idFatura), erro);
             b.erro = b.ok ? QString()
                           : (erro.trimmed().isEmpty() ? QStringLiteral("boleto não gerado")
                                                       : erro.trimmed());
@@ -58,7 +58,7 @@ QList<ResultadoBoleto> CancelaBoletosDuplicata(db::Connection& conn, qint64 idDu
     for (ResultadoBoleto& b : parcelas) {
         try {
             QString erro;
-            b.ok = IBoletos::Servico().CancelaBoleto(static_cast<int>(b.idBoleto), &erro);
+            b.ok = uBoleto::CancelaBoleto(static_cast<int>(b.idBoleto), &erro);
             b.erro = b.ok ? QString()
                           : (erro.trimmed().isEmpty() ? QStringLiteral("boleto não cancelado")
                                                       : erro.trimmed());

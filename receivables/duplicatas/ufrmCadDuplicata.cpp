@@ -1,10 +1,10 @@
 #include "ufrmCadDuplicata.h"
 #include "Duplicatas.h"
 #include "ufrmObservacaoCobranca.h"
+#include "banking/impressao/ufrmImprimeBoleto.h"
 #include "core/AbaLinhas.h"
 #include "core/FormRegistry.h"
 #include "core/ufrmMensagemJustificativa.h"
-#include "core/Boletos.h"
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
@@ -808,7 +808,7 @@ void TfrmCadDuplicata::btnImpBoletoClick() {
     QList<int> faturas;
     for (const TAbaLinhas::Linha& l : tbsFaturas->GravadasMarcadas())
         faturas << l.value(ParcelaId).toInt();
-    IBoletos::Servico().ImprimeBoleto(faturas, true, true);
+    TfrmImprimeBoleto::Imprime(faturas, true, true);
 }
 
 // ------------------------------------------------------- status and notes

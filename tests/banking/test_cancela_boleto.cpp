@@ -2,9 +2,7 @@
 // cancellation record and deleting it; every refusal and failure is shown and
 // leaves everything as it was.
 #include "BoletoTest.h"
-#include "banking/BankingForms.h"
 #include "banking/boleto/GeraBoleto.h"
-#include "core/Boletos.h"
 
 namespace {
 
@@ -140,24 +138,6 @@ TEST_F(CancelaBoleto, InsideTheCallersTransactionAFailureLeavesTheCallersWorkToT
               QStringLiteral("9/9"));
     EXPECT_EQ(registros(id), QStringList{QStringLiteral("01:-")});
     tx.Rollback();
-    dialogs->verifyConsumed();
-}
-
-} // namespace
-
-namespace {
-
-// The sale and receivable forms reach the boletos through core once the
-// banking forms are registered.
-TEST_F(CancelaBoleto, EarlierSubsystemsReachTheBoletosThroughCore) {
-    registerBankingForms();
-    const int f = fatura(QDate(2025, 4, 10), QStringLiteral("10.00"));
-    QString erro;
-    ASSERT_TRUE(IBoletos::Servico().GeraBoleto(f, erro)) << erro.toStdString();
-    const int id = ultimoBoleto(f);
-    EXPECT_TRUE(IBoletos::Servico().CancelaBoleto(id));
-    dialogs->answer(mrOk, QStringLiteral("O boleto não existe mais"));
-    EXPECT_FALSE(IBoletos::Servico().CancelaBoleto(id));
     dialogs->verifyConsumed();
 }
 

@@ -2,7 +2,7 @@
 // from the rendered page, the payer's document as its kind is written, the
 // printed marks and the event they leave on the sale or duplicata.
 #include "BoletoTest.h"
-#include "../report/ReportTestUtil.h"
+#include "../platform/report/ReportTestUtil.h"
 #include "banking/boleto/GeraBoleto.h"
 #include "banking/impressao/ufrmImprimeBoleto.h"
 #include "fakes/FakePixBoleto.h"

@@ -2,7 +2,6 @@
 // instalment of an entry, its boleto, and an entry whose instalment exists
 // neither changes what the boleto was made from nor disappears.
 #include "BoletoTest.h"
-#include "banking/boleto/ServicoBoletos.h"
 #include "banking/lancamentos/ufrmCadLancamentoFinanceiro.h"
 #include "banking/lancamentos/ufrmCadTipoMovimentoFinanceiro.h"
 #include "core/ModalResult.h"
@@ -31,7 +30,6 @@ protected:
         BoletoTest::SetUp();
         if (HasFatalFailure()) return;
         Local->dtServidor = Agora;
-        InstalaServicoBoletos();
         logaCom(QList<int>(std::begin(OpLancamento), std::end(OpLancamento)),
                 QStringLiteral("OPERADOR CAIXA"));
         exec(QStringLiteral("INSERT INTO segUsuarioLoja (idPessoa, idLoja) VALUES (:u, :l)"),

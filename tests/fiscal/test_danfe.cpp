@@ -1,7 +1,7 @@
 // An NF-e XML read into its parts, files that are not a note refused, and
 // its DANFE laid out by the report engine: checked by the texts it prints
 // and by reading its barcode back.
-#include "../report/ReportTestUtil.h"
+#include "../platform/report/ReportTestUtil.h"
 #include "platform/nfe/Danfe.h"
 #include "platform/nfe/LeituraNFe.h"
 #include "platform/report/Painter.h"

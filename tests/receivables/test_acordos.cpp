@@ -13,7 +13,7 @@
 #include "receivables/agreements/ufrmImpAcordosRealizados.h"
 #include "receivables/agreements/ufrmVisualizaAcordo.h"
 #include "receivables/ledger/ufrmLocalizaVendaDuplicata.h"
-#include "tests/report/ReportTestUtil.h"
+#include "tests/platform/report/ReportTestUtil.h"
 
 #include <QComboBox>
 #include <QDateEdit>

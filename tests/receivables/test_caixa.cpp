@@ -15,7 +15,7 @@
 #include "receivables/cashdesk/ufrmBaixaRetroativa.h"
 #include "receivables/cashdesk/ufrmImpCarne.h"
 #include "receivables/cashdesk/ufrmImpRecibo.h"
-#include "tests/report/ReportTestUtil.h"
+#include "tests/platform/report/ReportTestUtil.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>

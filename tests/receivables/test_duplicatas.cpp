@@ -2,7 +2,6 @@
 // the status actions with their events and the look-up of sales and duplicatas.
 #include "RecebiveisTest.h"
 #include "core/AbaLinhas.h"
-#include "core/Boletos.h"
 #include "core/ModalResult.h"
 #include "core/ufrmMensagemJustificativa.h"
 #include "platform/ui/NumericEdits.h"
@@ -234,18 +233,13 @@ TEST_F(Duplicatas, APlanTheDatabaseRefusesIsShownAndWrittenOnceCorrected) {
 // The boleto actions take the instalments ticked on the list, known by their
 // keys; paid ones show green; the written plan is never removed from the list.
 TEST_F(Duplicatas, TheWrittenInstalmentsAreTickedForTheBoletoActionsAndStay) {
-    class BoletosAnotados : public IBoletos {
-    public:
-        bool GeraBoleto(int, QString& erro) override {
-            erro = QStringLiteral("sem banco");
-            return false;
-        }
-        bool CancelaBoleto(int, QString*) override { return false; }
-        void ImprimeBoleto(const QList<int>& faturas, bool, bool) override { impressas << faturas; }
-        QList<int> impressas;
-    } boletos;
-    IBoletos::Instala(&boletos);
-    const auto desinstala = qScopeGuard([] { IBoletos::Instala(nullptr); });
+    int previews = 0;
+    // A printed document: its exports follow the page.
+    dialogs->confereExportacaoDasPreviews = false;
+    dialogs->onEveryModal(QStringLiteral("report::PreviewDialog"), [&previews](QDialog&) {
+        ++previews;
+        return static_cast<int>(mrOk);
+    });
     const int d = duplicataCom(Ativa, 1, 2);
     QList<int> chaves;
     db::Query q(&conn());
@@ -256,6 +250,28 @@ TEST_F(Duplicatas, TheWrittenInstalmentsAreTickedForTheBoletoActionsAndStay) {
     for (q.First(); !q.Eof(); q.Next())
         chaves << q.FieldByName(QStringLiteral("idFatura")).AsInteger();
     ASSERT_EQ(chaves.size(), 3);
+    // The open instalments carry boletos.
+    exec(QStringLiteral("INSERT INTO finContaBancaria (idBanco, nmCedente, cdCNPJ, cdCedente, "
+                        "cdAgencia, cdConta, cdCarteira) VALUES (2, 'OTICA', '11222333000181', "
+                        "'7654321', '1234-5', '123456789', '1')"));
+    QList<int> boletos;
+    for (int i : {1, 2})
+        boletos << scalar(QStringLiteral("INSERT INTO finBoleto (idFatura, idContaBancaria, "
+                                         "idBanco, nnNossoNumero, dtEmissao) SELECT :f, "
+                                         "C.idContaBancaria, C.idBanco, :n, CURRENT_TIMESTAMP "
+                                         "FROM finContaBancaria C RETURNING idBoleto"),
+                          {{QStringLiteral("f"), chaves[i]}, {QStringLiteral("n"), 100 + i}})
+                           .toInt();
+    const auto boletosMarcados = [this](const char* condicao) {
+        QList<int> out;
+        db::Query b(&conn());
+        b.SQL.setText(QStringLiteral("SELECT idBoleto FROM finBoleto WHERE ") +
+                      QLatin1String(condicao) + QStringLiteral(" ORDER BY idBoleto"));
+        b.Open();
+        for (b.First(); !b.Eof(); b.Next())
+            out << b.FieldByName(QStringLiteral("idBoleto")).AsInteger();
+        return out;
+    };
 
     TfrmCadDuplicata f;
     f.show();
@@ -273,13 +289,29 @@ TEST_F(Duplicatas, TheWrittenInstalmentsAreTickedForTheBoletoActionsAndStay) {
     EXPECT_EQ(l->topLevelItemCount(), 3);
     EXPECT_TRUE(dialogs->messages.empty());
 
-    for (int i : {1, 2}) l->topLevelItem(i)->setCheckState(0, Qt::Checked);
-    f.btnImpBoletoClick();
-    EXPECT_EQ(boletos.impressas, (QList<int>{chaves[1], chaves[2]}));
-    // None of the ticked ones has a boleto to cancel.
+    // Nothing ticked: no boleto to cancel.
+    for (int i = 0; i < l->topLevelItemCount(); ++i)
+        l->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
     dialogs->answer(mrOk, QStringLiteral("ERRO: Selecione os boletos que serão cancelados."));
     f.menuCancelarBoletoClick();
     dialogs->verifyConsumed();
+
+    // Only the ticked instalments' boletos are printed.
+    l->topLevelItem(2)->setCheckState(0, Qt::Checked);
+    f.btnImpBoletoClick();
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(boletosMarcados("flImpresso = 1"), QList<int>{boletos[1]});
+    l->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    f.btnImpBoletoClick();
+    EXPECT_EQ(previews, 2);
+    EXPECT_EQ(boletosMarcados("flImpresso = 1"), boletos);
+    // Printed, so the bank is told of each cancellation.
+    dialogs->answer(mrOk, QStringLiteral("Operação realizada com sucesso!"));
+    f.menuCancelarBoletoClick();
+    dialogs->verifyConsumed();
+    EXPECT_EQ(boletosMarcados("idBoleto IN (SELECT idBoleto FROM finBoletoArquivoRemessa WHERE "
+                              "cdMovimento = '02')"),
+              boletos);
 }
 
 TEST_F(Duplicatas, DeletionTakesTheInstalmentsOrNothing) {

@@ -1,12 +1,13 @@
 // The fiscal menu of a sale on both routes (its checks in order, the stock
 // movement after an issue), the checkout and the invoices tab, with the
-// fiscal routes and the boletos replaced by scripted services.
+// fiscal routes replaced by a scripted service and the boletos issued,
+// printed and cancelled by the banking library.
 #include "ProdutoVendaTest.h"
-#include "core/Boletos.h"
 #include "core/FiscalVenda.h"
 #include "sales/ufrmAutorizacaoCartao.h"
 #include "sales/ufrmSimulaVenda.h"
 #include "sales/VendaFaturamentoAba.h"
+#include "platform/db/Query.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -65,39 +66,12 @@ public:
     bool CancelaCupom(bool, const Cancelamento&) override { return false; }
 };
 
-class BoletosRoteirizados : public IBoletos {
-public:
-    QList<int> gerados, cancelados;
-    QList<QList<int>> impressos;
-    int geraAte = 1000;   // GeraBoleto fails from this call on
-    QList<int> recusados; // boletos the bank refuses to cancel
-    bool GeraBoleto(int idFatura, QString& Erro) override {
-        if (gerados.size() >= geraAte) {
-            Erro = QStringLiteral("Conta sem convênio.");
-            return false;
-        }
-        gerados << idFatura;
-        return true;
-    }
-    bool CancelaBoleto(int idBoleto, QString*) override {
-        if (recusados.contains(idBoleto)) return false;
-        cancelados << idBoleto;
-        return true;
-    }
-    void ImprimeBoleto(const QList<int>& idFaturas, bool grande, bool visualiza) override {
-        EXPECT_FALSE(grande);
-        EXPECT_TRUE(visualiza);
-        impressos << idFaturas;
-    }
-};
-
 class FaturamentoVendaTest : public ProdutoVendaTest {
 protected:
     void SetUp() override {
         ProdutoVendaTest::SetUp();
         if (HasFatalFailure()) return;
         IFiscalVenda::Instala(&fiscal);
-        IBoletos::Instala(&boletos);
         dinheiro = scalar(QStringLiteral("INSERT INTO finFormaPagamento (dsFormaPagamento, "
                                          "idTipoVenda, flBaixaAutomatica) "
                                          "VALUES ('DINHEIRO', 1, 0) RETURNING idFormaPagamento"))
@@ -105,7 +79,6 @@ protected:
     }
     void TearDown() override {
         IFiscalVenda::Instala(nullptr);
-        IBoletos::Instala(nullptr);
         ProdutoVendaTest::TearDown();
     }
 
@@ -201,8 +174,44 @@ protected:
                 .toInt();
     }
 
+    // The instalments of the sale whose boletos are written (or printed), in
+    // instalment order.
+    QList<int> comBoleto(int idVenda, bool soImpressos = false) {
+        QList<int> out;
+        db::Query q(&conn());
+        q.SQL.setText(
+                QStringLiteral("SELECT DISTINCT B.idFatura FROM finBoleto B INNER JOIN "
+                               "tbgFatura F ON F.idFatura = B.idFatura WHERE F.idVenda = :v") +
+                (soImpressos ? QStringLiteral(" AND B.flImpresso = 1") : QString()) +
+                QStringLiteral(" ORDER BY B.idFatura"));
+        q.ParamByName(QStringLiteral("v")).Value = idVenda;
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            out << q.FieldByName(QStringLiteral("idFatura")).AsInteger();
+        return out;
+    }
+    // The boletos whose cancellation is queued for the bank, in the order it was.
+    QList<int> cancelados() {
+        QList<int> out;
+        db::Query q(&conn());
+        q.SQL.setText(QStringLiteral("SELECT idBoleto FROM finBoletoArquivoRemessa WHERE "
+                                     "cdMovimento = '02' ORDER BY idBoletoArquivoRemessa"));
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            out << q.FieldByName(QStringLiteral("idBoleto")).AsInteger();
+        return out;
+    }
+    // A printed boleto may be in the customer's hands, so its cancellation
+    // goes to the bank; an unprinted one never registered has nothing to
+    // cancel and is refused.
+    void impresso(int idBoleto, bool sim) {
+        exec(QStringLiteral("UPDATE finBoleto SET flImpresso = :i WHERE idBoleto = :b"),
+             {{QStringLiteral("i"), sim ? 1 : 0}, {QStringLiteral("b"), idBoleto}});
+    }
+    static inline const QString SemRegistro =
+            QStringLiteral("O boleto não tem registro a cancelar.");
+
     FiscalRoteirizado fiscal;
-    BoletosRoteirizados boletos;
     int dinheiro = 0;
 };
 
@@ -607,7 +616,6 @@ TEST_F(FaturamentoVendaTest, BoletosAreGeneratedOnlyForDueBoletoInstalmentsOfASh
     mostra(f, venda);
     auto gera = [&](const QStringList& refs) {
         dialogs->messages.clear();
-        boletos.gerados.clear();
         f.tbsFaturamento->MontaFaturas();
         marca(f, refs);
         f.tbsFaturamento->mniGerarBoletoClick();
@@ -616,63 +624,70 @@ TEST_F(FaturamentoVendaTest, BoletosAreGeneratedOnlyForDueBoletoInstalmentsOfASh
     EXPECT_EQ(gera({QStringLiteral("01/03")}),
               QStringList{QStringLiteral("Loja Sem Informação de banco Para Geração de Boleto")});
     const int conta = contaDaLoja(loja1);
+    // A bank the system issues no boletos for: the banking library refuses.
+    exec(QStringLiteral("INSERT INTO finBanco (idBanco, nmBanco, cdBanco) VALUES (9, 'OUTRO', "
+                        "'999')"));
     struct Caso {
         const char* nome;
         QStringList marcadas;
-        int geraAte;
+        int idBanco;
         QStringList mensagens;
         QList<int> gerados;
     };
     const QList<Caso> casos{
             {"nothing ticked",
              {},
-             1000,
+             1,
              {QStringLiteral("Para gerar pagamentos a mensalidade não pode estar vencida!")},
              {}},
             {"not the boleto method",
              {QStringLiteral("01/03"), QStringLiteral("03/03")},
-             1000,
+             1,
              {QStringLiteral("Boleto é permitido apenas para forma de pagamento 'BOLETO'.")},
              {}},
             {"due yesterday",
              {QStringLiteral("01/03"), QStringLiteral("02/03")},
-             1000,
+             1,
              {QStringLiteral("Para gerar pagamentos a mensalidade não pode estar vencida!")},
              {}},
             {"the bank refuses",
              {QStringLiteral("01/03")},
-             0,
-             {QStringLiteral("Erro ao gerar boleto!\r\rConta sem convênio.")},
+             9,
+             {QStringLiteral("Erro ao gerar boleto!\r\rO banco da conta não emite boletos por "
+                             "este sistema.")},
              {}},
             {"due today",
              {QStringLiteral("01/03")},
-             1000,
+             1,
              {QStringLiteral("Boletos Gerados com Sucesso!")},
              {hoje}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        boletos.geraAte = c.geraAte;
+        exec(QStringLiteral("UPDATE finContaBancaria SET idBanco = :b WHERE idContaBancaria = :c"),
+             {{QStringLiteral("b"), c.idBanco}, {QStringLiteral("c"), conta}});
         EXPECT_EQ(gera(c.marcadas), c.mensagens);
-        EXPECT_EQ(boletos.gerados, c.gerados);
+        EXPECT_EQ(comBoleto(venda), c.gerados);
     }
     EXPECT_EQ(eventos(venda), QStringList{QStringLiteral("2: GERADO BOLETO")});
 
     // One ticked instalment that has a boleto already stops the whole generation.
-    boleto(hoje, conta, 5001);
-    boletos.geraAte = 1000;
+    const QString nosso = scalar(QStringLiteral("SELECT nnNossoNumero FROM finBoleto WHERE "
+                                                "idFatura = :f"),
+                                 {{QStringLiteral("f"), hoje}})
+                                  .toString();
     EXPECT_EQ(gera({QStringLiteral("01/03")}),
               QStringList{QStringLiteral("Já existe boleto lançado para alguma fatura selecionada. "
                                          "Você deve Cancelar o boleto existente "
                                          "para poder gerar um novo.")});
-    EXPECT_EQ(boletos.gerados, QList<int>());
+    EXPECT_EQ(comBoleto(venda), QList<int>{hoje});
     QStringList nossos;
     for (int i = 0; i < f.tbsFaturamento->lsvFaturas->topLevelItemCount(); ++i)
         nossos << f.tbsFaturamento->lsvFaturas->topLevelItem(i)->text(0) + QLatin1Char('=') +
                           f.tbsFaturamento->lsvFaturas->topLevelItem(i)->text(4);
-    EXPECT_EQ(nossos,
-              (QStringList{QStringLiteral("02/03="), QStringLiteral("01/03=5001 - BRADESCO"),
-                           QStringLiteral("03/03=")}));
+    EXPECT_EQ(nossos, (QStringList{QStringLiteral("02/03="),
+                                   QStringLiteral("01/03=") + nosso + QStringLiteral(" - BRADESCO"),
+                                   QStringLiteral("03/03=")}));
     Q_UNUSED(ontem);
 }
 
@@ -685,6 +700,13 @@ TEST_F(FaturamentoVendaTest, BoletosAreCancelledAndPrintedForTheTickedInstalment
     faturaBoleto(venda, QStringLiteral("03/03"), amanha.addMonths(2));
     const int b1 = boleto(f1, conta, 7001);
     const int b2 = boleto(f2, conta, 7002);
+    int previews = 0;
+    // A printed document: its exports follow the page.
+    dialogs->confereExportacaoDasPreviews = false;
+    dialogs->onModal(QStringLiteral("report::PreviewDialog"), [&previews](QDialog&) {
+        ++previews;
+        return static_cast<int>(mrOk);
+    });
     TfrmVendaProdutos f;
     mostra(f, venda);
     auto acao = [&](const QStringList& refs, void (TVendaFaturamentoAba::*clique)()) {
@@ -700,27 +722,30 @@ TEST_F(FaturamentoVendaTest, BoletosAreCancelledAndPrintedForTheTickedInstalment
                       QStringLiteral("Selecione somente faturas que possuem boletos associados!")});
     EXPECT_EQ(acao({}, &TVendaFaturamentoAba::tbtImprimirBoletoClick),
               QStringList{QStringLiteral("Selecione As Faturas Para Impressão!")});
-    EXPECT_EQ(boletos.impressos, QList<QList<int>>());
+    EXPECT_EQ(previews, 0);
+    EXPECT_EQ(comBoleto(venda, true), QList<int>());
     EXPECT_EQ(acao({QStringLiteral("01/03"), QStringLiteral("02/03")},
                    &TVendaFaturamentoAba::tbtImprimirBoletoClick),
               QStringList());
-    EXPECT_EQ(boletos.impressos, (QList<QList<int>>{{f1, f2}}));
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(comBoleto(venda, true), (QList<int>{f1, f2}));
+    EXPECT_EQ(eventos(venda), QStringList{QStringLiteral("11: IMPRESSÃO DE BOLETO")});
 
     EXPECT_EQ(acao({QStringLiteral("03/03")}, &TVendaFaturamentoAba::mniCancelarBoletoClick),
               QStringList{QStringLiteral("ERRO: Selecione os boletos que serão cancelados.")});
-    EXPECT_EQ(eventos(venda), QStringList());
+    EXPECT_EQ(eventos(venda), QStringList{QStringLiteral("11: IMPRESSÃO DE BOLETO")});
     // The bank refuses the second: the first stays cancelled and is recorded, without the success message.
-    boletos.recusados = {b2};
+    impresso(b2, false);
     EXPECT_EQ(acao({QStringLiteral("01/03"), QStringLiteral("02/03"), QStringLiteral("03/03")},
                    &TVendaFaturamentoAba::mniCancelarBoletoClick),
-              QStringList());
-    EXPECT_EQ(boletos.cancelados, QList<int>{b1});
-    EXPECT_EQ(eventos(venda), QStringList{QStringLiteral("2: BOLETO CANCELADO")});
-    boletos.recusados.clear();
-    boletos.cancelados.clear();
+              QStringList{SemRegistro});
+    EXPECT_EQ(cancelados(), QList<int>{b1});
+    EXPECT_EQ(eventos(venda), (QStringList{QStringLiteral("11: IMPRESSÃO DE BOLETO"),
+                                           QStringLiteral("2: BOLETO CANCELADO")}));
+    impresso(b2, true);
     EXPECT_EQ(acao({QStringLiteral("02/03")}, &TVendaFaturamentoAba::mniCancelarBoletoClick),
               QStringList{QStringLiteral("Operação realizada com sucesso!")});
-    EXPECT_EQ(boletos.cancelados, QList<int>{b2});
+    EXPECT_EQ(cancelados(), (QList<int>{b1, b2}));
 }
 
 TEST_F(FaturamentoVendaTest, ABoletoTheBankWillNotCancelKeepsEveryTickedInstalment) {
@@ -735,16 +760,16 @@ TEST_F(FaturamentoVendaTest, ABoletoTheBankWillNotCancelKeepsEveryTickedInstalme
     mostra(f, venda);
     f.tbsFaturamento->MontaFaturas();
     marca(f, {QStringLiteral("01/02"), QStringLiteral("02/02")});
-    boletos.recusados = {b2};
+    impresso(b1, true);
     dialogs->messages.clear();
     f.tbsFaturamento->tbtExcluirFaturasClick();
     // The refusal was the boleto service's to tell; nothing is deleted and no event written.
-    EXPECT_EQ(dialogs->texts(), QStringList());
-    EXPECT_EQ(boletos.cancelados, QList<int>{b1});
+    EXPECT_EQ(dialogs->texts(), QStringList{SemRegistro});
+    EXPECT_EQ(cancelados(), QList<int>{b1});
     EXPECT_EQ(qtFaturas(venda), 2);
     EXPECT_EQ(eventos(venda), QStringList());
 
-    boletos.recusados.clear();
+    impresso(b2, true);
     f.tbsFaturamento->MontaFaturas();
     marca(f, {QStringLiteral("01/02"), QStringLiteral("02/02")});
     f.tbsFaturamento->tbtExcluirFaturasClick();

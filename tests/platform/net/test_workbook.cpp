@@ -19,7 +19,8 @@ namespace {
 // From the source tree CTest names: the compiler cache may record this file's
 // own path relative to the build folder.
 QString dataFile(const QString& name) {
-    return qEnvironmentVariable("IVELO_SOURCE_DIR") + QStringLiteral("/tests/net/data/") + name;
+    return qEnvironmentVariable("IVELO_SOURCE_DIR") + QStringLiteral("/tests/platform/net/data/") +
+           name;
 }
 
 // A workbook written part by part, as a stranger could write one: each sheet
@@ -272,7 +273,7 @@ TEST(ExcelWorkbook, TheSizeCapHoldsForTheWholeWorkbook) {
 TEST(ExcelWorkbook, ReadsLegacyXlsValues) {
     const Workbook wb = excel::readWorkbook(dataFile(QStringLiteral("legado.xls")));
     ASSERT_EQ(wb.sheetCount(), 2)
-            << "regenerate with: /usr/bin/python3 tests/net/data/make_legado_xls.py";
+            << "regenerate with: /usr/bin/python3 tests/platform/net/data/make_legado_xls.py";
     const Worksheet& c = wb.sheet(0);
     EXPECT_EQ(c.name(), QStringLiteral("Clientes"));
     EXPECT_EQ(c.value(1, 1).toString(), QStringLiteral("Código"));

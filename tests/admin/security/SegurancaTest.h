@@ -1,5 +1,5 @@
 #pragma once
-#include "tests/framework/FrameworkTest.h"
+#include "tests/core/framework/FrameworkTest.h"
 
 #include <QAction>
 #include <QWidget>
