@@ -49,13 +49,12 @@ const report::Columns ColunasBoletosLojaEmite{
 } // namespace
 
 TfrmImpBoletosProcessados::TfrmImpBoletosProcessados(QWidget* parent)
-    : TfrmSimples(parent),
+    : TfrmRelatorio(TFonteLojas::Atribuidas, parent),
       qryBoletosProcessados(DM->ADOConnection1),
       qryResumo(DM->ADOConnection1),
       qryResumoLojaEmite(DM->ADOConnection1) {
     setObjectName(QStringLiteral("frmImpBoletosProcessados"));
     setWindowTitle(QStringLiteral("Relatório de Boletos Processados"));
-    Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
 
     auto* datas = new QGridLayout;
     auto periodo = [this, datas](const QString& titulo, const char* chb, const char* ini,
@@ -136,8 +135,8 @@ TfrmImpBoletosProcessados::TfrmImpBoletosProcessados(QWidget* parent)
     cbbUsuarioProcessamento->setObjectName(QStringLiteral("cbbUsuarioProcessamento"));
     edtcdVenda = new QLineEdit(this);
     edtcdVenda->setObjectName(QStringLiteral("edtcdVenda"));
-    btnVisualizar = new QPushButton(QStringLiteral("&Visualizar"), this);
-    btnVisualizar->setObjectName(QStringLiteral("btnVisualizar"));
+    CriaVisualizar(QStringLiteral("btnVisualizar"), QStringLiteral("&Visualizar"));
+    ArquivoRelatorio = QStringLiteral("BoletosProcessados.fr3");
 
     auto* listas = new QGridLayout;
     listas->addWidget(clbOcorrencia, 0, 0, 2, 1);
@@ -155,13 +154,11 @@ TfrmImpBoletosProcessados::TfrmImpBoletosProcessados(QWidget* parent)
     l->addLayout(datas);
     l->addLayout(listas, 1);
     l->addLayout(rodape);
-    Liga(btnVisualizar, &QPushButton::clicked, [this] { btnVisualizarClick(); });
     resize(900, 640);
 }
 
 void TfrmImpBoletosProcessados::FormShow() {
-    TfrmSimples::FormShow();
-    Filtro->Monta();
+    TfrmRelatorio::FormShow();
     // The settlements and fees are what the report is usually asked for.
     for (int i = 0; i < clbOcorrencia->clb->count(); ++i) {
         QListWidgetItem* it = clbOcorrencia->clb->item(i);
@@ -178,7 +175,7 @@ void TfrmImpBoletosProcessados::FormShow() {
                          QStringLiteral("NomeEUsuario"), cbbUsuarioProcessamento, &q);
 }
 
-bool TfrmImpBoletosProcessados::MontaRelatorio() {
+bool TfrmImpBoletosProcessados::Prepara() {
     QList<TPeriodo> periodos;
     for (const Periodo& p : std::as_const(m_periodos)) {
         if (!p.chb->isChecked()) {
@@ -288,9 +285,4 @@ bool TfrmImpBoletosProcessados::MontaRelatorio() {
     frxReport.setDataset(QStringLiteral("ResumoLojaEmite"), qryResumoLojaEmite);
     frxReport.setColumns(QStringLiteral("ResumoLojaEmite"), ColunasBoletosLojaEmite);
     return true;
-}
-
-void TfrmImpBoletosProcessados::btnVisualizarClick() {
-    if (!MontaRelatorio()) return;
-    TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("BoletosProcessados.fr3"), {});
 }

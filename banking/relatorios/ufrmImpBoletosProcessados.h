@@ -1,9 +1,7 @@
 #pragma once
-#include "core/FiltroRelatorio.h"
-#include "core/ufrmSimples.h"
+#include "core/ufrmRelatorio.h"
 #include "platform/db/Query.h"
 #include "platform/report/DataSource.h"
-#include "platform/report/Report.h"
 
 #include <memory>
 
@@ -17,7 +15,7 @@ class QPushButton;
 // settled, fee charged, rejected...), with their instalment and the credit,
 // fee and net values, and two summaries: by the user who posted the
 // instalment and by the issuing store.
-class TfrmImpBoletosProcessados : public TfrmSimples {
+class TfrmImpBoletosProcessados : public TfrmRelatorio {
     Q_OBJECT
 public:
     explicit TfrmImpBoletosProcessados(QWidget* parent = nullptr);
@@ -31,7 +29,6 @@ public:
         QString coluna; // the date it filters
     };
 
-    TFiltroRelatorio* Filtro;
     QCheckBox* ChbDataCredito;
     QLineEdit* EdtDtCreditoIni;
     QLineEdit* EdtDtCreditoFim;
@@ -51,19 +48,17 @@ public:
     TListaFiltro* clbLojaPaga;
     TListaFiltro* clbUnidadePaga;
     QLineEdit* edtcdVenda;
-    QPushButton* btnVisualizar;
 
     db::Query qryBoletosProcessados;
     db::Query qryResumo;
     db::Query qryResumoLojaEmite;
     // "Analitico": qryBoletosProcessados in the report's order.
     std::shared_ptr<report::DataSource> Analitico;
-    report::Report frxReport;
 
-    void btnVisualizarClick();
     // Checks the ticked periods and opens the three datasets; false (after
     // the message) when a date is missing.
-    bool MontaRelatorio();
+    bool Prepara() override;
+    bool MontaRelatorio() { return Prepara(); }
 
 protected:
     void FormShow() override;

@@ -159,7 +159,7 @@ const report::Columns ColunasCaixaResumo{{u"nmLoja"_s, u"Loja"_s, ColumnKind::Te
 } // namespace
 
 TfrmImpCaixa::TfrmImpCaixa(QWidget* parent)
-    : TfrmSimples(parent),
+    : TfrmRelatorio(TFonteLojas::Atribuidas, parent),
       qryVendas(DM->ADOConnection1),
       qryPagamento(DM->ADOConnection1),
       qryPagamentoResumo(DM->ADOConnection1),
@@ -168,7 +168,6 @@ TfrmImpCaixa::TfrmImpCaixa(QWidget* parent)
       qryResumo(DM->ADOConnection1) {
     setObjectName(QStringLiteral("frmImpCaixa"));
     setWindowTitle(QStringLiteral("Impressão Caixa"));
-    Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     cbbRegiao = Filtro->CriaComboRegiao(this, QStringLiteral("-- SEM FILTRO POR REGIÃO --"));
     cbbRegiao->setObjectName(QStringLiteral("cbbRegiao"));
     cmbLoja = Filtro->CriaComboLoja(this, QStringLiteral("-- SEM FILTRO POR LOJA --"));
@@ -191,8 +190,8 @@ TfrmImpCaixa::TfrmImpCaixa(QWidget* parent)
     TCampoPeriodo* datas = Filtro->CriaPeriodo(this, definicao);
     dtpIni = datas->dtpInicio;
     dtpFim = datas->dtpFim;
-    btnGerarResumo = new QPushButton(QStringLiteral("Visualizar"), this);
-    btnGerarResumo->setObjectName(QStringLiteral("btnGerarResumo"));
+    btnGerarResumo = CriaVisualizar(QStringLiteral("btnGerarResumo"));
+    ArquivoRelatorio = QStringLiteral("Caixa.fr3");
 
     auto* grade = new QGridLayout;
     grade->addWidget(new QLabel(QStringLiteral("Região:"), this), 0, 0);
@@ -212,13 +211,11 @@ TfrmImpCaixa::TfrmImpCaixa(QWidget* parent)
     l->addLayout(grade);
     l->addLayout(listas, 1);
     l->addLayout(periodo);
-    Liga(btnGerarResumo, &QPushButton::clicked, [this] { btnGerarResumoClick(); });
     resize(760, 560);
 }
 
 void TfrmImpCaixa::FormShow() {
-    TfrmSimples::FormShow();
-    Filtro->Monta();
+    TfrmRelatorio::FormShow();
     // The store's own sales stand out at the top of the units.
     auto destaca = [this] {
         if (clbUnidades->clb->count() == 0) return;
@@ -488,14 +485,14 @@ bool TfrmImpCaixa::MontaRelatorio() {
     return true;
 }
 
-void TfrmImpCaixa::btnGerarResumoClick() {
-    if (!MontaRelatorio()) return;
+bool TfrmImpCaixa::Prepara() {
+    if (!MontaRelatorio()) return false;
     if (qryVendas.RecordCount() == 0 && qryRecebimentos.RecordCount() == 0 &&
         qryLancamentos.RecordCount() == 0) {
         Local->MSG_OK(QStringLiteral("Nenhum lançamento localizado!"));
-        return;
+        return false;
     }
-    TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("Caixa.fr3"),
-                                {{QStringLiteral("PERIODO"), m_periodo.Texto()},
-                                 {QStringLiteral("LOJAVISUALIZA"), cmbLoja->currentText()}});
+    Variaveis = {{QStringLiteral("PERIODO"), m_periodo.Texto()},
+                 {QStringLiteral("LOJAVISUALIZA"), cmbLoja->currentText()}};
+    return true;
 }

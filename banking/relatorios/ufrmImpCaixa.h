@@ -1,9 +1,7 @@
 #pragma once
-#include "core/FiltroRelatorio.h"
-#include "core/ufrmSimples.h"
+#include "core/ufrmRelatorio.h"
 #include "platform/db/Query.h"
 #include "platform/report/DataSource.h"
-#include "platform/report/Report.h"
 
 #include <memory>
 
@@ -16,7 +14,7 @@ class QPushButton;
 // it with their products and payment lines, the instalments received, the
 // financial entries, and a summary that puts every amount on the neutral,
 // money-in or money-out side.
-class TfrmImpCaixa : public TfrmSimples {
+class TfrmImpCaixa : public TfrmRelatorio {
     Q_OBJECT
 public:
     explicit TfrmImpCaixa(QWidget* parent = nullptr);
@@ -24,7 +22,6 @@ public:
     // The method whose amounts are money put into the drawer.
     static constexpr int FormaDinheiro = 1;
 
-    TFiltroRelatorio* Filtro;
     QComboBox* cbbRegiao;
     QComboBox* cmbLoja;
     TListaFiltro* clbUnidades;
@@ -46,12 +43,13 @@ public:
     std::shared_ptr<report::DataSource> LancamentoResumoSaida;
     // "Resumo" with ValorString: the class sign and the amount.
     std::shared_ptr<report::TableDataSource> Resumo;
-    report::Report frxReport;
 
-    void btnGerarResumoClick();
+    void btnGerarResumoClick() { btnVisualizarClick(); }
     // Builds the nine datasets for the filters on the form; false (after the
     // message) when a date is not valid.
     bool MontaRelatorio();
+    // ... and false (after saying so) when the period has nothing.
+    bool Prepara() override;
 
 protected:
     void FormShow() override;

@@ -72,11 +72,11 @@ const report::Columns TfrmImpCorrecaoVenda::ColunasResumoLoja =
 const report::Columns TfrmImpCorrecaoVenda::ColunasResumoUsuario =
         colunasResumoCorrecoes(u"nmSolicitante"_s, u"Usuário"_s);
 
-TfrmImpCorrecaoVenda::TfrmImpCorrecaoVenda(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpCorrecaoVenda::TfrmImpCorrecaoVenda(QWidget* parent)
+    : TfrmRelatorio(TFonteLojas::Visiveis, parent) {
     setObjectName(u"frmImpCorrecaoVenda"_s);
     setWindowTitle(u"Relatório de Correções de Vendas"_s);
     lab::IniciaLayouts();
-    Filtro = new TFiltroRelatorio(TFonteLojas::Visiveis, this);
     Filtro->CriaLojas(this, u"LOJAS"_s);
     clbStatus = Filtro->CriaLista(
             this, u"STATUS"_s, u"Status"_s,
@@ -97,8 +97,8 @@ TfrmImpCorrecaoVenda::TfrmImpCorrecaoVenda(QWidget* parent) : TfrmSimples(parent
     rgTipo->setObjectName(u"rgTipo"_s);
     rgTipo->setItems({u"Todos"_s, u"Analítico"_s, u"Resumos"_s});
     rgTipo->setItemIndex(Todos);
-    btnVer = new QPushButton(u"Visualizar"_s, this);
-    btnVer->setObjectName(u"btnVer"_s);
+    btnVer = CriaVisualizar(u"btnVer"_s);
+    ArquivoRelatorio = u"CorrecaoVenda.fr3"_s;
     for (db::Query** q : {&qryAnalitico, &qryResumoLoja, &qryResumoUsuario})
         *q = new db::Query(DM->ADOConnection1, this);
 
@@ -116,13 +116,7 @@ TfrmImpCorrecaoVenda::TfrmImpCorrecaoVenda(QWidget* parent) : TfrmSimples(parent
     auto* l = new QVBoxLayout(this);
     l->addLayout(listas, 1);
     l->addLayout(baixo);
-    Liga(btnVer, &QPushButton::clicked, &TfrmImpCorrecaoVenda::btnVerClick);
     resize(900, 520);
-}
-
-void TfrmImpCorrecaoVenda::FormShow() {
-    TfrmSimples::FormShow();
-    Filtro->Monta();
 }
 
 void TfrmImpCorrecaoVenda::Abre(db::Query* q, const QString& sql) {
@@ -157,17 +151,14 @@ bool TfrmImpCorrecaoVenda::Prepara() {
     frxReport.setColumns(u"Analitico"_s, ColunasAnalitico);
     frxReport.setColumns(u"ResumoLoja"_s, ColunasResumoLoja);
     frxReport.setColumns(u"ResumoUsuario"_s, ColunasResumoUsuario);
+    Variaveis = {{u"Periodo"_s, u"Período De "_s + Selecao.Periodo.Texto()},
+                 {u"LojaF"_s, LojaF},
+                 {u"StatusF"_s, StatusF}};
     return true;
 }
 
-void TfrmImpCorrecaoVenda::btnVerClick() {
-    if (!Prepara()) return;
-    TFiltroRelatorio::Carrega(frxReport, u"CorrecaoVenda.fr3"_s,
-                              {{u"Periodo"_s, u"Período De "_s + Selecao.Periodo.Texto()},
-                               {u"LojaF"_s, LojaF},
-                               {u"StatusF"_s, StatusF}});
+void TfrmImpCorrecaoVenda::EscolhePaginas() {
     const int tipo = rgTipo->ItemIndex();
     frxReport.setPageVisible(1, tipo != Analitico);
     frxReport.setPageVisible(0, tipo != Resumos);
-    frxReport.showPreview();
 }

@@ -1,8 +1,6 @@
 #pragma once
-#include "core/FiltroRelatorio.h"
-#include "core/ufrmSimples.h"
+#include "core/ufrmRelatorio.h"
 #include "platform/db/Query.h"
-#include "platform/report/Report.h"
 
 class QLineEdit;
 class QPushButton;
@@ -19,7 +17,7 @@ struct TFiltroCorrecoes {
 
 // The sale-correction requests of a period, grouped by store, and their
 // counts by state per store and per requesting user.
-class TfrmImpCorrecaoVenda : public TfrmSimples {
+class TfrmImpCorrecaoVenda : public TfrmRelatorio {
     Q_OBJECT
 public:
     explicit TfrmImpCorrecaoVenda(QWidget* parent = nullptr);
@@ -30,7 +28,6 @@ public:
     static const report::Columns ColunasResumoLoja;
     static const report::Columns ColunasResumoUsuario;
 
-    TFiltroRelatorio* Filtro;
     QLineEdit* edtIni;
     QLineEdit* edtFim;
     TListaFiltro* clbStatus;
@@ -41,17 +38,17 @@ public:
     db::Query* qryAnalitico;
     db::Query* qryResumoLoja;
     db::Query* qryResumoUsuario;
-    report::Report frxReport;
     TFiltroCorrecoes Selecao;
     // The report's headings: "Lojas: ...", "Status: ...".
     QString LojaF, StatusF;
 
     // Reads the panel and opens the three datasets; false after a date's message.
-    bool Prepara();
-    void btnVerClick();
+    bool Prepara() override;
+    void btnVerClick() { btnVisualizarClick(); }
 
 protected:
-    void FormShow() override;
+    // The report type shows the detail, the summaries or both.
+    void EscolhePaginas() override;
 
 private:
     void Abre(db::Query* q, const QString& sql);

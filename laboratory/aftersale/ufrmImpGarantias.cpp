@@ -80,10 +80,9 @@ const report::Columns TfrmImpGarantias::Colunas{{u"nmLoja"_s, u"Loja"_s},
                                                 {u"cdVenda"_s, u"Cód. Identificação Tipo"_s},
                                                 {u"nmPessoa"_s, u"Cliente"_s}};
 
-TfrmImpGarantias::TfrmImpGarantias(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpGarantias::TfrmImpGarantias(QWidget* parent) : TfrmRelatorio(TFonteLojas::Visiveis, parent) {
     setObjectName(u"frmImpGarantias"_s);
     setWindowTitle(u"Relatório de  Garantias"_s);
-    Filtro = new TFiltroRelatorio(TFonteLojas::Visiveis, this);
     clbLojas = Filtro->CriaLojas(this, u"LOJAS"_s);
     clbStatus = Filtro->CriaLista(
             this, u"STATUS"_s, u"Status"_s,
@@ -105,8 +104,11 @@ TfrmImpGarantias::TfrmImpGarantias(QWidget* parent) : TfrmSimples(parent) {
     datas->setObjectName(u"PERIODO"_s);
     edtInicio = datas->edtInicio;
     edtFinal = datas->edtFim;
-    btnVisualizar = new QPushButton(u"Visualizar"_s, this);
-    btnVisualizar->setObjectName(u"btnVisualizar"_s);
+    // This report has no preview: its "Visualizar" opens the workbook.
+    btnVisualizar = CriaExcel(u"btnVisualizar"_s, u"Visualizar"_s);
+    NomeExcel = u"Garantias"_s;
+    TituloPlanilha = u"GARANTIAS SOLICITADAS"_s;
+    LinhaColunas = 5;
 
     auto* listas = new QGridLayout;
     listas->addWidget(clbLojas, 0, 0);
@@ -120,13 +122,7 @@ TfrmImpGarantias::TfrmImpGarantias(QWidget* parent) : TfrmSimples(parent) {
     auto* l = new QVBoxLayout(this);
     l->addLayout(listas, 1);
     l->addLayout(baixo);
-    Liga(btnVisualizar, &QPushButton::clicked, &TfrmImpGarantias::btnVisualizarClick);
     resize(760, 560);
-}
-
-void TfrmImpGarantias::FormShow() {
-    TfrmSimples::FormShow();
-    Filtro->Monta();
 }
 
 bool TfrmImpGarantias::Prepara() {
@@ -160,22 +156,9 @@ bool TfrmImpGarantias::Prepara() {
         Local->MSG_OK(u"Nenhum lançamento localizado!"_s);
         return false;
     }
+    frxReport.setDataset(u"Relatorio"_s, Linhas);
+    frxReport.setColumns(u"Relatorio"_s, Colunas);
+    FiltrosPlanilha = {u"Periodo de: "_s + Selecao.Periodo.Inicio.toString(u"dd/MM/yyyy"_s) +
+                       u" até "_s + Selecao.Periodo.Fim.toString(u"dd/MM/yyyy"_s)};
     return true;
-}
-
-void TfrmImpGarantias::GeraExcel() {
-    Excel = excel::Workbook();
-    excel::Worksheet& planilha = Excel.addSheet();
-    TFiltroRelatorio::CabecalhoPlanilha(
-            planilha, static_cast<int>(Colunas.size()), u"GARANTIAS SOLICITADAS"_s,
-            {u"Periodo de: "_s + Selecao.Periodo.Inicio.toString(u"dd/MM/yyyy"_s) + u" até "_s +
-             Selecao.Periodo.Fim.toString(u"dd/MM/yyyy"_s)});
-    TFiltroRelatorio::LinhasPlanilha(planilha, 5, Colunas, *Linhas);
-    planilha.autoFitColumns();
-}
-
-void TfrmImpGarantias::btnVisualizarClick() {
-    if (!Prepara()) return;
-    GeraExcel();
-    Local->MostraExcel(Excel, u"Garantias"_s);
 }

@@ -1,7 +1,5 @@
 #pragma once
-#include "core/FiltroRelatorio.h"
-#include "core/ufrmSimples.h"
-#include "platform/excel/Workbook.h"
+#include "core/ufrmRelatorio.h"
 #include "platform/report/DataSource.h"
 
 #include <memory>
@@ -19,7 +17,7 @@ struct TFiltroGarantias {
 
 // The warranty requests registered in a period, by store, status, damaged
 // part and kind of damage, written into a workbook.
-class TfrmImpGarantias : public TfrmSimples {
+class TfrmImpGarantias : public TfrmRelatorio {
     Q_OBJECT
 public:
     explicit TfrmImpGarantias(QWidget* parent = nullptr);
@@ -30,25 +28,18 @@ public:
     static inline const QString TipoNota = QStringLiteral("NOTA FISCAL");
     static inline const QString TipoEstoque = QStringLiteral("ESTOQUE");
 
-    TFiltroRelatorio* Filtro;
     TListaFiltro* clbLojas;
     TListaFiltro* clbStatus;
     TListaFiltro* clbPartes;
     TListaFiltro* clbAvaria;
     QLineEdit* edtInicio;
     QLineEdit* edtFinal;
-    QPushButton* btnVisualizar;
 
     TFiltroGarantias Selecao;
     std::shared_ptr<report::TableDataSource> Linhas;
-    excel::Workbook Excel;
 
     // Reads the panel and the requests; false after a date's message or when
     // nothing was found ("Nenhum lançamento localizado!").
-    bool Prepara();
-    void GeraExcel();
-    void btnVisualizarClick();
-
-protected:
-    void FormShow() override;
+    bool Prepara() override;
+    void GeraExcel() { MontaExcel(); }
 };

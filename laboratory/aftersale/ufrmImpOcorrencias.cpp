@@ -73,11 +73,11 @@ const report::Columns TfrmImpOcorrencias::ColunasAnalitico{
         {u"dtOcorrencia"_s, u"dt. Ocorrência"_s, ColumnKind::Date},
         {u"cdVenda"_s, u"Cód. Venda"_s, ColumnKind::Integer}};
 
-TfrmImpOcorrencias::TfrmImpOcorrencias(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpOcorrencias::TfrmImpOcorrencias(QWidget* parent)
+    : TfrmRelatorio(TFonteLojas::Visiveis, parent) {
     setObjectName(u"frmImpOcorrencias"_s);
     setWindowTitle(u"Impressão de Ocorrências"_s);
     lab::IniciaLayouts();
-    Filtro = new TFiltroRelatorio(TFonteLojas::Visiveis, this);
     Filtro->CriaRegioes(this, u"REGIÃO"_s);
     Filtro->CriaLojas(this, u"LOJAS"_s);
     Filtro->CriaUnidades(this, QString(), u"UNIDADES"_s);
@@ -109,8 +109,8 @@ TfrmImpOcorrencias::TfrmImpOcorrencias(QWidget* parent) : TfrmSimples(parent) {
     rgTipo->setObjectName(u"rgTipo"_s);
     rgTipo->setItems({u"Completo"_s, u"Analitico"_s, u"Resumo"_s});
     rgTipo->setItemIndex(Completo);
-    btnVisualiza = new QPushButton(u"Visualizar"_s, this);
-    btnVisualiza->setObjectName(u"btnVisualiza"_s);
+    btnVisualiza = CriaVisualizar(u"btnVisualiza"_s);
+    ArquivoRelatorio = u"Ocorrencias.fr3"_s;
     for (db::Query** q : {&qryAnalitico, &qryResumoTipoOcorrencia, &qryResumoUnidade,
                           &qryResumoProduto, &qryResumoFornecedor})
         *q = new db::Query(DM->ADOConnection1, this);
@@ -131,13 +131,7 @@ TfrmImpOcorrencias::TfrmImpOcorrencias(QWidget* parent) : TfrmSimples(parent) {
     auto* l = new QVBoxLayout(this);
     l->addLayout(listas, 1);
     l->addLayout(baixo);
-    Liga(btnVisualiza, &QPushButton::clicked, &TfrmImpOcorrencias::btnVisualizaClick);
     resize(980, 620);
-}
-
-void TfrmImpOcorrencias::FormShow() {
-    TfrmSimples::FormShow();
-    Filtro->Monta();
 }
 
 void TfrmImpOcorrencias::MontaAnalitico() {
@@ -197,16 +191,12 @@ bool TfrmImpOcorrencias::Prepara() {
          colunasResumoOcorrencias(u"nmProduto"_s, u"Produto"_s));
     liga(u"ResumoFornecedor"_s, qryResumoFornecedor,
          colunasResumoOcorrencias(u"nmFornecedor"_s, u"Fornecedor"_s));
+    Variaveis = {{u"Periodo"_s, u"Período De "_s + Selecao.Periodo.Texto()}};
     return true;
 }
 
-void TfrmImpOcorrencias::btnVisualizaClick() {
-    if (!Prepara()) return;
-    // The layout is loaded afresh, so a page hidden by one run shows in the next.
-    TFiltroRelatorio::Carrega(frxReport, u"Ocorrencias.fr3"_s,
-                              {{u"Periodo"_s, u"Período De "_s + Selecao.Periodo.Texto()}});
+void TfrmImpOcorrencias::EscolhePaginas() {
     const int tipo = rgTipo->ItemIndex();
     frxReport.setPageVisible(1, tipo != Analitico);
     frxReport.setPageVisible(0, tipo != Resumo);
-    frxReport.showPreview();
 }

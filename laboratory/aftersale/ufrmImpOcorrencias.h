@@ -1,8 +1,6 @@
 #pragma once
-#include "core/FiltroRelatorio.h"
-#include "core/ufrmSimples.h"
+#include "core/ufrmRelatorio.h"
 #include "platform/db/Query.h"
-#include "platform/report/Report.h"
 
 class QLineEdit;
 class QPushButton;
@@ -19,7 +17,7 @@ struct TFiltroOcorrencias {
 
 // The occurrences of a period: each one, and their counts by type, unit,
 // product and supplier.
-class TfrmImpOcorrencias : public TfrmSimples {
+class TfrmImpOcorrencias : public TfrmRelatorio {
     Q_OBJECT
 public:
     explicit TfrmImpOcorrencias(QWidget* parent = nullptr);
@@ -28,7 +26,6 @@ public:
     enum Tipo { Completo, Analitico, Resumo };
     static const report::Columns ColunasAnalitico;
 
-    TFiltroRelatorio* Filtro;
     QLineEdit* edtIni;
     QLineEdit* edtFim;
     RadioGroup* rgTipo;
@@ -43,16 +40,16 @@ public:
     db::Query* qryResumoUnidade;
     db::Query* qryResumoProduto;
     db::Query* qryResumoFornecedor;
-    report::Report frxReport;
     TFiltroOcorrencias Selecao;
 
     // Reads the panel and opens the datasets the report type asks for; false
     // after a date's message.
-    bool Prepara();
-    void btnVisualizaClick();
+    bool Prepara() override;
+    void btnVisualizaClick() { btnVisualizarClick(); }
 
 protected:
-    void FormShow() override;
+    // The report type shows the detail, the summaries or both.
+    void EscolhePaginas() override;
 
 private:
     void MontaAnalitico();

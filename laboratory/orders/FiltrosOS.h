@@ -1,15 +1,21 @@
 #pragma once
 // The filters the work lists of service orders share: the combos (stores of
 // the user, units of a store, requesters, the user's centres, activities of a
-// centre, statuses) and the typed request days.
+// centre, statuses) and the typed request days, and the panel that holds them.
+#include "ListaOS.h"
+#include "platform/db/Query.h"
+
 #include <QDate>
+#include <QGroupBox>
+#include <QList>
 #include <QString>
 
+class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLineEdit;
-namespace db {
-class Query;
-}
+class TIntegerEdt;
+class TfrmSimples;
 
 namespace lab {
 
@@ -43,3 +49,83 @@ void MontaStatusOS(db::Query* q, QComboBox* cmb, const QString& padrao);
 qint64 ChaveCombo(const QComboBox* cmb);
 
 } // namespace lab
+
+// The filter panel of the service-order work lists: the controls a screen
+// asks for, where it asks for them, their cascade (store -> units ->
+// requesters, centre -> activities) and their reading into the list's filter.
+// A screen adds its own controls to `Grade()` after building the panel, so
+// they follow the panel's in the tab order.
+class TFiltroOS : public QGroupBox {
+    Q_OBJECT
+public:
+    enum class Campo {
+        CodigoOS,
+        Inicio,
+        Fim,
+        Loja,
+        Unidade,
+        Solicitante,
+        Centro,
+        Atividade,
+        Status,
+        NomeCliente,
+        Concluidas
+    };
+    // Where a control goes: a captioned control takes a cell (`linha`
+    // counts cells, as Celula does); the check box sits on grid row `linha`.
+    struct Posicao {
+        Campo campo;
+        int linha = 0, coluna = 0, colunas = 1;
+    };
+    struct Opcoes {
+        QString titulo;
+        // The controls shown, in the order they are created (the tab order).
+        QList<Posicao> campos;
+        // The first item of each combo: "- TODAS AS LOJAS -" when true,
+        // "- TODAS AS LOJAS" when not.
+        bool legendaFechada = true;
+        // The requester's shown text: "nmUsuario" or "NomeEUsuario".
+        QString textoSolicitante = QStringLiteral("nmUsuario");
+        // The activities follow the centre and filter the step's
+        // activity-centre; when false the screen fills them and they filter
+        // the step's activity.
+        bool atividadesDoCentro = true;
+        // The store filters the order's own store rather than its sale's.
+        bool lojaDaOS = false;
+    };
+
+    // Its handlers run through the form's, so what they throw reaches the
+    // user as every handler's does.
+    TFiltroOS(const Opcoes& opcoes, TfrmSimples* form);
+
+    // Each nullptr when the screen does not show it.
+    TIntegerEdt* iedtSolicitacao = nullptr;
+    QLineEdit* edtInicio = nullptr;
+    QLineEdit* edtFim = nullptr;
+    QComboBox* cmbLoja = nullptr;
+    QComboBox* cmbUnidade = nullptr;
+    QComboBox* cmbSolicitante = nullptr;
+    QComboBox* cmbCentro = nullptr;
+    QComboBox* cmbAtividade = nullptr;
+    QComboBox* cmbStatusOs = nullptr;
+    QLineEdit* edtNomeCliente = nullptr;
+    QCheckBox* ChkExibirConcluidas = nullptr;
+
+    QGridLayout* Grade() const { return m_grade; }
+    // Fills every combo shown, each on its caption item.
+    void Monta();
+    // The centres of the user again (their rights changed).
+    void MontaCentros();
+    // The shown controls into `f`; false (the bad day refused and focused)
+    // when a typed request day is no date.
+    bool Le(lab::FiltroOS& f) const;
+
+private:
+    QString Legenda(const QString& texto) const;
+    void MontaUnidades();
+    void MontaSolicitantes();
+    void MontaAtividades();
+    Opcoes m_opcoes;
+    QGridLayout* m_grade;
+    mutable db::Query m_qry;
+};

@@ -15,7 +15,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,31 +46,22 @@ TfrmAcompanhamentoOS::TfrmAcompanhamentoOS(QWidget* parent)
     tbConfirmar = NovoBotaoBarra(barra, "tbConfirmar", u"FINALIZAR ENTREGA"_s);
     tbConfirmar->setToolTip(u"Confirmar Entrega"_s);
 
-    auto* filtros = new QGroupBox(u"Filtros"_s, this);
-    edtInicio = NovoEdit(filtros, "edtInicio", u"OS Do dia"_s);
-    edtInicio->setInputMask(lab::MascaraDia);
-    edtFim = NovoEdit(filtros, "edtFim", u"Ao dia"_s);
-    edtFim->setInputMask(lab::MascaraDia);
-    cmbLoja = NovoCombo(filtros, "cmbLoja", u"Loja"_s);
-    cmbUnidade = NovoCombo(filtros, "cmbUnidade", u"Unidade"_s);
-    cmbAtividade = NovoCombo(filtros, "cmbAtividade", u"Atividade"_s);
-    iedtSolicitacao = NovoCampo<TIntegerEdt>(filtros, "iedtSolicitacao", u"Cód. OS"_s);
-    edtNomeCliente = NovoEdit(filtros, "edtNomeCliente", u"Nome do Cliente"_s, 150);
-    edtNomeCliente->setClearButtonEnabled(true);
-    MaiusculasAoDigitar(edtNomeCliente);
-    ChkExibirConcluidas =
-            NovaCaixa(filtros, "ChkExibirConcluidas", u"Exibir solicitações concluídas"_s);
-    btnFiltrar = NovoBotaoAcao(filtros, "btnFiltrar", u"Filtrar"_s);
-    auto* g = new QGridLayout(filtros);
-    Celula(g, 0, 0, u"OS Do dia:"_s, edtInicio);
-    Celula(g, 0, 1, u"Ao dia:"_s, edtFim);
-    Celula(g, 0, 2, u"Loja:"_s, cmbLoja);
-    Celula(g, 0, 3, u"Unidade:"_s, cmbUnidade);
-    Celula(g, 2, 0, u"Atividade:"_s, cmbAtividade);
-    Celula(g, 2, 1, u"Cód. OS:"_s, iedtSolicitacao);
-    Celula(g, 2, 2, u"Nome do Cliente:"_s, edtNomeCliente);
-    g->addWidget(ChkExibirConcluidas, 3, 3);
-    g->addWidget(btnFiltrar, 4, 3);
+    using C = TFiltroOS::Campo;
+    Filtro = new TFiltroOS({.titulo = u"Filtros"_s,
+                            .campos = {{C::Inicio, 0, 0},
+                                       {C::Fim, 0, 1},
+                                       {C::Loja, 0, 2},
+                                       {C::Unidade, 0, 3},
+                                       {C::Atividade, 2, 0},
+                                       {C::CodigoOS, 2, 1},
+                                       {C::NomeCliente, 2, 2},
+                                       {C::Concluidas, 3, 3}},
+                            // The agency rule picks the activities (MontaAtividades).
+                            .atividadesDoCentro = false},
+                           this);
+    ChkExibirConcluidas = Filtro->ChkExibirConcluidas;
+    btnFiltrar = NovoBotaoAcao(Filtro, "btnFiltrar", u"Filtrar"_s);
+    Filtro->Grade()->addWidget(btnFiltrar, 4, 3);
 
     LSV = NovaLista(this, "LSV",
                     {QString(), u"Nº OS"_s, u"Atividade Atual"_s, u"Cliente"_s,
@@ -95,16 +85,12 @@ TfrmAcompanhamentoOS::TfrmAcompanhamentoOS(QWidget* parent)
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(barra);
     lay->addWidget(NovoTitulo(this, u"ACOMPANHAMENTO OS - LOJA/AGÊNCIA"_s));
-    lay->addWidget(filtros);
+    lay->addWidget(Filtro);
     lay->addWidget(LSV, 1);
     lay->addLayout(totais);
     resize(980, 600);
 
     Liga(btnFiltrar, &QPushButton::clicked, &TfrmAcompanhamentoOS::MontaSolicitacao);
-    Liga(cmbLoja, &QComboBox::currentIndexChanged, [this] {
-        lab::MontaUnidades(&qrySolicitacoes, cmbUnidade, u"- TODAS AS UNIDADES -"_s,
-                           lab::ChaveCombo(cmbLoja));
-    });
     const std::pair<QToolButton*, lab::TramiteEntrega> acoes[] = {
             {tbModificar, lab::TramiteEntrega::AguardandoRetirada},
             {tbAgencia, lab::TramiteEntrega::EnviarAgencia},
@@ -129,8 +115,7 @@ TfrmAcompanhamentoOS::TfrmAcompanhamentoOS(QWidget* parent)
 
 void TfrmAcompanhamentoOS::FormShow() {
     TfrmSimples::FormShow();
-    lab::MontaLojasDoUsuario(&qrySolicitacoes, cmbLoja, u"- TODAS AS LOJAS -"_s);
-    lab::MontaUnidades(&qrySolicitacoes, cmbUnidade, u"- TODAS AS UNIDADES -"_s, 0);
+    Filtro->Monta();
     AplicaPermissoes();
     MontaAtividades();
     MontaSolicitacao();
@@ -148,31 +133,23 @@ void TfrmAcompanhamentoOS::MontaAtividades() {
     if (SomenteAtividadeAgencia)
         MontaComboSQL(&qrySolicitacoes,
                       u"SELECT idAtividade, nmAtividade FROM labAtividade WHERE idAtividade = :a"_s,
-                      QString(), u"idAtividade"_s, u"nmAtividade"_s, cmbAtividade,
+                      QString(), u"idAtividade"_s, u"nmAtividade"_s, Filtro->cmbAtividade,
                       lab::AtividadeAgencia, {{u"a"_s, lab::AtividadeAgencia}});
     else
         MontaComboSQL(&qrySolicitacoes,
                       u"SELECT idAtividade, nmAtividade FROM labAtividade ORDER BY nmAtividade"_s,
-                      u"- ATIVIDADES -"_s, u"idAtividade"_s, u"nmAtividade"_s, cmbAtividade);
+                      u"- ATIVIDADES -"_s, u"idAtividade"_s, u"nmAtividade"_s,
+                      Filtro->cmbAtividade);
 }
 
 void TfrmAcompanhamentoOS::MontaSolicitacao() {
-    QDate inicio, fim;
-    if (!lab::LePeriodo(edtInicio, edtFim, inicio, fim)) return;
     lab::FiltroOS f;
+    if (!Filtro->Le(f)) return;
     // The orders and patients of a store are seen by the users linked to it.
     f.visibilidade = lab::VisibilidadeOS::LojasDoUsuario;
     f.idUsuario = Local->idUsuario;
     f.idLojaAtual = Local->idLoja;
-    f.idLojaVenda = lab::ChaveCombo(cmbLoja);
-    f.idUnidade = lab::ChaveCombo(cmbUnidade);
-    f.cdOS = iedtSolicitacao->Valor();
-    f.inicio = inicio;
-    f.fim = fim;
-    f.idAtividade = static_cast<int>(SomenteAtividadeAgencia ? lab::AtividadeAgencia
-                                                             : lab::ChaveCombo(cmbAtividade));
-    f.nomeCliente = edtNomeCliente->text();
-    f.exibirConcluidas = ChkExibirConcluidas->isChecked();
+    if (SomenteAtividadeAgencia) f.idAtividade = lab::AtividadeAgencia;
     const lab::ConsultaOS c = lab::MontaConsultaOS(DM->ADOConnection1->dialect(), f);
     qrySolicitacoes.Close();
     qrySolicitacoes.Parameters = c.params;

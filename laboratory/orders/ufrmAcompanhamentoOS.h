@@ -5,14 +5,12 @@
 
 class QAction;
 class QCheckBox;
-class QComboBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QToolButton;
 class QTreeWidget;
 class QPushButton;
-class TIntegerEdt;
+class TFiltroOS;
 
 // Where the stores and the agency follow their service orders: the store
 // sends an order back for checking on to pick-up or to the agency, or back a
@@ -34,14 +32,8 @@ public:
 
     bool SomenteAtividadeAgencia = false;
 
-    QLineEdit* edtInicio;
-    QLineEdit* edtFim;
-    QComboBox* cmbLoja;
-    QComboBox* cmbUnidade;
-    QComboBox* cmbAtividade;
-    TIntegerEdt* iedtSolicitacao;
-    QLineEdit* edtNomeCliente;
-    QCheckBox* ChkExibirConcluidas;
+    TFiltroOS* Filtro;
+    QCheckBox* ChkExibirConcluidas; // the panel's
     QPushButton* btnFiltrar;
     QTreeWidget* LSV;
     QLabel* lblTotalCancelada;

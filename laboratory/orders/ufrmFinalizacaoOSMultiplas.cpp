@@ -8,7 +8,6 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,28 +24,23 @@ TfrmFinalizacaoOSMultiplas::TfrmFinalizacaoOSMultiplas(QWidget* parent)
     : TfrmSimples(parent), qryDados(DM->ADOConnection1) {
     setObjectName(u"frmFinalizacaoOSMultiplas"_s);
     setWindowTitle(u"Finalização de Os - múltiplas"_s);
-    auto* filtros = new QGroupBox(u"Filtros"_s, this);
-    edtInicio = NovoEdit(filtros, "edtInicio", u"OS Do dia"_s);
-    edtInicio->setInputMask(lab::MascaraDia);
-    edtFim = NovoEdit(filtros, "edtFim", u"Ao dia"_s);
-    edtFim->setInputMask(lab::MascaraDia);
-    cmbLoja = NovoCombo(filtros, "cmbLoja", u"Loja"_s);
-    cmbUnidade = NovoCombo(filtros, "cmbUnidade", u"Unidade"_s);
-    cmbCentro = NovoCombo(filtros, "cmbCentro", u"Centro de Responsabilidade"_s);
-    cmbAtividade = NovoCombo(filtros, "cmbAtividade", u"Atividade"_s);
-    cmbStatusOs = NovoCombo(filtros, "cmbStatusOs", u"Status da OS"_s);
-    cmbSolicitante = NovoCombo(filtros, "cmbSolicitante", u"Solicitante"_s);
-    btnFiltrar = NovoBotaoAcao(filtros, "btnFiltrar", u"Filtrar"_s);
-    auto* g = new QGridLayout(filtros);
-    Celula(g, 0, 0, u"OS Do dia:"_s, edtInicio);
-    Celula(g, 0, 1, u"Ao dia:"_s, edtFim);
-    Celula(g, 0, 2, u"Loja:"_s, cmbLoja);
-    Celula(g, 0, 3, u"Unidade:"_s, cmbUnidade);
-    Celula(g, 1, 0, u"Centro de Responsabilidade:"_s, cmbCentro, 2);
-    Celula(g, 1, 2, u"Atividade:"_s, cmbAtividade);
-    Celula(g, 1, 3, u"Status da OS:"_s, cmbStatusOs);
-    Celula(g, 2, 0, u"Solicitante:"_s, cmbSolicitante, 2);
-    g->addWidget(btnFiltrar, 5, 3);
+    using C = TFiltroOS::Campo;
+    Filtro = new TFiltroOS({.titulo = u"Filtros"_s,
+                            .campos = {{C::Inicio, 0, 0},
+                                       {C::Fim, 0, 1},
+                                       {C::Loja, 0, 2},
+                                       {C::Unidade, 0, 3},
+                                       {C::Centro, 1, 0, 2},
+                                       {C::Atividade, 1, 2},
+                                       {C::Status, 1, 3},
+                                       {C::Solicitante, 2, 0, 2}},
+                            .legendaFechada = false,
+                            .textoSolicitante = u"NomeEUsuario"_s,
+                            // The store picked is the order's own, not its sale's.
+                            .lojaDaOS = true},
+                           this);
+    btnFiltrar = NovoBotaoAcao(Filtro, "btnFiltrar", u"Filtrar"_s);
+    Filtro->Grade()->addWidget(btnFiltrar, 5, 3);
 
     LSV = NovaLista(this, "LSV",
                     {u"Nº OS"_s, u"Nº Venda"_s, u"Dt. Solicitação"_s, u"Loja Solicitante"_s,
@@ -56,63 +50,33 @@ TfrmFinalizacaoOSMultiplas::TfrmFinalizacaoOSMultiplas(QWidget* parent)
 
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(NovoTitulo(this, u"FINALIZAÇÃO DE OS"_s));
-    lay->addWidget(filtros);
+    lay->addWidget(Filtro);
     lay->addWidget(LSV, 1);
     lay->addWidget(btnFinalizar, 0, Qt::AlignRight);
     resize(980, 560);
 
     Liga(btnFiltrar, &QPushButton::clicked, &TfrmFinalizacaoOSMultiplas::btnFiltrarClick);
     Liga(btnFinalizar, &QPushButton::clicked, &TfrmFinalizacaoOSMultiplas::btnFinalizarClick);
-    Liga(cmbLoja, &QComboBox::currentIndexChanged, [this] {
-        lab::MontaUnidades(&qryDados, cmbUnidade, u"- TODAS AS UNIDADES"_s,
-                           lab::ChaveCombo(cmbLoja));
-        lab::MontaSolicitantes(&qryDados, cmbSolicitante, u"- TODOS OS USUÁRIOS"_s,
-                               lab::ChaveCombo(cmbLoja), 0, u"NomeEUsuario"_s);
-    });
-    Liga(cmbUnidade, &QComboBox::currentIndexChanged, [this] {
-        lab::MontaSolicitantes(&qryDados, cmbSolicitante, u"- TODOS OS USUÁRIOS"_s,
-                               lab::ChaveCombo(cmbLoja), lab::ChaveCombo(cmbUnidade),
-                               u"NomeEUsuario"_s);
-    });
-    Liga(cmbCentro, &QComboBox::currentIndexChanged, [this] {
-        lab::MontaAtividadesDoCentro(&qryDados, cmbAtividade, u"- ATIVIDADES"_s,
-                                     lab::ChaveCombo(cmbCentro));
-    });
 }
 
 void TfrmFinalizacaoOSMultiplas::FormShow() {
     TfrmSimples::FormShow();
     const TPeriodo mes =
             TCampoPeriodo::Padrao(TPadraoPeriodo::MesCorrente, Local->dtServidor.date());
-    edtInicio->setText(mes.Inicio.toString(u"dd/MM/yyyy"_s));
-    edtFim->setText(mes.Fim.toString(u"dd/MM/yyyy"_s));
-    lab::MontaCentrosDoUsuario(&qryDados, cmbCentro, u"- CENTRO DE RESPONSABILIDADE"_s);
-    lab::MontaAtividadesDoCentro(&qryDados, cmbAtividade, u"- ATIVIDADES"_s, 0);
-    lab::MontaStatusOS(&qryDados, cmbStatusOs, u"- TODOS OS STATUS"_s);
-    lab::MontaUnidades(&qryDados, cmbUnidade, u"- TODAS AS UNIDADES"_s, 0);
-    lab::MontaLojasDoUsuario(&qryDados, cmbLoja, u"- TODAS AS LOJAS"_s);
-    lab::MontaSolicitantes(&qryDados, cmbSolicitante, u"- TODOS OS USUÁRIOS"_s, 0, 0,
-                           u"NomeEUsuario"_s);
+    Filtro->edtInicio->setText(mes.Inicio.toString(u"dd/MM/yyyy"_s));
+    Filtro->edtFim->setText(mes.Fim.toString(u"dd/MM/yyyy"_s));
+    Filtro->Monta();
     MontaLista();
 }
 
 void TfrmFinalizacaoOSMultiplas::btnFiltrarClick() { MontaLista(); }
 
 void TfrmFinalizacaoOSMultiplas::MontaLista() {
-    QDate inicio, fim;
-    if (!lab::LePeriodo(edtInicio, edtFim, inicio, fim)) return;
     lab::FiltroOS f;
+    if (!Filtro->Le(f)) return;
     f.visibilidade = lab::VisibilidadeOS::LojasECentro;
     f.idUsuario = Local->idUsuario;
     f.idLojaAtual = Local->idLoja;
-    f.idLojaOS = lab::ChaveCombo(cmbLoja);
-    f.idUnidade = lab::ChaveCombo(cmbUnidade);
-    f.idStatusOS = lab::ChaveCombo(cmbStatusOs);
-    f.idCentro = lab::ChaveCombo(cmbCentro);
-    f.idAtividadeCentro = lab::ChaveCombo(cmbAtividade);
-    f.idSolicitante = lab::ChaveCombo(cmbSolicitante);
-    f.inicio = inicio;
-    f.fim = fim;
     const lab::ConsultaOS c = lab::MontaConsultaOS(DM->ADOConnection1->dialect(), f);
     qryDados.Close();
     qryDados.Parameters = c.params;

@@ -3,10 +3,9 @@
 #include "core/ufrmSimples.h"
 #include "platform/db/Query.h"
 
-class QComboBox;
-class QLineEdit;
 class QPushButton;
 class QTreeWidget;
+class TFiltroOS;
 
 // Closes many service orders at once: the open orders at steps of the user's
 // centres, of the stores the user is linked to; the ticked ones go to the last
@@ -16,14 +15,7 @@ class TfrmFinalizacaoOSMultiplas : public TfrmSimples {
 public:
     explicit TfrmFinalizacaoOSMultiplas(QWidget* parent = nullptr);
 
-    QLineEdit* edtInicio;
-    QLineEdit* edtFim;
-    QComboBox* cmbLoja;
-    QComboBox* cmbUnidade;
-    QComboBox* cmbCentro;
-    QComboBox* cmbAtividade;
-    QComboBox* cmbStatusOs;
-    QComboBox* cmbSolicitante;
+    TFiltroOS* Filtro;
     QPushButton* btnFiltrar;
     QTreeWidget* LSV;
     QPushButton* btnFinalizar;

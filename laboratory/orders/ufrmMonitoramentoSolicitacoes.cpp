@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -70,38 +69,27 @@ TfrmMonitoramentoSolicitacoes::TfrmMonitoramentoSolicitacoes(QWidget* parent)
     tbRejeitar = NovoBotaoBarra(barra, "tbRejeitar", u"REJEITAR"_s);
     btnObservacao = NovoBotaoBarra(barra, "btnObservacao", u"OBSERVAÇÃO"_s);
 
-    auto* filtros = new QGroupBox(this);
-    iedtSolicitacao = NovoCampo<TIntegerEdt>(filtros, "iedtSolicitacao", u"Cód. OS"_s);
-    edtInicio = NovoEdit(filtros, "edtInicio", u"OS Do dia"_s);
-    edtInicio->setInputMask(lab::MascaraDia);
-    edtFim = NovoEdit(filtros, "edtFim", u"Ao dia"_s);
-    edtFim->setInputMask(lab::MascaraDia);
-    cmbLoja = NovoCombo(filtros, "cmbLoja", u"Loja"_s);
-    cmbUnidade = NovoCombo(filtros, "cmbUnidade", u"Unidade"_s);
-    cmbSolicitante = NovoCombo(filtros, "cmbSolicitante", u"Solicitante"_s);
-    cmbCentro = NovoCombo(filtros, "cmbCentro", u"Centro de Responsabilidade"_s);
-    cmbAtividade = NovoCombo(filtros, "cmbAtividade", u"Atividade"_s);
-    cmbStatusOs = NovoCombo(filtros, "cmbStatusOs", u"Status da OS"_s);
-    ChkExibirConcluidas =
-            NovaCaixa(filtros, "ChkExibirConcluidas", u"Exibir solicitações concluídas"_s);
+    using C = TFiltroOS::Campo;
+    // A panel without a title, under the screen's heading.
+    Filtro = new TFiltroOS({.titulo = QString(),
+                            .campos = {{C::CodigoOS, 0, 0},
+                                       {C::Inicio, 0, 1},
+                                       {C::Fim, 0, 2},
+                                       {C::Loja, 2, 0},
+                                       {C::Unidade, 2, 1},
+                                       {C::Solicitante, 2, 2},
+                                       {C::Centro, 4, 0, 2},
+                                       {C::Atividade, 4, 2},
+                                       {C::Status, 0, 3},
+                                       {C::Concluidas, 6, 0}}},
+                           this);
     chkVendasAutorizadas =
-            NovaCaixa(filtros, "chkVendasAutorizadas", u"Vendas com a EMISSÃO autorizada"_s);
-    chkCanceladas = NovaCaixa(filtros, "chkCanceladas", u"Vendas Canceladas"_s);
-    Button1 = NovoBotaoAcao(filtros, "Button1", u"Localizar"_s);
-    auto* g = new QGridLayout(filtros);
-    Celula(g, 0, 0, u"Cód. OS:"_s, iedtSolicitacao);
-    Celula(g, 0, 1, u"OS Do dia:"_s, edtInicio);
-    Celula(g, 0, 2, u"Ao dia:"_s, edtFim);
-    Celula(g, 0, 3, u"Status da OS:"_s, cmbStatusOs);
-    Celula(g, 2, 0, u"Loja:"_s, cmbLoja);
-    Celula(g, 2, 1, u"Unidade:"_s, cmbUnidade);
-    Celula(g, 2, 2, u"Solicitante:"_s, cmbSolicitante);
-    Celula(g, 4, 0, u"Centro de Responsabilidade:"_s, cmbCentro, 2);
-    Celula(g, 4, 2, u"Atividade:"_s, cmbAtividade);
-    g->addWidget(ChkExibirConcluidas, 6, 0);
-    g->addWidget(chkVendasAutorizadas, 6, 1);
-    g->addWidget(chkCanceladas, 6, 2);
-    g->addWidget(Button1, 6, 3);
+            NovaCaixa(Filtro, "chkVendasAutorizadas", u"Vendas com a EMISSÃO autorizada"_s);
+    chkCanceladas = NovaCaixa(Filtro, "chkCanceladas", u"Vendas Canceladas"_s);
+    Button1 = NovoBotaoAcao(Filtro, "Button1", u"Localizar"_s);
+    Filtro->Grade()->addWidget(chkVendasAutorizadas, 6, 1);
+    Filtro->Grade()->addWidget(chkCanceladas, 6, 2);
+    Filtro->Grade()->addWidget(Button1, 6, 3);
 
     LSV = NovaLista(this, "LSV",
                     {QString(), u"Centro de Responsabilidade"_s, u"Nº OS"_s, u"Nº Venda"_s,
@@ -122,31 +110,16 @@ TfrmMonitoramentoSolicitacoes::TfrmMonitoramentoSolicitacoes(QWidget* parent)
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(barra);
     lay->addWidget(NovoTitulo(this, u"MONITORAMENTO DE OS"_s));
-    lay->addWidget(filtros);
+    lay->addWidget(Filtro);
     lay->addWidget(LSV, 1);
     lay->addLayout(totais);
     resize(1100, 640);
 
     Liga(Button1, &QPushButton::clicked, &TfrmMonitoramentoSolicitacoes::MontaSolicitacoes);
-    Liga(iedtSolicitacao, &QLineEdit::returnPressed,
+    Liga(Filtro->iedtSolicitacao, &QLineEdit::returnPressed,
          &TfrmMonitoramentoSolicitacoes::MontaSolicitacoes);
-    Liga(cmbStatusOs, &QComboBox::currentIndexChanged,
+    Liga(Filtro->cmbStatusOs, &QComboBox::currentIndexChanged,
          &TfrmMonitoramentoSolicitacoes::MontaSolicitacoes);
-    Liga(cmbLoja, &QComboBox::currentIndexChanged, [this] {
-        lab::MontaUnidades(&qryDados, cmbUnidade, u"- TODAS AS UNIDADES -"_s,
-                           lab::ChaveCombo(cmbLoja));
-        lab::MontaSolicitantes(&qryDados, cmbSolicitante, u"- TODOS OS USUÁRIOS -"_s,
-                               lab::ChaveCombo(cmbLoja), 0, u"nmUsuario"_s);
-    });
-    Liga(cmbUnidade, &QComboBox::currentIndexChanged, [this] {
-        lab::MontaSolicitantes(&qryDados, cmbSolicitante, u"- TODOS OS USUÁRIOS -"_s,
-                               lab::ChaveCombo(cmbLoja), lab::ChaveCombo(cmbUnidade),
-                               u"nmUsuario"_s);
-    });
-    Liga(cmbCentro, &QComboBox::currentIndexChanged, [this] {
-        lab::MontaAtividadesDoCentro(&qryDados, cmbAtividade, u"- ATIVIDADES -"_s,
-                                     lab::ChaveCombo(cmbCentro));
-    });
     Liga(tbVisualizar, &QToolButton::clicked, &TfrmMonitoramentoSolicitacoes::tbVisualizarClick);
     Liga(tbModificar, &QToolButton::clicked, &TfrmMonitoramentoSolicitacoes::tbModificarClick);
     Liga(tbProduto, &QToolButton::clicked, &TfrmMonitoramentoSolicitacoes::tbProdutoClick);
@@ -156,7 +129,7 @@ TfrmMonitoramentoSolicitacoes::TfrmMonitoramentoSolicitacoes(QWidget* parent)
     Liga(LSV->header(), &QHeaderView::sectionClicked, [this](int c) { LSVColumnClick(c); });
     Liga(&Seguranca::Aviso(), &Seguranca::AvisoPermissoes::alteradas, [this] {
         AplicaPermissoes();
-        lab::MontaCentrosDoUsuario(&qryDados, cmbCentro, u"- CENTRO DE RESPONSABILIDADE -"_s);
+        Filtro->MontaCentros();
     });
 }
 
@@ -172,33 +145,16 @@ void TfrmMonitoramentoSolicitacoes::FormShow() {
     AplicaPermissoes();
     tbModificar->setEnabled(false);
     btnObservacao->setEnabled(true);
-    lab::MontaLojasDoUsuario(&qryDados, cmbLoja, u"- TODAS AS LOJAS -"_s);
-    lab::MontaUnidades(&qryDados, cmbUnidade, u"- TODAS AS UNIDADES -"_s, 0);
-    lab::MontaSolicitantes(&qryDados, cmbSolicitante, u"- TODOS OS USUÁRIOS -"_s, 0, 0,
-                           u"nmUsuario"_s);
-    lab::MontaCentrosDoUsuario(&qryDados, cmbCentro, u"- CENTRO DE RESPONSABILIDADE -"_s);
-    lab::MontaAtividadesDoCentro(&qryDados, cmbAtividade, u"- ATIVIDADES -"_s, 0);
-    lab::MontaStatusOS(&qryDados, cmbStatusOs, u"- TODOS OS STATUS -"_s);
+    Filtro->Monta();
     MontaSolicitacoes();
 }
 
 void TfrmMonitoramentoSolicitacoes::MontaSolicitacoes() {
-    QDate inicio, fim;
-    if (!lab::LePeriodo(edtInicio, edtFim, inicio, fim)) return;
     lab::FiltroOS f;
+    if (!Filtro->Le(f)) return;
     f.visibilidade = lab::VisibilidadeOS::LojasECentroOuLojaAtual;
     f.idUsuario = Local->idUsuario;
     f.idLojaAtual = Local->idLoja;
-    f.idLojaVenda = lab::ChaveCombo(cmbLoja);
-    f.idUnidade = lab::ChaveCombo(cmbUnidade);
-    f.idSolicitante = lab::ChaveCombo(cmbSolicitante);
-    f.idStatusOS = lab::ChaveCombo(cmbStatusOs);
-    f.cdOS = iedtSolicitacao->Valor();
-    f.inicio = inicio;
-    f.fim = fim;
-    f.idCentro = lab::ChaveCombo(cmbCentro);
-    f.idAtividadeCentro = lab::ChaveCombo(cmbAtividade);
-    f.exibirConcluidas = ChkExibirConcluidas->isChecked();
     f.somenteCanceladas = chkCanceladas->isChecked();
     f.somenteEmissaoAutorizada = chkVendasAutorizadas->isChecked();
     const lab::ConsultaOS c = lab::MontaConsultaOS(DM->ADOConnection1->dialect(), f);

@@ -4,14 +4,12 @@
 #include "platform/db/Query.h"
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TIntegerEdt;
+class TFiltroOS;
 
 // The laboratory's and the stores' watch list of service orders: the orders
 // the user may see, by store, unit, requester, centre, activity, status, code
@@ -22,16 +20,7 @@ class TfrmMonitoramentoSolicitacoes : public TfrmSimples {
 public:
     explicit TfrmMonitoramentoSolicitacoes(QWidget* parent = nullptr);
 
-    TIntegerEdt* iedtSolicitacao;
-    QLineEdit* edtInicio;
-    QLineEdit* edtFim;
-    QComboBox* cmbLoja;
-    QComboBox* cmbUnidade;
-    QComboBox* cmbSolicitante;
-    QComboBox* cmbCentro;
-    QComboBox* cmbAtividade;
-    QComboBox* cmbStatusOs;
-    QCheckBox* ChkExibirConcluidas;
+    TFiltroOS* Filtro;
     QCheckBox* chkVendasAutorizadas;
     QCheckBox* chkCanceladas;
     QPushButton* Button1;

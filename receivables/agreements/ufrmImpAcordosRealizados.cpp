@@ -48,11 +48,11 @@ struct LinhaAcordo {
 
 } // namespace
 
-TfrmImpAcordosRealizados::TfrmImpAcordosRealizados(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpAcordosRealizados::TfrmImpAcordosRealizados(QWidget* parent)
+    : TfrmRelatorio(TFonteLojas::Atribuidas, parent) {
     setObjectName(QStringLiteral("frmImpAcordosRealizados"));
     setWindowTitle(QStringLiteral("Impressão de Acordos Realizados"));
     setTag(100000053);
-    Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     Filtro->CriaLojas(this, QStringLiteral("LOJAS"));
     Filtro->Lojas->chkTodos->setObjectName(QStringLiteral("chkLoja"));
     Vendedores = Filtro->CriaLista(this, QStringLiteral("EXECUTANTE"), QStringLiteral("Vendedor"),
@@ -81,9 +81,8 @@ TfrmImpAcordosRealizados::TfrmImpAcordosRealizados(QWidget* parent) : TfrmSimple
             this, definicaoAcordo("dtIniQA", "dtFimQA", QStringLiteral("Quebra de Acordo Entre:")));
     dtIniQA = PeriodoQuebra->dtpInicio;
     dtFimQA = PeriodoQuebra->dtpFim;
-    btnVisualizar = new QPushButton(QStringLiteral("Visualizar"), this);
-    btnVisualizar->setObjectName(QStringLiteral("btnVisualizar"));
-    btnVisualizar->setAutoDefault(false);
+    CriaVisualizar()->setAutoDefault(false);
+    ArquivoRelatorio = QStringLiteral("AcordosRealizados.fr3");
 
     auto* datas = new QHBoxLayout;
     datas->addWidget(periodoAcordo(this, QStringLiteral("PERÍODO DO ACORDO"), nullptr, acordo));
@@ -104,16 +103,14 @@ TfrmImpAcordosRealizados::TfrmImpAcordosRealizados(QWidget* parent) : TfrmSimple
 
     connect(chkFaturas, &QCheckBox::toggled, PeriodoPagamento, &QWidget::setEnabled);
     connect(chkQuebraAcordo, &QCheckBox::toggled, PeriodoQuebra, &QWidget::setEnabled);
-    Liga(btnVisualizar, &QPushButton::clicked, [this] { btnVisualizarClick(); });
 }
 
 void TfrmImpAcordosRealizados::FormShow() {
-    TfrmSimples::FormShow();
+    TfrmRelatorio::FormShow();
     chkFaturas->setChecked(false);
     chkQuebraAcordo->setChecked(false);
     PeriodoPagamento->setEnabled(false);
     PeriodoQuebra->setEnabled(false);
-    Filtro->Monta();
     for (int i = 0; i < StatusAcordo->clb->count(); ++i)
         if (StatusAcordo->clb->item(i)->data(Qt::UserRole).toInt() == 1)
             StatusAcordo->clb->item(i)->setCheckState(Qt::Checked);
@@ -301,10 +298,10 @@ bool TfrmImpAcordosRealizados::MontaDados() {
     return qryAcordos->rowCount() > 0;
 }
 
-void TfrmImpAcordosRealizados::btnVisualizarClick() {
+bool TfrmImpAcordosRealizados::Prepara() {
     if (!MontaDados()) {
         Local->MSG_OK(QStringLiteral("Nenhum lançamento localizado!"));
-        return;
+        return false;
     }
     frxReport.setDataset(QStringLiteral("Relatorio"), qryAcordos);
     using report::ColumnKind;
@@ -325,9 +322,8 @@ void TfrmImpAcordosRealizados::btnVisualizarClick() {
              {QStringLiteral("dtQA"), QStringLiteral("Quebra"), ColumnKind::Date}});
     frxReport.setDataset(QStringLiteral("ResumoLoja"), qryResumoLoja);
     frxReport.setDataset(QStringLiteral("ResumoFuncionario"), qryResumoFuncionario);
-    TFiltroRelatorio::Visualiza(
-            frxReport, QStringLiteral("AcordosRealizados.fr3"),
-            {{QStringLiteral("PERIODO"),
-              QStringLiteral("Perído De ") + Filtro->Periodo->Le()->Texto()},
-             {QStringLiteral("LOJAVISUALIZA"), QStringLiteral("Lojas: ") + Lojas}});
+    Variaveis = {{QStringLiteral("PERIODO"),
+                  QStringLiteral("Perído De ") + Filtro->Periodo->Le()->Texto()},
+                 {QStringLiteral("LOJAVISUALIZA"), QStringLiteral("Lojas: ") + Lojas}};
+    return true;
 }

@@ -1,10 +1,8 @@
 #pragma once
 // The agreements made in a period, instalment by instalment with what was
 // paid of them, summed up per store and per negotiating employee.
-#include "core/FiltroRelatorio.h"
-#include "core/ufrmSimples.h"
+#include "core/ufrmRelatorio.h"
 #include "platform/report/DataSource.h"
-#include "platform/report/Report.h"
 
 #include <memory>
 
@@ -12,12 +10,11 @@ class QCheckBox;
 class QDateEdit;
 class QPushButton;
 
-class TfrmImpAcordosRealizados : public TfrmSimples {
+class TfrmImpAcordosRealizados : public TfrmRelatorio {
     Q_OBJECT
 public:
     explicit TfrmImpAcordosRealizados(QWidget* parent = nullptr);
 
-    TFiltroRelatorio* Filtro;   // clbLojas
     TListaFiltro* Vendedores;   // clbVendedor
     TListaFiltro* StatusAcordo; // clbStatuAcordo
     QDateEdit* dtpIni;
@@ -31,16 +28,15 @@ public:
     // The optional periods, each enabled by its box.
     TCampoPeriodo* PeriodoPagamento;
     TCampoPeriodo* PeriodoQuebra;
-    QPushButton* btnVisualizar;
 
     QString Lojas; // the stores' names, or "TODAS AS LOJAS"
     // Datasets "Relatorio", "ResumoLoja" and "ResumoFuncionario".
     std::shared_ptr<report::TableDataSource> qryAcordos, qryResumoLoja, qryResumoFuncionario;
-    report::Report frxReport;
 
     // Builds the three datasets from the filters; false when nothing was found.
     bool MontaDados();
-    void btnVisualizarClick();
+    // ... and binds them, or says nothing was found.
+    bool Prepara() override;
 
 protected:
     void FormShow() override;

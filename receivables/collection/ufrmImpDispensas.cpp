@@ -14,13 +14,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmImpDispensas::TfrmImpDispensas(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpDispensas::TfrmImpDispensas(QWidget* parent)
+    : TfrmRelatorio(TFonteLojas::Atribuidas, parent) {
     setObjectName(QStringLiteral("frmImpDispensas"));
     setWindowTitle(QStringLiteral("Impressão de Dispensas Realizadas"));
     setTag(recebiveis::OpRelatorioDispensas);
     qryDispensa = new db::Query(DM->ADOConnection1, this);
     qryDispensa->setObjectName(QStringLiteral("qryDispensa"));
-    Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     Filtro->CriaLojas(this, QStringLiteral("LOJAS"));
     Filtro->Lojas->chkTodos->setObjectName(QStringLiteral("chkLoja"));
     StatusDispensa = Filtro->CriaLista(
@@ -44,9 +44,8 @@ TfrmImpDispensas::TfrmImpDispensas(QWidget* parent) : TfrmSimples(parent) {
     TCampoPeriodo* datas = Filtro->CriaPeriodo(this, definicao);
     dtpIni = datas->dtpInicio;
     dtpFim = datas->dtpFim;
-    btnVisualizar = new QPushButton(QStringLiteral("Visualizar"), this);
-    btnVisualizar->setObjectName(QStringLiteral("btnVisualizar"));
-    btnVisualizar->setAutoDefault(false);
+    CriaVisualizar()->setAutoDefault(false);
+    ArquivoRelatorio = QStringLiteral("DispensasRealizadas.fr3");
     auto* periodo = new QGroupBox(QStringLiteral("PERÍODO"), this);
     auto* gp = new QHBoxLayout(periodo);
     gp->addWidget(datas);
@@ -59,12 +58,6 @@ TfrmImpDispensas::TfrmImpDispensas(QWidget* parent) : TfrmSimples(parent) {
     l->addLayout(listas, 1);
     l->addWidget(btnVisualizar, 0, Qt::AlignRight);
     resize(820, 480);
-    Liga(btnVisualizar, &QPushButton::clicked, [this] { btnVisualizarClick(); });
-}
-
-void TfrmImpDispensas::FormShow() {
-    TfrmSimples::FormShow();
-    Filtro->Monta();
 }
 
 // With no store ticked, every store the user works for (never the whole chain).
@@ -104,15 +97,15 @@ bool TfrmImpDispensas::MontaDados() {
 
 QString TfrmImpDispensas::Periodo() const { return Filtro->Periodo->Le()->TextoCurto(); }
 
-void TfrmImpDispensas::btnVisualizarClick() {
+bool TfrmImpDispensas::Prepara() {
     if (!MontaDados()) {
         Local->MSG_OK(QStringLiteral("Nenhum lançamento localizado!"));
-        return;
+        return false;
     }
     frxDBDataset1 = std::make_shared<report::QueryDataSource>(*qryDispensa);
-    frxReport1.setDataset(QStringLiteral("Relatorio"), frxDBDataset1);
+    frxReport.setDataset(QStringLiteral("Relatorio"), frxDBDataset1);
     using report::ColumnKind;
-    frxReport1.setColumns(
+    frxReport.setColumns(
             QStringLiteral("Relatorio"),
             {{QStringLiteral("dsTipo"), QStringLiteral("Dispensa"), ColumnKind::Text},
              {QStringLiteral("nmPessoa"), QStringLiteral("Cliente"), ColumnKind::Text},
@@ -128,8 +121,8 @@ void TfrmImpDispensas::btnVisualizarClick() {
              {QStringLiteral("vlPago"), QStringLiteral("Valor Pago"), ColumnKind::Money},
              {QStringLiteral("nmBairro"), QStringLiteral("Bairro"), ColumnKind::Text},
              {QStringLiteral("nmCidade"), QStringLiteral("Cidade"), ColumnKind::Text}});
-    TFiltroRelatorio::Visualiza(frxReport1, QStringLiteral("DispensasRealizadas.fr3"),
-                                {{QStringLiteral("PERIODO"), Periodo()},
-                                 {QStringLiteral("LOJAVISUALIZA"),
-                                  Filtro->SelecaoLojas().Textos.join(QStringLiteral(", "))}});
+    Variaveis = {{QStringLiteral("PERIODO"), Periodo()},
+                 {QStringLiteral("LOJAVISUALIZA"),
+                  Filtro->SelecaoLojas().Textos.join(QStringLiteral(", "))}};
+    return true;
 }

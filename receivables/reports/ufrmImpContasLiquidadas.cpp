@@ -141,11 +141,11 @@ QString ramo(Ramo r) {
 
 } // namespace
 
-TfrmImpContasLiquidadas::TfrmImpContasLiquidadas(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpContasLiquidadas::TfrmImpContasLiquidadas(QWidget* parent)
+    : TfrmRelatorio(TFonteLojas::Atribuidas, parent) {
     inadimplencia::IniciaModelos();
     setObjectName(QStringLiteral("frmImpContasLiquidadas"));
     setWindowTitle(QStringLiteral("Relatório de Contas a Receber - Liquidadas"));
-    Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     Filtro->CriaRegioes(this, QStringLiteral("REGIÃO"));
     Filtro->CriaLojas(this, QStringLiteral("LOJAS"));
     Filtro->CriaUnidades(this, QStringLiteral("- UNIDADE NÃO INFORMADA -"),
@@ -192,8 +192,8 @@ TfrmImpContasLiquidadas::TfrmImpContasLiquidadas(QWidget* parent) : TfrmSimples(
     chkFormaPagamento =
             pagina("chkFormaPagamento", QStringLiteral("Resumo Por Forma de Pagamento"));
     chkCompetencia = pagina("chkCompetencia", QStringLiteral("Resumo Competência"));
-    Button1 = new QPushButton(QStringLiteral("Visualizar"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1 = CriaVisualizar(QStringLiteral("Button1"));
+    ArquivoRelatorio = QStringLiteral("ContasLiquidadas.fr3");
 
     auto* topo = new QHBoxLayout;
     topo->addWidget(periodo);
@@ -219,13 +219,11 @@ TfrmImpContasLiquidadas::TfrmImpContasLiquidadas(QWidget* parent) : TfrmSimples(
     l->addLayout(topo);
     l->addLayout(listas, 1);
     l->addLayout(paginas);
-    Liga(Button1, &QPushButton::clicked, [this] { Button1Click(); });
     resize(1000, 640);
 }
 
 void TfrmImpContasLiquidadas::FormShow() {
-    TfrmSimples::FormShow();
-    Filtro->Monta();
+    TfrmRelatorio::FormShow();
     Endereco->MontaBairros();
 }
 
@@ -332,11 +330,6 @@ bool TfrmImpContasLiquidadas::Prepara() {
         return false;
     }
     MontaResumos();
-    return true;
-}
-
-void TfrmImpContasLiquidadas::Button1Click() {
-    if (!Prepara()) return;
     const std::pair<QString, std::shared_ptr<report::DataSource>> datasets[] = {
             {u"Relatorio"_s, Relatorio},
             {u"ResumoLoja"_s, ResumoLoja},
@@ -349,18 +342,20 @@ void TfrmImpContasLiquidadas::Button1Click() {
         frxReport.setDataset(nome, dados);
         frxReport.setColumns(nome, ColunasLiquidadas);
     }
-    TFiltroRelatorio::Carrega(
-            frxReport, QStringLiteral("ContasLiquidadas.fr3"),
-            {{QStringLiteral("LojasF"), QStringLiteral("LOJAS: ") + LegendaLojas},
-             {QStringLiteral("UnidadesF"), QStringLiteral("UNIDADES: ") + LegendaUnidades},
-             {QStringLiteral("FormasF"), QStringLiteral("FORMA DE PAGAMENTO: ") + LegendaFormas},
-             {QStringLiteral("PeriodoF"),
-              QStringLiteral("PERÍODO DE: ") + dtInicio.toString(QStringLiteral("dd/MM/yyyy")) +
-                      QStringLiteral(" A ") + dtFinal.toString(QStringLiteral("dd/MM/yyyy"))}});
+    Variaveis = {
+            {QStringLiteral("LojasF"), QStringLiteral("LOJAS: ") + LegendaLojas},
+            {QStringLiteral("UnidadesF"), QStringLiteral("UNIDADES: ") + LegendaUnidades},
+            {QStringLiteral("FormasF"), QStringLiteral("FORMA DE PAGAMENTO: ") + LegendaFormas},
+            {QStringLiteral("PeriodoF"),
+             QStringLiteral("PERÍODO DE: ") + dtInicio.toString(QStringLiteral("dd/MM/yyyy")) +
+                     QStringLiteral(" A ") + dtFinal.toString(QStringLiteral("dd/MM/yyyy"))}};
+    return true;
+}
+
+void TfrmImpContasLiquidadas::EscolhePaginas() {
     const bool paginas[] = {chkDetalhes->isChecked(),       chkResumoGeral->isChecked(),
                             chkVendedor->isChecked(),       chkFormaPagamento->isChecked(),
                             chkFormaPagamento->isChecked(), chkCompetencia->isChecked()};
     for (int i = 0; i < 6 && i < frxReport.pageCount(); ++i)
         frxReport.setPageVisible(i, paginas[i]);
-    frxReport.showPreview();
 }

@@ -4,10 +4,8 @@
 // payment, the method's fee retained and what was paid, by customer city,
 // district and owner; summarised by store and unit, seller, method and
 // competence on the pages the user asks for.
-#include "core/FiltroRelatorio.h"
-#include "core/ufrmSimples.h"
+#include "core/ufrmRelatorio.h"
 #include "platform/report/DataSource.h"
-#include "platform/report/Report.h"
 
 #include <QDate>
 #include <memory>
@@ -20,12 +18,11 @@ namespace contasreceber {
 class TFiltroEndereco;
 }
 
-class TfrmImpContasLiquidadas : public TfrmSimples {
+class TfrmImpContasLiquidadas : public TfrmRelatorio {
     Q_OBJECT
 public:
     explicit TfrmImpContasLiquidadas(QWidget* parent = nullptr);
 
-    TFiltroRelatorio* Filtro; // clbRegiao, clbLojas, clbUnidades
     QLineEdit* edtInicio;
     QLineEdit* edtFinal;
     TListaFiltro* clbFormaPagamento;
@@ -38,7 +35,7 @@ public:
     QCheckBox* chkVendedor;
     QCheckBox* chkFormaPagamento;
     QCheckBox* chkCompetencia;
-    QPushButton* Button1;
+    QPushButton* Button1; // "Visualizar"
 
     QString Lojas, Unidades, Pagamento, Bairros, Convenios, Regiao, idVendedorDomiciliar;
     QString LegendaLojas, LegendaUnidades, LegendaFormas;
@@ -47,14 +44,15 @@ public:
     std::shared_ptr<report::TableDataSource> Relatorio;
     std::shared_ptr<report::DataSource> ResumoLoja, Resumo, ResumoPagamento, ResumoPagamentoGeral,
             ResumoCompetencia;
-    report::Report frxReport;
 
     void MontaRelatorio();
     void MontaResumos();
     // Selections, dates, page boxes and the rows; false when a message stopped it.
-    bool Prepara();
-    void Button1Click();
+    bool Prepara() override;
+    void Button1Click() { btnVisualizarClick(); }
 
 protected:
     void FormShow() override;
+    // Only the pages whose boxes are ticked.
+    void EscolhePaginas() override;
 };

@@ -108,11 +108,11 @@ Currency moeda(const report::Value& v) { return v.isNull() ? Currency() : v.toMo
 
 } // namespace
 
-TfrmImpContasReceber::TfrmImpContasReceber(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpContasReceber::TfrmImpContasReceber(QWidget* parent)
+    : TfrmRelatorio(TFonteLojas::Atribuidas, parent) {
     inadimplencia::IniciaModelos();
     setObjectName(QStringLiteral("frmImpContasReceber"));
     setWindowTitle(QStringLiteral("Relatório de Contas a Receber - Em Aberto"));
-    Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     Filtro->CriaRegioes(this, QStringLiteral("Região:"));
     Filtro->CriaLojas(this, QStringLiteral("Lojas:"));
     clbAdimplencia = Filtro->CriaLista(this, QStringLiteral("Status da Adimplência:"),
@@ -140,8 +140,8 @@ TfrmImpContasReceber::TfrmImpContasReceber(QWidget* parent) : TfrmSimples(parent
     TCampoPeriodo* periodo = Filtro->CriaPeriodo(this, definicao);
     edtIni = periodo->edtInicio;
     edtFim = periodo->edtFim;
-    Button1 = new QPushButton(QStringLiteral("Visualizar"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1 = CriaVisualizar(QStringLiteral("Button1"));
+    ArquivoRelatorio = QStringLiteral("ContasReceberGeral.fr3");
     Button2 = new QToolButton(this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setText(QStringLiteral("Exportar"));
@@ -175,7 +175,6 @@ TfrmImpContasReceber::TfrmImpContasReceber(QWidget* parent) : TfrmSimples(parent
     l->addLayout(listas, 1);
     l->addLayout(botoes);
 
-    Liga(Button1, &QPushButton::clicked, [this] { Button1Click(); });
     connect(Button2, &QToolButton::clicked, Button2, &QToolButton::showMenu);
     Liga(CSV1, &QAction::triggered, [this] { CSV1Click(); });
     Liga(Excel1, &QAction::triggered, [this] { Excel1Click(); });
@@ -183,12 +182,11 @@ TfrmImpContasReceber::TfrmImpContasReceber(QWidget* parent) : TfrmSimples(parent
 }
 
 void TfrmImpContasReceber::FormShow() {
-    TfrmSimples::FormShow();
+    TfrmRelatorio::FormShow();
     MontaFiltros();
 }
 
 void TfrmImpContasReceber::MontaFiltros() {
-    Filtro->Monta();
     // Every band but "not invoiced" (1) and "settled" (8) to start with.
     for (int i = 0; i < clbAdimplencia->clb->count(); ++i) {
         QListWidgetItem* item = clbAdimplencia->clb->item(i);
@@ -276,19 +274,18 @@ bool TfrmImpContasReceber::Prepara(const QString& MensagemVazio, bool IconeErro)
     return true;
 }
 
-void TfrmImpContasReceber::Button1Click() {
-    if (!Prepara(QStringLiteral("Nenhum lançamento encontrado!"), false)) return;
+bool TfrmImpContasReceber::Prepara() {
+    if (!Prepara(QStringLiteral("Nenhum lançamento encontrado!"), false)) return false;
     MontaResumoLoja();
     frxReport.setDataset(QStringLiteral("Relatorio"), Relatorio);
     frxReport.setDataset(QStringLiteral("ResumoLoja"), ResumoLoja);
     frxReport.setColumns(QStringLiteral("Relatorio"), ColunasRelatorio);
     frxReport.setColumns(QStringLiteral("ResumoLoja"), ColunasResumoLoja);
-    TFiltroRelatorio::Visualiza(
-            frxReport, QStringLiteral("ContasReceberGeral.fr3"),
-            {{QStringLiteral("Lojas"), QStringLiteral("Lojas: ") + LegendaLojas},
-             {QStringLiteral("PerIodo"),
-              QStringLiteral("PerÍodo: ") + dtIni.toString(QStringLiteral("dd/MM/yyyy")) +
-                      QStringLiteral(" a ") + dtFim.toString(QStringLiteral("dd/MM/yyyy"))}});
+    Variaveis = {{QStringLiteral("Lojas"), QStringLiteral("Lojas: ") + LegendaLojas},
+                 {QStringLiteral("PerIodo"),
+                  QStringLiteral("PerÍodo: ") + dtIni.toString(QStringLiteral("dd/MM/yyyy")) +
+                          QStringLiteral(" a ") + dtFim.toString(QStringLiteral("dd/MM/yyyy"))}};
+    return true;
 }
 
 void TfrmImpContasReceber::CSV1Click() {

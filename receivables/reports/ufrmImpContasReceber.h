@@ -4,11 +4,8 @@
 // previewed with a summary per store, or exported as a ";" file or a
 // two-sheet workbook. Only the stores the user works for are offered and
 // reported.
-#include "core/FiltroRelatorio.h"
-#include "core/ufrmSimples.h"
-#include "platform/excel/Workbook.h"
+#include "core/ufrmRelatorio.h"
 #include "platform/report/DataSource.h"
-#include "platform/report/Report.h"
 
 #include <QDate>
 #include <memory>
@@ -23,7 +20,7 @@ namespace contasreceber {
 class TFiltroEndereco;
 }
 
-class TfrmImpContasReceber : public TfrmSimples {
+class TfrmImpContasReceber : public TfrmRelatorio {
     Q_OBJECT
 public:
     explicit TfrmImpContasReceber(QWidget* parent = nullptr);
@@ -31,7 +28,6 @@ public:
     // The CSV file's header line.
     static const QString CabecalhoCSV;
 
-    TFiltroRelatorio* Filtro;
     QLineEdit* edtIni;
     QLineEdit* edtFim;
     contasreceber::TFiltroEndereco* Endereco; // clbCidade, clbBairro
@@ -56,21 +52,25 @@ public:
     // What the report, its exports and the workbook show of each.
     static const report::Columns ColunasRelatorio;
     static const report::Columns ColunasResumoLoja;
-    report::Report frxReport;
-    excel::Workbook Excel;
 
+    // The panel's starting ticks, after its fill.
     void MontaFiltros();
     void MontaRelatorio();
     void MontaResumoLoja();
-    void Button1Click();
+    void Button1Click() { btnVisualizarClick(); }
     void CSV1Click();
     void Excel1Click();
     // The lines of the file (header first).
     QStringList LinhasCSV() const;
     void MontaCSV();
-    void MontaExcel();
-    // Selections, dates and the query; false when a message stopped it.
+    // Two sheets (the rows, the summary per store with its totals), not the
+    // plain table; "Exportar" writes it after Prepara with its own message.
+    void MontaExcel() override;
+    // Selections, dates and the query; false when a message stopped it. The
+    // preview and the exports say "nothing found" each in their own words.
     bool Prepara(const QString& MensagemVazio, bool IconeErro);
+    // The preview's: the rows and the summary per store, bound.
+    bool Prepara() override;
 
 protected:
     void FormShow() override;

@@ -14,11 +14,10 @@
 #include <QVBoxLayout>
 
 TfrmImpContasReceberDuplicatas::TfrmImpContasReceberDuplicatas(QWidget* parent)
-    : TfrmSimples(parent) {
+    : TfrmRelatorio(TFonteLojas::Atribuidas, parent) {
     inadimplencia::IniciaModelos();
     setObjectName(QStringLiteral("frmImpContasReceberDuplicatas"));
     setWindowTitle(QStringLiteral("Impressão do Relatório"));
-    Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     cmbLoja = Filtro->CriaComboLoja(this, QStringLiteral("-- SEM FILTRO POR LOJA --"));
     clbAdimplencia = Filtro->CriaLista(
             this, QStringLiteral("Status da Adimplência"), QStringLiteral("Adimplencia"),
@@ -39,8 +38,8 @@ TfrmImpContasReceberDuplicatas::TfrmImpContasReceberDuplicatas(QWidget* parent)
     TCampoPeriodo* periodo = Filtro->CriaPeriodo(this, definicao);
     dtpIni = periodo->dtpInicio;
     dtpFim = periodo->dtpFim;
-    btnGerarResumo = new QPushButton(QStringLiteral("Visualizar"), this);
-    btnGerarResumo->setObjectName(QStringLiteral("btnGerarResumo"));
+    btnGerarResumo = CriaVisualizar(QStringLiteral("btnGerarResumo"));
+    ArquivoRelatorio = QStringLiteral("ContasAReceber.fr3");
 
     auto* g = new QGridLayout;
     g->addWidget(periodo, 0, 0, 2, 2);
@@ -51,13 +50,11 @@ TfrmImpContasReceberDuplicatas::TfrmImpContasReceberDuplicatas(QWidget* parent)
     g->addWidget(btnGerarResumo, 5, 1);
     auto* l = new QVBoxLayout(this);
     l->addLayout(g);
-    Liga(btnGerarResumo, &QPushButton::clicked, [this] { btnGerarResumoClick(); });
     resize(560, 480);
 }
 
 void TfrmImpContasReceberDuplicatas::FormShow() {
-    TfrmSimples::FormShow();
-    Filtro->Monta();
+    TfrmRelatorio::FormShow();
     // The two booklet methods the collection staff read this report for.
     for (int i = 0; i < clbFormaPagamento->clb->count(); ++i) {
         QListWidgetItem* item = clbFormaPagamento->clb->item(i);
@@ -111,11 +108,6 @@ bool TfrmImpContasReceberDuplicatas::Prepara() {
         Local->MSG_OK(QStringLiteral("Nenhum lançamento localizado!"));
         return false;
     }
-    return true;
-}
-
-void TfrmImpContasReceberDuplicatas::btnGerarResumoClick() {
-    if (!Prepara()) return;
     frxReport.setDataset(QStringLiteral("Relatorio"), Relatorio);
     using report::ColumnKind;
     frxReport.setColumns(
@@ -127,5 +119,5 @@ void TfrmImpContasReceberDuplicatas::btnGerarResumoClick() {
              {QStringLiteral("cdReferencia"), QStringLiteral("Referência"), ColumnKind::Text},
              {QStringLiteral("dtVencimento"), QStringLiteral("Vencimento"), ColumnKind::Date},
              {QStringLiteral("vlFatura"), QStringLiteral("Valor"), ColumnKind::Money}});
-    TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("ContasAReceber.fr3"), {});
+    return true;
 }

@@ -1,10 +1,8 @@
 #pragma once
 // The instalments of one store's duplicatas due within a period, paid or
 // not, by the duplicata's band and the instalment's payment method.
-#include "core/FiltroRelatorio.h"
-#include "core/ufrmSimples.h"
+#include "core/ufrmRelatorio.h"
 #include "platform/report/DataSource.h"
-#include "platform/report/Report.h"
 
 #include <memory>
 
@@ -12,12 +10,11 @@ class QComboBox;
 class QDateEdit;
 class QPushButton;
 
-class TfrmImpContasReceberDuplicatas : public TfrmSimples {
+class TfrmImpContasReceberDuplicatas : public TfrmRelatorio {
     Q_OBJECT
 public:
     explicit TfrmImpContasReceberDuplicatas(QWidget* parent = nullptr);
 
-    TFiltroRelatorio* Filtro;
     QDateEdit* dtpIni;
     QDateEdit* dtpFim;
     QComboBox* cmbLoja;
@@ -27,12 +24,11 @@ public:
     QString Status, Formas;
 
     std::shared_ptr<report::TableDataSource> Relatorio;
-    report::Report frxReport;
 
     void MontaRelatorio();
     // The rows for the chosen store; false when a message stopped it.
-    bool Prepara();
-    void btnGerarResumoClick();
+    bool Prepara() override;
+    void btnGerarResumoClick() { btnVisualizarClick(); }
 
 protected:
     void FormShow() override;

@@ -71,7 +71,9 @@ const report::Columns ColunasFichaProdutos =
 
 } // namespace
 
-TfrmImpFichaCliente::TfrmImpFichaCliente(QWidget* parent) : TfrmSimples(parent) {
+// The customer is looked up, not picked from the panel: it has no lists.
+TfrmImpFichaCliente::TfrmImpFichaCliente(QWidget* parent)
+    : TfrmRelatorio(TFonteLojas::Visiveis, parent) {
     inadimplencia::IniciaModelos();
     setObjectName(QStringLiteral("frmImpFichaCliente"));
     setWindowTitle(QStringLiteral("Ficha Financeira do Cliente"));
@@ -89,8 +91,8 @@ TfrmImpFichaCliente::TfrmImpFichaCliente(QWidget* parent) : TfrmSimples(parent) 
     medtCNPJ->setReadOnly(true);
     Label12 = new QLabel(QStringLiteral("CPF"), this);
     Label12->setObjectName(QStringLiteral("Label12"));
-    btnGerarResumo = new QPushButton(QStringLiteral("Visualizar"), this);
-    btnGerarResumo->setObjectName(QStringLiteral("btnGerarResumo"));
+    btnGerarResumo = CriaVisualizar(QStringLiteral("btnGerarResumo"));
+    ArquivoRelatorio = QStringLiteral("FichaFinanceira.fr3");
 
     auto* g = new QGridLayout;
     g->addWidget(new QLabel(QStringLiteral("Tipo"), this), 0, 0);
@@ -106,12 +108,11 @@ TfrmImpFichaCliente::TfrmImpFichaCliente(QWidget* parent) : TfrmSimples(parent) 
     l->addStretch();
     Liga(cmbTipo, &QComboBox::currentIndexChanged, [this] { cmbTipoChange(); });
     Liga(busca, &QAction::triggered, [this] { bedtPessoaRightButtonClick(); });
-    Liga(btnGerarResumo, &QPushButton::clicked, [this] { btnGerarResumoClick(); });
     resize(640, 140);
 }
 
 void TfrmImpFichaCliente::FormShow() {
-    TfrmSimples::FormShow();
+    TfrmRelatorio::FormShow();
     cmbTipoChange();
 }
 
@@ -247,14 +248,9 @@ bool TfrmImpFichaCliente::Prepara() {
         return false;
     }
     MontaProdutos();
-    return true;
-}
-
-void TfrmImpFichaCliente::btnGerarResumoClick() {
-    if (!Prepara()) return;
     frxReport.setDataset(QStringLiteral("Relatorio"), QRY);
     frxReport.setColumns(QStringLiteral("Relatorio"), ColunasFichaFaturas);
     frxReport.setDataset(QStringLiteral("FichaVenda"), qryFichaProduto);
     frxReport.setColumns(QStringLiteral("FichaVenda"), ColunasFichaProdutos);
-    TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("FichaFinanceira.fr3"), {});
+    return true;
 }

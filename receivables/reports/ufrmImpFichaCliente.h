@@ -2,9 +2,8 @@
 // One customer's financial record: every instalment of the person's sales and
 // duplicatas in the stores the user may see, open and settled, with days late
 // and interest, and the products the person bought there.
-#include "core/ufrmSimples.h"
+#include "core/ufrmRelatorio.h"
 #include "platform/report/DataSource.h"
-#include "platform/report/Report.h"
 
 #include <memory>
 
@@ -13,7 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TfrmImpFichaCliente : public TfrmSimples {
+class TfrmImpFichaCliente : public TfrmRelatorio {
     Q_OBJECT
 public:
     explicit TfrmImpFichaCliente(QWidget* parent = nullptr);
@@ -28,15 +27,14 @@ public:
     // The instalments ("Relatorio") and the products bought ("FichaVenda").
     std::shared_ptr<report::TableDataSource> QRY;
     std::shared_ptr<report::TableDataSource> qryFichaProduto;
-    report::Report frxReport;
 
     void cmbTipoChange();
     void bedtPessoaRightButtonClick();
     void MontaFaturas();
     void MontaProdutos();
     // Both datasets; false when a message stopped it.
-    bool Prepara();
-    void btnGerarResumoClick();
+    bool Prepara() override;
+    void btnGerarResumoClick() { btnVisualizarClick(); }
 
 protected:
     void FormShow() override;

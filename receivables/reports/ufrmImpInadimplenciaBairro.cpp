@@ -22,11 +22,12 @@ QString letraColuna(int c) { return QString(QChar(u'A' + (c - 1))); }
 } // namespace
 
 TfrmImpInadimplenciaBairro::TfrmImpInadimplenciaBairro(QWidget* parent)
-    : TfrmSimples(parent), qryDados(DM->ADOConnection1), QRY(DM->ADOConnection1) {
+    : TfrmRelatorio(TFonteLojas::Atribuidas, parent),
+      qryDados(DM->ADOConnection1),
+      QRY(DM->ADOConnection1) {
     inadimplencia::IniciaModelos();
     setObjectName(QStringLiteral("frmImpInadimplenciaBairro"));
     setWindowTitle(QStringLiteral("Inadimplência por Bairro"));
-    Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     cbbRegiao = Filtro->CriaComboRegiao(this, QStringLiteral("-- SEM FILTRO POR REGIAO --"));
     cbbRegiao->setObjectName(QStringLiteral("cbbRegiao"));
     cmbLoja = Filtro->CriaComboLoja(this, QStringLiteral("-- SEM FILTRO POR LOJA --"));
@@ -44,10 +45,10 @@ TfrmImpInadimplenciaBairro::TfrmImpInadimplenciaBairro(QWidget* parent)
     TCampoPeriodo* periodo = Filtro->CriaPeriodo(this, definicao);
     dtpIni = periodo->dtpInicio;
     dtpFim = periodo->dtpFim;
-    BitBtn1 = new QPushButton(QStringLiteral(" Exporta p/ Excel"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral(" Visualizar"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn1 = CriaExcel(QStringLiteral("BitBtn1"), QStringLiteral(" Exporta p/ Excel"));
+    BitBtn2 = CriaVisualizar(QStringLiteral("BitBtn2"), QStringLiteral(" Visualizar"));
+    ArquivoRelatorio = QStringLiteral("InadimplenciaBairro.fr3");
+    NomeExcel = QStringLiteral("InadimplenciaBairro");
 
     auto* g = new QGridLayout;
     g->addWidget(periodo, 0, 0, 2, 2);
@@ -64,14 +65,11 @@ TfrmImpInadimplenciaBairro::TfrmImpInadimplenciaBairro(QWidget* parent)
     auto* l = new QVBoxLayout(this);
     l->addLayout(g);
     l->addStretch();
-    Liga(BitBtn1, &QPushButton::clicked, [this] { BitBtn1Click(); });
-    Liga(BitBtn2, &QPushButton::clicked, [this] { BitBtn2Click(); });
     resize(420, 360);
 }
 
 void TfrmImpInadimplenciaBairro::FormShow() {
-    TfrmSimples::FormShow();
-    Filtro->Monta();
+    TfrmRelatorio::FormShow();
     MontaCidades();
     // After the panel's own reload of the stores.
     Liga(cbbRegiao, &QComboBox::currentIndexChanged, [this] { MontaCidades(); });
@@ -201,19 +199,13 @@ QString TfrmImpInadimplenciaBairro::NomeBanda2() {
                    : q.FieldByName(QStringLiteral("nmStatusAdimplencia")).AsString().trimmed();
 }
 
-void TfrmImpInadimplenciaBairro::BitBtn2Click() {
+bool TfrmImpInadimplenciaBairro::Prepara() {
     MontaQRY();
     const QString banda2 = NomeBanda2().toUpper();
     frxReport.setDataset(QStringLiteral("Relatorio"), QRY);
     frxReport.setColumns(QStringLiteral("Relatorio"), Colunas(banda2));
-    TFiltroRelatorio::Visualiza(frxReport, QStringLiteral("InadimplenciaBairro.fr3"),
-                                {{QStringLiteral("STATUS2"), banda2}});
-}
-
-void TfrmImpInadimplenciaBairro::BitBtn1Click() {
-    MontaQRY();
-    MontaExcel();
-    Local->MostraExcel(Excel, QStringLiteral("InadimplenciaBairro"));
+    Variaveis = {{QStringLiteral("STATUS2"), banda2}};
+    return true;
 }
 
 void TfrmImpInadimplenciaBairro::MontaExcel() {

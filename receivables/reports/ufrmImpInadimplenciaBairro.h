@@ -3,17 +3,14 @@
 // one row per district with one column per band: previewed as a report or
 // written as a workbook with a block per city, per-row formulas for the
 // active sales and the delinquency rate, and a total row per city.
-#include "core/FiltroRelatorio.h"
-#include "core/ufrmSimples.h"
+#include "core/ufrmRelatorio.h"
 #include "platform/db/Query.h"
-#include "platform/excel/Workbook.h"
-#include "platform/report/Report.h"
 
 class QComboBox;
 class QDateEdit;
 class QPushButton;
 
-class TfrmImpInadimplenciaBairro : public TfrmSimples {
+class TfrmImpInadimplenciaBairro : public TfrmRelatorio {
     Q_OBJECT
 public:
     explicit TfrmImpInadimplenciaBairro(QWidget* parent = nullptr);
@@ -22,7 +19,6 @@ public:
     // sa1, sa3 ... sa9, sa2, sa10.
     static const QList<int> Bandas;
 
-    TFiltroRelatorio* Filtro;
     QDateEdit* dtpIni;
     QDateEdit* dtpFim;
     QComboBox* cbbRegiao;
@@ -33,16 +29,17 @@ public:
     QPushButton* BitBtn2; // " Visualizar"
     db::Query qryDados;
     db::Query QRY;
-    report::Report frxReport;
-    excel::Workbook Excel;
 
     void MontaCidades();
     void MontaBairros();
     void MontaQRY();
-    void BitBtn1Click();
-    void BitBtn2Click();
-    // The workbook of the rows of QRY (after MontaQRY).
-    void MontaExcel();
+    // Opens QRY and binds it under the name of band 2.
+    bool Prepara() override;
+    void BitBtn1Click() { btnExcelClick(); }
+    void BitBtn2Click() { btnVisualizarClick(); }
+    // The workbook of the rows of QRY (after MontaQRY): a block per city with
+    // its formulas, not the plain table.
+    void MontaExcel() override;
     // The name of band 2, which has a column of its own beside the colours.
     QString NomeBanda2();
     // The columns the report declares; `banda2` heads band 2.

@@ -88,11 +88,10 @@ const report::Columns ColunasCobrancaCidades =
 } // namespace
 
 TfrmImpRelatorioInadimplencia::TfrmImpRelatorioInadimplencia(QWidget* parent)
-    : TfrmSimples(parent), qryDados(DM->ADOConnection1) {
+    : TfrmRelatorio(TFonteLojas::Atribuidas, parent), qryDados(DM->ADOConnection1) {
     inadimplencia::IniciaModelos();
     setObjectName(QStringLiteral("frmImpRelatorioInadimplencia"));
     setWindowTitle(QStringLiteral("Inadimplência Cobrança"));
-    Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     Filtro->CriaRegioes(this, QStringLiteral("REGIÃO"));
     Filtro->Regioes->RecarregaComTodos = true;
     Filtro->CriaLojas(this, QStringLiteral("LOJAS"));
@@ -108,8 +107,8 @@ TfrmImpRelatorioInadimplencia::TfrmImpRelatorioInadimplencia(QWidget* parent)
     cmbOrdem->setObjectName(QStringLiteral("cmbOrdem"));
     cmbOrdem->addItems({QStringLiteral("CRESCENTE"), QStringLiteral("DECRESCENTE")});
     cmbOrdem->setCurrentIndex(1);
-    btnVisualizar = new QPushButton(QStringLiteral("Visualizar"), this);
-    btnVisualizar->setObjectName(QStringLiteral("btnVisualizar"));
+    CriaVisualizar();
+    ArquivoRelatorio = QStringLiteral("InadimplenciaCobranca.fr3");
 
     auto caixa = [this](const QString& titulo, QTreeWidget* lista, QCheckBox* todos) {
         auto* g = new QGroupBox(titulo, this);
@@ -138,14 +137,12 @@ TfrmImpRelatorioInadimplencia::TfrmImpRelatorioInadimplencia(QWidget* parent)
     connect(chkArea, &QCheckBox::clicked, this, [this](bool m) { marcaAreas(lsvAreas, m); });
     connect(chkMarcarAreaCall, &QCheckBox::clicked, this,
             [this](bool m) { marcaAreas(lsvAreaCall, m); });
-    Liga(btnVisualizar, &QPushButton::clicked, [this] { btnVisualizarClick(); });
     resize(980, 520);
 }
 
 void TfrmImpRelatorioInadimplencia::FormShow() {
-    TfrmSimples::FormShow();
+    TfrmRelatorio::FormShow();
     EdtBase->setText(Local->dtServidor.date().toString(QStringLiteral("dd/MM/yyyy")));
-    Filtro->Monta();
     MontaAreas();
 }
 
@@ -328,13 +325,7 @@ bool TfrmImpRelatorioInadimplencia::Prepara() {
     frxReport.setColumns(QStringLiteral("Relatorio"), ColunasCobrancaLojas);
     frxReport.setDataset(QStringLiteral("RelatorioCidade"), qryRelatorioCidade);
     frxReport.setColumns(QStringLiteral("RelatorioCidade"), ColunasCobrancaCidades);
+    Variaveis = {{QStringLiteral("PERIODO"), DataBase.toString(QStringLiteral("dd/MM/yyyy"))},
+                 {QStringLiteral("LOJAVISUALIZA"), nmLojas}};
     return true;
-}
-
-void TfrmImpRelatorioInadimplencia::btnVisualizarClick() {
-    if (!Prepara()) return;
-    TFiltroRelatorio::Visualiza(
-            frxReport, QStringLiteral("InadimplenciaCobranca.fr3"),
-            {{QStringLiteral("PERIODO"), DataBase.toString(QStringLiteral("dd/MM/yyyy"))},
-             {QStringLiteral("LOJAVISUALIZA"), nmLojas}});
 }

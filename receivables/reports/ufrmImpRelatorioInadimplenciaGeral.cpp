@@ -36,11 +36,10 @@ const report::Columns ColunasGestao{{u"nmLoja"_s, u"Loja"_s, ColumnKind::Text},
 } // namespace
 
 TfrmImpRelatorioInadimplenciaGeral::TfrmImpRelatorioInadimplenciaGeral(QWidget* parent)
-    : TfrmSimples(parent) {
+    : TfrmRelatorio(TFonteLojas::Atribuidas, parent) {
     inadimplencia::IniciaModelos();
     setObjectName(QStringLiteral("frmImpRelatorioInadimplenciaGeral"));
     setWindowTitle(QStringLiteral("Inadimplência Gestão"));
-    Filtro = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
     QComboBox* regiao =
             Filtro->CriaComboRegiao(this, QStringLiteral("-- SEM FILTRO POR REGIÃO --"));
     regiao->setObjectName(QStringLiteral("cbbRegiao"));
@@ -59,8 +58,8 @@ TfrmImpRelatorioInadimplenciaGeral::TfrmImpRelatorioInadimplenciaGeral(QWidget* 
     cmbOrdem->setObjectName(QStringLiteral("cmbOrdem"));
     cmbOrdem->addItems({QStringLiteral("CRESCENTE"), QStringLiteral("DECRESCENTE")});
     cmbOrdem->setCurrentIndex(1);
-    btnVisualizar = new QPushButton(QStringLiteral("Visualizar"), this);
-    btnVisualizar->setObjectName(QStringLiteral("btnVisualizar"));
+    CriaVisualizar();
+    ArquivoRelatorio = QStringLiteral("InadimplenciaGestao.fr3");
 
     auto* g = new QGridLayout;
     g->addWidget(new QLabel(QStringLiteral("Região:"), this), 0, 0);
@@ -75,14 +74,12 @@ TfrmImpRelatorioInadimplenciaGeral::TfrmImpRelatorioInadimplenciaGeral(QWidget* 
     g->addWidget(btnVisualizar, 4, 3);
     auto* l = new QVBoxLayout(this);
     l->addLayout(g);
-    Liga(btnVisualizar, &QPushButton::clicked, [this] { btnVisualizarClick(); });
     resize(520, 520);
 }
 
 void TfrmImpRelatorioInadimplenciaGeral::FormShow() {
-    TfrmSimples::FormShow();
+    TfrmRelatorio::FormShow();
     dtpDataBase->setDate(Local->dtServidor.date().addDays(-20));
-    Filtro->Monta();
 }
 
 void TfrmImpRelatorioInadimplenciaGeral::MontaRelatorio() {
@@ -181,12 +178,7 @@ bool TfrmImpRelatorioInadimplenciaGeral::Prepara() {
     }
     frxReport.setDataset(QStringLiteral("Relatorio"), qry);
     frxReport.setColumns(QStringLiteral("Relatorio"), ColunasGestao);
+    Variaveis = {{QStringLiteral("PERIODO"), Periodo()},
+                 {QStringLiteral("LOJAVISUALIZA"), nmLojas}};
     return true;
-}
-
-void TfrmImpRelatorioInadimplenciaGeral::btnVisualizarClick() {
-    if (!Prepara()) return;
-    TFiltroRelatorio::Visualiza(
-            frxReport, QStringLiteral("InadimplenciaGestao.fr3"),
-            {{QStringLiteral("PERIODO"), Periodo()}, {QStringLiteral("LOJAVISUALIZA"), nmLojas}});
 }

@@ -73,12 +73,13 @@ const report::Columns TfrmImpAgendamentos::Colunas{
         {u"nmRepresentanteOtica"_s, u"REPRESENTANTE ÓTICA"_s, ColumnKind::Text},
         {u"nmRepresentanteZorvi"_s, u"REPRESENTANTE ZORVI"_s, ColumnKind::Text}};
 
-TfrmImpAgendamentos::TfrmImpAgendamentos(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpAgendamentos::TfrmImpAgendamentos(QWidget* parent)
+    : TfrmRelatorio(TFonteLojas::Atribuidas, parent) {
     setObjectName(u"frmImpAgendamentos"_s);
     relacionamento::IniciaModelos();
     setWindowTitle(u"Agendamento"_s);
     qry = new db::Query(DM->ADOConnection1, this);
-    Painel = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
+    Painel = TfrmRelatorio::Filtro;
     cmbLoja = Painel->CriaComboLoja(this, u"- SEM FILTRO POR LOJA -"_s);
     cmbRegiao = NovoCombo(this, "cmbRegiao", u"Região"_s);
     clbUnidades = Painel->CriaLista(this, u"Unidades"_s, u"Unidades"_s, QString());
@@ -106,8 +107,11 @@ TfrmImpAgendamentos::TfrmImpAgendamentos(QWidget* parent) : TfrmSimples(parent) 
     medtFim = datas->edtFim;
     cmbFuncionarioMarca = NovoCombo(this, "cmbFuncionarioMarca", u"Agendamentos marcados por"_s);
     cmbUsuarioCadastra = NovoCombo(this, "cmbUsuarioCadastra", u"Agendamentos cadastrados por"_s);
-    btnGerarResumo = NovoBotaoAcao(this, "btnGerarResumo", u"Visualizar"_s);
-    BitBtn1 = NovoBotaoAcao(this, "BitBtn1", u" Exporta p/ Excel"_s);
+    btnGerarResumo = CriaVisualizar(u"btnGerarResumo"_s);
+    BitBtn1 = CriaExcel(u"BitBtn1"_s, u" Exporta p/ Excel"_s);
+    for (QPushButton* b : {btnGerarResumo, BitBtn1}) b->setAutoDefault(false);
+    ArquivoRelatorio = u"Agendamentos.fr3"_s;
+    NomeExcel = u"Agendamentos"_s;
 
     auto* local = new QGroupBox(u"LOCAL"_s, this);
     auto* gl = new QGridLayout(local);
@@ -131,15 +135,12 @@ TfrmImpAgendamentos::TfrmImpAgendamentos(QWidget* parent) : TfrmSimples(parent) 
     l->addLayout(botoes);
     Liga(cmbLoja, &QComboBox::activated, [this] { clbUnidades->Monta(); });
     Liga(cmbRegiao, &QComboBox::activated, [this] { clbUnidades->Monta(); });
-    Liga(btnGerarResumo, &QPushButton::clicked, &TfrmImpAgendamentos::btnGerarResumoClick);
-    Liga(BitBtn1, &QPushButton::clicked, &TfrmImpAgendamentos::BitBtn1Click);
     resize(520, 600);
 }
 
 void TfrmImpAgendamentos::FormShow() {
-    TfrmSimples::FormShow();
+    TfrmRelatorio::FormShow();
     db::Query q(DM->ADOConnection1);
-    Painel->Monta();
     MontaComboSQL(
             &q,
             u"SELECT DISTINCT R.idRegional, R.nmRegional FROM tbgAgendaAtendimento A "
@@ -161,7 +162,7 @@ void TfrmImpAgendamentos::FormShow() {
             u"- USUÁRIOS -"_s, u"idUsuario"_s, u"NomeEUsuario"_s, cmbUsuarioCadastra);
 }
 
-bool TfrmImpAgendamentos::MontaRelatorio() {
+bool TfrmImpAgendamentos::Prepara() {
     const std::optional<TPeriodo> periodo = Painel->LePeriodo();
     if (!periodo) return false;
     Lido = {*periodo,
@@ -184,17 +185,12 @@ bool TfrmImpAgendamentos::MontaRelatorio() {
     }
     frxReport.setDataset(u"Relatorio"_s, *qry);
     frxReport.setColumns(u"Relatorio"_s, Colunas);
+    Variaveis = {{u"PERIODO"_s, Lido.Periodo.Texto()},
+                 {u"LOJAVISUALIZA"_s, cmbLoja->currentText()}};
     return true;
 }
 
-void TfrmImpAgendamentos::btnGerarResumoClick() {
-    if (!MontaRelatorio()) return;
-    TFiltroRelatorio::Visualiza(
-            frxReport, u"Agendamentos.fr3"_s,
-            {{u"PERIODO"_s, Lido.Periodo.Texto()}, {u"LOJAVISUALIZA"_s, cmbLoja->currentText()}});
-}
-
-void TfrmImpAgendamentos::GeraExcel() {
+void TfrmImpAgendamentos::MontaExcel() {
     Excel = excel::Workbook();
     TPlanilhaAgenda p;
     p.Titulo = u"Relatório de Agendamentos"_s;
@@ -205,10 +201,4 @@ void TfrmImpAgendamentos::GeraExcel() {
     p.AutoAjuste = true;
     EscrevePlanilhaAgenda(Excel.addSheet(u"AGENDAMENTOS"_s), p, Colunas,
                           report::QueryDataSource(*qry));
-}
-
-void TfrmImpAgendamentos::BitBtn1Click() {
-    if (!MontaRelatorio()) return;
-    GeraExcel();
-    Local->MostraExcel(Excel, u"Agendamentos"_s);
 }

@@ -1,8 +1,5 @@
 #pragma once
-#include "core/FiltroRelatorio.h"
-#include "core/ufrmSimples.h"
-#include "platform/excel/Workbook.h"
-#include "platform/report/Report.h"
+#include "core/ufrmRelatorio.h"
 
 class QComboBox;
 class QLineEdit;
@@ -13,7 +10,7 @@ class Query;
 
 // The bookings of the service days of a period, by store, unit, regional,
 // booking representative and registering user, as a preview or a workbook.
-class TfrmImpAgendamentos : public TfrmSimples {
+class TfrmImpAgendamentos : public TfrmRelatorio {
     Q_OBJECT
 public:
     explicit TfrmImpAgendamentos(QWidget* parent = nullptr);
@@ -30,7 +27,7 @@ public:
     static QString SqlRelatorio(const Filtro& f);
     static const report::Columns Colunas;
 
-    TFiltroRelatorio* Painel;
+    TFiltroRelatorio* Painel; // the skeleton's panel (Filtro names the value here)
     QComboBox* cmbLoja;
     QComboBox* cmbRegiao;
     TListaFiltro* clbUnidades;
@@ -41,15 +38,14 @@ public:
     QPushButton* btnGerarResumo; // "Visualizar"
     QPushButton* BitBtn1;        // " Exporta p/ Excel"
     db::Query* qry;
-    report::Report frxReport;
-    excel::Workbook Excel;
     Filtro Lido;
 
     // Reads the panel and runs the query; false when a message stopped it.
-    bool MontaRelatorio();
-    void btnGerarResumoClick();
-    void BitBtn1Click();
-    void GeraExcel();
+    bool Prepara() override;
+    bool MontaRelatorio() { return Prepara(); }
+    // The agenda's own sheet: centred columns and fixed widths.
+    void MontaExcel() override;
+    void GeraExcel() { MontaExcel(); }
 
 protected:
     void FormShow() override;

@@ -140,12 +140,13 @@ const QStringList CamposMapa = report::fieldsOf(TfrmImpOsSolicitadas::ColunasMap
                                            u"vlTotal"_s, u"vlTotalAtivo"_s, u"vlTotalCancelado"_s};
 } // namespace
 
-TfrmImpOsSolicitadas::TfrmImpOsSolicitadas(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpOsSolicitadas::TfrmImpOsSolicitadas(QWidget* parent)
+    : TfrmRelatorio(TFonteLojas::Todas, parent) {
     setObjectName(u"frmImpOsSolicitadas"_s);
     relacionamento::IniciaModelos();
     setWindowTitle(u"Venda por Agendamento"_s);
     qry = new db::Query(DM->ADOConnection1, this);
-    Painel = new TFiltroRelatorio(TFonteLojas::Todas, this);
+    Painel = TfrmRelatorio::Filtro;
     Painel->CriaRegioes(this, u"REGIÃO"_s);
     Painel->CriaLojas(this, u"LOJAS"_s);
     Painel->CriaUnidades(this, u"- UNIDADE NÃO INFORMADA -"_s, u"UNIDADES"_s);
@@ -169,7 +170,9 @@ TfrmImpOsSolicitadas::TfrmImpOsSolicitadas(QWidget* parent) : TfrmSimples(parent
     rgNivel->setItems({u"Tudo"_s, u"Somente Analítico"_s, u"Somente Resumo Por Loja"_s,
                        u"Somente Mapa de Venda"_s});
     rgNivel->setItemIndex(Tudo);
-    btnGerarResumo = NovoBotaoAcao(this, "btnGerarResumo", u"Visualizar"_s);
+    btnGerarResumo = CriaVisualizar(u"btnGerarResumo"_s);
+    btnGerarResumo->setAutoDefault(false);
+    ArquivoRelatorio = u"SolicitacoesOS.fr3"_s;
     BitBtn1 = NovoBotaoAcao(this, "BitBtn1", u"Exportar"_s);
 
     auto* grupoPeriodo = new QGroupBox(u"PERÍODO"_s, this);
@@ -194,14 +197,8 @@ TfrmImpOsSolicitadas::TfrmImpOsSolicitadas(QWidget* parent) : TfrmSimples(parent
     auto* l = new QVBoxLayout(this);
     l->addLayout(g, 1);
     l->addLayout(botoes);
-    Liga(btnGerarResumo, &QPushButton::clicked, &TfrmImpOsSolicitadas::btnGerarResumoClick);
     Liga(BitBtn1, &QPushButton::clicked, &TfrmImpOsSolicitadas::BitBtn1Click);
     resize(900, 640);
-}
-
-void TfrmImpOsSolicitadas::FormShow() {
-    TfrmSimples::FormShow();
-    Painel->Monta();
 }
 
 bool TfrmImpOsSolicitadas::LeSelecao() {
@@ -272,8 +269,8 @@ void TfrmImpOsSolicitadas::MontaMapa() {
     }
 }
 
-void TfrmImpOsSolicitadas::btnGerarResumoClick() {
-    if (!LeSelecao()) return;
+bool TfrmImpOsSolicitadas::Prepara() {
+    if (!LeSelecao()) return false;
     const int nivel = rgNivel->ItemIndex();
     // Both datasets are bound whatever the level: the hidden pages still name them.
     MontaRelatorio();
@@ -281,25 +278,28 @@ void TfrmImpOsSolicitadas::btnGerarResumoClick() {
     const bool vazio = nivel == SomenteMapa ? Mapa->rowCount() == 0 : qry->RecordCount() == 0;
     if (vazio) {
         Local->MSG_OK(u"Nenhum lançamento localizado!"_s);
-        return;
+        return false;
     }
     frxReport.setDataset(u"Relatorio"_s, *qry);
     frxReport.setColumns(u"Relatorio"_s, ColunasLista);
     frxReport.setDataset(u"Mapa"_s, Mapa);
     frxReport.setColumns(u"Mapa"_s, ColunasMapa);
-    TFiltroRelatorio::Carrega(
-            frxReport, u"SolicitacoesOS.fr3"_s,
-            {{u"Periodo"_s, u"Vendas Entre: "_s + Lido.Periodo.Inicio.toString(u"dd/MM/yyyy"_s) +
-                                    u" e "_s + Lido.Periodo.Fim.toString(u"dd/MM/yyyy"_s)},
-             {u"RegiaoF"_s, u"Região: "_s + nmRegiao},
-             {u"LojaF"_s, u"Lojas: "_s + nmLOja},
-             {u"UnidadeF"_s, u"Unidades: "_s + nmUnidade},
-             {u"FuncionarioF"_s, u"Funcionário(Zorvi): "_s + nmFuncionario},
-             {u"RegionalF"_s, u"Regional(Zorvi): "_s + nmRegional}});
+    Variaveis = {{u"Periodo"_s, u"Vendas Entre: "_s +
+                                        Lido.Periodo.Inicio.toString(u"dd/MM/yyyy"_s) + u" e "_s +
+                                        Lido.Periodo.Fim.toString(u"dd/MM/yyyy"_s)},
+                 {u"RegiaoF"_s, u"Região: "_s + nmRegiao},
+                 {u"LojaF"_s, u"Lojas: "_s + nmLOja},
+                 {u"UnidadeF"_s, u"Unidades: "_s + nmUnidade},
+                 {u"FuncionarioF"_s, u"Funcionário(Zorvi): "_s + nmFuncionario},
+                 {u"RegionalF"_s, u"Regional(Zorvi): "_s + nmRegional}};
+    return true;
+}
+
+void TfrmImpOsSolicitadas::EscolhePaginas() {
+    const int nivel = rgNivel->ItemIndex();
     frxReport.setPageVisible(0, nivel == Tudo || nivel == SomenteAnalitico);
     frxReport.setPageVisible(1, nivel == Tudo || nivel == SomenteResumo);
     frxReport.setPageVisible(2, nivel == Tudo || nivel == SomenteMapa);
-    frxReport.showPreview();
 }
 
 void TfrmImpOsSolicitadas::GeraExcel() {

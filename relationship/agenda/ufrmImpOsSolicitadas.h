@@ -1,10 +1,7 @@
 #pragma once
-#include "core/FiltroRelatorio.h"
-#include "core/ufrmSimples.h"
+#include "core/ufrmRelatorio.h"
 #include "platform/db/Currency.h"
-#include "platform/excel/Workbook.h"
 #include "platform/report/DataSource.h"
-#include "platform/report/Report.h"
 
 #include <optional>
 
@@ -19,7 +16,7 @@ class Query;
 // The sales of a period that have a service order and a partner employee,
 // marked when they came from a booking: a list, a summary per store and a
 // sales map of their payment lines, active against cancelled.
-class TfrmImpOsSolicitadas : public TfrmSimples {
+class TfrmImpOsSolicitadas : public TfrmRelatorio {
     Q_OBJECT
 public:
     explicit TfrmImpOsSolicitadas(QWidget* parent = nullptr);
@@ -44,7 +41,7 @@ public:
     static const report::Columns ColunasLista;
     static const report::Columns ColunasMapa;
 
-    TFiltroRelatorio* Painel;
+    TFiltroRelatorio* Painel; // the skeleton's panel (Filtro names the value here)
     TListaFiltro* clbFuncionario;
     TListaFiltro* clbRegional;
     QLineEdit* medtInicio; // "Vendas do Dia"
@@ -56,8 +53,6 @@ public:
     QPushButton* BitBtn1;        // "Exportar"
     db::Query* qry;
     std::shared_ptr<report::TableDataSource> Mapa;
-    report::Report frxReport;
-    excel::Workbook Excel;
     Filtro Lido;
     // The headings of the selection ("TODAS AS ..." when all or none are ticked).
     QString nmRegiao, nmLOja, nmUnidade, nmFuncionario, nmRegional;
@@ -66,12 +61,18 @@ public:
     bool LeSelecao();
     void MontaRelatorio();
     void MontaMapa();
-    void btnGerarResumoClick();
+    // The preview's: both datasets, nothing found judged on the pages the
+    // level shows.
+    bool Prepara() override;
+    void btnGerarResumoClick() { btnVisualizarClick(); }
+    // "Exportar" lists the rows alone and finds nothing by them, whatever the
+    // level: its own path, not the preview's.
     void BitBtn1Click();
     void GeraExcel();
 
 protected:
-    void FormShow() override;
+    // Only the pages the level asks for.
+    void EscolhePaginas() override;
 
 private:
     void Vincula(db::Query& q) const;

@@ -58,11 +58,11 @@ const report::Columns TfrmImpFeedback::Colunas{
         {u"dsObservacao"_s, u"Observação"_s, ColumnKind::Text},
         {u"NomeEUsuario"_s, u"Usuário"_s, ColumnKind::Text}};
 
-TfrmImpFeedback::TfrmImpFeedback(QWidget* parent) : TfrmSimples(parent) {
+TfrmImpFeedback::TfrmImpFeedback(QWidget* parent) : TfrmRelatorio(TFonteLojas::Atribuidas, parent) {
     setObjectName(u"frmImpFeedback"_s);
     relacionamento::IniciaModelos();
     setWindowTitle(u"Elogios e Reclamações"_s);
-    Painel = new TFiltroRelatorio(TFonteLojas::Atribuidas, this);
+    Painel = TfrmRelatorio::Filtro;
     cmbLoja = Painel->CriaComboLoja(this, u"- SEM FILTRO POR LOJA -"_s);
     clbUnidades = Painel->CriaUnidades(this, u"VENDAS DA LOJA"_s, u"Unidades"_s);
     clbUnidades->ItemGenericoMarcado = true;
@@ -80,8 +80,8 @@ TfrmImpFeedback::TfrmImpFeedback(QWidget* parent) : TfrmSimples(parent) {
     cmbTipoFeedback = new QComboBox(this);
     cmbTipoFeedback->setObjectName(u"cmbTipoFeedback"_s);
     cmbTipoFeedback->addItems({u"TODOS"_s, u"POSITIVO"_s, u"NEGATIVO"_s});
-    btnVisualizar = new QPushButton(u"Visualizar"_s, this);
-    btnVisualizar->setObjectName(u"btnVisualizar"_s);
+    CriaVisualizar();
+    ArquivoRelatorio = u"Feedback.fr3"_s;
     qryRelatorio = new db::Query(DM->ADOConnection1, this);
     qryRelatorio->setObjectName(u"qryRelatorio"_s);
 
@@ -99,13 +99,7 @@ TfrmImpFeedback::TfrmImpFeedback(QWidget* parent) : TfrmSimples(parent) {
     l->addLayout(topo);
     l->addWidget(clbUnidades, 1);
     l->addLayout(rodape);
-    Liga(btnVisualizar, &QPushButton::clicked, &TfrmImpFeedback::btnVisualizarClick);
     resize(640, 460);
-}
-
-void TfrmImpFeedback::FormShow() {
-    TfrmSimples::FormShow();
-    Painel->Monta();
 }
 
 void TfrmImpFeedback::MontaLojasFeedback() { Painel->MontaLojas(); }
@@ -137,9 +131,4 @@ bool TfrmImpFeedback::Prepara() {
     frxReport.setDataset(u"Relatorio"_s, *qryRelatorio);
     frxReport.setColumns(u"Relatorio"_s, Colunas);
     return true;
-}
-
-void TfrmImpFeedback::btnVisualizarClick() {
-    if (!Prepara()) return;
-    TFiltroRelatorio::Visualiza(frxReport, u"Feedback.fr3"_s, Variaveis);
 }

@@ -1,8 +1,6 @@
 #pragma once
-#include "core/FiltroRelatorio.h"
-#include "core/ufrmSimples.h"
+#include "core/ufrmRelatorio.h"
 #include "platform/db/Query.h"
-#include "platform/report/Report.h"
 
 class QComboBox;
 class QDateEdit;
@@ -10,7 +8,7 @@ class QPushButton;
 
 // The compliments and complaints recorded in a period, by store and unit of
 // the sale, for the user's stores.
-class TfrmImpFeedback : public TfrmSimples {
+class TfrmImpFeedback : public TfrmRelatorio {
     Q_OBJECT
 public:
     explicit TfrmImpFeedback(QWidget* parent = nullptr);
@@ -28,25 +26,18 @@ public:
 
     static const report::Columns Colunas;
 
-    TFiltroRelatorio* Painel;
+    TFiltroRelatorio* Painel;  // the skeleton's panel (Filtro names the value here)
     QComboBox* cmbLoja;        // "- SEM FILTRO POR LOJA -" and the user's stores
     TListaFiltro* clbUnidades; // "VENDAS DA LOJA" (ticked) and the units
     QDateEdit* dtpInicio;      // "Vendas entre:"
     QDateEdit* dtpFim;
     QComboBox* cmbTipoFeedback;
-    QPushButton* btnVisualizar;
     db::Query* qryRelatorio;
-    report::Report frxReport;
-    QList<QPair<QString, QString>> Variaveis;
 
     void MontaLojasFeedback();
     void MontaUnidadesFeedback();
     void MontaRelatorioFeedback(const Filtro& filtro);
     // Reads the panel, runs the query and binds the report; false when a
     // message stopped it (nothing found included).
-    bool Prepara();
-    void btnVisualizarClick();
-
-protected:
-    void FormShow() override;
+    bool Prepara() override;
 };
