@@ -23,7 +23,7 @@ using report::ColumnKind;
 } // namespace
 
 // One row per booking of the period's service days.
-QString TfrmImpAgendamentos::SqlRelatorio(const Filtro& f) {
+QString TfrmImpAgendamentos::SqlRelatorio(const FiltroLido& f) {
     const auto telefone = [](const QString& funcao, const QString& coluna) {
         return u"COALESCE(%1(COALESCE(AG.%2, P.%2)) || ' | ', '')"_s.arg(funcao, coluna);
     };
@@ -79,10 +79,9 @@ TfrmImpAgendamentos::TfrmImpAgendamentos(QWidget* parent)
     relacionamento::IniciaModelos();
     setWindowTitle(u"Agendamento"_s);
     qry = new db::Query(DM->ADOConnection1, this);
-    Painel = TfrmRelatorio::Filtro;
-    cmbLoja = Painel->CriaComboLoja(this, u"- SEM FILTRO POR LOJA -"_s);
+    cmbLoja = Filtro->CriaComboLoja(this, u"- SEM FILTRO POR LOJA -"_s);
     cmbRegiao = NovoCombo(this, "cmbRegiao", u"Região"_s);
-    clbUnidades = Painel->CriaLista(this, u"Unidades"_s, u"Unidades"_s, QString());
+    clbUnidades = Filtro->CriaLista(this, u"Unidades"_s, u"Unidades"_s, QString());
     clbUnidades->chkTodos->setText(u"Marcar / Desmarcar todos"_s);
     clbUnidades->Consulta = [this](db::Query& q) {
         QList<int> lojas = ChavesCombo(cmbLoja);
@@ -102,7 +101,7 @@ TfrmImpAgendamentos::TfrmImpAgendamentos(QWidget* parent)
     periodo.RotuloInicio = u"Agendamentos entre:"_s;
     periodo.RotuloFim = u"e"_s;
     periodo.Padrao = TPadraoPeriodo::MesCorrente;
-    TCampoPeriodo* datas = Painel->CriaPeriodo(this, periodo);
+    TCampoPeriodo* datas = Filtro->CriaPeriodo(this, periodo);
     medtInicio = datas->edtInicio;
     medtFim = datas->edtFim;
     cmbFuncionarioMarca = NovoCombo(this, "cmbFuncionarioMarca", u"Agendamentos marcados por"_s);
@@ -163,10 +162,10 @@ void TfrmImpAgendamentos::FormShow() {
 }
 
 bool TfrmImpAgendamentos::Prepara() {
-    const std::optional<TPeriodo> periodo = Painel->LePeriodo();
+    const std::optional<TPeriodo> periodo = Filtro->LePeriodo();
     if (!periodo) return false;
     Lido = {*periodo,
-            Painel->LojasDoRelatorio(),
+            Filtro->LojasDoRelatorio(),
             clbUnidades->Selecao().Ids,
             TGeral::ChaveComboBox(cmbRegiao),
             TGeral::ChaveComboBox(cmbFuncionarioMarca),

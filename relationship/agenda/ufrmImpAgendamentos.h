@@ -16,7 +16,7 @@ public:
     explicit TfrmImpAgendamentos(QWidget* parent = nullptr);
 
     // What the report asks for, read once from the panel.
-    struct Filtro {
+    struct FiltroLido {
         TPeriodo Periodo;
         QList<int> Lojas;    // the chosen store or the user's stores
         QList<int> Unidades; // ticked units; empty: all
@@ -24,10 +24,8 @@ public:
         int idFuncionario = 0;
         int idUsuario = 0;
     };
-    static QString SqlRelatorio(const Filtro& f);
+    static QString SqlRelatorio(const FiltroLido& f);
     static const report::Columns Colunas;
-
-    TFiltroRelatorio* Painel; // the skeleton's panel (Filtro names the value here)
     QComboBox* cmbLoja;
     QComboBox* cmbRegiao;
     TListaFiltro* clbUnidades;
@@ -38,7 +36,7 @@ public:
     QPushButton* btnGerarResumo; // "Visualizar"
     QPushButton* BitBtn1;        // " Exporta p/ Excel"
     db::Query* qry;
-    Filtro Lido;
+    FiltroLido Lido;
 
     // Reads the panel and runs the query; false when a message stopped it.
     bool Prepara() override;

@@ -24,7 +24,7 @@ using report::ColumnKind;
 
 // The sales of the selection: each sale once, however many service orders it
 // has (the first order shown), with its partner employee's latest career.
-QString Fontes(const TfrmImpOsSolicitadas::Filtro& f) {
+QString Fontes(const TfrmImpOsSolicitadas::FiltroLido& f) {
     return u"FROM vwDetalhamentoVenda V INNER JOIN tbgLoja L ON L.idLoja = V.idLoja "
            u"INNER JOIN (SELECT idVenda, MIN(cdOS) AS cdOS, MIN(dtOS) AS dtOS FROM labOS "_s +
            (f.SomenteLente ? u"WHERE idLente IS NOT NULL "_s : QString()) +
@@ -36,7 +36,7 @@ QString Fontes(const TfrmImpOsSolicitadas::Filtro& f) {
            u"LEFT JOIN dbCorporativo.tbgFilial FI ON FI.idFilial = U.idFilial "_s;
 }
 
-QString Condicoes(const TfrmImpOsSolicitadas::Filtro& f) {
+QString Condicoes(const TfrmImpOsSolicitadas::FiltroLido& f) {
     QString sql = u"WHERE "_s + TPeriodo::Condicao(u"V.dtVenda"_s);
     if (f.SomenteAgendamento)
         sql += u" AND EXISTS (SELECT 1 FROM comAgendamento A WHERE A.idVenda = V.idVenda)"_s;
@@ -57,7 +57,7 @@ const QString LinhasPagamento =
 
 } // namespace
 
-QString TfrmImpOsSolicitadas::SqlLista(const Filtro& f) {
+QString TfrmImpOsSolicitadas::SqlLista(const FiltroLido& f) {
     return u"SELECT V.idVenda, V.cdVenda, V.dtVenda, OS.cdOS, OS.dtOS, V.idLoja, L.nmLoja, "
            u"COALESCE(V.idUnidade, 0) AS idUnidade, "
            u"COALESCE(U.nmUnidade, 'NÃO DEFINIDA') AS nmUnidade, C.nmFuncionario, C.Cargo, "
@@ -69,7 +69,7 @@ QString TfrmImpOsSolicitadas::SqlLista(const Filtro& f) {
            u" ORDER BY L.nmLoja, COALESCE(U.nmUnidade, 'NÃO DEFINIDA'), V.dtVenda, V.cdVenda"_s;
 }
 
-QString TfrmImpOsSolicitadas::SqlMapa(const Filtro& f) {
+QString TfrmImpOsSolicitadas::SqlMapa(const FiltroLido& f) {
     return u"SELECT CASE WHEN TF.cdTipoForma = '99' OR FP.idFormaPagamento IN (143, 144) THEN "
            u"FP.dsFormaPagamento "
            u"ELSE TF.nmTipoForma END AS nmTipoForma, "
@@ -91,7 +91,7 @@ QString TfrmImpOsSolicitadas::SqlMapa(const Filtro& f) {
            u" AND FP.flContabilizaCaixa = 1 GROUP BY 1 ORDER BY 4 DESC, 1"_s;
 }
 
-QString TfrmImpOsSolicitadas::SqlTotaisMapa(const Filtro& f) {
+QString TfrmImpOsSolicitadas::SqlTotaisMapa(const FiltroLido& f) {
     return u"SELECT COUNT(DISTINCT CASE WHEN "_s + Ativa +
            u" THEN V.idVenda END) AS qtVendasTotalAtiva, "
            u"COUNT(DISTINCT CASE WHEN "_s +
@@ -146,19 +146,18 @@ TfrmImpOsSolicitadas::TfrmImpOsSolicitadas(QWidget* parent)
     relacionamento::IniciaModelos();
     setWindowTitle(u"Venda por Agendamento"_s);
     qry = new db::Query(DM->ADOConnection1, this);
-    Painel = TfrmRelatorio::Filtro;
-    Painel->CriaRegioes(this, u"REGIÃO"_s);
-    Painel->CriaLojas(this, u"LOJAS"_s);
-    Painel->CriaUnidades(this, u"- UNIDADE NÃO INFORMADA -"_s, u"UNIDADES"_s);
-    clbFuncionario = Painel->CriaLista(this, u"FUNCIONÁRIO ZORVI"_s, u"Funcionario"_s,
+    Filtro->CriaRegioes(this, u"REGIÃO"_s);
+    Filtro->CriaLojas(this, u"LOJAS"_s);
+    Filtro->CriaUnidades(this, u"- UNIDADE NÃO INFORMADA -"_s, u"UNIDADES"_s);
+    clbFuncionario = Filtro->CriaLista(this, u"FUNCIONÁRIO ZORVI"_s, u"Funcionario"_s,
                                        u"SELECT DISTINCT idFuncionario AS id, nmFuncionario AS "
                                        u"nome FROM dbFolha.vwCarreiraAtiva "
                                        u"ORDER BY nmFuncionario, idFuncionario"_s);
     clbFuncionario->chkTodos->setText(u"Marcar / Desmarcar todos"_s);
-    clbRegional = Painel->CriaLista(
+    clbRegional = Filtro->CriaLista(
             this, u"REGIONAL ZORVI"_s, u"Regional"_s,
             u"SELECT idRegional AS id, nmRegional AS nome FROM dbCorporativo.tbgRegional ORDER BY nmRegional"_s);
-    TCampoPeriodo* datas = Painel->CriaPeriodo(
+    TCampoPeriodo* datas = Filtro->CriaPeriodo(
             this, TDefinicaoPeriodo::VendasDoDia(u"medtInicio"_s, u"medtFim"_s));
     medtInicio = datas->edtInicio;
     medtFim = datas->edtFim;
@@ -184,9 +183,9 @@ TfrmImpOsSolicitadas::TfrmImpOsSolicitadas(QWidget* parent)
     lo->addWidget(rgNivel);
     auto* g = new QGridLayout;
     g->addWidget(grupoPeriodo, 0, 0);
-    g->addWidget(Painel->Regioes, 1, 0);
-    g->addWidget(Painel->Lojas, 0, 1, 2, 1);
-    g->addWidget(Painel->Unidades, 0, 2, 2, 1);
+    g->addWidget(Filtro->Regioes, 1, 0);
+    g->addWidget(Filtro->Lojas, 0, 1, 2, 1);
+    g->addWidget(Filtro->Unidades, 0, 2, 2, 1);
     g->addWidget(clbFuncionario, 2, 0);
     g->addWidget(clbRegional, 2, 1);
     g->addWidget(outros, 2, 2);
@@ -202,10 +201,10 @@ TfrmImpOsSolicitadas::TfrmImpOsSolicitadas(QWidget* parent)
 }
 
 bool TfrmImpOsSolicitadas::LeSelecao() {
-    const std::optional<TPeriodo> periodo = Painel->LePeriodo();
+    const std::optional<TPeriodo> periodo = Filtro->LePeriodo();
     if (!periodo) return false;
-    const TSelecaoFiltro regioes = Painel->SelecaoRegioes(), lojas = Painel->SelecaoLojas(),
-                         unidades = Painel->SelecaoUnidades(),
+    const TSelecaoFiltro regioes = Filtro->SelecaoRegioes(), lojas = Filtro->SelecaoLojas(),
+                         unidades = Filtro->SelecaoUnidades(),
                          funcionarios = clbFuncionario->Selecao(),
                          regionais = clbRegional->Selecao();
     Lido = {*periodo,

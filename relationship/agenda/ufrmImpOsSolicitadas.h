@@ -25,23 +25,21 @@ public:
     enum Nivel { Tudo, SomenteAnalitico, SomenteResumo, SomenteMapa };
 
     // What the report asks for, read once from the panel.
-    struct Filtro {
+    struct FiltroLido {
         TPeriodo Periodo;
         QList<int> Regioes, Lojas, Unidades, Funcionarios, Regionais; // empty: no condition
         bool SomenteAgendamento = false;
         bool SomenteLente = true;
     };
-    static QString SqlLista(const Filtro& f);
-    static QString SqlMapa(const Filtro& f);
-    static QString SqlTotaisMapa(const Filtro& f);
+    static QString SqlLista(const FiltroLido& f);
+    static QString SqlMapa(const FiltroLido& f);
+    static QString SqlTotaisMapa(const FiltroLido& f);
     // A share of a total in percent, rounded once to the cent; none when the
     // total is zero (a selection without cancelled sales).
     static std::optional<Currency> Participacao(Currency parte, Currency total);
 
     static const report::Columns ColunasLista;
     static const report::Columns ColunasMapa;
-
-    TFiltroRelatorio* Painel; // the skeleton's panel (Filtro names the value here)
     TListaFiltro* clbFuncionario;
     TListaFiltro* clbRegional;
     QLineEdit* medtInicio; // "Vendas do Dia"
@@ -53,7 +51,7 @@ public:
     QPushButton* BitBtn1;        // "Exportar"
     db::Query* qry;
     std::shared_ptr<report::TableDataSource> Mapa;
-    Filtro Lido;
+    FiltroLido Lido;
     // The headings of the selection ("TODAS AS ..." when all or none are ticked).
     QString nmRegiao, nmLOja, nmUnidade, nmFuncionario, nmRegional;
 

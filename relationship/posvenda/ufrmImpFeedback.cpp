@@ -20,7 +20,7 @@ namespace {
 using report::ColumnKind;
 
 // The feedback of the period on the sales of the filter's stores and units.
-QString sqlFeedback(const TfrmImpFeedback::Filtro& f) {
+QString sqlFeedback(const TfrmImpFeedback::FiltroLido& f) {
     QString sql = u"SELECT F.idFeedback, F.dtRegistro, F.dsObservacao, T.dsTipoFeedback, "
                   u"V.idVenda, V.cdVenda, V.dtVenda, "
                   "P.nmPessoa, U.NomeEUsuario, L.idLoja, L.nmLoja, UN.idUnidade, UN.nmUnidade, "
@@ -62,9 +62,8 @@ TfrmImpFeedback::TfrmImpFeedback(QWidget* parent) : TfrmRelatorio(TFonteLojas::A
     setObjectName(u"frmImpFeedback"_s);
     relacionamento::IniciaModelos();
     setWindowTitle(u"Elogios e Reclamações"_s);
-    Painel = TfrmRelatorio::Filtro;
-    cmbLoja = Painel->CriaComboLoja(this, u"- SEM FILTRO POR LOJA -"_s);
-    clbUnidades = Painel->CriaUnidades(this, u"VENDAS DA LOJA"_s, u"Unidades"_s);
+    cmbLoja = Filtro->CriaComboLoja(this, u"- SEM FILTRO POR LOJA -"_s);
+    clbUnidades = Filtro->CriaUnidades(this, u"VENDAS DA LOJA"_s, u"Unidades"_s);
     clbUnidades->ItemGenericoMarcado = true;
     clbUnidades->chkTodos->setText(u"Marcar / Desmarcar todos"_s);
     TDefinicaoPeriodo periodo;
@@ -74,7 +73,7 @@ TfrmImpFeedback::TfrmImpFeedback(QWidget* parent) : TfrmRelatorio(TFonteLojas::A
     periodo.RotuloFim = u"e"_s;
     periodo.Controle = TControlePeriodo::Seletor;
     periodo.Padrao = TPadraoPeriodo::InicioMesAteHoje;
-    TCampoPeriodo* datas = Painel->CriaPeriodo(this, periodo);
+    TCampoPeriodo* datas = Filtro->CriaPeriodo(this, periodo);
     dtpInicio = datas->dtpInicio;
     dtpFim = datas->dtpFim;
     cmbTipoFeedback = new QComboBox(this);
@@ -102,11 +101,11 @@ TfrmImpFeedback::TfrmImpFeedback(QWidget* parent) : TfrmRelatorio(TFonteLojas::A
     resize(640, 460);
 }
 
-void TfrmImpFeedback::MontaLojasFeedback() { Painel->MontaLojas(); }
+void TfrmImpFeedback::MontaLojasFeedback() { Filtro->MontaLojas(); }
 
-void TfrmImpFeedback::MontaUnidadesFeedback() { Painel->MontaUnidades(); }
+void TfrmImpFeedback::MontaUnidadesFeedback() { Filtro->MontaUnidades(); }
 
-void TfrmImpFeedback::MontaRelatorioFeedback(const Filtro& filtro) {
+void TfrmImpFeedback::MontaRelatorioFeedback(const FiltroLido& filtro) {
     qryRelatorio->Close();
     qryRelatorio->Parameters.Clear();
     qryRelatorio->SQL.setText(sqlFeedback(filtro));
@@ -115,11 +114,11 @@ void TfrmImpFeedback::MontaRelatorioFeedback(const Filtro& filtro) {
 }
 
 bool TfrmImpFeedback::Prepara() {
-    const std::optional<TPeriodo> periodo = Painel->LePeriodo();
+    const std::optional<TPeriodo> periodo = Filtro->LePeriodo();
     if (!periodo) return false;
-    const TSelecaoFiltro unidades = Painel->SelecaoUnidades();
-    const Filtro filtro{*periodo, Painel->LojasDoRelatorio(), unidades.Ids,
-                        cmbTipoFeedback->currentIndex()};
+    const TSelecaoFiltro unidades = Filtro->SelecaoUnidades();
+    const FiltroLido filtro{*periodo, Filtro->LojasDoRelatorio(), unidades.Ids,
+                            cmbTipoFeedback->currentIndex()};
     MontaRelatorioFeedback(filtro);
     if (qryRelatorio->RecordCount() == 0) {
         Local->MSG_OK(u"Nenhum lançamento localizado!"_s);

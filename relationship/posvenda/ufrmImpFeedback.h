@@ -17,7 +17,7 @@ public:
     enum TipoFeedbackFiltro { Todos, Positivo, Negativo };
 
     // What the report asks for, read once from the panel.
-    struct Filtro {
+    struct FiltroLido {
         TPeriodo Periodo;
         QList<int> Lojas;    // never empty: the chosen store or the user's stores
         QList<int> Unidades; // ticked units (0: sales without a unit); empty: all
@@ -25,8 +25,6 @@ public:
     };
 
     static const report::Columns Colunas;
-
-    TFiltroRelatorio* Painel;  // the skeleton's panel (Filtro names the value here)
     QComboBox* cmbLoja;        // "- SEM FILTRO POR LOJA -" and the user's stores
     TListaFiltro* clbUnidades; // "VENDAS DA LOJA" (ticked) and the units
     QDateEdit* dtpInicio;      // "Vendas entre:"
@@ -36,7 +34,7 @@ public:
 
     void MontaLojasFeedback();
     void MontaUnidadesFeedback();
-    void MontaRelatorioFeedback(const Filtro& filtro);
+    void MontaRelatorioFeedback(const FiltroLido& filtro);
     // Reads the panel, runs the query and binds the report; false when a
     // message stopped it (nothing found included).
     bool Prepara() override;

@@ -42,8 +42,6 @@ public:
     // "Paginas": one row per row key of "Relatorio" (its last row), the pages
     // of the printed map.
     std::shared_ptr<report::TableDataSource> Paginas;
-    // The name the map's report has always had.
-    report::Report& frxReport1{frxReport};
 
     // Reads the selection, opens and binds the datasets; false (after its
     // message) when a date is invalid or "Relatorio" is empty.

@@ -321,11 +321,11 @@ TEST_F(MapaVendasTest, APagePerStoreTheWholeSelectionAndItsCharts) {
     prepara(f, 0);
     dialogs->onModal(u"report::PreviewDialog"_s, [](QDialog&) { return mrCancel; });
     f.btnGerarResumoClick();
-    EXPECT_EQ(f.frxReport1.variableValue(u"TIPO"_s).toText(), u"LOJA"_s);
-    EXPECT_EQ(f.frxReport1.variableValue(u"PERIODO"_s).toText(), u"01/07/2025 a 31/07/2025"_s);
-    EXPECT_EQ(f.frxReport1.variableValue(u"LOJAVISUALIZA"_s).toText(), u"TODAS AS LOJAS"_s);
-    EXPECT_EQ(f.frxReport1.variableValue(u"UNIDADESVISUALIZA"_s).toText(), u"TODAS AS UNIDADES"_s);
-    const report::Document& doc = f.frxReport1.prepare();
+    EXPECT_EQ(f.frxReport.variableValue(u"TIPO"_s).toText(), u"LOJA"_s);
+    EXPECT_EQ(f.frxReport.variableValue(u"PERIODO"_s).toText(), u"01/07/2025 a 31/07/2025"_s);
+    EXPECT_EQ(f.frxReport.variableValue(u"LOJAVISUALIZA"_s).toText(), u"TODAS AS LOJAS"_s);
+    EXPECT_EQ(f.frxReport.variableValue(u"UNIDADESVISUALIZA"_s).toText(), u"TODAS AS UNIDADES"_s);
+    const report::Document& doc = f.frxReport.prepare();
     ASSERT_EQ(doc.pageCount(), 4) << "a page per store, the whole selection, the charts";
     const QStringList centro = doc.pages[0].texts(), norte = doc.pages[1].texts(),
                       geral = doc.pages[2].texts();
