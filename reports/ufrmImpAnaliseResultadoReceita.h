@@ -31,7 +31,6 @@ public:
     void MontaRelatorio();
     // A block per store, the two periods side by side, with its totals.
     void MontaExcel() override;
-    void btnGerarExcelClick() { btnExcelClick(); }
 
 protected:
     void FormShow() override;

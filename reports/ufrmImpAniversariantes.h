@@ -36,7 +36,6 @@ public:
     bool Prepara() override;
     void MontaRelatorio(const std::optional<QDate>& inicioVenda,
                         const std::optional<QDate>& fimVenda);
-    void Button1Click() { btnVisualizarClick(); }
     // A block per city, its headings repeated under its name.
     void MontaExcel() override;
 };

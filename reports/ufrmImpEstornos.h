@@ -20,5 +20,4 @@ public:
     TPeriodo Periodo;
 
     bool Prepara() override;
-    void btnGerarResumoClick() { btnVisualizarClick(); }
 };

@@ -26,7 +26,6 @@ public:
 
     bool Prepara() override;
     // An empty period still shows the report, with no line.
-    void btnGerarResumoClick() { btnVisualizarClick(); }
 
 protected:
     // Only the pages of the mode chosen.

@@ -34,7 +34,6 @@ public:
             TicketComparativo, TicketProduto;
 
     bool Prepara() override;
-    void Button1Click() { btnVisualizarClick(); }
 
 protected:
     void FormShow() override;

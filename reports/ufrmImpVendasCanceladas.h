@@ -19,5 +19,4 @@ public:
     TPeriodo Periodo;
 
     bool Prepara() override;
-    void btnGerarResumoClick() { btnVisualizarClick(); }
 };

@@ -27,7 +27,6 @@ public:
     TPeriodo Periodo;
 
     bool Prepara() override;
-    void btnGerarResumoClick() { btnVisualizarClick(); }
 
 protected:
     void EscolhePaginas() override;

@@ -23,5 +23,4 @@ public:
     TPeriodo Periodo;
 
     bool Prepara() override;
-    void btnexcelClick() { btnExcelClick(); }
 };

@@ -44,7 +44,6 @@ public:
     // "Resumo" with ValorString: the class sign and the amount.
     std::shared_ptr<report::TableDataSource> Resumo;
 
-    void btnGerarResumoClick() { btnVisualizarClick(); }
     // Builds the nine datasets for the filters on the form; false (after the
     // message) when a date is not valid.
     bool MontaRelatorio();

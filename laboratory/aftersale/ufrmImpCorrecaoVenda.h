@@ -44,7 +44,6 @@ public:
 
     // Reads the panel and opens the three datasets; false after a date's message.
     bool Prepara() override;
-    void btnVerClick() { btnVisualizarClick(); }
 
 protected:
     // The report type shows the detail, the summaries or both.

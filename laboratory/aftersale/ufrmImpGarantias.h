@@ -41,5 +41,4 @@ public:
     // Reads the panel and the requests; false after a date's message or when
     // nothing was found ("Nenhum lançamento localizado!").
     bool Prepara() override;
-    void GeraExcel() { MontaExcel(); }
 };

@@ -45,7 +45,6 @@ public:
     // Reads the panel and opens the datasets the report type asks for; false
     // after a date's message.
     bool Prepara() override;
-    void btnVisualizaClick() { btnVisualizarClick(); }
 
 protected:
     // The report type shows the detail, the summaries or both.

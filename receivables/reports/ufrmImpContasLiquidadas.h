@@ -49,7 +49,6 @@ public:
     void MontaResumos();
     // Selections, dates, page boxes and the rows; false when a message stopped it.
     bool Prepara() override;
-    void Button1Click() { btnVisualizarClick(); }
 
 protected:
     void FormShow() override;

@@ -57,7 +57,6 @@ public:
     void MontaFiltros();
     void MontaRelatorio();
     void MontaResumoLoja();
-    void Button1Click() { btnVisualizarClick(); }
     void CSV1Click();
     void Excel1Click();
     // The lines of the file (header first).

@@ -28,7 +28,6 @@ public:
     void MontaRelatorio();
     // The rows for the chosen store; false when a message stopped it.
     bool Prepara() override;
-    void btnGerarResumoClick() { btnVisualizarClick(); }
 
 protected:
     void FormShow() override;

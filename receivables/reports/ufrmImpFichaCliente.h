@@ -34,7 +34,6 @@ public:
     void MontaProdutos();
     // Both datasets; false when a message stopped it.
     bool Prepara() override;
-    void btnGerarResumoClick() { btnVisualizarClick(); }
 
 protected:
     void FormShow() override;

@@ -35,8 +35,6 @@ public:
     void MontaQRY();
     // Opens QRY and binds it under the name of band 2.
     bool Prepara() override;
-    void BitBtn1Click() { btnExcelClick(); }
-    void BitBtn2Click() { btnVisualizarClick(); }
     // The workbook of the rows of QRY (after MontaQRY): a block per city with
     // its formulas, not the plain table.
     void MontaExcel() override;

@@ -43,7 +43,6 @@ public:
     bool MontaRelatorio() { return Prepara(); }
     // The agenda's own sheet: centred columns and fixed widths.
     void MontaExcel() override;
-    void GeraExcel() { MontaExcel(); }
 
 protected:
     void FormShow() override;

@@ -62,7 +62,6 @@ public:
     // The preview's: both datasets, nothing found judged on the pages the
     // level shows.
     bool Prepara() override;
-    void btnGerarResumoClick() { btnVisualizarClick(); }
     // "Exportar" lists the rows alone and finds nothing by them, whatever the
     // level: its own path, not the preview's.
     void BitBtn1Click();

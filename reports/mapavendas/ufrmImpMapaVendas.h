@@ -50,7 +50,6 @@ public:
     void MontaResumo();
     void MontaGeral();
     void MontaResumoPagamento();
-    void btnGerarResumoClick() { btnVisualizarClick(); }
     // A sheet per dataset, in the map's own layout.
     void MontaExcel() override;
 

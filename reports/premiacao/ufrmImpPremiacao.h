@@ -29,7 +29,6 @@ public:
     // Checks the filters and computes the rows; false after the message that
     // says why nothing is shown.
     bool Prepara() override;
-    void BitBtn1Click() { btnVisualizarClick(); }
 
 protected:
     void FormShow() override;

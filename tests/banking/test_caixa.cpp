@@ -220,7 +220,7 @@ TEST_F(Caixa, EveryAmountOfThePeriodFallsOnItsSideOfTheSummary) {
 
     // The layout reads every dataset it names.
     dialogs->onModal(QStringLiteral("report::PreviewDialog"), [](QDialog&) { return mrCancel; });
-    f.btnGerarResumoClick();
+    f.btnVisualizarClick();
     dialogs->verifyConsumed();
     EXPECT_GT(f.frxReport.document().pages.size(), 0u);
 }
@@ -293,7 +293,7 @@ TEST_F(Caixa, LastMonthsSaleWithAPaymentTodayComesWithAllItsLinesAndOnlyTodaysCo
     f.dtpIni->setDate(QDate(2024, 1, 1));
     f.dtpFim->setDate(QDate(2024, 1, 2));
     dialogs->answer(mrOk, QStringLiteral("Nenhum lançamento localizado!"));
-    f.btnGerarResumoClick();
+    f.btnVisualizarClick();
     dialogs->verifyConsumed();
 }
 

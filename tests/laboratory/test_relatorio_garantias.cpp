@@ -146,7 +146,7 @@ TEST_F(RelatorioGarantias, EachRequestOnceByDateWithinTheVisibleStores) {
     marcaListaGarantias(f.clbPartes, {});
     marcaListaGarantias(f.clbAvaria, {});
     ASSERT_TRUE(f.Prepara());
-    f.GeraExcel();
+    f.MontaExcel();
     const excel::Worksheet& s = f.Excel.sheet(0);
     EXPECT_EQ(s.text(1, 1), u"GARANTIAS SOLICITADAS"_s);
     EXPECT_TRUE(*s.effectiveStyle(1, 1).bold);

@@ -165,7 +165,7 @@ TEST_F(RelatoriosPosVenda, CorrectionsCountEachStateByStoreAndUserWithinTheVisib
 
     // Its preview's exports write the columns it declares.
     dialogs->onModal(u"report::PreviewDialog"_s, [](QDialog&) { return int(mrCancel); });
-    f.btnVerClick();
+    f.btnVisualizarClick();
     dialogs->verifyConsumed();
 
     // A period that is no date stops it.
@@ -309,7 +309,7 @@ TEST_F(RelatoriosPosVenda, OccurrencesAreListedAndCountedWithinTheVisibleStores)
                             : QStringList{});
         // The preview's exports write the columns the report declares.
         dialogs->onModal(u"report::PreviewDialog"_s, [](QDialog&) { return int(mrCancel); });
-        f.btnVisualizaClick();
+        f.btnVisualizarClick();
         dialogs->verifyConsumed();
     }
 }

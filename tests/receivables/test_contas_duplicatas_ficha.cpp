@@ -135,7 +135,7 @@ TEST_F(FichaCliente, ClosingTotalsAndProducts) {
     f.idPessoa = c1;
     // The preview's exports are checked as it opens: the customer heads every instalment.
     dialogs->onModal(QStringLiteral("report::PreviewDialog"), [](QDialog&) { return mrOk; });
-    f.btnGerarResumoClick();
+    f.btnVisualizarClick();
     const report::Document& doc = f.frxReport.document();
     QStringList atrasado, aVencer;
     for (const auto& page : doc.pages)

@@ -185,7 +185,7 @@ TEST_F(ContasLiquidadas, PagesFollowTheBoxesAndOneIsRequired) {
          {f.chkDetalhes, f.chkResumoGeral, f.chkVendedor, f.chkFormaPagamento, f.chkCompetencia})
         c->setChecked(false);
     dialogs->answer(mrOk, QStringLiteral("Selececione ao menos uma opção!"));
-    f.Button1Click();
+    f.btnVisualizarClick();
     EXPECT_TRUE(f.chkDetalhes->isChecked());
     EXPECT_FALSE(f.Relatorio) << "nothing ran";
 
@@ -198,7 +198,7 @@ TEST_F(ContasLiquidadas, PagesFollowTheBoxesAndOneIsRequired) {
         EXPECT_FALSE(doc.pages.empty());
         return mrOk;
     });
-    f.Button1Click();
+    f.btnVisualizarClick();
     EXPECT_EQ(visiveis, (QList<bool>{false, false, false, true, true, false}));
     EXPECT_EQ(f.frxReport.variableValue(QStringLiteral("PeriodoF")).toText(),
               QStringLiteral("PERÍODO DE: 25/03/2026 A 25/03/2026"));

@@ -190,7 +190,7 @@ TEST_F(ContasReceber, ThePreviewsExportsKeepTheCustomerAndEveryColumn) {
     f.show();
     dialogs->onModal(QStringLiteral("report::PreviewDialog"),
                      [](QDialog&) { return static_cast<int>(mrOk); });
-    f.Button1Click();
+    f.btnVisualizarClick();
     EXPECT_EQ(report::headingsOf(f.frxReport.columns(QStringLiteral("Relatorio"))).first(),
               QStringLiteral("Cliente"));
     ConfereExportacao(f.frxReport, QStringLiteral("Relatorio"),

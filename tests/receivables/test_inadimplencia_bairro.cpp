@@ -33,7 +33,7 @@ protected:
             aberto = p;
             return true;
         });
-        f.BitBtn1Click();
+        f.btnExcelClick();
         excel::setFileOpener({});
         EXPECT_FALSE(aberto.isEmpty());
         return aberto.isEmpty() ? excel::Workbook() : excel::readWorkbook(aberto);
@@ -106,7 +106,7 @@ TEST_F(InadimplenciaBairro, ReportTotalsEachCity) {
     f.show();
     // The preview's exports are checked as it opens (every declared column, band 2 by its name).
     dialogs->onModal(QStringLiteral("report::PreviewDialog"), [](QDialog&) { return mrOk; });
-    f.BitBtn2Click();
+    f.btnVisualizarClick();
     EXPECT_EQ(report::headingsOf(f.frxReport.columns(QStringLiteral("Relatorio"))).value(10),
               QStringLiteral("INADIMPLENTE"));
     const report::Document& doc = f.frxReport.document();

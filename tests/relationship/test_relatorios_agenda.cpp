@@ -109,7 +109,7 @@ TEST_F(RelatoriosAgenda, BookingsOfThePeriodsServiceDays) {
     TFiltroRelatorio::Carrega(f.frxReport, u"Agendamentos.fr3"_s,
                               {{u"PERIODO"_s, f.Lido.Periodo.Texto()}});
     EXPECT_TRUE(f.frxReport.prepare().pages[0].texts().join(u" "_s).contains(u"SEM VENDA"_s));
-    f.GeraExcel();
+    f.MontaExcel();
     const excel::Worksheet& p = f.Excel.sheet(0);
     EXPECT_EQ(p.name(), u"AGENDAMENTOS"_s);
     EXPECT_EQ(p.text(1, 1), u"Relatório de Agendamentos"_s);

@@ -164,7 +164,7 @@ TEST_F(AnaliseReceitaTest, WorkbookBlocksPerStoreWithSumFormulas) {
         aberto = p;
         return true;
     });
-    f.btnGerarExcelClick();
+    f.btnExcelClick();
     excel::setFileOpener({});
     EXPECT_FALSE(aberto.isEmpty());
     const excel::Worksheet& s = f.Excel.sheet(0);

@@ -182,7 +182,7 @@ TEST_F(AniversariantesTest, PreviewVariablesAndTheSheetGroupedByCity) {
     EXPECT_EQ(f.edtFimNas->text(), u"15/07/2025"_s);
     roda(f, u"01/01/2025"_s, u"31/12/2025"_s);
     dialogs->onModal(u"report::PreviewDialog"_s, [](QDialog&) { return mrCancel; });
-    f.Button1Click();
+    f.btnVisualizarClick();
     EXPECT_EQ(f.frxReport.variableValue(u"Cidades"_s).toText(), u"Cidades: TODAS AS CIDADES"_s);
     EXPECT_EQ(f.frxReport.variableValue(u"Bairros"_s).toText(), u"Bairros: TODOS OS BAIRROS"_s);
     EXPECT_EQ(f.frxReport.variableValue(u"Periodo"_s).toText(),

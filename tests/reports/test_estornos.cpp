@@ -101,7 +101,7 @@ TEST_F(EstornosTest, EveryStoreIsListedAndThePreviewNamesTheFilters) {
     f.Filtro->Periodo->dtpInicio->setDate(QDate(2025, 2, 1));
     f.Filtro->Periodo->dtpFim->setDate(QDate(2025, 2, 28));
     dialogs->onModal(u"report::PreviewDialog"_s, [](QDialog&) { return mrCancel; });
-    f.btnGerarResumoClick();
+    f.btnVisualizarClick();
     EXPECT_EQ(f.frxReport.variableValue(u"Periodo"_s).toText(),
               u"Período De 01/02/2025 a 28/02/2025"_s);
     EXPECT_EQ(f.frxReport.variableValue(u"RegiaoFiltro"_s).toText(),

@@ -294,7 +294,7 @@ TEST_F(MapaVendasTest, NothingInThePeriodSaysSoAndShowsNothing) {
     f.dtpIni->setDate(QDate(2025, 8, 1));
     f.dtpFim->setDate(QDate(2025, 8, 31));
     dialogs->answer(mrOk, u"Nenhum lançamento localizado!"_s);
-    f.btnGerarResumoClick();
+    f.btnVisualizarClick();
     EXPECT_TRUE(dialogs->modalsShown.empty());
 }
 
@@ -320,7 +320,7 @@ TEST_F(MapaVendasTest, APagePerStoreTheWholeSelectionAndItsCharts) {
     TfrmImpMapaVendas f;
     prepara(f, 0);
     dialogs->onModal(u"report::PreviewDialog"_s, [](QDialog&) { return mrCancel; });
-    f.btnGerarResumoClick();
+    f.btnVisualizarClick();
     EXPECT_EQ(f.frxReport.variableValue(u"TIPO"_s).toText(), u"LOJA"_s);
     EXPECT_EQ(f.frxReport.variableValue(u"PERIODO"_s).toText(), u"01/07/2025 a 31/07/2025"_s);
     EXPECT_EQ(f.frxReport.variableValue(u"LOJAVISUALIZA"_s).toText(), u"TODAS AS LOJAS"_s);

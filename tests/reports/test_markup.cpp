@@ -93,7 +93,7 @@ TEST_F(MarkUpTest, SummariesAndTheModes) {
               (QStringList{u"ARM1 - ARMACAO UM|340.00|150.00|2.27"_s,
                            u"LEN1 - LENTE UM|400.00|0.00|400.00"_s}));
     dialogs->onModal(u"report::PreviewDialog"_s, [](QDialog&) { return mrCancel; });
-    f.btnGerarResumoClick();
+    f.btnVisualizarClick();
     EXPECT_EQ(f.frxReport.variableValue(u"Competencia"_s).toText(),
               u"Período: 01/07/2025  a  31/07/2025"_s);
     ConfereExportacao(f.frxReport, u"Vendas"_s,
@@ -102,19 +102,19 @@ TEST_F(MarkUpTest, SummariesAndTheModes) {
                        u"10,00"_s, u"90,00"_s, u"50,00"_s, u"1,80"_s, u"2,00"_s});
     f.cbbTipo->setCurrentIndex(TfrmImpMakeUp::SomenteResumos);
     dialogs->onModal(u"report::PreviewDialog"_s, [](QDialog&) { return mrCancel; });
-    f.btnGerarResumoClick();
+    f.btnVisualizarClick();
     EXPECT_EQ(f.Vendas->rowCount(), 0) << "the lines are not read";
     EXPECT_FALSE(f.frxReport.pageVisible(0));
     EXPECT_TRUE(f.frxReport.pageVisible(1));
     f.cbbTipo->setCurrentIndex(TfrmImpMakeUp::SomenteAnalitico);
     dialogs->onModal(u"report::PreviewDialog"_s, [](QDialog&) { return mrCancel; });
-    f.btnGerarResumoClick();
+    f.btnVisualizarClick();
     EXPECT_EQ(f.Lojas->rowCount(), 0);
     EXPECT_FALSE(f.frxReport.pageVisible(1));
     f.edtInicio->setText(u"01/01/2020"_s);
     f.edtFinal->setText(u"31/01/2020"_s);
     dialogs->onModal(u"report::PreviewDialog"_s, [](QDialog&) { return mrCancel; });
-    f.btnGerarResumoClick();
+    f.btnVisualizarClick();
     EXPECT_EQ(f.Vendas->rowCount(), 0) << "an empty period still shows the report";
     f.edtInicio->setText(u"  /  /    "_s);
     dialogs->answer(mrOk, u"Verifique a Data Inicial Informada!"_s);

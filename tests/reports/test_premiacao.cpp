@@ -353,7 +353,7 @@ TEST_F(Premiacao, TheFormPrintsTheFunctionOrTheEmployeePages) {
         if (!c.funcionario.isEmpty())
             f.cbbFuncionario->setCurrentIndex(f.cbbFuncionario->findText(c.funcionario));
         dialogs->onModal(u"report::PreviewDialog"_s, [](QDialog&) { return mrCancel; });
-        f.BitBtn1Click();
+        f.btnVisualizarClick();
         ASSERT_FALSE(f.Linhas.isEmpty()) << c.nome;
         EXPECT_EQ(f.Linhas.first().NomeEUsuario, c.credito) << c.nome;
         EXPECT_EQ(f.frxReport.pageVisible(0), c.paginasFuncionario) << c.nome;

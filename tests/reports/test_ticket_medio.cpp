@@ -151,7 +151,7 @@ TEST_F(TicketMedioTest, DefaultsChecksAndPreview) {
     f.medtFim->setText(u"08/2025"_s);
     marca(f.Filtro->Lojas, u"NORTE"_s);
     dialogs->onModal(u"report::PreviewDialog"_s, [](QDialog&) { return mrCancel; });
-    f.Button1Click();
+    f.btnVisualizarClick();
     EXPECT_EQ(f.frxReport.variableValue(u"PERIODO"_s).toText(), u"JULHO 2025"_s);
     EXPECT_EQ(f.frxReport.variableValue(u"LOJAVISUALIZA"_s).toText(), u"NORTE"_s);
     EXPECT_EQ(f.frxReport.variableValue(u"UNIDADESVISUALIZA"_s).toText(),

@@ -81,7 +81,7 @@ TEST_F(DivergentesTest, OnlyTheSummaryAndTheFilterCaptions) {
     f.Filtro->Lojas->chkTodos->click();
     f.chkResumo->setChecked(true);
     dialogs->onModal(u"report::PreviewDialog"_s, [](QDialog&) { return mrCancel; });
-    f.btnGerarResumoClick();
+    f.btnVisualizarClick();
     EXPECT_FALSE(f.frxReport.pageVisible(0)) << "the list's page is left out";
     EXPECT_EQ(f.frxReport.variableValue(u"LojaFiltro"_s).toText(), u"Loja: SEM FILTRO POR LOJA"_s);
     EXPECT_EQ(f.frxReport.variableValue(u"UnidadeFiltro"_s).toText(),
@@ -90,7 +90,7 @@ TEST_F(DivergentesTest, OnlyTheSummaryAndTheFilterCaptions) {
               u"Período De 01/07/2025 a 31/07/2025"_s);
     f.chkResumo->setChecked(false);
     dialogs->onModal(u"report::PreviewDialog"_s, [](QDialog&) { return mrCancel; });
-    f.btnGerarResumoClick();
+    f.btnVisualizarClick();
     EXPECT_TRUE(f.frxReport.pageVisible(0));
     ConfereExportacao(
             f.frxReport, u"Lista"_s,

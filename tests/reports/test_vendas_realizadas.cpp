@@ -170,7 +170,7 @@ TEST_F(RelatoriosTest, CancelledSalesByStoreComboAndUnits) {
     f.Filtro->Unidades->MarcaTodos(false);
     ASSERT_TRUE(f.Prepara());
     dialogs->onModal(u"report::PreviewDialog"_s, [](QDialog&) { return mrCancel; });
-    f.btnGerarResumoClick();
+    f.btnVisualizarClick();
     EXPECT_EQ(f.frxReport.variableValue(u"PERIODO"_s).toText(), u"01/07/2025 a 31/07/2025"_s);
     EXPECT_EQ(f.frxReport.variableValue(u"LOJAVISUALIZA"_s).toText(), u"- TODAS AS LOJAS -"_s);
     ConfereExportacao(f.frxReport, u"Relatorio"_s,

@@ -106,7 +106,7 @@ TEST_F(VendasZorviTest, TheWorkbookAndTheMessages) {
         aberto = p;
         return true;
     });
-    f.btnexcelClick();
+    f.btnExcelClick();
     excel::setFileOpener({});
     EXPECT_FALSE(aberto.isEmpty());
     const excel::Worksheet& s = f.Excel.sheet(0);
