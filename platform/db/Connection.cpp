@@ -1333,6 +1333,7 @@ void Connection::failOnError(const DbError& e) {
 
 ResultSet Connection::execute(const QString& sql, const Params& params) {
     requireOpen();
+    if (m_observer) m_observer(sql);
     try {
         if (m_pending.isEmpty()) return m_backend->run(sql, params);
         // The savepoints (and releases) owed so far go ahead of this statement.

@@ -94,6 +94,12 @@ public:
 
     QSqlDatabase& database() { return m_db; }
 
+    // Sees the text of every statement the program sends, before it is sent
+    // (tests and benchmarks count how often a screen runs each one). Empty
+    // function: nobody watches.
+    using StatementObserver = std::function<void(const QString& sql)>;
+    void setStatementObserver(StatementObserver observer) { m_observer = std::move(observer); }
+
 signals:
     void connectionLost();
 
@@ -119,6 +125,7 @@ private:
     std::vector<int> m_savepointOf;
     int m_allOrNothing = 0;
     bool m_doomed = false;
+    StatementObserver m_observer;
 };
 
 // Rolls back whatever was not committed when it goes out of scope, so an early
