@@ -225,6 +225,16 @@ int DesfazVenda(db::Connection& conn, int idUsuario, int idVenda) {
     return desfaz(conn, idUsuario, 0, idVenda);
 }
 
+int PassaSaidaDaVendaANota(db::Connection& conn, int idUsuario, int idNFe) {
+    db::TransactionGuard tx(conn);
+    db::StoredProc sp(&conn, u"SPDestMovimentoVendaNFe"_s);
+    sp.ParamByName(u"@idNFe"_s).Value = chave(idNFe);
+    sp.ParamByName(pIdUsuario).Value = chave(idUsuario);
+    sp.ExecProc();
+    tx.Commit();
+    return static_cast<int>(sp.Quantidade());
+}
+
 void ConfirmaEntradaNota(db::Connection& conn, int idUsuario, qint64 idMovimento, int idNota,
                          int idLoja, const QList<Entrada>& entradas) {
     db::TransactionGuard tx(conn);

@@ -57,12 +57,33 @@ const QString sqlInsereMovimento =
         "VALUES (%1, :ds, :vl, :cfop, :tipo, :nota, :venda, :nfe, :usuario, :loja) "
         "RETURNING idMovimento"_s;
 
+constexpr int TipoVenda = 3;
+constexpr int TipoSaidaNFe = 11;
+
+const QString sqlNotaQueLevouAVenda =
+        u"SELECT MIN(NF.cdNFE), COUNT(*) FROM tbgVenda V "
+        "INNER JOIN fisNotaFiscalEletronica NF ON NF.idNFe = V.idNFe "
+        "INNER JOIN estMovimento M ON M.idNFe = NF.idNFe WHERE V.idVenda = :v"_s;
+
+// A sale's units leave once: once its NF-e has a movement, that movement is
+// the sale's exit, and no sale movement is written for it again.
+void recusaSaidaJaDaNota(ProcContext& c, const QVariant& venda) {
+    const db::ResultSet r = c.exec(sqlNotaQueLevouAVenda, {{u"v"_s, venda}});
+    if (r.rowCount() == 0 || r.cell(0, 1).toLongLong() == 0) return;
+    throw db::DbError(
+            db::ErrorKind::Constraint,
+            u"Os produtos desta venda já saíram do estoque pela NF-e %1: cancele a NF-e "
+            u"antes de movimentar a venda de novo."_s.arg(r.cell(0, 0).toString().trimmed()));
+}
+
 // Writes a movement header; @idMovimento and @Retorno return its key. A
 // movement without a date takes the server's clock. The header moves no
 // stock: each line written into it is checked against the operation of the
 // movement's type (see aplicaLinha), naming its product, so checking here as
 // well would only hide that more precise refusal.
 void SPIestMovimento6(ProcContext& c) {
+    if (c.in(idTipoMovimento).toInt() == TipoVenda && !chave(c.in(idVenda)).isNull())
+        recusaSaidaJaDaNota(c, chave(c.in(idVenda)));
     const QVariant data = dataMovimento(c.in(dtMovimento));
     const QString dataSql = data.isNull() ? c.dialect().now() : u":dt"_s;
     const db::ResultSet r =
@@ -172,6 +193,47 @@ void SPDestMovimento(ProcContext& c) {
     c.setRetorno(static_cast<qint64>(ids.size()));
 }
 
+const QString sqlVendasDaNota =
+        u"SELECT V.idVenda FROM tbgVenda V INNER JOIN fisNotaFiscalEletronica NF "
+        "ON NF.idNFe = V.idNFe INNER JOIN tbgLoja L ON L.idLoja = V.idLoja "
+        "AND L.idPessoaJuridica = NF.idEmitente WHERE V.idNFe = :n ORDER BY V.idVenda"_s;
+const QString sqlMovimentosDaVenda =
+        u"SELECT idMovimento FROM estMovimento WHERE idVenda = :v AND idTipoMovimento = :t "
+        "ORDER BY idMovimento"_s;
+const QString sqlSoltaLinhasDaVenda =
+        u"UPDATE tbgVendaProduto SET idMovimentoProduto = NULL WHERE idVenda = :v"_s;
+
+// The NF-e of a sale (@idNFe) takes over the sale's exit: the sale lines of
+// the note's emitting shop are untied and their sale movement undone (its
+// units back in the shop), so the note's own movement, written next in the
+// same transaction, takes them once. Run inside the note's flow, by a user
+// (@idUsuario) holding the operation of the note's movement (the NF-e
+// screen's or the sale's NF-e). @Retorno: the sale movements undone.
+void SPDestMovimentoVendaNFe(ProcContext& c) {
+    const QVariant nota = chave(c.in(idNFe));
+    const db::ResultSet vendas = c.exec(sqlVendasDaNota, {{u"n"_s, nota}});
+    qint64 desfeitos = 0;
+    for (int v = 0; v < vendas.rowCount(); ++v) {
+        const QVariant venda = vendas.cell(v, 0);
+        const db::ResultSet movimentos = c.exec(sqlMovimentosDaVenda + c.dialect().forUpdate(),
+                                                {{u"v"_s, venda}, {u"t"_s, TipoVenda}});
+        if (movimentos.rowCount() == 0) continue;
+        estoque::exigeOperacaoDoMovimento(
+                c, chave(c.in(idUsuario)), TipoSaidaNFe,
+                u"passar à NF-e a saída da venda %1"_s.arg(venda.toLongLong()), {}, {}, true);
+        QList<qint64> ids;
+        for (int i = 0; i < movimentos.rowCount(); ++i) ids << movimentos.cell(i, 0).toLongLong();
+        c.exec(sqlSoltaLinhasDaVenda, {{u"v"_s, venda}});
+        const db::ResultSet linhas = c.exec(sqlLinhasDosMovimentos + db::Dialect::inList(ids));
+        QList<qint64> idsLinhas;
+        for (int i = 0; i < linhas.rowCount(); ++i) idsLinhas << linhas.cell(i, 0).toLongLong();
+        estoque::desfazLinhas(c, idsLinhas);
+        c.exec(sqlExcluiMovimentos + db::Dialect::inList(ids));
+        desfeitos += ids.size();
+    }
+    c.setRetorno(desfeitos);
+}
+
 } // namespace
 
 void registerEstMovimento() {
@@ -184,6 +246,8 @@ void registerEstMovimento() {
                            cdProdutoFornecedor, idFornecedor, idProdutoFornecedor, idUsuario},
                           SPIestMovimentoProduto);
     db::ProcRegistry::add(u"SPDestMovimento"_s, {idNota, idVenda, idUsuario}, SPDestMovimento);
+    db::ProcRegistry::add(u"SPDestMovimentoVendaNFe"_s, {idNFe, idUsuario},
+                          SPDestMovimentoVendaNFe);
 }
 
 } // namespace database

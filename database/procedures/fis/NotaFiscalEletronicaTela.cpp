@@ -127,10 +127,12 @@ qint64 removeMovimentos(ProcContext& c, qint64 idNFe) {
     const db::ResultSet movimentos =
             c.exec(sqlMovimentosDaNota + c.dialect().forUpdate(), {{u"n"_s, idNFe}});
     QList<qint64> ids;
+    const bool notaDeVenda = estoque::NotaDeVenda(c, idNFe);
     for (int i = 0; i < movimentos.rowCount(); ++i) {
         estoque::exigeOperacaoDoMovimento(
                 c, chaveOuNula(c, pIdUsuario), movimentos.cell(i, 1).toInt(),
-                u"desfazer o movimento %1"_s.arg(movimentos.cell(i, 0).toLongLong()));
+                u"desfazer o movimento %1"_s.arg(movimentos.cell(i, 0).toLongLong()), {}, {},
+                notaDeVenda);
         ids << movimentos.cell(i, 0).toLongLong();
     }
     if (ids.isEmpty()) return 0;
