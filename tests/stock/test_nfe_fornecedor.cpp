@@ -61,7 +61,11 @@ TEST(AssinaturaNFe, TheSignedNoteIsReadWithItsProtocolAndTheChainAsConfigured) {
     const VerificacaoNFe comAutorizadores =
             VerificaNFe(estranho, RaizConfiavelTeste(), RaizAutorizadorTeste());
     EXPECT_FALSE(comAutorizadores.valida);
-    EXPECT_TRUE(comAutorizadores.motivo.contains(QStringLiteral("autoridade confiável")))
+    // The refusal names the authoriser's certificate, not the emitter's.
+    EXPECT_TRUE(comAutorizadores.motivo.contains(
+            QStringLiteral("o certificado do autorizador não é de uma autoridade confiável")))
+            << comAutorizadores.motivo.toStdString();
+    EXPECT_FALSE(comAutorizadores.motivo.contains(QStringLiteral("emitente")))
             << comAutorizadores.motivo.toStdString();
     NFeTeste protocoloAssinado = boa;
     protocoloAssinado.autorizador = AutorizadorTeste::Autorizador;
