@@ -72,6 +72,7 @@ qint64 gravaLinha(db::Connection& conn, int idUsuario, qint64 idMovimento, const
         sp.ParamByName(u"@cdProdutoFornecedor"_s).Value =
                 codigo.isEmpty() ? QVariant() : QVariant(codigo.left(150));
         sp.ParamByName(u"@idFornecedor"_s).Value = chave(l.idFornecedor);
+        sp.ParamByName(u"@vlTotal"_s).Value = l.valorTotal ? l.valorTotal->toVariant() : QVariant();
         sp.ParamByName(pIdUsuario).Value = chave(idUsuario);
         sp.ExecProc();
         id = sp.Chave();

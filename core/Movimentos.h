@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace movimentos {
 
@@ -40,6 +41,9 @@ struct Linha {
     QString descricao = {};
     QString cdProdutoFornecedor = {};
     int idFornecedor = 0;
+    // The line's total as its document states it (a supplier note's item
+    // vProd); none: quantity × unit value to the cent.
+    std::optional<Currency> valorTotal = std::nullopt;
 };
 
 // A movement header with its lines. Keys of 0 are none; an invalid date

@@ -28,6 +28,7 @@ const QString vlProduto = u"@vlProduto"_s;
 const QString cdProdutoFornecedor = u"@cdProdutoFornecedor"_s;
 const QString idFornecedor = u"@idFornecedor"_s;
 const QString idProdutoFornecedor = u"@idProdutoFornecedor"_s;
+const QString vlTotal = u"@vlTotal"_s;
 
 // A key parameter: null for nothing, 0 or less.
 QVariant chave(const QVariant& v) {
@@ -111,7 +112,7 @@ const QString sqlInsereProdutoFornecedor =
 const QString sqlInsereMovimentoProduto =
         u"INSERT INTO estMovimentoProduto (idMovimento, idProduto, qtProduto, vlProduto, "
         "cdProdutoFornecedor, idFornecedor, idProdutoFornecedor, idProdutoLoja, qtEstoque, "
-        "cdOperacaoNegativo) VALUES (:m, :p, :q, :vl, :cd, :f, :pf, :pl, :qe, :op) "
+        "cdOperacaoNegativo, vlTotal) VALUES (:m, :p, :q, :vl, :cd, :f, :pf, :pl, :qe, :op, :tot) "
         "RETURNING idMovimentoProduto"_s;
 
 // Writes one product line and brings it into the shop's stock as the
@@ -119,7 +120,8 @@ const QString sqlInsereMovimentoProduto =
 // for that movement and the writer (@idUsuario, else the movement's user)
 // holds its operation, which the line then keeps. With a supplier and its
 // product code, the line is tied to that supplier's code for the product
-// (created on first use), returned in @idProdutoFornecedor.
+// (created on first use), returned in @idProdutoFornecedor. @vlTotal keeps
+// the line's total as its document states it (a supplier note's item total).
 void SPIestMovimentoProduto(ProcContext& c) {
     const QVariant fornecedor = chave(c.in(idFornecedor));
     const QString codigo = c.inText(cdProdutoFornecedor).trimmed();
@@ -133,17 +135,22 @@ void SPIestMovimentoProduto(ProcContext& c) {
     const qint64 qt = c.inInt(qtProduto);
     const estoque::EfeitoLinha efeito =
             estoque::aplicaLinha(c, c.in(idMovimento), c.in(idProduto), qt, chave(c.in(idUsuario)));
-    const db::ResultSet r = c.exec(sqlInsereMovimentoProduto,
-                                   {{u"m"_s, c.in(idMovimento)},
-                                    {u"p"_s, c.in(idProduto)},
-                                    {u"q"_s, qt},
-                                    {u"vl"_s, c.in(vlProduto)},
-                                    {u"cd"_s, codigo.isEmpty() ? QVariant() : QVariant(codigo)},
-                                    {u"f"_s, fornecedor},
-                                    {u"pf"_s, vinculo},
-                                    {u"pl"_s, efeito.idProdutoLoja},
-                                    {u"qe"_s, efeito.qtEstoque},
-                                    {u"op"_s, efeito.cdOperacaoNegativo}});
+    const db::ResultSet r =
+            c.exec(sqlInsereMovimentoProduto,
+                   {{u"m"_s, c.in(idMovimento)},
+                    {u"p"_s, c.in(idProduto)},
+                    {u"q"_s, qt},
+                    {u"vl"_s, c.in(vlProduto)},
+                    {u"cd"_s, codigo.isEmpty() ? QVariant() : QVariant(codigo)},
+                    {u"f"_s, fornecedor},
+                    {u"pf"_s, vinculo},
+                    {u"pl"_s, efeito.idProdutoLoja},
+                    {u"qe"_s, efeito.qtEstoque},
+                    {u"op"_s, efeito.cdOperacaoNegativo},
+                    {u"tot"_s,
+                     c.isNull(vlTotal)
+                             ? QVariant()
+                             : Currency::fromVariant(c.in(vlTotal)).roundedToCents().toVariant()}});
     const qint64 id = r.cell(0, 0).toLongLong();
     c.out(idMovimentoProduto, id);
     c.out(idProdutoFornecedor, vinculo);
@@ -243,7 +250,8 @@ void registerEstMovimento() {
                           SPIestMovimento6);
     db::ProcRegistry::add(u"SPIestMovimentoProduto"_s,
                           {idMovimentoProduto, idMovimento, idProduto, qtProduto, vlProduto,
-                           cdProdutoFornecedor, idFornecedor, idProdutoFornecedor, idUsuario},
+                           cdProdutoFornecedor, idFornecedor, idProdutoFornecedor, idUsuario,
+                           vlTotal},
                           SPIestMovimentoProduto);
     db::ProcRegistry::add(u"SPDestMovimento"_s, {idNota, idVenda, idUsuario}, SPDestMovimento);
     db::ProcRegistry::add(u"SPDestMovimentoVendaNFe"_s, {idNFe, idUsuario},

@@ -546,9 +546,9 @@ AssinaturaVerificada verifica(const QByteArray& xml, const QString& confianca,
                         .arg(cnpjCertificado));
     const bool comCadeia = !confianca.trimmed().isEmpty();
     if (comCadeia) {
-        if (const QString motivo = cadeiaRecusada(confianca.trimmed(), assinante.certificado.get(),
-                                                  assinante.intermediarios.get(), quando,
-                                                  Signatario::Emitente);
+        if (const QString motivo =
+                    cadeiaRecusada(confianca.trimmed(), assinante.certificado.get(),
+                                   assinante.intermediarios.get(), quando, Signatario::Emitente);
             !motivo.isEmpty())
             return recusa(QStringLiteral("A assinatura da NF-e não pôde ser autenticada: ") +
                           motivo + QLatin1Char('.'));
