@@ -92,13 +92,6 @@ public:
         return paraEscala(static_cast<__int128>(quantidade.raw()) * m_raw, 100,
                           Currency::Scale * Escala);
     }
-    // Quantity × this unit value to Currency's four decimals: what a total a
-    // document made its own way (rounded otherwise, truncated) is measured
-    // against.
-    Currency produto(Currency quantidade) const {
-        return paraEscala(static_cast<__int128>(quantidade.raw()) * m_raw, Currency::Scale,
-                          Currency::Scale * Escala);
-    }
     // To Currency's four decimals, halves away from zero.
     Currency paraCurrency() const { return paraEscala(m_raw, Currency::Scale, Escala); }
     double toDouble() const { return static_cast<double>(m_raw) / static_cast<double>(Escala); }

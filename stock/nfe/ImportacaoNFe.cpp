@@ -350,7 +350,10 @@ QString RecusaConfirmacao(const NFeXml& nota, const QList<Linha>& linhas) {
     // authority's tolerance of quantity × unit value.
     for (const Linha& l : linhas) {
         if (!l.comoNaNota()) continue;
-        const Currency produto = l.valorUnitario.produto(l.quantidade);
+        // quantity × unit value to four decimals: a hundred times the line
+        // total made to the cent, brought back.
+        const Currency produto = Currency::fromRaw(
+                l.valorUnitario.totalLinha(l.quantidade * static_cast<int64_t>(100)).raw() / 100);
         const Currency diferenca =
                 l.vProdNota > produto ? l.vProdNota - produto : produto - l.vProdNota;
         if (diferenca > ToleranciaTotalItem)
