@@ -391,8 +391,10 @@ TEST_F(PrimeiroDia, ACashPaymentReachesTheCashReportAndTheMapAgreesWithTheDashbo
     db::StoredProc competencia(&conn(), u"prGeraCompetenciaMetaFilial"_s);
     competencia.ParamByName(u"@cdCompetencia"_s).Value = u"06/2026"_s;
     competencia.ExecProc();
+    // The store's goals, when the new month did not bring them.
     exec(u"INSERT INTO comMetaCompetenciaLoja (idCompetencia, idLoja, vlMetaStandart, "
-         u"vlMetaPremium, vlMetaMaster) VALUES (:c, :l, 1000, 1500, 2000)"_s,
+         u"vlMetaPremium, vlMetaMaster) SELECT :c, :l, 1000, 1500, 2000 WHERE NOT EXISTS "
+         u"(SELECT 1 FROM comMetaCompetenciaLoja WHERE idCompetencia = :c AND idLoja = :l)"_s,
          {{u"c"_s, competencia.Chave()}, {u"l"_s, Local->idLoja}});
     TfrmdashBoardMeta painel;
     painel.show();
