@@ -457,4 +457,19 @@ void desfazLinhas(db::ProcContext& c, const QList<qint64>& ids) {
     for (const auto& [idProdutoLoja, delta] : efeitos) somaNaLinha(c, idProdutoLoja, -delta);
 }
 
+namespace {
+const QString sqlLinhasDosMovimentos =
+        u"SELECT idMovimentoProduto FROM estMovimentoProduto WHERE idMovimento IN "_s;
+const QString sqlExcluiMovimentos = u"DELETE FROM estMovimento WHERE idMovimento IN "_s;
+} // namespace
+
+void desfazMovimentos(db::ProcContext& c, const QList<qint64>& idsMovimento) {
+    if (idsMovimento.isEmpty()) return;
+    const db::ResultSet linhas = c.exec(sqlLinhasDosMovimentos + db::Dialect::inList(idsMovimento));
+    QList<qint64> idsLinhas;
+    for (int i = 0; i < linhas.rowCount(); ++i) idsLinhas << linhas.cell(i, 0).toLongLong();
+    desfazLinhas(c, idsLinhas);
+    c.exec(sqlExcluiMovimentos + db::Dialect::inList(idsMovimento));
+}
+
 } // namespace database::estoque

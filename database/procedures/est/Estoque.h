@@ -145,5 +145,8 @@ void travaEmOrdemPorCodigo(db::Connection& conn, const QVariant& idLoja,
 // units a line brought in never leaves the stock below zero: refused, naming
 // the product.
 void desfazLinhas(db::ProcContext& c, const QList<qint64>& idsMovimentoProduto);
+// Undoes the lines of the given movements (as desfazLinhas) and deletes the
+// movements; the caller has locked them and checked who undoes them.
+void desfazMovimentos(db::ProcContext& c, const QList<qint64>& idsMovimento);
 
 } // namespace database::estoque

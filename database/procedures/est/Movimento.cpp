@@ -158,9 +158,6 @@ void SPIestMovimentoProduto(ProcContext& c) {
 }
 
 const QString sqlMovimentosDe = u"SELECT idMovimento, idTipoMovimento FROM estMovimento WHERE "_s;
-const QString sqlLinhasDosMovimentos = u"SELECT idMovimentoProduto FROM estMovimentoProduto "
-                                       "WHERE idMovimento IN "_s;
-const QString sqlExcluiMovimentos = u"DELETE FROM estMovimento WHERE idMovimento IN "_s;
 
 // Removes the movements of a supplier note (@idNota) or of a sale
 // (@idVenda) with their lines, giving the shops back the stock the lines
@@ -190,13 +187,7 @@ void SPDestMovimento(ProcContext& c) {
                 u"desfazer o movimento %1"_s.arg(movimentos.cell(i, 0).toLongLong()));
         ids << movimentos.cell(i, 0).toLongLong();
     }
-    if (!ids.isEmpty()) {
-        const db::ResultSet linhas = c.exec(sqlLinhasDosMovimentos + db::Dialect::inList(ids));
-        QList<qint64> idsLinhas;
-        for (int i = 0; i < linhas.rowCount(); ++i) idsLinhas << linhas.cell(i, 0).toLongLong();
-        estoque::desfazLinhas(c, idsLinhas);
-        c.exec(sqlExcluiMovimentos + db::Dialect::inList(ids));
-    }
+    estoque::desfazMovimentos(c, ids);
     c.setRetorno(static_cast<qint64>(ids.size()));
 }
 
@@ -231,11 +222,7 @@ void SPDestMovimentoVendaNFe(ProcContext& c) {
         QList<qint64> ids;
         for (int i = 0; i < movimentos.rowCount(); ++i) ids << movimentos.cell(i, 0).toLongLong();
         c.exec(sqlSoltaLinhasDaVenda, {{u"v"_s, venda}});
-        const db::ResultSet linhas = c.exec(sqlLinhasDosMovimentos + db::Dialect::inList(ids));
-        QList<qint64> idsLinhas;
-        for (int i = 0; i < linhas.rowCount(); ++i) idsLinhas << linhas.cell(i, 0).toLongLong();
-        estoque::desfazLinhas(c, idsLinhas);
-        c.exec(sqlExcluiMovimentos + db::Dialect::inList(ids));
+        estoque::desfazMovimentos(c, ids);
         desfeitos += ids.size();
     }
     c.setRetorno(desfeitos);
