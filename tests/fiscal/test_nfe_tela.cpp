@@ -13,6 +13,7 @@
 #include "fiscal/nfe/ufrmNotaFiscal.h"
 #include "platform/ui/NumericEdits.h"
 #include "platform/ui/RadioGroup.h"
+#include "core/Movimentos.h"
 #include "core/ufrmCad_SP.h"
 #include "sales/VendaNotaFiscal.h"
 
@@ -372,6 +373,27 @@ TEST_F(TelaNFe, AVendaComNFeSaiDoEstoqueUmaVezEOCancelamentoDevolveOQueSaiu) {
                           .toInt(),
                   0)
                 << "the sale's own exit went to the note";
+        // The sale's "Gerar Movimentos" cannot take the units a second time.
+        movimentos::Movimento deNovo;
+        deNovo.idVenda = venda;
+        deNovo.idLoja = loja;
+        deNovo.idTipo = movimentos::TipoVenda;
+        deNovo.descricao = QStringLiteral("VENDA");
+        deNovo.linhas << movimentos::Linha{
+                scalar(QStringLiteral(
+                               "SELECT idProduto FROM estProdutoLoja WHERE idProdutoLoja = :p"),
+                       {{QStringLiteral("p"), produto}})
+                        .toInt(),
+                c.vendidas, ValorUnitario::fromInt(100)};
+        QString recusa;
+        try {
+            movimentos::Grava(conn(), Local->idUsuario, deNovo);
+        } catch (const std::exception& e) {
+            recusa = QString::fromUtf8(e.what());
+        }
+        EXPECT_TRUE(recusa.contains(QStringLiteral("já saíram do estoque pela NF-e")))
+                << recusa.toStdString();
+        EXPECT_EQ(qtAtual(produto), c.estoque - c.vendidas);
 
         auto f = tela();
         seleciona(*f, id);
