@@ -72,6 +72,7 @@ qint64 gravaLinha(db::Connection& conn, int idUsuario, qint64 idMovimento, const
         sp.ParamByName(u"@cdProdutoFornecedor"_s).Value =
                 codigo.isEmpty() ? QVariant() : QVariant(codigo.left(150));
         sp.ParamByName(u"@idFornecedor"_s).Value = chave(l.idFornecedor);
+        sp.ParamByName(u"@vlTotal"_s).Value = l.valorTotal ? l.valorTotal->toVariant() : QVariant();
         sp.ParamByName(pIdUsuario).Value = chave(idUsuario);
         sp.ExecProc();
         id = sp.Chave();
@@ -223,6 +224,16 @@ int DesfazNota(db::Connection& conn, int idUsuario, int idNota) {
 
 int DesfazVenda(db::Connection& conn, int idUsuario, int idVenda) {
     return desfaz(conn, idUsuario, 0, idVenda);
+}
+
+int PassaSaidaDaVendaANota(db::Connection& conn, int idUsuario, int idNFe) {
+    db::TransactionGuard tx(conn);
+    db::StoredProc sp(&conn, u"SPDestMovimentoVendaNFe"_s);
+    sp.ParamByName(u"@idNFe"_s).Value = chave(idNFe);
+    sp.ParamByName(pIdUsuario).Value = chave(idUsuario);
+    sp.ExecProc();
+    tx.Commit();
+    return static_cast<int>(sp.Quantidade());
 }
 
 void ConfirmaEntradaNota(db::Connection& conn, int idUsuario, qint64 idMovimento, int idNota,

@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace movimentos {
 
@@ -40,6 +41,9 @@ struct Linha {
     QString descricao = {};
     QString cdProdutoFornecedor = {};
     int idFornecedor = 0;
+    // The line's total as its document states it (a supplier note's item
+    // vProd); none: quantity × unit value to the cent.
+    std::optional<Currency> valorTotal = std::nullopt;
 };
 
 // A movement header with its lines. Keys of 0 are none; an invalid date
@@ -80,6 +84,10 @@ QList<qint64> AcrescentaLinhas(db::Connection& conn, int idUsuario, qint64 idMov
 // `idUsuario` is who undoes them. Returns how many movements went.
 int DesfazNota(db::Connection& conn, int idUsuario, int idNota);
 int DesfazVenda(db::Connection& conn, int idUsuario, int idVenda);
+// The NF-e of a sale takes over the sale's exit before its own movement is
+// written: the sale's lines are untied and its sale movement undone, under
+// the note's operations, so the units leave once. Returns the movements undone.
+int PassaSaidaDaVendaANota(db::Connection& conn, int idUsuario, int idNFe);
 
 // A product of a supplier note and the units of it that enter the shop.
 struct Entrada {

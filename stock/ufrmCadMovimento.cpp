@@ -85,8 +85,8 @@ void TfrmCadMovimento::MontaQry(bool PreencherCampos) {
     QRY->SQL.Add(QStringLiteral(
             "SELECT M.idMovimento, M.dtMovimento, NF.cdNota, M.idTipoMovimento, "
             "TM.dsTipoMovimento, "
-            "SUM(MP.qtProduto) AS qtProduto, SUM(ROUND(MP.qtProduto * MP.vlProduto, 2)) AS "
-            "vlTotal, M.dsMovimento, M.idLoja, L.nmLoja "
+            "SUM(MP.qtProduto) AS qtProduto, SUM(COALESCE(MP.vlTotal, ROUND(MP.qtProduto * "
+            "MP.vlProduto, 2))) AS vlTotal, M.dsMovimento, M.idLoja, L.nmLoja "
             "FROM estMovimento M "
             "LEFT JOIN fisNotaFiscal NF ON NF.idNota = M.idNota "
             "JOIN estTipoMovimento TM ON TM.idTipoMovimento = M.idTipoMovimento "
@@ -159,8 +159,9 @@ void TfrmCadMovimento::MontaProdutos() {
     qryDados->Close();
     qryDados->Parameters.Clear();
     qryDados->SQL.setText(QStringLiteral(
-            "SELECT MP.idProduto, P.dsProduto, P.cdProduto, MP.qtProduto, MP.vlProduto "
-            "FROM estMovimentoProduto MP JOIN tbgProduto P ON P.idProduto = MP.idProduto "
+            "SELECT MP.idProduto, P.dsProduto, P.cdProduto, MP.qtProduto, MP.vlProduto, "
+            "MP.vlTotal FROM estMovimentoProduto MP JOIN tbgProduto P ON P.idProduto = "
+            "MP.idProduto "
             "WHERE MP.idMovimento = :m ORDER BY MP.idMovimentoProduto"));
     qryDados->ParamByName(QStringLiteral("m")).Value = ChaveID;
     Local->AbreConexao(*qryDados);
@@ -174,9 +175,13 @@ void TfrmCadMovimento::MontaProdutos() {
                       qryDados->FieldByName(QStringLiteral("idProduto")).AsInteger());
         item->setText(1, qryDados->FieldByName(QStringLiteral("cdProduto")).AsString());
         item->setText(2, QString::number(qt));
-        // The unit value as the document gave it; the line total to the cent.
+        // The unit value as the document gave it; the line total as the
+        // document states it, or made to the cent.
+        const db::Field total = qryDados->FieldByName(QStringLiteral("vlTotal"));
         item->setText(3, QStringLiteral("R$ ") + valor.formatado());
-        item->setText(4, dinheiro(valor.totalLinha(Currency::fromInt(qt)).toDouble()));
+        item->setText(4, dinheiro((total.IsNull() ? valor.totalLinha(Currency::fromInt(qt))
+                                                  : total.AsCurrency())
+                                          .toDouble()));
         for (int c = 2; c <= 4; ++c) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }
     qryDados->Close();

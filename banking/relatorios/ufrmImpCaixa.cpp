@@ -18,11 +18,14 @@
 namespace {
 
 // A payment kind: the method's payment type, except that the methods of the
-// type "99" are summed on their own, under their own name.
-const QString IdTipoForma = QStringLiteral(
-        "CASE WHEN TF.cdTipoForma = '99' THEN FP.idFormaPagamento ELSE FP.idTipoForma END");
-const QString NmTipoForma = QStringLiteral(
-        "CASE WHEN TF.cdTipoForma = '99' THEN FP.dsFormaPagamento ELSE TF.nmTipoForma END");
+// type "99", and a method registered without a type, are summed on their
+// own, under their own name (never left out).
+const QString IdTipoForma =
+        QStringLiteral("CASE WHEN TF.idTipoForma IS NULL OR TF.cdTipoForma = '99' THEN "
+                       "FP.idFormaPagamento ELSE FP.idTipoForma END");
+const QString NmTipoForma =
+        QStringLiteral("CASE WHEN TF.idTipoForma IS NULL OR TF.cdTipoForma = '99' THEN "
+                       "FP.dsFormaPagamento ELSE TF.nmTipoForma END");
 
 // The unit of a detailed row: its id, or minus the store's when there is
 // none, and its name (or "LOJA MATRIZ") with the store's.

@@ -295,6 +295,10 @@ Movimento GeraMovimento(int idNFe) {
     if (lojaDestino != 0)
         gerados << movimento(lojaDestino, QStringLiteral("Recebimento da NFe "),
                              entrada ? MovimentoSaidaNFe : MovimentoEntradaNFe);
+    // The note of a sale is the sale's exit: what the sale's lines took goes
+    // back first, and the note takes it, so the units leave once (as the
+    // coupon's movement replaces the sale's).
+    movimentos::PassaSaidaDaVendaANota(conexao(), Local->idUsuario, idNFe);
     movimentos::Grava(conexao(), Local->idUsuario, gerados);
     tx.Commit();
     return Movimento::Gerado;

@@ -50,8 +50,10 @@ bool ExcluiNota(int idNFe);
 
 // The stock movement of a note: at the emitting store (type 11 for an exit
 // note, 9 for an entry) and, when the recipient is a store of the chain, the
-// mirror at that store; one line per item. One transaction; the check that
-// the note has none yet runs inside it, with the note locked.
+// mirror at that store; one line per item. The note of a sale takes over the
+// sale's own exit (undone first), so the sold units leave once. One
+// transaction; the check that the note has none yet runs inside it, with the
+// note locked.
 enum class Movimento { Gerado, SemItens, JaGerado };
 Movimento GeraMovimento(int idNFe);
 // How many movements the note has.

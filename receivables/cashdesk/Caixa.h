@@ -17,7 +17,7 @@ namespace recebiveis {
 struct RegraDesconto {
     bool dinheiro = false;  // the cash method
     double prcForma = 0;    // the method's discount percentage
-    bool vencida = false;   // the instalment is overdue
+    bool vencida = false;   // the instalment is past its grace days
     Currency vlFatura;      // its value
     Currency descontoCarne; // its early-payment discount
     Currency descontoAtual; // the discount shown now

@@ -28,7 +28,9 @@ struct PainelPagamento {
     Currency vlDesconto;                // discount as last accepted
     int qt = 0;                         // 1 while an instalment is posted
     QHash<int, double> FormasPagamento; // discount percentage per method
-    bool flFaturaVencida = false;       // the instalment posted is overdue
+    // The instalment posted is past its grace days (the ledger's `atrasada`):
+    // it lost its early-payment discount and only takes interest off.
+    bool flFaturaVencida = false;
 
 protected:
     // The method box, child of `pai`; then, where the form's order of

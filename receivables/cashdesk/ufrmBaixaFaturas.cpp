@@ -215,8 +215,9 @@ void TfrmBaixaFaturas::MontaFaturas(const QString& cdCarne) {
     }
     gbFatura->setEnabled(true);
     // Whether the discount may be typed is decided by the instalment being
-    // paid, not by an earlier one already paid.
-    flFaturaVencida = m_abertas.first().flFaturaVencida;
+    // paid, not by an earlier one already paid, and by the ledger's rule:
+    // inside the grace days it still has its early-payment discount.
+    flFaturaVencida = m_abertas.first().atrasada;
     lsvFaturasChange();
     cmbFormaPagamentoChange();
 }

@@ -222,7 +222,7 @@ void TfrmBaixaRetroativa::lsvFaturasChange() {
     flFaturaVencida = false;
     if (const ParcelaCarne* p = ParcelaSelecionada()) {
         const Encargos e = EncargosNaDataDoPagamento();
-        flFaturaVencida = e.vencida;
+        flFaturaVencida = e.atrasada;
         MostraParcela(true, p->vlFatura, e.juros, e.desconto);
     } else {
         MostraParcela(false, Currency(), Currency(), Currency());

@@ -1,4 +1,5 @@
 #include "Carne.h"
+#include "database/procedures/fin/Encargos.h"
 #include "platform/db/Parcelamento.h"
 #include "platform/db/ResultSet.h"
 #include "platform/db/StoredProc.h"
@@ -62,13 +63,13 @@ QList<ParcelaCarne> ConsultaCarne(db::Connection& conn, const QString& cdCarne) 
     db::Params p;
     p.ParamByName(QStringLiteral("cdCarne")).Value = cdCarne;
     const db::ResultSet r = conn.execute(SqlConsultaCarne(tipo), p);
+    // Today's charges by the one rule the posting is checked with, on the
+    // server's clock.
+    const QDateTime agora = dataHora(conn.scalar(QStringLiteral("SELECT ivelo_now()")));
     const int cId = coluna(r, QStringLiteral("id")), cFat = coluna(r, QStringLiteral("idFatura")),
               cRef = coluna(r, QStringLiteral("cdReferencia")),
               cVenc = coluna(r, QStringLiteral("dtVencimento")),
               cVl = coluna(r, QStringLiteral("vlFatura")),
-              cDesc = coluna(r, QStringLiteral("vlDesconto")),
-              cMulta = coluna(r, QStringLiteral("vlMulta")),
-              cVencida = coluna(r, QStringLiteral("flFaturaVencida")),
               cPago = coluna(r, QStringLiteral("vlPago")),
               cPagas = coluna(r, QStringLiteral("qtdPagas")),
               cAbertas = coluna(r, QStringLiteral("qtdAbertas")),
@@ -83,9 +84,6 @@ QList<ParcelaCarne> ConsultaCarne(db::Connection& conn, const QString& cdCarne) 
         f.cdReferencia = r.cell(i, cRef).toString();
         f.dtVencimento = dataHora(r.cell(i, cVenc));
         f.vlFatura = Currency::fromVariant(r.cell(i, cVl));
-        f.vlDesconto = Currency::fromVariant(r.cell(i, cDesc));
-        f.vlMulta = Currency::fromVariant(r.cell(i, cMulta));
-        f.flFaturaVencida = r.cell(i, cVencida).toInt() != 0;
         f.paga = !r.cell(i, cPago).isNull();
         f.vlPago = Currency::fromVariant(r.cell(i, cPago));
         f.qtdPagas = r.cell(i, cPagas).toInt();
@@ -94,6 +92,12 @@ QList<ParcelaCarne> ConsultaCarne(db::Connection& conn, const QString& cdCarne) 
         f.prcDesconto = Currency::fromVariant(r.cell(i, cPrc));
         f.taxaJuros = Currency::fromVariant(r.cell(i, cTaxa));
         f.diasCarencia = r.cell(i, cCarencia).toInt();
+        const Encargos e = EncargosNaData(f.vlFatura, f.dtVencimento, f.prcDesconto, f.taxaJuros,
+                                          f.diasCarencia, agora);
+        f.vlDesconto = e.desconto;
+        f.vlMulta = e.juros;
+        f.flFaturaVencida = e.vencida;
+        f.atrasada = e.atrasada;
         out << f;
     }
     return out;
@@ -103,8 +107,10 @@ namespace {
 
 QVariant nuloSeZero(Currency v) { return v == Currency() ? QVariant() : v.toVariant(); }
 
+// `forma`: the method it is paid with; none (0) when it is part of the
+// multi-method payment `pagamento`.
 void posta(db::Connection& conn, const Baixa& b, const ParcelaBaixa& p, qint64 forma,
-           const QString& autorizacao, const QString& nsu) {
+           const QString& autorizacao, const QString& nsu, qint64 pagamento = 0) {
     db::StoredProc sp(&conn, QStringLiteral("SPUtbgFatura"));
     sp.ParamByName(QStringLiteral("@idFatura")).Value = p.idFatura;
     sp.ParamByName(QStringLiteral("@idFormaPagamentoBaixa")).Value =
@@ -123,6 +129,8 @@ void posta(db::Connection& conn, const Baixa& b, const ParcelaBaixa& p, qint64 f
             b.idUnidadeBaixa > 0 ? QVariant(b.idUnidadeBaixa) : QVariant();
     sp.ParamByName(QStringLiteral("@cdNSU")).Value =
             nsu.trimmed().isEmpty() ? QVariant() : QVariant(nsu.trimmed());
+    sp.ParamByName(QStringLiteral("@idPagamento")).Value =
+            pagamento > 0 ? QVariant(pagamento) : QVariant();
     sp.ExecProc();
 }
 
@@ -176,7 +184,7 @@ qint64 BaixaParcelasVariasFormas(db::Connection& conn, const Baixa& baixa,
                    QStringLiteral("Forma de pagamento não gravada."));
     }
     for (const ParcelaBaixa& p : parcelas) {
-        posta(conn, baixa, p, 0, QString(), QString());
+        posta(conn, baixa, p, 0, QString(), QString(), idPagamento);
         db::StoredProc sp(&conn, QStringLiteral("SPIfinPagamentoFatura"));
         sp.ParamByName(QStringLiteral("@idFaturaPagamento")).Value = QVariant();
         sp.ParamByName(QStringLiteral("@idPagamento")).Value = idPagamento;

@@ -35,7 +35,8 @@ struct ParcelaCarne {
     Currency prcDesconto;
     Currency taxaJuros;
     int diasCarencia = 0;
-    bool flFaturaVencida = false;
+    bool flFaturaVencida = false; // due date reached
+    bool atrasada = false;        // past its grace days: only interest may be taken off
     bool paga = false;
     Currency vlPago;
     int qtdPagas = 0, qtdAbertas = 0, qtdVencidas = 0;

@@ -14,7 +14,7 @@ enum Peca {
     Lojas = 2,    // the stores covered
     Visiveis = 4, // every store the user may see (the subtotals of a person)
     Caixa = 8,    // only methods counted in the cash (sales)
-    Tipo = 16     // the method's payment type joined (a method without one takes no part)
+    Tipo = 16     // the method's payment type joined (a method without one keeps its own row)
 };
 
 // A sale's payment lines or a duplicata's, with the columns the map reads.
@@ -77,7 +77,8 @@ QString from(const Origem& o, Modelo m, int pecas) {
                         : u" FROM finDuplicata D JOIN tbgLoja L ON L.idLoja = D.idLoja"
                           " JOIN vwDuplicataMapaVendas DM ON DM.idDuplicata = D.idDuplicata"
                           " JOIN finFormaPagamento F ON F.idFormaPagamento = DM.idFormaPagamento"_s;
-    if (pecas & Tipo) s += u" JOIN finTipoFormaPagamento TF ON TF.idTipoForma = F.idTipoForma"_s;
+    if (pecas & Tipo)
+        s += u" LEFT JOIN finTipoFormaPagamento TF ON TF.idTipoForma = F.idTipoForma"_s;
     // A sale whose person is no known user takes no part in models 1 and 2.
     if (m != Modelo::Loja) s += u" JOIN vwUsuario U ON U.idUsuario = "_s + pessoa(o, m);
     return s;
@@ -114,9 +115,11 @@ QString rotulo(const db::Dialect& d, const QString& parcelas) {
 }
 
 // The payment type a line is reported under: its own method's name for the
-// types of code 99 and methods 143 and 144.
-const QString NomeTipo = u"CASE WHEN TF.cdTipoForma = '99' OR F.idFormaPagamento IN (143, 144) "
-                         "THEN F.dsFormaPagamento ELSE TF.nmTipoForma END"_s;
+// types of code 99, methods 143 and 144, and a method registered without a
+// type (its sales are never left out of the rows their key's total counts).
+const QString NomeTipo =
+        u"CASE WHEN TF.idTipoForma IS NULL OR TF.cdTipoForma = '99' OR F.idFormaPagamento IN "
+        "(143, 144) THEN F.dsFormaPagamento ELSE TF.nmTipoForma END"_s;
 const QString GrupoTipo =
         u"TF.idTipoForma, TF.cdTipoForma, TF.nmTipoForma, F.idFormaPagamento, F.dsFormaPagamento"_s;
 

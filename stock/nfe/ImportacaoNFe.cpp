@@ -277,6 +277,10 @@ QList<Linha> Linhas(db::Connection& conn, const NFeXml& nota, const NotaRegistra
         l.xProd = it.xProd;
         l.quantidade = it.qCom;
         l.valorUnitario = it.vUnCom;
+        l.daNota = true;
+        l.qComNota = it.qCom;
+        l.vUnComNota = it.vUnCom;
+        l.vProdNota = it.vProd;
         qint64 usada = 0;
         for (const LinhaCatalogo& c : cat) {
             if (c.cdProdutoFornecedor != it.cProd) continue;
@@ -342,7 +346,25 @@ QString RecusaConfirmacao(const NFeXml& nota, const QList<Linha>& linhas) {
             return u"Existem produtos não associados!"_s + u"\n\n"_s + u"Sem produto: "_s +
                    l.nome() + u'.';
     }
-    // Both sides in cents: each line's total to the cent, as the note adds its items up.
+    // A note's item total stands as its emitter made it, within the
+    // authority's tolerance of quantity × unit value.
+    for (const Linha& l : linhas) {
+        if (!l.comoNaNota()) continue;
+        // quantity × unit value to four decimals: a hundred times the line
+        // total made to the cent, brought back.
+        const Currency produto = Currency::fromRaw(
+                l.valorUnitario.totalLinha(l.quantidade * static_cast<int64_t>(100)).raw() / 100);
+        const Currency diferenca =
+                l.vProdNota > produto ? l.vProdNota - produto : produto - l.vProdNota;
+        if (diferenca > ToleranciaTotalItem)
+            return u"O valor total de um produto da nota não confere com a quantidade vezes o valor unitário!"_s +
+                   u"\n\n"_s +
+                   u"%1: total %2; %3 × %4 = %5."_s.arg(
+                           l.nome(), moeda(l.vProdNota), quantidadeFormatada(l.quantidade),
+                           l.valorUnitario.formatado(),
+                           ValorUnitario::fromCurrency(produto).formatado());
+    }
+    // Both sides in cents: each line's total as the note states it, added up.
     const Currency total = Total(linhas);
     if (total != nota.vProd.roundedToCents())
         return u"O valor total dos produtos não bate com o total presente na nota!"_s + u"\n\n"_s +
@@ -405,8 +427,13 @@ Resultado Confirma(db::Connection& conn, const Agente& a, const NFeXml& nota,
         m.idTipo = r.personalizada ? movimentos::TipoEntradaNota : movimentos::TipoImportacaoNota;
         m.valor = nota.vNF;
         for (const Linha& l : linhas)
-            m.linhas << movimentos::Linha{l.idProduto, l.quantidade.raw() / Currency::Scale,
-                                          l.valorUnitario, l.dsProduto + u" ("_s + l.nome() + u')'};
+            m.linhas << movimentos::Linha{l.idProduto,
+                                          l.quantidade.raw() / Currency::Scale,
+                                          l.valorUnitario,
+                                          l.dsProduto + u" ("_s + l.nome() + u')',
+                                          {},
+                                          0,
+                                          l.total()};
         movimentos::Grava(conn, a.idUsuario, m);
 
         db::Params n;

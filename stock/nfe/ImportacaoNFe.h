@@ -96,6 +96,10 @@ struct NotaRegistrada {
     bool personalizada = false; // a custom import: lines may be edited, stock comes in at once
 };
 
+// How far an item's own total (vProd) may stand from quantity × unit value:
+// the authority's tolerance, a cent either way.
+inline const Currency ToleranciaTotalItem = Currency::fromRaw(Currency::Scale / 100);
+
 // One line of the association: a note item with its quantity and unit value
 // as the note gives them, and the product it is matched with.
 struct Linha {
@@ -106,9 +110,21 @@ struct Linha {
     int idProduto = 0;
     QString cdProduto, cdReferencia, dsProduto;
     QString cdCFOP;
+    // The item as the note states it: its quantity, unit value and own total.
+    bool daNota = false;
+    Currency qComNota, vProdNota;
+    ValorUnitario vUnComNota;
 
-    // quantity × unit value to the cent: the line total the note adds up.
-    Currency total() const { return valorUnitario.totalLinha(quantidade); }
+    // The line's total: the note's own while the line is as the note gives
+    // it (its emitter rounded it its way); otherwise quantity × unit value to
+    // the cent.
+    Currency total() const {
+        if (comoNaNota()) return vProdNota;
+        return valorUnitario.totalLinha(quantidade);
+    }
+    bool comoNaNota() const {
+        return daNota && quantidade == qComNota && valorUnitario == vUnComNota;
+    }
     bool associada() const {
         return idProduto > 0 && !cdReferencia.trimmed().isEmpty() && !dsProduto.trimmed().isEmpty();
     }
@@ -134,8 +150,10 @@ bool RemoveAssociacao(db::Connection& conn, int idFornecedor, int idProduto, con
 // The lines' total: each line's total to the cent, added up.
 Currency Total(const QList<Linha>& linhas);
 // Why the lines cannot be confirmed, in the order the screen asks (a line
-// without CFOP, a line without product, the lines' total against the note's
-// vProd, a fractional or oversized quantity); empty when they can.
+// without CFOP, a line without product, a note's item whose own total stands
+// further than the tolerance from quantity × unit value, the lines' total
+// against the note's vProd, a fractional or oversized quantity); empty when
+// they can.
 QString RecusaConfirmacao(const NFeXml& nota, const QList<Linha>& linhas);
 // Why a line's quantity cannot enter stock (not whole units, or beyond what a
 // line holds); empty when it can.

@@ -332,7 +332,7 @@ void TfrmVisualizaProdutos::PreparaRelatorio() {
     qryRelProdutos = std::make_shared<db::Query>(DM->ADOConnection1);
     qryRelProdutos->SQL.setText(
             QStringLiteral("SELECT MP.idProduto, P.dsProduto, P.cdReferencia, P.cdProduto, "
-                           "MP.qtProduto, MP.vlProduto, "
+                           "MP.qtProduto, MP.vlProduto, MP.vlTotal, "
                            "C.nmUsuario AS usrConfirma, R.nmPessoa AS nmUsuario "
                            "FROM fisNotaFiscal N "
                            "JOIN estMovimento M ON M.idNota = N.idNota "
@@ -360,9 +360,10 @@ void TfrmVisualizaProdutos::PreparaRelatorio() {
     Local->AbreConexao(*qryRelCabecalho);
 
     // Quantity and unit value printed with the decimals the note carries
-    // (the unit value up to ten), as the DANFE prints them, so each printed
-    // line multiplies to its total: that total made to the cent from the
-    // unit value as stored, the note's total their sum.
+    // (the unit value up to ten), as the DANFE prints them, and each line's
+    // total as the note states it (kept with the line; one kept without it is
+    // made to the cent from the unit value as stored), the note's total their
+    // sum.
     auto produtos = std::make_shared<report::TableDataSource>(QStringList{
             u"idProduto"_s, u"dsProduto"_s, u"cdReferencia"_s, u"cdProduto"_s, u"qtProduto"_s,
             u"qtFormatada"_s, u"vlProduto"_s, u"vlTotal"_s, u"usrConfirma"_s, u"nmUsuario"_s});
@@ -372,12 +373,13 @@ void TfrmVisualizaProdutos::PreparaRelatorio() {
     for (qryRelProdutos->First(); !qryRelProdutos->Eof(); qryRelProdutos->Next()) {
         const qint64 quantidade = campo("qtProduto").AsLargeInt();
         const ValorUnitario unitario = ValorUnitario::fromVariant(campo("vlProduto").Value());
-        produtos->appendRow({campo("idProduto").AsLargeInt(), campo("dsProduto").AsString(),
-                             campo("cdReferencia").AsString(), campo("cdProduto").AsString(),
-                             quantidade, quantidadeFormatada(Currency::fromInt(quantidade)),
-                             unitario.formatado(),
-                             unitario.totalLinha(Currency::fromInt(quantidade)),
-                             campo("usrConfirma").AsString(), campo("nmUsuario").AsString()});
+        produtos->appendRow(
+                {campo("idProduto").AsLargeInt(), campo("dsProduto").AsString(),
+                 campo("cdReferencia").AsString(), campo("cdProduto").AsString(), quantidade,
+                 quantidadeFormatada(Currency::fromInt(quantidade)), unitario.formatado(),
+                 campo("vlTotal").IsNull() ? unitario.totalLinha(Currency::fromInt(quantidade))
+                                           : campo("vlTotal").AsCurrency(),
+                 campo("usrConfirma").AsString(), campo("nmUsuario").AsString()});
     }
     frxReport.setDataset(QStringLiteral("Produtos"), produtos);
     frxReport.setColumns(QStringLiteral("Produtos"),

@@ -8,6 +8,7 @@
 #include "IveloTest.h"
 #include "TestDatabase.h"
 #include "app/RegisterForms.h"
+#include "banking/relatorios/ufrmImpCaixa.h"
 #include "core/FormRegistry.h"
 #include "core/GeralLogin.h"
 #include "core/LabelClicavel.h"
@@ -22,7 +23,10 @@
 #include "laboratory/orders/ufrmSolicitacaoLentes.h"
 #include "platform/ui/NumericEdits.h"
 #include "platform/ui/RadioGroup.h"
+#include "platform/ui/Regional.h"
 #include "platform/ui/TButtonedEdit.h"
+#include "receivables/cashdesk/ufrmBaixaFaturas.h"
+#include "receivables/cashdesk/ufrmImpRecibo.h"
 #include "relationship/agenda/ufrmAgendaAtendimento.h"
 #include "relationship/agenda/ufrmAgendarAtendimento.h"
 #include "relationship/agenda/ufrmCadAgendamento.h"
@@ -30,9 +34,13 @@
 #include "relationship/agenda/ufrmSelecionaPessoa.h"
 #include "relationship/posvenda/AbaScript.h"
 #include "relationship/posvenda/ufrmRelacionamentoCliente.h"
+#include "reports/mapavendas/ufrmImpMapaVendas.h"
+#include "reports/metas/ufrmdashBoardMeta.h"
+#include "sales/GeraFaturas.h"
 #include "sales/SolicitacoesLentesVenda.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -42,6 +50,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <memory>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -284,6 +293,117 @@ TEST_F(PrimeiroDia, ASaleSendsItsLensOrderThroughTheWorkListsToTheCustomer) {
     ASSERT_EQ(pagina->lsvSolicitacoes->topLevelItemCount(), 1);
     EXPECT_EQ(pagina->lsvSolicitacoes->topLevelItem(0)->text(1), u"Concluída"_s);
     dialogs->verifyConsumed();
+}
+
+// The day's sale paid partly in cash and partly on the chain's credit with
+// the demo methods, its instalment received at the cash desk in cash: the
+// cash report counts both as money in, the sales map lists the whole sale on
+// the store's page and on the summary (each adding up to 100 %), and the map
+// and the goals dashboard agree on the month's sales.
+TEST_F(PrimeiroDia, ACashPaymentReachesTheCashReportAndTheMapAgreesWithTheDashboard) {
+    auto venda = vende();
+    ASSERT_TRUE(venda);
+    venda.reset();
+    const Currency total = Currency::fromVariant(
+            scalar(u"SELECT SUM(qtProduto * vlVenda - vlDesconto) FROM tbgVendaProduto WHERE "
+                   u"idVenda = :v"_s,
+                   {{u"v"_s, idVenda}}));
+    const Currency entrada = Currency::fromInt(10);
+    const Currency crediario = total - entrada;
+    ASSERT_GT(crediario, Currency());
+    // The payment lines as the sale's payment page writes them: cash (1) and
+    // the chain's credit (99) due in a month, then the invoices.
+    for (const auto& [forma, valor, vencimento] :
+         {std::tuple{1, entrada, Agora.date()},
+          std::tuple{99, crediario, Agora.date().addMonths(1)}}) {
+        db::StoredProc sp(&conn(), u"SPItbgVendaFormaPagamento2"_s);
+        sp.ParamByName(u"@idVendaFormaPagamento"_s).Direction = db::ParamDirection::Output;
+        sp.ParamByName(u"@idVenda"_s).Value = idVenda;
+        sp.ParamByName(u"@idFormaPagamento"_s).Value = forma;
+        sp.ParamByName(u"@dtVencimento"_s).Value = QDateTime(vencimento, QTime(0, 0));
+        sp.ParamByName(u"@qtParcela"_s).Value = 1;
+        sp.ParamByName(u"@vlParcela"_s).Value = valor.toVariant();
+        sp.ParamByName(u"@idUsuario"_s).Value = Local->idUsuario;
+        sp.ExecProc();
+        ASSERT_GT(sp.Chave(), 0) << forma;
+    }
+    ASSERT_EQ(Faturamento::GravaFaturas(conn(), idVenda, Local->idUsuario, Local->idLoja,
+                                        {Local->idUsuario, Local->idLoja, Local->nmLogin}),
+              2);
+
+    // The cash desk receives the credit instalment in cash.
+    dialogs->allowUnscriptedMessages = true;
+    dialogs->onEveryModal(u"TfrmImpRecibo"_s, [](QDialog&) { return int(mrCancel); });
+    {
+        TfrmBaixaFaturas caixa;
+        caixa.show();
+        caixa.MontaFaturas(cdVenda + u"-1"_s);
+        ASSERT_EQ(caixa.lsvFaturas->topLevelItemCount(), 1)
+                << dialogs->texts().join(u'|').toStdString();
+        ASSERT_EQ(caixa.TotalReceber(), crediario);
+        caixa.edtRecebidoForma->setValor(crediario.toDouble());
+        caixa.AdicionarClick();
+        caixa.btnConfirmaClick();
+    }
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM tbgFatura WHERE idVenda = :v AND vlPago IS NULL"_s,
+                     {{u"v"_s, idVenda}})
+                      .toInt(),
+              0)
+            << dialogs->texts().join(u'|').toStdString();
+
+    // "Caixa Analítico": the cash line and the instalment received in cash are money in.
+    {
+        TfrmImpCaixa caixa;
+        caixa.show();
+        ASSERT_TRUE(caixa.MontaRelatorio());
+        const auto& r = *caixa.Resumo;
+        Currency dinheiro;
+        for (int i = 0; i < r.rowCount(); ++i)
+            if (r.value(i, r.columnIndex(u"TipoMovimento"_s)).toInt() == 1)
+                dinheiro += r.value(i, r.columnIndex(u"valor"_s)).toMoney();
+        EXPECT_EQ(dinheiro.roundedToCents(), total);
+    }
+
+    // The sales map of the month: the whole sale on the store's page and on
+    // the summary, each adding up to 100 %.
+    Currency mapa;
+    {
+        TfrmImpMapaVendas m;
+        m.show();
+        m.dtpIni->setDate(QDate(2026, 6, 1));
+        m.dtpFim->setDate(QDate(2026, 6, 30));
+        ASSERT_TRUE(m.Prepara());
+        for (db::Query* q : {&m.qryResumo, &m.qryResumoPagamento}) {
+            Currency soma, porcento;
+            for (q->First(); !q->Eof(); q->Next()) {
+                soma += q->FieldByName(u"vlFormaAtivo"_s).AsCurrency();
+                porcento += q->FieldByName(u"prAtivo"_s).AsCurrency();
+            }
+            EXPECT_EQ(soma.roundedToCents(), total);
+            EXPECT_EQ(porcento.roundedToCents(), Currency::fromInt(100));
+        }
+        for (m.qryGeral.First(); !m.qryGeral.Eof(); m.qryGeral.Next())
+            mapa += m.qryGeral.FieldByName(u"vlPlano"_s).AsCurrency();
+    }
+    EXPECT_EQ(mapa.roundedToCents(), total);
+
+    // The goals dashboard of the month says the same of the store.
+    db::StoredProc competencia(&conn(), u"prGeraCompetenciaMetaFilial"_s);
+    competencia.ParamByName(u"@cdCompetencia"_s).Value = u"06/2026"_s;
+    competencia.ExecProc();
+    // The store's goals, when the new month did not bring them.
+    exec(u"INSERT INTO comMetaCompetenciaLoja (idCompetencia, idLoja, vlMetaStandart, "
+         u"vlMetaPremium, vlMetaMaster) SELECT :c, :l, 1000, 1500, 2000 WHERE NOT EXISTS "
+         u"(SELECT 1 FROM comMetaCompetenciaLoja WHERE idCompetencia = :c AND idLoja = :l)"_s,
+         {{u"c"_s, competencia.Chave()}, {u"l"_s, Local->idLoja}});
+    TfrmdashBoardMeta painel;
+    painel.show();
+    painel.edtCompetencia->setText(u"06/2026"_s);
+    painel.btnVisualizarClick();
+    ASSERT_GE(painel.lvLojas->topLevelItemCount(), 1);
+    EXPECT_EQ(painel.lvLojas->topLevelItem(0)->text(1), u"LOJA MATRIZ"_s);
+    EXPECT_EQ(painel.lvLojas->topLevelItem(0)->text(2),
+              u"R$ "_s + regional::formatGrouped(mapa.toDouble(), 2));
 }
 
 TEST_F(PrimeiroDia, AWarrantyRequestOfTheDaysSale) {

@@ -103,6 +103,23 @@ protected:
     int saida = 0, entrada = 0;
 };
 
+// A method registered without a payment type (before the registration asked
+// for one) is summed on its own, under its own name, never left out.
+TEST_F(Caixa, AMethodWithoutATypeIsItsOwnKind) {
+    exec(QStringLiteral("INSERT INTO finFormaPagamento (idFormaPagamento, dsFormaPagamento, "
+                        "idTipoVenda, flContabilizaCaixa) VALUES (203, 'SEM TIPO', 1, 1)"));
+    pagamento(venda, 203, 1, "15.00", Agora);
+    TfrmImpCaixa f;
+    f.show();
+    ASSERT_TRUE(f.MontaRelatorio());
+    QStringList tipos;
+    for (f.qryPagamentoResumo.First(); !f.qryPagamentoResumo.Eof(); f.qryPagamentoResumo.Next())
+        tipos << f.qryPagamentoResumo.FieldByName(QStringLiteral("idTipoForma")).AsString() +
+                         QLatin1Char(':') +
+                         f.qryPagamentoResumo.FieldByName(QStringLiteral("nmTipoForma")).AsString();
+    EXPECT_EQ(tipos, QStringList{QStringLiteral("203:SEM TIPO")});
+}
+
 TEST_F(Caixa, EveryAmountOfThePeriodFallsOnItsSideOfTheSummary) {
     const QDateTime hoje = Agora;
     const QDateTime ontem = Agora.addDays(-1);

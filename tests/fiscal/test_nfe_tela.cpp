@@ -13,6 +13,7 @@
 #include "fiscal/nfe/ufrmNotaFiscal.h"
 #include "platform/ui/NumericEdits.h"
 #include "platform/ui/RadioGroup.h"
+#include "core/Movimentos.h"
 #include "core/ufrmCad_SP.h"
 #include "sales/VendaNotaFiscal.h"
 
@@ -76,6 +77,37 @@ protected:
     int qtAtual(int idProdutoLoja) {
         return scalar(QStringLiteral("SELECT qtAtual FROM estProdutoLoja WHERE idProdutoLoja = :p"),
                       {{QStringLiteral("p"), idProdutoLoja}})
+                .toInt();
+    }
+    // A sale of the shop to the customer whose lines are written by the sale
+    // line's own writer, each taking its units out of the shop.
+    int vendaCom(const QList<std::pair<int, int>>& linhas) {
+        const int venda =
+                scalar(QStringLiteral(
+                               "INSERT INTO tbgVenda (cdVenda, idPessoa, idLoja, dtVenda) "
+                               "VALUES (nextval('sq_cdvenda'), :c, :l, :d) RETURNING idVenda"),
+                       {{QStringLiteral("c"), cliente},
+                        {QStringLiteral("l"), loja},
+                        {QStringLiteral("d"), Agora}})
+                        .toInt();
+        for (const auto& [pl, qt] : linhas) {
+            db::StoredProc sp(&conn(), QStringLiteral("SPItbgVendaProduto"));
+            sp.ParamByName(QStringLiteral("@idVendaProduto")).Direction =
+                    db::ParamDirection::Output;
+            sp.ParamByName(QStringLiteral("@idVenda")).Value = venda;
+            sp.ParamByName(QStringLiteral("@idProdutoLoja")).Value = pl;
+            sp.ParamByName(QStringLiteral("@qtProduto")).Value = qt;
+            sp.ParamByName(QStringLiteral("@vlVenda")).Value = 100;
+            sp.ParamByName(QStringLiteral("@vlDesconto")).Value = 0;
+            sp.ParamByName(QStringLiteral("@idUsuario")).Value = Local->idUsuario;
+            sp.ExecProc();
+            EXPECT_GT(sp.Chave(), 0) << "linha da venda";
+        }
+        return venda;
+    }
+    int notaDaVenda(int venda) {
+        return scalar(QStringLiteral("SELECT idNFe FROM tbgVenda WHERE idVenda = :v"),
+                      {{QStringLiteral("v"), venda}})
                 .toInt();
     }
     QVariant daNota(int idNFe, const char* coluna) {
@@ -246,17 +278,13 @@ TEST_F(TelaNFe, ImpostoManualPedePermissaoEUmTotalDiferenteDeZero) {
 }
 
 TEST_F(TelaNFe, NFeDaVendaEnviadaConsultadaComMovimentoECanceladaDevolveOEstoque) {
-    const int venda = scalar(QStringLiteral("INSERT INTO tbgVenda (cdVenda, idPessoa, idLoja, "
-                                            "dtVenda) VALUES (901, :c, :l, :d) RETURNING idVenda"),
-                             {{QStringLiteral("c"), cliente},
-                              {QStringLiteral("l"), loja},
-                              {QStringLiteral("d"), Agora}})
-                              .toInt();
+    concede(Local->idUsuario, {100000042});
+    Local->SelecionaOperacoes();
     const int lente = estoque(QStringLiteral("LNT-9"), 4);
-    for (const auto& [pl, qt] : {std::pair{armacao, 2}, std::pair{lente, 1}})
-        exec(QStringLiteral("INSERT INTO tbgVendaProduto (idVenda, idProdutoLoja, qtProduto, "
-                            "vlVenda, vlDesconto) VALUES (:v, :p, :q, 80, 5)"),
-             {{QStringLiteral("v"), venda}, {QStringLiteral("p"), pl}, {QStringLiteral("q"), qt}});
+    const int venda = vendaCom({{armacao, 2}, {lente, 1}});
+    // The sale's lines took their units.
+    EXPECT_EQ(qtAtual(armacao), 8);
+    EXPECT_EQ(qtAtual(lente), 3);
     usaGateway();
     registerFiscalForms();
     TNotaFiscalEmissoes::PausaConsultaVendaMs = 0;
@@ -272,11 +300,12 @@ TEST_F(TelaNFe, NFeDaVendaEnviadaConsultadaComMovimentoECanceladaDevolveOEstoque
                      {{QStringLiteral("n"), id}})
                       .toInt(),
               2);
-    EXPECT_EQ(Currency::fromVariant(daNota(id, "vlTotalNota")), Currency::fromInt(230));
+    EXPECT_EQ(Currency::fromVariant(daNota(id, "vlTotalNota")), Currency::fromInt(300));
     EXPECT_EQ(daNota(id, "cdNFE").toString(), QStringLiteral("501"));
     EXPECT_EQ(daNota(id, "idSituacaoNFe").toInt(), 1);
     EXPECT_EQ(gateway.envios(), 1);
     EXPECT_EQ(QuantidadeMovimentos(id), 1);
+    // The note's exit is the sale's: the units left once.
     EXPECT_EQ(qtAtual(armacao), 8);
     EXPECT_EQ(qtAtual(lente), 3);
 
@@ -298,6 +327,81 @@ TEST_F(TelaNFe, NFeDaVendaEnviadaConsultadaComMovimentoECanceladaDevolveOEstoque
     EXPECT_EQ(QuantidadeMovimentos(id), 0);
     EXPECT_EQ(qtAtual(armacao), 10);
     EXPECT_EQ(qtAtual(lente), 4);
+}
+
+// A sale invoiced by NF-e leaves the stock once, whichever writes the exit:
+// the sale's lines take the units, the authorised note takes them over, and
+// cancelling the note gives back exactly that. The salesperson holding the
+// sale's NF-e (and no NF-e screen) finishes the note's movement too.
+TEST_F(TelaNFe, AVendaComNFeSaiDoEstoqueUmaVezEOCancelamentoDevolveOQueSaiu) {
+    usaGateway();
+    registerFiscalForms();
+    TNotaFiscalEmissoes::PausaConsultaVendaMs = 0;
+    dialogs->onEveryModal(QStringLiteral("TfrmCancelaInutilizaNF"), [](QDialog& d) {
+        static_cast<TfrmCancelaInutilizaNF&>(d).Justificativa =
+                QStringLiteral("Cliente desistiu da compra da armação");
+        return int(mrOk);
+    });
+    struct Caso {
+        const char* nome;
+        int estoque, vendidas;
+        QList<int> operacoes; // of who sells and issues the note
+    };
+    const QList<int> vendedorComNFe{100000042, vendas::OpNotaFiscalEletronica};
+    const Caso casos[] = {
+            {"uma unidade", 10, 1, vendedorComNFe + QList<int>{100000088}},
+            {"as últimas unidades", 4, 4, vendedorComNFe + QList<int>{100000088}},
+            {"o papel da NF-e da venda, sem a tela de NF-e", 10, 2, vendedorComNFe},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        logaCom(c.operacoes);
+        ligaLoja(loja);
+        const int produto = estoque(QStringLiteral("VND-%1").arg(c.vendidas), c.estoque);
+        const int venda = vendaCom({{produto, c.vendidas}});
+        EXPECT_EQ(qtAtual(produto), c.estoque - c.vendidas) << "a venda";
+        dialogs->messages.clear();
+        vendas::EmiteNotaFiscalVenda(venda, loja);
+        const int id = notaDaVenda(venda);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(daNota(id, "idSituacaoNFe").toInt(), 1);
+        EXPECT_FALSE(dialogs->shown(QStringLiteral("Erro ao gravar movimento")));
+        EXPECT_EQ(QuantidadeMovimentos(id), 1);
+        EXPECT_EQ(qtAtual(produto), c.estoque - c.vendidas) << "a NF-e autorizada";
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM estMovimento WHERE idVenda = :v"),
+                         {{QStringLiteral("v"), venda}})
+                          .toInt(),
+                  0)
+                << "the sale's own exit went to the note";
+        // The sale's "Gerar Movimentos" cannot take the units a second time.
+        movimentos::Movimento deNovo;
+        deNovo.idVenda = venda;
+        deNovo.idLoja = loja;
+        deNovo.idTipo = movimentos::TipoVenda;
+        deNovo.descricao = QStringLiteral("VENDA");
+        deNovo.linhas << movimentos::Linha{
+                scalar(QStringLiteral(
+                               "SELECT idProduto FROM estProdutoLoja WHERE idProdutoLoja = :p"),
+                       {{QStringLiteral("p"), produto}})
+                        .toInt(),
+                c.vendidas, ValorUnitario::fromInt(100)};
+        QString recusa;
+        try {
+            movimentos::Grava(conn(), Local->idUsuario, deNovo);
+        } catch (const std::exception& e) {
+            recusa = QString::fromUtf8(e.what());
+        }
+        EXPECT_TRUE(recusa.contains(QStringLiteral("já saíram do estoque pela NF-e")))
+                << recusa.toStdString();
+        EXPECT_EQ(qtAtual(produto), c.estoque - c.vendidas);
+
+        auto f = tela();
+        seleciona(*f, id);
+        f->tbsEmissoes->tbtCancelarNFeClick();
+        EXPECT_EQ(daNota(id, "idSituacaoNFe").toInt(), 2);
+        EXPECT_EQ(QuantidadeMovimentos(id), 0);
+        EXPECT_EQ(qtAtual(produto), c.estoque) << "o cancelamento";
+    }
 }
 
 TEST_F(TelaNFe, RemocaoQueFalhaAposCancelarEhMostradaERefeitaNaConsulta) {

@@ -209,8 +209,11 @@ TEST_F(Baixa, TheProcedureRefusesAmountsTheInstalmentDoesNotAllow) {
              true},
             {"vencida, desconto acima dos juros", QDate(2026, 3, 10), 0, false, "0.67", "2.00",
              "98.67", false},
+            // Due three days ago, two grace days left: paid as one not yet due.
             {"vencida na carência, desconto antecipado", QDate(2026, 3, 22), 5, false, "0", "5.00",
-             "95.00", false},
+             "95.00", true},
+            {"vencida na carência, desconto acima do antecipado", QDate(2026, 3, 22), 5, false, "0",
+             "5.01", "94.99", false},
             {"juros negativos", QDate(2026, 3, 10), 0, false, "-1.00", "0", "99.00", false},
     };
     for (const Case& c : casos) {

@@ -505,6 +505,130 @@ TEST_F(Caixa, RetroactivePostingTakesTheOldestOpenInstalmentAndExactlyWhatIsOwed
     EXPECT_EQ(campo(cedo, QStringLiteral("idUsuario")).toInt(), funcionario);
 }
 
+// Store 2 % a month after 5 grace days, an instalment of 100.00 due some days
+// ago: the booklet, the desk and the posting use one rule. Inside the grace
+// days (even once due) the early-payment discount stands and no interest
+// runs; on the last grace day neither; a day later one day of interest.
+TEST_F(Caixa, AroundTheGraceDaysTheBookletTheDeskAndThePostingAgree) {
+    dialogs->allowUnscriptedMessages = true;
+    dialogs->onEveryModal(QStringLiteral("TfrmImpRecibo"),
+                          [](QDialog&) { return static_cast<int>(mrCancel); });
+    struct Caso {
+        int diasAtraso;
+        const char* prcDesconto; // of the instalment; empty: none
+        const char* desconto;
+        const char* juros;
+        const char* aReceber;
+    };
+    const Caso casos[] = {
+            {0, "10", "10.00", "0.00", "90.00"}, {0, "", "0.00", "0.00", "100.00"},
+            {4, "10", "10.00", "0.00", "90.00"}, {4, "", "0.00", "0.00", "100.00"},
+            {5, "10", "0.00", "0.00", "100.00"}, {5, "", "0.00", "0.00", "100.00"},
+            {6, "10", "0.00", "0.07", "100.07"}, {6, "", "0.00", "0.07", "100.07"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 dia(s) de atraso, desconto '%2'")
+                             .arg(c.diasAtraso)
+                             .arg(QString::fromLatin1(c.prcDesconto))
+                             .toStdString());
+        const int v = venda();
+        const int f =
+                fatura(v, 0, QStringLiteral("1/1"), Agora.date().addDays(-c.diasAtraso),
+                       QStringLiteral("100.00"),
+                       *c.prcDesconto ? QVariant(QString::fromLatin1(c.prcDesconto)) : QVariant());
+        // The booklet.
+        const QList<ParcelaCarne> carne = ConsultaCarne(conn(), codigoCarne(v));
+        ASSERT_EQ(carne.size(), 1);
+        EXPECT_EQ(carne[0].vlDesconto.toPlainString(), QString::fromLatin1(c.desconto));
+        EXPECT_EQ(carne[0].vlMulta.toPlainString(), QString::fromLatin1(c.juros));
+        EXPECT_EQ(carne[0].aReceber().toPlainString(), QString::fromLatin1(c.aReceber));
+        // The desk shows the same with cash...
+        TfrmBaixaFaturas desk;
+        desk.show();
+        desk.MontaFaturas(codigoCarne(v));
+        ASSERT_EQ(desk.lsvFaturas->topLevelItemCount(), 1);
+        EXPECT_EQ(desk.TotalReceber().toPlainString(), QString::fromLatin1(c.aReceber));
+        // ...and posts it: the server accepts what the screen showed.
+        desk.edtRecebidoForma->setValor(desk.TotalReceber().toDouble());
+        desk.AdicionarClick();
+        ASSERT_TRUE(desk.btnConfirma->isEnabled());
+        desk.btnConfirmaClick();
+        EXPECT_EQ(Currency::fromVariant(campo(f, QStringLiteral("vlPago"))).toPlainString(),
+                  QString::fromLatin1(c.aReceber));
+        EXPECT_EQ(Currency::fromVariant(campo(f, QStringLiteral("vlDesconto"))).toPlainString(),
+                  QString::fromLatin1(c.desconto));
+    }
+}
+
+// A posting paid with several methods may carry the discount of a method
+// that pays in it, never that of one that pays nothing.
+TEST_F(Caixa, AMultiMethodDiscountIsBoundedByTheMethodsThatPay) {
+    const int vinte = forma(QStringLiteral("VALE 20"), 1);
+    exec(QStringLiteral("UPDATE finFormaPagamento SET prcDesconto = 20, flBaixa = 1 WHERE "
+                        "idFormaPagamento = :f"),
+         {{QStringLiteral("f"), vinte}});
+    struct Caso {
+        const char* nome;
+        const char* desconto;
+        QList<LinhaPagamento> linhas;
+        bool aceita;
+    };
+    const Caso casos[] = {
+            {"no discount",
+             "0.00",
+             {linha(dinheiro, QStringLiteral("40.00")), linha(cartao, QStringLiteral("60.00"))},
+             true},
+            {"the card's 5 %, the card paying",
+             "5.00",
+             {linha(dinheiro, QStringLiteral("40.00")), linha(cartao, QStringLiteral("55.00"))},
+             true},
+            {"20 % of a method paying nothing",
+             "20.00",
+             {linha(dinheiro, QStringLiteral("40.00")), linha(cartao, QStringLiteral("40.00"))},
+             false},
+            {"20 % of that method paying",
+             "20.00",
+             {linha(dinheiro, QStringLiteral("40.00")), linha(vinte, QStringLiteral("40.00"))},
+             true},
+    };
+    for (const Caso& c : casos) {
+        const int v = vendaCom({QDate(2026, 4, 10)});
+        const int f = faturaN(v, 1);
+        BaixaCaixa b = baixaDe(f, QStringLiteral("0"), c.linhas);
+        Currency::parse(QString::fromLatin1(c.desconto), b.parcela.vlDesconto);
+        b.parcela.vlPago = Currency::fromInt(100) - b.parcela.vlDesconto;
+        QString erro;
+        try {
+            GravaBaixaCaixa(conn(), b);
+        } catch (const std::exception& e) {
+            erro = QString::fromUtf8(e.what());
+        }
+        EXPECT_EQ(erro.isEmpty(), c.aceita) << c.nome << ": " << erro.toStdString();
+        EXPECT_EQ(campo(f, QStringLiteral("vlPago")).isNull(), !c.aceita) << c.nome;
+    }
+    // The desk itself: the card chosen brings its 5 %, the lines add up to 95.00.
+    dialogs->allowUnscriptedMessages = true;
+    dialogs->onEveryModal(QStringLiteral("TfrmImpRecibo"),
+                          [](QDialog&) { return static_cast<int>(mrCancel); });
+    const int v = vendaCom({QDate(2026, 4, 10)});
+    TfrmBaixaFaturas desk;
+    desk.show();
+    desk.MontaFaturas(codigoCarne(v));
+    desk.cmbFormaPagamento->setCurrentIndex(desk.cmbFormaPagamento->findData(cartao));
+    desk.cmbFormaPagamentoChange();
+    ASSERT_EQ(desk.TotalReceber().toPlainString(), QStringLiteral("95.00"));
+    desk.edtAutorizacao->setText(QStringLiteral("A1"));
+    desk.edtNSU->setText(QStringLiteral("N1"));
+    desk.edtRecebidoForma->setValor(55);
+    desk.AdicionarClick();
+    desk.cmbFormaPagamento->setCurrentIndex(desk.cmbFormaPagamento->findData(dinheiro));
+    desk.edtRecebidoForma->setValor(40);
+    desk.AdicionarClick();
+    desk.btnConfirmaClick();
+    EXPECT_EQ(Currency::fromVariant(campo(faturaN(v, 1), QStringLiteral("vlPago"))).toPlainString(),
+              QStringLiteral("95.00"));
+}
+
 // The retroactive form shows what the instalment owed on the payment date
 // picked, by the store's rule, as the posting procedure checks it.
 TEST_F(Caixa, TheRetroactiveFormTakesTheFiguresOfThePaymentDate) {

@@ -48,6 +48,17 @@ TEST_F(Carne, FiguresFollowTheDueDateAndTheGrace) {
         EXPECT_EQ(carne[0].vlDesconto.toPlainString(), QString::fromLatin1(c.desconto)) << c.nome;
         EXPECT_EQ(carne[0].vlMulta.toPlainString(), QString::fromLatin1(c.juros)) << c.nome;
         EXPECT_EQ(carne[0].flFaturaVencida, c.vencida) << c.nome;
+        // The agreements read the same figures from the booklet view.
+        const db::ResultSet vista = conn().execute(
+                QStringLiteral("SELECT vlDescontoCarne, vlMulta FROM vwFaturaCarne WHERE "
+                               "idFatura = :f"),
+                [&] {
+                    db::Params p;
+                    p.ParamByName(QStringLiteral("f")).Value = carne[0].idFatura;
+                    return p;
+                }());
+        EXPECT_EQ(Currency::fromVariant(vista.cell(0, 0)), carne[0].vlDesconto) << c.nome;
+        EXPECT_EQ(Currency::fromVariant(vista.cell(0, 1)), carne[0].vlMulta) << c.nome;
     }
 }
 

@@ -274,6 +274,25 @@ TEST_F(MapaVendasTest, TheFourDatasetsPerModelAndSelection) {
     }
 }
 
+// A method registered without a payment type (before the registration asked
+// for one) is listed under its own name: its sale counts in the store's rows
+// as in the store's total, and the store's shares add up to 100 %.
+TEST_F(MapaVendasTest, AMethodWithoutATypeKeepsARowOfItsOwn) {
+    exec(u"INSERT INTO finFormaPagamento (idFormaPagamento, dsFormaPagamento, idTipoVenda, "
+         u"flContabilizaCaixa) VALUES (170, 'SEM TIPO', 1, 1)"_s);
+    const int v = vendaMapa(6006, lojaNorte, {}, 1, true, vendedorLoja, {});
+    linha(v, 170, 1, 70, QDateTime(QDate(2025, 7, 20), QTime(9, 0)));
+    TfrmImpMapaVendas f;
+    prepara(f, 0);
+    ASSERT_TRUE(f.Prepara());
+    const QStringList resumo = tabela(report::QueryDataSource(f.qryResumo),
+                                      {u"NOME"_s, u"nmTipoForma"_s, u"vlFormaAtivo"_s});
+    EXPECT_TRUE(resumo.contains(u"NORTE|SEM TIPO|70.00"_s)) << resumo.join(u'\n').toStdString();
+    EXPECT_TRUE(tabela(report::QueryDataSource(f.qryResumoPagamento),
+                       {u"nmTipoForma"_s, u"vlFormaAtivo"_s})
+                        .contains(u"SEM TIPO|70.00"_s));
+}
+
 TEST_F(MapaVendasTest, TickedUsersAreTheHomeSellersOfSalesAndTheSellersOfDuplicatas) {
     TfrmImpMapaVendas f;
     prepara(f, 2);

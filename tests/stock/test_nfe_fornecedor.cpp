@@ -61,7 +61,11 @@ TEST(AssinaturaNFe, TheSignedNoteIsReadWithItsProtocolAndTheChainAsConfigured) {
     const VerificacaoNFe comAutorizadores =
             VerificaNFe(estranho, RaizConfiavelTeste(), RaizAutorizadorTeste());
     EXPECT_FALSE(comAutorizadores.valida);
-    EXPECT_TRUE(comAutorizadores.motivo.contains(QStringLiteral("autoridade confiável")))
+    // The refusal names the authoriser's certificate, not the emitter's.
+    EXPECT_TRUE(comAutorizadores.motivo.contains(
+            QStringLiteral("o certificado do autorizador não é de uma autoridade confiável")))
+            << comAutorizadores.motivo.toStdString();
+    EXPECT_FALSE(comAutorizadores.motivo.contains(QStringLiteral("emitente")))
             << comAutorizadores.motivo.toStdString();
     NFeTeste protocoloAssinado = boa;
     protocoloAssinado.autorizador = AutorizadorTeste::Autorizador;
@@ -854,6 +858,132 @@ TEST_F(NFeFornecedorTest, GenuineNotesImportConfirmIntoStockAndPrintWithTheirVal
         EXPECT_EQ(total, QStringList{QStringLiteral("R$ ") +
                                      ValorUnitario::fromCurrency(vProd).formatado()});
         EXPECT_EQ(linhasPorValor, 1) << "each unit value on one line";
+    }
+}
+
+// Emitters round their items their own way: half to even, truncating, half
+// up. The note's own item totals stand (each within a cent of quantity ×
+// unit value, as the authority accepts them), add up to its vProd and are
+// what the screen and the receipt report show; an item further off is named.
+TEST_F(NFeFornecedorTest, TheNotesOwnItemTotalsStandWithinTheAuthoritysTolerance) {
+    struct Caso {
+        const char* nome;
+        QList<ItemNFeTeste> itens;
+        QStringList totais; // as the screen and the report show them
+        const char* vProd;
+        const char* recusa; // empty: confirmed
+    };
+    QList<ItemNFeTeste> quarenta;
+    for (int i = 0; i < 40; ++i)
+        quarenta << item(QByteArray("P-" + QByteArray::number(i)).constData(), "LENTE PAR",
+                         "3.0000", "151.355", "454.06");
+    const Caso casos[] = {
+            {"half to even: 3 × 151,355 = 454,065 written 454,06",
+             {item("E-1", "ARMACAO PAR", "3.0000", "151.355", "454.06")},
+             {QStringLiteral("454,06")},
+             "454.06",
+             ""},
+            {"truncated: 3 × 2,3456 = 7,0368 written 7,03",
+             {item("T-1", "ESTOJO TRUNCADO", "3.0000", "2.3456", "7.03")},
+             {QStringLiteral("7,03")},
+             "7.03",
+             ""},
+            {"half up: 1 × 2,345 written 2,35, beside one half to even",
+             {item("U-1", "CORDAO", "1.0000", "2.345", "2.35"),
+              item("U-2", "FLANELA", "1.0000", "2.345", "2.34")},
+             {QStringLiteral("2,35"), QStringLiteral("2,34")},
+             "4.69",
+             ""},
+            {"forty items rounded half to even add up to the note's total", quarenta,
+             QStringList(40, QStringLiteral("454,06")), "18162.40", ""},
+            {"an item two cents off quantity × unit value",
+             {item("X-1", "ARMACAO CERTA", "1.0000", "5.00", "5.00"),
+              item("X-2", "ARMACAO ERRADA", "2.0000", "10.00", "20.02")},
+             {QStringLiteral("5,00"), QStringLiteral("20,02")},
+             "25.02",
+             "linha 2 (X-2 - ARMACAO ERRADA)"},
+    };
+    TfrmControleNFe controle;
+    int codigo = 5000;
+    int numero = 700;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        NFeTeste nota;
+        nota.nNF = QString::number(++numero);
+        nota.itens = c.itens;
+        importa(controle, arquivo(QStringLiteral("arredondada.xml"), nota.assinada()), 1);
+        const int idNota =
+                scalar(QStringLiteral("SELECT idNota FROM fisNotaFiscal WHERE chNota = :c"),
+                       {{QStringLiteral("c"), nota.chave()}})
+                        .toInt();
+        ASSERT_GT(idNota, 0);
+        const int idFornecedor =
+                scalar(QStringLiteral("SELECT idEmitente FROM fisNotaFiscal WHERE idNota = :n"),
+                       {{QStringLiteral("n"), idNota}})
+                        .toInt();
+        for (const ItemNFeTeste& i : c.itens) {
+            const int p = criaProduto({QString::number(++codigo), i.xProd});
+            exec(QStringLiteral("INSERT INTO tbgProdutoFornecedor (idProduto, idFornecedor, "
+                                "cdProdutoFornecedor, cEAN) VALUES (:p, :f, :c, 'SEM GTIN')"),
+                 {{QStringLiteral("p"), p},
+                  {QStringLiteral("f"), idFornecedor},
+                  {QStringLiteral("c"), i.cProd}});
+        }
+        controle.MontaNota(idNota);
+        controle.CarregarXML();
+        Currency vProd;
+        Currency::parse(QString::fromUtf8(c.vProd), vProd);
+        {
+            TfrmImportaXMLNFe f;
+            f.Nota = controle.Nota;
+            f.idNota = idNota;
+            f.idLoja = idLoja;
+            f.idFornecedor = idFornecedor;
+            f.flPersonalizada = true;
+            f.show();
+            ASSERT_EQ(f.lsvProdutos->topLevelItemCount(), c.itens.size());
+            QStringList totais;
+            for (int r = 0; r < f.lsvProdutos->topLevelItemCount(); ++r)
+                totais << f.lsvProdutos->topLevelItem(r)->text(TfrmImportaXMLNFe::colVlT);
+            EXPECT_EQ(totais, c.totais);
+            EXPECT_EQ(f.Total(), vProd);
+            f.EscolheCFOP(1);
+            if (*c.recusa) {
+                dialogs->messages.clear();
+                dialogs->allowUnscriptedMessages = true;
+                f.Confirmar();
+                dialogs->allowUnscriptedMessages = false;
+                EXPECT_NE(f.ModalResult(), mrOk);
+                EXPECT_TRUE(dialogs->texts()
+                                    .join(QLatin1Char('|'))
+                                    .contains(QString::fromUtf8(c.recusa)))
+                        << dialogs->texts().join(QLatin1Char('|')).toStdString();
+                EXPECT_EQ(scalar(QStringLiteral(
+                                         "SELECT COUNT(*) FROM estMovimento WHERE idNota = :n"),
+                                 {{QStringLiteral("n"), idNota}})
+                                  .toInt(),
+                          0);
+                continue;
+            }
+            dialogs->answer(mrOk, QStringLiteral("Associação concluída!"));
+            f.Confirmar();
+            ASSERT_EQ(f.ModalResult(), mrOk)
+                    << dialogs->texts().join(QLatin1Char('|')).toStdString();
+            dialogs->verifyConsumed();
+        }
+        // The shop's receipt report prints the note's totals too.
+        TfrmVisualizaProdutos recibo;
+        recibo.idNota = idNota;
+        QStringList totais, total;
+        dialogs->onModal(QStringLiteral("report::PreviewDialog"), [&](QDialog&) {
+            totais = rt::texts(recibo.frxReport.document(), QStringLiteral("vlTotal"));
+            total = rt::texts(recibo.frxReport.document(), QStringLiteral("vlTotalNota"));
+            return int(mrCancel);
+        });
+        recibo.MontaRelatorio();
+        EXPECT_EQ(totais, c.totais);
+        EXPECT_EQ(total, QStringList{QStringLiteral("R$ ") +
+                                     ValorUnitario::fromCurrency(vProd).formatado()});
     }
 }
 

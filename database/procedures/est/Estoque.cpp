@@ -119,7 +119,7 @@ void exigeOperacao(db::ProcContext& c, const QVariant& idUsuario,
                     acao, descreveEstoque(c, idProduto, idLoja), codigos.join(u" ou "_s)));
 }
 
-QList<int> OperacoesDoMovimento(int idTipoMovimento) {
+QList<int> OperacoesDoMovimento(int idTipoMovimento, bool notaDeVenda) {
     switch (idTipoMovimento) {
     case TipoEntradaNota:
     case TipoImportacaoNota: return {OperacaoImportacaoNota};
@@ -128,7 +128,9 @@ QList<int> OperacoesDoMovimento(int idTipoMovimento) {
         return {OperacaoAlterarEstoque, OperacaoAlterarEstoqueLote, OperacaoImportacao,
                 OperacaoFinalizaBalanco, OperacaoCorrigeEstoqueBalanco};
     case TipoEntradaNFe:
-    case TipoSaidaNFe: return {OperacaoNotaFiscal};
+    case TipoSaidaNFe:
+        if (notaDeVenda) return {OperacaoNotaFiscal, OperacaoNotaFiscalVenda};
+        return {OperacaoNotaFiscal};
     default: return {};
     }
 }
@@ -136,10 +138,17 @@ QList<int> OperacoesDoMovimento(int idTipoMovimento) {
 const QString sqlDescricaoDoTipo =
         u"SELECT dsTipoMovimento FROM estTipoMovimento WHERE idTipoMovimento = :t"_s;
 
+const QString sqlVendaDaNota = u"SELECT MIN(idVenda) FROM tbgVenda WHERE idNFe = :n"_s;
+
+bool NotaDeVenda(db::ProcContext& c, const QVariant& idNFe) {
+    if (idNFe.isNull() || idNFe.toLongLong() <= 0) return false;
+    return !c.scalar(sqlVendaDaNota, {{u"n"_s, idNFe}}).isNull();
+}
+
 void exigeOperacaoDoMovimento(db::ProcContext& c, const QVariant& idUsuario, int idTipoMovimento,
                               const QString& acao, const QVariant& idProduto,
-                              const QVariant& idLoja) {
-    const QList<int> operacoes = OperacoesDoMovimento(idTipoMovimento);
+                              const QVariant& idLoja, bool notaDeVenda) {
+    const QList<int> operacoes = OperacoesDoMovimento(idTipoMovimento, notaDeVenda);
     QStringList codigos;
     for (int op : operacoes) {
         if (!idUsuario.isNull() && idUsuario.toLongLong() > 0 &&
@@ -194,7 +203,7 @@ void somaNaLinha(db::ProcContext& c, const QVariant& idProdutoLoja, qint64 quant
 }
 
 const QString sqlLeMovimento =
-        u"SELECT M.idLoja, T.tpEstoque, M.idTipoMovimento, M.idUsuario "
+        u"SELECT M.idLoja, T.tpEstoque, M.idTipoMovimento, M.idUsuario, M.idNFe "
         "FROM estMovimento M JOIN estTipoMovimento T ON T.idTipoMovimento = M.idTipoMovimento "
         "WHERE M.idMovimento = :m"_s;
 const QString sqlLinhaDoProduto =
@@ -215,10 +224,11 @@ EfeitoLinha aplicaLinha(db::ProcContext& c, const QVariant& idMovimento, const Q
     // Every line is written under its document's operation: a sale line that
     // leaves the stock at or above zero as much as one that takes it below,
     // and a supplier note's line that waits for its receipt.
+    const bool notaDeVenda = NotaDeVenda(c, mov.cell(0, 4));
     exigeOperacaoDoMovimento(c, quem, mov.cell(0, 2).toInt(),
                              tipo == QLatin1String("A") ? u"acertar o estoque"_s
                                                         : u"gravar o movimento"_s,
-                             idProduto, idLoja);
+                             idProduto, idLoja, notaDeVenda);
     EfeitoLinha efeito;
     if (idLoja.isNull() || tipo == QLatin1String("N")) return efeito;
 
@@ -240,8 +250,12 @@ EfeitoLinha aplicaLinha(db::ProcContext& c, const QVariant& idMovimento, const Q
     const auto [linha, depois] = soma(c, idProduto, idLoja, efeito.qtEstoque);
     efeito.idProdutoLoja = linha;
     if (efeito.qtEstoque < 0 && depois < 0) {
-        const int operacao = OperacaoEstoqueNegativo(c, mov.cell(0, 2).toInt(), idProduto);
+        int operacao = OperacaoEstoqueNegativo(c, mov.cell(0, 2).toInt(), idProduto);
         if (operacao == 0) recusaNegativo(c, linha, depois - efeito.qtEstoque, depois);
+        // A sale's note takes what its sale took, under the sale's NF-e as well.
+        if (operacao == OperacaoNotaFiscal && notaDeVenda && !possuiAlguma(c, quem, {operacao}) &&
+            possuiAlguma(c, quem, {OperacaoNotaFiscalVenda}))
+            operacao = OperacaoNotaFiscalVenda;
         if (!possuiAlguma(c, quem, {operacao}))
             recusaNegativo(
                     c, linha, depois - efeito.qtEstoque, depois,
@@ -441,6 +455,21 @@ void desfazLinhas(db::ProcContext& c, const QList<qint64>& ids) {
     }
     // In key order, so two removals touching the same rows lock them alike.
     for (const auto& [idProdutoLoja, delta] : efeitos) somaNaLinha(c, idProdutoLoja, -delta);
+}
+
+namespace {
+const QString sqlLinhasDosMovimentos =
+        u"SELECT idMovimentoProduto FROM estMovimentoProduto WHERE idMovimento IN "_s;
+const QString sqlExcluiMovimentos = u"DELETE FROM estMovimento WHERE idMovimento IN "_s;
+} // namespace
+
+void desfazMovimentos(db::ProcContext& c, const QList<qint64>& idsMovimento) {
+    if (idsMovimento.isEmpty()) return;
+    const db::ResultSet linhas = c.exec(sqlLinhasDosMovimentos + db::Dialect::inList(idsMovimento));
+    QList<qint64> idsLinhas;
+    for (int i = 0; i < linhas.rowCount(); ++i) idsLinhas << linhas.cell(i, 0).toLongLong();
+    desfazLinhas(c, idsLinhas);
+    c.exec(sqlExcluiMovimentos + db::Dialect::inList(idsMovimento));
 }
 
 } // namespace database::estoque

@@ -61,14 +61,18 @@ void exigeOperacao(db::ProcContext& c, const QVariant& idUsuario,
 // changed or undone, as the documents that write each type are guarded: a
 // sale's (or the change of a sold product), an issued NF-e's, a supplier
 // note's import, and any of the stock corrections for an adjustment. Empty
-// for a type no document writes.
-QList<int> OperacoesDoMovimento(int idTipoMovimento);
+// for a type no document writes. The movements of an NF-e issued for a sale
+// (`notaDeVenda`) are written by the flow of either document: the NF-e
+// screen's operation or the sale's NF-e.
+QList<int> OperacoesDoMovimento(int idTipoMovimento, bool notaDeVenda = false);
 // Refuses a user who holds none of them (a type without operations always),
 // naming the type and, when given, the product and the shop; `acao` says what
 // was refused ("gravar o movimento").
 void exigeOperacaoDoMovimento(db::ProcContext& c, const QVariant& idUsuario, int idTipoMovimento,
                               const QString& acao, const QVariant& idProduto = {},
-                              const QVariant& idLoja = {});
+                              const QVariant& idLoja = {}, bool notaDeVenda = false);
+// The NF-e `idNFe` was issued for a sale (it is a sale's note).
+bool NotaDeVenda(db::ProcContext& c, const QVariant& idNFe);
 
 // A quantity of stock in parameter `p`: whole units only. A fraction (or
 // nothing) is refused by name instead of being cut by a conversion below.
@@ -97,6 +101,7 @@ constexpr int OperacaoCorrigeEstoqueBalanco = 100000770; // a line's system quan
 constexpr int OperacaoConfirmaRemessa = 100000040;    // a shop confirming a supplier note's goods
 constexpr int OperacaoVenda = 100000042;              // a sale
 constexpr int OperacaoNotaFiscal = 100000088;         // an NF-e issued by a shop
+constexpr int OperacaoNotaFiscalVenda = 100000247;    // the NF-e of a sale, from the sale
 constexpr int OperacaoImportacaoNota = 100000015;     // a supplier note imported or typed in
 constexpr int OperacaoAlteraProdutoVenda = 100000116; // another product put on a sale's line
 
@@ -140,5 +145,8 @@ void travaEmOrdemPorCodigo(db::Connection& conn, const QVariant& idLoja,
 // units a line brought in never leaves the stock below zero: refused, naming
 // the product.
 void desfazLinhas(db::ProcContext& c, const QList<qint64>& idsMovimentoProduto);
+// Undoes the lines of the given movements (as desfazLinhas) and deletes the
+// movements; the caller has locked them and checked who undoes them.
+void desfazMovimentos(db::ProcContext& c, const QList<qint64>& idsMovimento);
 
 } // namespace database::estoque

@@ -28,6 +28,7 @@ const QString vlProduto = u"@vlProduto"_s;
 const QString cdProdutoFornecedor = u"@cdProdutoFornecedor"_s;
 const QString idFornecedor = u"@idFornecedor"_s;
 const QString idProdutoFornecedor = u"@idProdutoFornecedor"_s;
+const QString vlTotal = u"@vlTotal"_s;
 
 // A key parameter: null for nothing, 0 or less.
 QVariant chave(const QVariant& v) {
@@ -57,12 +58,33 @@ const QString sqlInsereMovimento =
         "VALUES (%1, :ds, :vl, :cfop, :tipo, :nota, :venda, :nfe, :usuario, :loja) "
         "RETURNING idMovimento"_s;
 
+constexpr int TipoVenda = 3;
+constexpr int TipoSaidaNFe = 11;
+
+const QString sqlNotaQueLevouAVenda =
+        u"SELECT MIN(NF.cdNFE), COUNT(*) FROM tbgVenda V "
+        "INNER JOIN fisNotaFiscalEletronica NF ON NF.idNFe = V.idNFe "
+        "INNER JOIN estMovimento M ON M.idNFe = NF.idNFe WHERE V.idVenda = :v"_s;
+
+// A sale's units leave once: once its NF-e has a movement, that movement is
+// the sale's exit, and no sale movement is written for it again.
+void recusaSaidaJaDaNota(ProcContext& c, const QVariant& venda) {
+    const db::ResultSet r = c.exec(sqlNotaQueLevouAVenda, {{u"v"_s, venda}});
+    if (r.rowCount() == 0 || r.cell(0, 1).toLongLong() == 0) return;
+    throw db::DbError(
+            db::ErrorKind::Constraint,
+            u"Os produtos desta venda já saíram do estoque pela NF-e %1: cancele a NF-e "
+            u"antes de movimentar a venda de novo."_s.arg(r.cell(0, 0).toString().trimmed()));
+}
+
 // Writes a movement header; @idMovimento and @Retorno return its key. A
 // movement without a date takes the server's clock. The header moves no
 // stock: each line written into it is checked against the operation of the
 // movement's type (see aplicaLinha), naming its product, so checking here as
 // well would only hide that more precise refusal.
 void SPIestMovimento6(ProcContext& c) {
+    if (c.in(idTipoMovimento).toInt() == TipoVenda && !chave(c.in(idVenda)).isNull())
+        recusaSaidaJaDaNota(c, chave(c.in(idVenda)));
     const QVariant data = dataMovimento(c.in(dtMovimento));
     const QString dataSql = data.isNull() ? c.dialect().now() : u":dt"_s;
     const db::ResultSet r =
@@ -90,7 +112,7 @@ const QString sqlInsereProdutoFornecedor =
 const QString sqlInsereMovimentoProduto =
         u"INSERT INTO estMovimentoProduto (idMovimento, idProduto, qtProduto, vlProduto, "
         "cdProdutoFornecedor, idFornecedor, idProdutoFornecedor, idProdutoLoja, qtEstoque, "
-        "cdOperacaoNegativo) VALUES (:m, :p, :q, :vl, :cd, :f, :pf, :pl, :qe, :op) "
+        "cdOperacaoNegativo, vlTotal) VALUES (:m, :p, :q, :vl, :cd, :f, :pf, :pl, :qe, :op, :tot) "
         "RETURNING idMovimentoProduto"_s;
 
 // Writes one product line and brings it into the shop's stock as the
@@ -98,7 +120,8 @@ const QString sqlInsereMovimentoProduto =
 // for that movement and the writer (@idUsuario, else the movement's user)
 // holds its operation, which the line then keeps. With a supplier and its
 // product code, the line is tied to that supplier's code for the product
-// (created on first use), returned in @idProdutoFornecedor.
+// (created on first use), returned in @idProdutoFornecedor. @vlTotal keeps
+// the line's total as its document states it (a supplier note's item total).
 void SPIestMovimentoProduto(ProcContext& c) {
     const QVariant fornecedor = chave(c.in(idFornecedor));
     const QString codigo = c.inText(cdProdutoFornecedor).trimmed();
@@ -112,17 +135,22 @@ void SPIestMovimentoProduto(ProcContext& c) {
     const qint64 qt = c.inInt(qtProduto);
     const estoque::EfeitoLinha efeito =
             estoque::aplicaLinha(c, c.in(idMovimento), c.in(idProduto), qt, chave(c.in(idUsuario)));
-    const db::ResultSet r = c.exec(sqlInsereMovimentoProduto,
-                                   {{u"m"_s, c.in(idMovimento)},
-                                    {u"p"_s, c.in(idProduto)},
-                                    {u"q"_s, qt},
-                                    {u"vl"_s, c.in(vlProduto)},
-                                    {u"cd"_s, codigo.isEmpty() ? QVariant() : QVariant(codigo)},
-                                    {u"f"_s, fornecedor},
-                                    {u"pf"_s, vinculo},
-                                    {u"pl"_s, efeito.idProdutoLoja},
-                                    {u"qe"_s, efeito.qtEstoque},
-                                    {u"op"_s, efeito.cdOperacaoNegativo}});
+    const db::ResultSet r =
+            c.exec(sqlInsereMovimentoProduto,
+                   {{u"m"_s, c.in(idMovimento)},
+                    {u"p"_s, c.in(idProduto)},
+                    {u"q"_s, qt},
+                    {u"vl"_s, c.in(vlProduto)},
+                    {u"cd"_s, codigo.isEmpty() ? QVariant() : QVariant(codigo)},
+                    {u"f"_s, fornecedor},
+                    {u"pf"_s, vinculo},
+                    {u"pl"_s, efeito.idProdutoLoja},
+                    {u"qe"_s, efeito.qtEstoque},
+                    {u"op"_s, efeito.cdOperacaoNegativo},
+                    {u"tot"_s,
+                     c.isNull(vlTotal)
+                             ? QVariant()
+                             : Currency::fromVariant(c.in(vlTotal)).roundedToCents().toVariant()}});
     const qint64 id = r.cell(0, 0).toLongLong();
     c.out(idMovimentoProduto, id);
     c.out(idProdutoFornecedor, vinculo);
@@ -130,9 +158,6 @@ void SPIestMovimentoProduto(ProcContext& c) {
 }
 
 const QString sqlMovimentosDe = u"SELECT idMovimento, idTipoMovimento FROM estMovimento WHERE "_s;
-const QString sqlLinhasDosMovimentos = u"SELECT idMovimentoProduto FROM estMovimentoProduto "
-                                       "WHERE idMovimento IN "_s;
-const QString sqlExcluiMovimentos = u"DELETE FROM estMovimento WHERE idMovimento IN "_s;
 
 // Removes the movements of a supplier note (@idNota) or of a sale
 // (@idVenda) with their lines, giving the shops back the stock the lines
@@ -162,14 +187,45 @@ void SPDestMovimento(ProcContext& c) {
                 u"desfazer o movimento %1"_s.arg(movimentos.cell(i, 0).toLongLong()));
         ids << movimentos.cell(i, 0).toLongLong();
     }
-    if (!ids.isEmpty()) {
-        const db::ResultSet linhas = c.exec(sqlLinhasDosMovimentos + db::Dialect::inList(ids));
-        QList<qint64> idsLinhas;
-        for (int i = 0; i < linhas.rowCount(); ++i) idsLinhas << linhas.cell(i, 0).toLongLong();
-        estoque::desfazLinhas(c, idsLinhas);
-        c.exec(sqlExcluiMovimentos + db::Dialect::inList(ids));
-    }
+    estoque::desfazMovimentos(c, ids);
     c.setRetorno(static_cast<qint64>(ids.size()));
+}
+
+const QString sqlVendasDaNota =
+        u"SELECT V.idVenda FROM tbgVenda V INNER JOIN fisNotaFiscalEletronica NF "
+        "ON NF.idNFe = V.idNFe INNER JOIN tbgLoja L ON L.idLoja = V.idLoja "
+        "AND L.idPessoaJuridica = NF.idEmitente WHERE V.idNFe = :n ORDER BY V.idVenda"_s;
+const QString sqlMovimentosDaVenda =
+        u"SELECT idMovimento FROM estMovimento WHERE idVenda = :v AND idTipoMovimento = :t "
+        "ORDER BY idMovimento"_s;
+const QString sqlSoltaLinhasDaVenda =
+        u"UPDATE tbgVendaProduto SET idMovimentoProduto = NULL WHERE idVenda = :v"_s;
+
+// The NF-e of a sale (@idNFe) takes over the sale's exit: the sale lines of
+// the note's emitting shop are untied and their sale movement undone (its
+// units back in the shop), so the note's own movement, written next in the
+// same transaction, takes them once. Run inside the note's flow, by a user
+// (@idUsuario) holding the operation of the note's movement (the NF-e
+// screen's or the sale's NF-e). @Retorno: the sale movements undone.
+void SPDestMovimentoVendaNFe(ProcContext& c) {
+    const QVariant nota = chave(c.in(idNFe));
+    const db::ResultSet vendas = c.exec(sqlVendasDaNota, {{u"n"_s, nota}});
+    qint64 desfeitos = 0;
+    for (int v = 0; v < vendas.rowCount(); ++v) {
+        const QVariant venda = vendas.cell(v, 0);
+        const db::ResultSet movimentos = c.exec(sqlMovimentosDaVenda + c.dialect().forUpdate(),
+                                                {{u"v"_s, venda}, {u"t"_s, TipoVenda}});
+        if (movimentos.rowCount() == 0) continue;
+        estoque::exigeOperacaoDoMovimento(
+                c, chave(c.in(idUsuario)), TipoSaidaNFe,
+                u"passar à NF-e a saída da venda %1"_s.arg(venda.toLongLong()), {}, {}, true);
+        QList<qint64> ids;
+        for (int i = 0; i < movimentos.rowCount(); ++i) ids << movimentos.cell(i, 0).toLongLong();
+        c.exec(sqlSoltaLinhasDaVenda, {{u"v"_s, venda}});
+        estoque::desfazMovimentos(c, ids);
+        desfeitos += ids.size();
+    }
+    c.setRetorno(desfeitos);
 }
 
 } // namespace
@@ -181,9 +237,12 @@ void registerEstMovimento() {
                           SPIestMovimento6);
     db::ProcRegistry::add(u"SPIestMovimentoProduto"_s,
                           {idMovimentoProduto, idMovimento, idProduto, qtProduto, vlProduto,
-                           cdProdutoFornecedor, idFornecedor, idProdutoFornecedor, idUsuario},
+                           cdProdutoFornecedor, idFornecedor, idProdutoFornecedor, idUsuario,
+                           vlTotal},
                           SPIestMovimentoProduto);
     db::ProcRegistry::add(u"SPDestMovimento"_s, {idNota, idVenda, idUsuario}, SPDestMovimento);
+    db::ProcRegistry::add(u"SPDestMovimentoVendaNFe"_s, {idNFe, idUsuario},
+                          SPDestMovimentoVendaNFe);
 }
 
 } // namespace database

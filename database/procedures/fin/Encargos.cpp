@@ -1,5 +1,7 @@
 #include "Encargos.h"
 
+#include <algorithm>
+
 namespace recebiveis {
 
 Encargos EncargosNaData(Currency vlFatura, const QDateTime& vencimento, Currency prcDesconto,
@@ -7,7 +9,8 @@ Encargos EncargosNaData(Currency vlFatura, const QDateTime& vencimento, Currency
     Encargos e;
     e.vencida = vencimento <= quando;
     const QDateTime fimCarencia = vencimento.addDays(diasCarencia);
-    if (fimCarencia < quando) {
+    e.atrasada = fimCarencia < quando;
+    if (e.atrasada) {
         // vlFatura x (rate / 30) x days / 100, the days counted from the end
         // of the grace period (midnights crossed).
         const qint64 dias = fimCarencia.date().daysTo(quando.date());
@@ -16,6 +19,13 @@ Encargos EncargosNaData(Currency vlFatura, const QDateTime& vencimento, Currency
         e.desconto = vlFatura.percent(prcDesconto);
     }
     return e;
+}
+
+Currency DescontoPermitido(const Encargos& e, Currency vlFatura, const QList<Currency>& prcFormas) {
+    if (e.atrasada) return e.juros;
+    Currency maior = e.desconto;
+    for (Currency prc : prcFormas) maior = std::max(maior, vlFatura.percent(prc));
+    return maior;
 }
 
 } // namespace recebiveis

@@ -90,9 +90,9 @@ struct BoletoPago {
 // What a posting checks of its instalment, all read from the database in the
 // posting's transaction: owner, value, due date, early-payment percentage,
 // the interest rule of the owner's store, whether its method settles by
-// itself, a boleto the bank paid, the waiver requests it is in, the discount
-// of the method it is posted with (the largest of all when several methods
-// pay it) and the server's clock.
+// itself, a boleto the bank paid, the waiver requests it is in, the largest
+// discount of the methods that pay it (the one it is posted with, or those
+// of the multi-method payment it belongs to) and the server's clock.
 struct Parcela {
     Dono dono;
     Currency vlFatura;
@@ -109,9 +109,12 @@ struct Parcela {
     QDateTime agora; // the server's clock as the posting reads it
 };
 
-const QString sqlMaiorDescontoDasFormas = u"(SELECT MAX(prcDesconto) FROM finFormaPagamento)"_s;
-const QString sqlDescontoDaForma =
-        u"(SELECT prcDesconto FROM finFormaPagamento WHERE idFormaPagamento = :forma)"_s;
+// The methods that pay a posting: the one it is posted with, or every method
+// of the multi-method payment it is part of (never one that pays nothing in it).
+const QString sqlDescontoDasFormas =
+        u"(SELECT MAX(FP.prcDesconto) FROM finFormaPagamento FP WHERE FP.idFormaPagamento = "
+        ":forma OR FP.idFormaPagamento IN (SELECT PFP.idFormaPagamento FROM "
+        "finPagamentoFormaPagamento PFP WHERE PFP.idPagamento = :pagamento))"_s;
 // Every check's values in one statement: the latest payment a bank return
 // recorded for a boleto of the instalment (a reversal of the posting clears
 // it) comes as one row joined to the instalment's, with the server's clock.
@@ -157,16 +160,17 @@ const QString sqlTravaDono = u"SELECT F.idVenda, F.idDuplicata, "
                              "AND COALESCE(F.idVenda, 0) <= 0%1) Y) "
                              "FROM tbgFatura F WHERE F.idFatura = :f"_s;
 
-// The instalment's values as they stand now (see Parcela).
-Parcela leValoresDaParcela(ProcContext& c, qint64 idFatura) {
-    const QVariant forma = chaveOuNula(c, idFormaPagamentoBaixa);
-    // Texts built once: the connection keeps each one prepared.
-    static const QString comForma = sqlParcela.arg(sqlDescontoDaForma, db::Dialect::limit(1));
-    static const QString semForma =
-            sqlParcela.arg(sqlMaiorDescontoDasFormas, db::Dialect::limit(1));
-    const db::ResultSet r = c.exec(
-            forma.isNull() ? semForma : comForma,
-            {{u"f"_s, idFatura}, {u"f2"_s, idFatura}, {u"f3"_s, idFatura}, {u"forma"_s, forma}});
+// The instalment's values as they stand now (see Parcela), paid with method
+// `forma` or through payment `pagamento` (either may be null).
+Parcela leValoresDaParcela(ProcContext& c, qint64 idFatura, const QVariant& forma,
+                           const QVariant& pagamento) {
+    // Built once: the connection keeps it prepared.
+    static const QString sql = sqlParcela.arg(sqlDescontoDasFormas, db::Dialect::limit(1));
+    const db::ResultSet r = c.exec(sql, {{u"f"_s, idFatura},
+                                         {u"f2"_s, idFatura},
+                                         {u"f3"_s, idFatura},
+                                         {u"forma"_s, forma},
+                                         {u"pagamento"_s, pagamento}});
     if (r.rowCount() == 0) Recusa(u"Parcela %1 não encontrada."_s.arg(idFatura));
     Parcela out;
     out.dono = Dono{r.cell(0, 0).toLongLong(), r.cell(0, 1).toLongLong()};
@@ -188,16 +192,19 @@ Parcela leValoresDaParcela(ProcContext& c, qint64 idFatura) {
 }
 
 Parcela leParcela(ProcContext& c, qint64 idFatura) {
+    const QVariant forma = chaveOuNula(c, idFormaPagamentoBaixa);
+    // A posting with a method of its own is paid by that method alone.
+    const QVariant pagamento = forma.isNull() ? chaveOuNula(c, idPagamento) : QVariant();
     // An engine without row locks holds the whole database for the writing
     // transaction already: nothing can change between reading and posting.
-    if (c.dialect().forUpdate().isEmpty()) return leValoresDaParcela(c, idFatura);
+    if (c.dialect().forUpdate().isEmpty()) return leValoresDaParcela(c, idFatura, forma, pagamento);
     // Otherwise the owner is locked first and the values read after the lock
     // (by a statement of their own, which sees what was committed while it
     // waited), so a change committed by whoever held it is what gets checked.
     static const QString trava = sqlTravaDono.arg(c.dialect().forUpdate());
     if (c.exec(trava, {{u"f"_s, idFatura}}).rowCount() == 0)
         Recusa(u"Parcela %1 não encontrada."_s.arg(idFatura));
-    return leValoresDaParcela(c, idFatura);
+    return leValoresDaParcela(c, idFatura, forma, pagamento);
 }
 
 bool existe(ProcContext& c, const QString& sql, qint64 id) {
@@ -283,8 +290,7 @@ qint64 confereValores(ProcContext& c, qint64 idFatura, const Parcela& f) {
         Recusa(recusada +
                u"os juros informados (%1) diferem dos juros da parcela pela regra da loja em %2 (%3)."_s
                        .arg(juros.toPlainString(), dia(quando), e.juros.toPlainString()));
-    Currency permitido = e.juros;
-    if (!e.vencida) permitido = std::max(e.desconto, f.vlFatura.percent(f.prcDescontoForma));
+    const Currency permitido = ::recebiveis::DescontoPermitido(e, f.vlFatura, {f.prcDescontoForma});
     if (desconto.roundedToCents() > permitido.roundedToCents())
         Recusa(recusada + u"o desconto de %1 passa do permitido (%2)."_s.arg(
                                   desconto.toPlainString(), permitido.toPlainString()));
@@ -407,13 +413,34 @@ const QString sqlBaixaParcela =
 const QString sqlBaixaDaDispensa =
         u"UPDATE finFaturaDispensa SET dtBaixa = ivelo_now() WHERE idDispensa = :d AND idFatura = :f"_s;
 
+const QString sqlRecebidoNoPagamento =
+        u"SELECT vlRecebido FROM finPagamento WHERE idPagamento = :p"_s;
+const QString sqlSomaDasParcelasDoPagamento = u"SELECT SUM(F.vlPago) FROM finPagamentoFatura L "
+                                              u"INNER JOIN tbgFatura F ON F.idFatura = L.idFatura "
+                                              "WHERE L.idPagamento = :p"_s;
+
+// What payment `pagamento` received and has not yet settled instalments with.
+Currency restoDoPagamento(ProcContext& c, qint64 pagamento) {
+    const QVariant recebido = c.scalar(sqlRecebidoNoPagamento, {{u"p"_s, pagamento}});
+    if (recebido.isNull()) Recusa(u"O pagamento %1 não existe."_s.arg(pagamento));
+    return Currency::fromVariant(recebido) -
+           Currency::fromVariant(c.scalar(sqlSomaDasParcelasDoPagamento, {{u"p"_s, pagamento}}));
+}
+
 // Posts one open instalment. The update itself only touches an instalment
 // still open, so a second desk posting the same one is refused with an
-// error (and its whole action rolled back), never paid twice.
+// error (and its whole action rolled back), never paid twice. Posted
+// without a method of its own as part of a multi-method payment
+// (@idPagamento, written before), its discount is bounded by that payment's
+// methods, and the payment must still hold what it pays.
 void SPUtbgFatura(ProcContext& c) {
     const qint64 id = chave(c, pIdFatura);
     if (c.isNull(vlPago) || valor(c, vlPago) < Currency() || c.isNull(dtPago))
         Recusa(u"Baixa da parcela %1 sem valor ou data de pagamento."_s.arg(id));
+    const qint64 pagamento = c.isNull(idFormaPagamentoBaixa) ? chave(c, idPagamento) : 0;
+    if (pagamento > 0 && valor(c, vlPago) > restoDoPagamento(c, pagamento))
+        Recusa(u"Baixa da parcela %1 recusada: o pagamento %2 não cobre o valor pago."_s.arg(id)
+                       .arg(pagamento));
     const Parcela parcela = leParcela(c, id);
     const Dono dono = parcela.dono;
     const qint64 dispensa = confereValores(c, id, parcela);
@@ -485,19 +512,15 @@ void SPIfinPagamentoFormaPagamento(ProcContext& c) {
     c.setRetorno(id);
 }
 
-const QString sqlBaixaDaParcela =
-        u"SELECT vlPago, idFormaPagamentoBaixa FROM tbgFatura WHERE idFatura = :f"_s;
-const QString sqlRecebidoNoPagamento =
-        u"SELECT vlRecebido FROM finPagamento WHERE idPagamento = :p"_s;
+const QString sqlBaixaDaParcela = u"SELECT vlPago, idFormaPagamentoBaixa, vlDesconto, dtPago "
+                                  "FROM tbgFatura WHERE idFatura = :f"_s;
 const QString sqlInserePagamentoFatura =
         u"INSERT INTO finPagamentoFatura (idPagamento, idFatura) VALUES (:p, :f) "
         "RETURNING idFaturaPagamento"_s;
-const QString sqlSomaDasParcelasDoPagamento = u"SELECT SUM(F.vlPago) FROM finPagamentoFatura L "
-                                              u"INNER JOIN tbgFatura F ON F.idFatura = L.idFatura "
-                                              "WHERE L.idPagamento = :p"_s;
 
 // ...and each instalment it settled: posted already without a method of
-// its own, and never more than the payment received.
+// its own, with no more discount than the payment's own methods give on the
+// day it was paid, and never more than the payment received.
 void SPIfinPagamentoFatura(ProcContext& c) {
     const qint64 pagamento = chave(c, idPagamento);
     const qint64 fatura = chave(c, pIdFatura);
@@ -505,6 +528,18 @@ void SPIfinPagamentoFatura(ProcContext& c) {
     const QVariant recebido = c.scalar(sqlRecebidoNoPagamento, {{u"p"_s, pagamento}});
     if (f.rowCount() == 0 || f.cell(0, 0).isNull() || !f.cell(0, 1).isNull() || recebido.isNull())
         Recusa(u"A parcela %1 não foi baixada para o pagamento %2."_s.arg(fatura).arg(pagamento));
+    const Parcela p = leValoresDaParcela(c, fatura, QVariant(), pagamento);
+    const Currency desconto = Currency::fromVariant(f.cell(0, 2));
+    const Currency permitido = ::recebiveis::DescontoPermitido(
+            ::recebiveis::EncargosNaData(p.vlFatura, p.dtVencimento, p.prcDesconto, p.taxaJuros,
+                                         p.diasCarencia, dataHora(f.cell(0, 3))),
+            p.vlFatura, {p.prcDescontoForma});
+    if (desconto.roundedToCents() > permitido.roundedToCents())
+        Recusa(u"A parcela %1 tem desconto de %2, acima do que as formas do pagamento %3 permitem (%4)."_s
+                       .arg(fatura)
+                       .arg(desconto.toPlainString())
+                       .arg(pagamento)
+                       .arg(permitido.toPlainString()));
     const qint64 id = c.exec(sqlInserePagamentoFatura, {{u"p"_s, pagamento}, {u"f"_s, fatura}})
                               .cell(0, 0)
                               .toLongLong();
@@ -567,7 +602,7 @@ void registerFinFatura() {
     db::ProcRegistry::add(u"SPUtbgFatura"_s,
                           {pIdFatura, idFormaPagamentoBaixa, dtPago, vlJuros, vlDesconto, vlPago,
                            cdAutorizacaoMaquineta, pIdUsuario, idLojaBaixa, pLogin, idUnidadeBaixa,
-                           cdNSU},
+                           cdNSU, idPagamento},
                           SPUtbgFatura);
     db::ProcRegistry::add(u"SPIfinPagamento"_s, {idPagamento, pIdUsuario, vlRecebido},
                           SPIfinPagamento);

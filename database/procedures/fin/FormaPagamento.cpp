@@ -69,9 +69,10 @@ const QString sqlExisteRede = u"SELECT 1 FROM finRede WHERE idRede = :k"_s;
 const QString sqlExisteBandeira = u"SELECT 1 FROM finBandeira WHERE idBandeira = :k"_s;
 
 // The values of a method as the table keeps them, or false when the method
-// cannot be written: no description, an unknown sale type, payment type,
-// network or brand, a card method without network or brand, a discount
-// outside 0..100.
+// cannot be written: no description, no payment type (the cash report and
+// the sales map report every method under its type), an unknown sale type,
+// payment type, network or brand, a card method without network or brand, a
+// discount outside 0..100.
 std::optional<db::Params> leForma(ProcContext& c) {
     const QString ds = texto(c, dsFormaPagamento);
     const qint64 tipoVenda = chave(c, idTipoVenda);
@@ -79,10 +80,9 @@ std::optional<db::Params> leForma(ProcContext& c) {
     const QVariant rede = chaveOuNula(c, idRede);
     const QVariant bandeira = chaveOuNula(c, idBandeira);
     const QVariant desconto = c.in(prcDesconto);
-    if (ds.isEmpty() || tipoVenda <= 0) return std::nullopt;
+    if (ds.isEmpty() || tipoVenda <= 0 || tipoForma.isNull()) return std::nullopt;
     if (!existe(c, sqlExisteTipoVenda, tipoVenda)) return std::nullopt;
-    if (!tipoForma.isNull() && !existe(c, sqlExisteTipoFormaPagamento, tipoForma.toLongLong()))
-        return std::nullopt;
+    if (!existe(c, sqlExisteTipoFormaPagamento, tipoForma.toLongLong())) return std::nullopt;
     if (!rede.isNull() && !existe(c, sqlExisteRede, rede.toLongLong())) return std::nullopt;
     if (!bandeira.isNull() && !existe(c, sqlExisteBandeira, bandeira.toLongLong()))
         return std::nullopt;

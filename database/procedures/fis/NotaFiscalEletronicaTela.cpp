@@ -116,9 +116,6 @@ void validaCabecalho(ProcContext& c) {
 
 const QString sqlMovimentosDaNota = u"SELECT idMovimento, idTipoMovimento FROM estMovimento "
                                     "WHERE idNFe = :n ORDER BY idMovimento"_s;
-const QString sqlLinhasDosMovimentos = u"SELECT idMovimentoProduto FROM estMovimentoProduto "
-                                       "WHERE idMovimento IN "_s;
-const QString sqlExcluiMovimentos = u"DELETE FROM estMovimento WHERE idMovimento IN "_s;
 
 // The stock movements of a note undone (what their lines did to the stock
 // given back) and removed, by a user (@idUsuario) holding each one's
@@ -127,18 +124,15 @@ qint64 removeMovimentos(ProcContext& c, qint64 idNFe) {
     const db::ResultSet movimentos =
             c.exec(sqlMovimentosDaNota + c.dialect().forUpdate(), {{u"n"_s, idNFe}});
     QList<qint64> ids;
+    const bool notaDeVenda = estoque::NotaDeVenda(c, idNFe);
     for (int i = 0; i < movimentos.rowCount(); ++i) {
         estoque::exigeOperacaoDoMovimento(
                 c, chaveOuNula(c, pIdUsuario), movimentos.cell(i, 1).toInt(),
-                u"desfazer o movimento %1"_s.arg(movimentos.cell(i, 0).toLongLong()));
+                u"desfazer o movimento %1"_s.arg(movimentos.cell(i, 0).toLongLong()), {}, {},
+                notaDeVenda);
         ids << movimentos.cell(i, 0).toLongLong();
     }
-    if (ids.isEmpty()) return 0;
-    const db::ResultSet linhas = c.exec(sqlLinhasDosMovimentos + db::Dialect::inList(ids));
-    QList<qint64> idsLinhas;
-    for (int i = 0; i < linhas.rowCount(); ++i) idsLinhas << linhas.cell(i, 0).toLongLong();
-    estoque::desfazLinhas(c, idsLinhas);
-    c.exec(sqlExcluiMovimentos + db::Dialect::inList(ids));
+    estoque::desfazMovimentos(c, ids);
     return ids.size();
 }
 

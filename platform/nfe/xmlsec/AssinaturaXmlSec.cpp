@@ -280,10 +280,14 @@ std::unique_ptr<X509_STORE, LiberaRepositorio> repositorio(const QString& caminh
     return r;
 }
 
+// Whose certificate a refusal of its chain names.
+enum class Signatario { Emitente, Autorizador };
+
 // Whether the signer was an authority's customer: the certificate chains to
-// a trusted root, as things stood on the issue date.
+// a trusted root, as things stood on the issue date. The refusal names the
+// signer it is about: the note's emitter or the protocol's authoriser.
 QString cadeiaRecusada(const QString& caminho, X509* assinante, STACK_OF(X509) * intermediarios,
-                       const QDateTime& quando) {
+                       const QDateTime& quando, Signatario quem) {
     const auto r = repositorio(caminho);
     if (!r)
         return QStringLiteral("o repositório de certificados confiáveis (%1) não pôde ser lido")
@@ -296,8 +300,10 @@ QString cadeiaRecusada(const QString& caminho, X509* assinante, STACK_OF(X509) *
     const int erro = X509_STORE_CTX_get_error(ctx.get());
     ERR_clear_error();
     if (ok == 1) return {};
-    return QStringLiteral("o certificado do emitente não é de uma autoridade confiável (%1)")
-            .arg(QString::fromLatin1(X509_verify_cert_error_string(erro)));
+    return QStringLiteral("o certificado do %1 não é de uma autoridade confiável (%2)")
+            .arg(quem == Signatario::Autorizador ? QStringLiteral("autorizador")
+                                                 : QStringLiteral("emitente"),
+                 QString::fromLatin1(X509_verify_cert_error_string(erro)));
 }
 
 // Every element of that local name inside `n` (not `n` itself nor its siblings).
@@ -401,7 +407,8 @@ QString protocoloRecusado(xmlDoc* doc, xmlNode* infProt, xmlNode* assinatura,
     if (!quando.isValid()) return QStringLiteral("o protocolo não tem data de recebimento");
     if (!validoEm(a.certificado.get(), quando))
         return QStringLiteral("o certificado do autorizador não era válido na data da autorização");
-    return cadeiaRecusada(confianca, a.certificado.get(), a.intermediarios.get(), quando);
+    return cadeiaRecusada(confianca, a.certificado.get(), a.intermediarios.get(), quando,
+                          Signatario::Autorizador);
 }
 
 // The signed element alone, as a document of its own (its namespaces
@@ -539,8 +546,9 @@ AssinaturaVerificada verifica(const QByteArray& xml, const QString& confianca,
                         .arg(cnpjCertificado));
     const bool comCadeia = !confianca.trimmed().isEmpty();
     if (comCadeia) {
-        if (const QString motivo = cadeiaRecusada(confianca.trimmed(), assinante.certificado.get(),
-                                                  assinante.intermediarios.get(), quando);
+        if (const QString motivo =
+                    cadeiaRecusada(confianca.trimmed(), assinante.certificado.get(),
+                                   assinante.intermediarios.get(), quando, Signatario::Emitente);
             !motivo.isEmpty())
             return recusa(QStringLiteral("A assinatura da NF-e não pôde ser autenticada: ") +
                           motivo + QLatin1Char('.'));

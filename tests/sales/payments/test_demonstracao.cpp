@@ -53,10 +53,22 @@ TEST_F(DemonstracaoPagamento, TheDemoMethodsAndTerminalSaveUnchanged) {
     const QString taxas = QStringLiteral(
             "SELECT qtParcelas, vlTaxa FROM finTaxaFormaPagamento WHERE idFormaPagamento = :id "
             "ORDER BY qtParcelas");
-    for (int id : {1, 2, 100, 101, 117}) {
+    for (int id : {1, 2, 99, 100, 101, 117}) {
         TfrmCadFormaPagamento f;
         salvaSemMudar(f, QStringLiteral("idFormaPagamento"), id, {forma, taxas});
     }
+    // Every demo method carries what the cash report and the sales map read:
+    // its payment type; the chain's own credit is posted at the cash desk and
+    // counted in the cash.
+    EXPECT_EQ(scalar(QStringLiteral(
+                             "SELECT COUNT(*) FROM finFormaPagamento WHERE idTipoForma IS NULL"))
+                      .toInt(),
+              0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM finFormaPagamento WHERE "
+                                    "idFormaPagamento = 99 AND flBaixa = 1 AND "
+                                    "flContabilizaCaixa = 1 AND idTipoVenda = 3"))
+                      .toInt(),
+              1);
     EXPECT_EQ(
             scalar(QStringLiteral(
                            "SELECT COUNT(*) FROM finTaxaFormaPagamento WHERE idFormaPagamento = 2"))

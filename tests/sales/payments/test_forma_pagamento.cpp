@@ -1,6 +1,7 @@
 // Payment methods and their card fees.
 #include "PagamentoTest.h"
 #include "core/AbaLinhas.h"
+#include "platform/db/StoredProc.h"
 #include "platform/ui/NumericEdits.h"
 #include "sales/ufrmAdicionaTaxas.h"
 #include "sales/ufrmCadFormaPagamento.h"
@@ -183,6 +184,21 @@ TEST_F(FormaPagamento, DiscountAndSaleTypeDecideWhatIsSaved) {
         const bool cartao = c.tipoVenda == Forma::TipoVendaCartao;
         EXPECT_EQ(campo(f.ChaveID, "idRede").isNull(), !cartao);
         EXPECT_EQ(campo(f.ChaveID, "idBandeira").isNull(), !cartao);
+    }
+}
+
+// The server registers a method only with what the cash report and the sales
+// map read of it: a payment type (an unknown one neither).
+TEST_F(FormaPagamento, TheServerRegistersAMethodOnlyWithItsPaymentType) {
+    for (const QVariant& tipo : {QVariant(), QVariant(987)}) {
+        const int antes = contaLinhas(QStringLiteral("finFormaPagamento"));
+        db::StoredProc sp(&conn(), QStringLiteral("SPIfinFormaPagamento2"));
+        sp.ParamByName(QStringLiteral("@dsFormaPagamento")).Value = QStringLiteral("SEM TIPO");
+        sp.ParamByName(QStringLiteral("@idTipoVenda")).Value = 1;
+        sp.ParamByName(QStringLiteral("@idTipoForma")).Value = tipo;
+        sp.ExecProc();
+        EXPECT_EQ(sp.Retorno().toInt(), -1) << tipo.toString().toStdString();
+        EXPECT_EQ(contaLinhas(QStringLiteral("finFormaPagamento")), antes);
     }
 }
 
