@@ -7,20 +7,21 @@ namespace {
 // Relations of every schema but the server's own, with their owner, grants
 // and comment, and the comments of their columns. The tables live as long as
 // the migration's transaction.
-const QString sqlLembraObjetos = QStringLiteral(
-        "CREATE TEMP TABLE ivelo_objetos_lembrados ON COMMIT DROP AS "
-        "SELECT c.oid AS oid, n.nspname AS esquema, c.relname AS nome, "
-        "pg_get_userbyid(c.relowner) AS dono, c.relacl AS acl, "
-        "obj_description(c.oid, 'pg_class') AS comentario "
-        "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'S', 'f') "
-        "AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
-        "AND n.nspname NOT LIKE 'pg\\_%'");
+const QString sqlLembraObjetos =
+        QStringLiteral("CREATE TEMP TABLE ivelo_objetos_lembrados ON COMMIT DROP AS "
+                       "SELECT c.oid AS oid, n.nspname AS esquema, c.relname AS nome, "
+                       "pg_get_userbyid(c.relowner) AS dono, c.relacl AS acl, "
+                       "obj_description(c.oid, 'pg_class') AS comentario "
+                       "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'S', 'f') "
+                       "AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
+                       "AND n.nspname NOT LIKE 'pg\\_%'");
 const QString sqlLembraColunas = QStringLiteral(
         "CREATE TEMP TABLE ivelo_colunas_lembradas ON COMMIT DROP AS "
         "SELECT o.oid AS oid, a.attname AS coluna, col_description(o.oid, a.attnum) AS comentario "
         "FROM ivelo_objetos_lembrados o JOIN pg_attribute a ON a.attrelid = o.oid "
-        "WHERE a.attnum > 0 AND NOT a.attisdropped AND col_description(o.oid, a.attnum) IS NOT NULL");
+        "WHERE a.attnum > 0 AND NOT a.attisdropped AND col_description(o.oid, a.attnum) IS NOT "
+        "NULL");
 
 // An object remembered that is gone, whose name now belongs to another object
 // (the same one dropped and created again, or a copy renamed into its

@@ -77,15 +77,16 @@ QMap<QString, QString> sequencias(db::Connection& c) {
             "SELECT n.nspname, s.relname FROM pg_class s JOIN pg_namespace n ON n.oid = "
             "s.relnamespace WHERE s.relkind = 'S' ORDER BY 1, 2"));
     for (int i = 0; i < r.rowCount(); ++i) {
-        const QString nome = ident(r.cell(i, 0).toString()) + QLatin1Char('.') +
-                             ident(r.cell(i, 1).toString());
+        const QString nome =
+                ident(r.cell(i, 0).toString()) + QLatin1Char('.') + ident(r.cell(i, 1).toString());
         const db::ResultSet v =
                 c.execute(QStringLiteral("SELECT last_value, is_called FROM ") + nome);
-        out.insert(nome, QStringLiteral("SELECT setval('%1', %2, %3);")
-                                 .arg(QString(nome).replace(QLatin1Char('\''), QStringLiteral("''")),
-                                      v.cell(0, 0).toString(),
-                                      v.cell(0, 1).toBool() ? QStringLiteral("true")
-                                                            : QStringLiteral("false")));
+        out.insert(nome,
+                   QStringLiteral("SELECT setval('%1', %2, %3);")
+                           .arg(QString(nome).replace(QLatin1Char('\''), QStringLiteral("''")),
+                                v.cell(0, 0).toString(),
+                                v.cell(0, 1).toBool() ? QStringLiteral("true")
+                                                      : QStringLiteral("false")));
     }
     return out;
 }
@@ -121,7 +122,7 @@ QStringList linhas(db::Connection& conn, const QString& tabela, const QStringLis
     QStringList valores, ordem;
     for (qsizetype i = 0; i < cols.size(); ++i) {
         valores << (pg(conn) ? QStringLiteral("quote_nullable(%1)") : QStringLiteral("quote(%1)"))
-                                   .arg(ident(cols[i]));
+                           .arg(ident(cols[i]));
         ordem << QString::number(i + 1);
     }
     const db::ResultSet r =

@@ -74,15 +74,16 @@ protected:
 
     int pessoaFisica(const QString& nome, const QString& cpf) {
         QVariant id;
-        proc(u"SPItbgPessoaFisica"_s,
-             {{u"@nmPessoa"_s, nome}, {u"@cdCPF"_s, cpf}}, u"@idPessoa"_s, &id);
+        proc(u"SPItbgPessoaFisica"_s, {{u"@nmPessoa"_s, nome}, {u"@cdCPF"_s, cpf}}, u"@idPessoa"_s,
+             &id);
         return id.toInt();
     }
 
     int pessoaJuridica(const QString& nome, const QString& cnpj) {
         QVariant id;
         proc(u"SPItbgPessoaJuridica2"_s,
-             {{u"@nmPessoa"_s, nome}, {u"@nmRazaoSocial"_s, nome + u" LTDA"_s},
+             {{u"@nmPessoa"_s, nome},
+              {u"@nmRazaoSocial"_s, nome + u" LTDA"_s},
               {u"@cdCNPJ"_s, cnpj}},
              u"@idPessoa"_s, &id);
         return id.toInt();
@@ -123,12 +124,12 @@ protected:
                 u"SELECT idProdutoLoja FROM estProdutoLoja WHERE idProduto = :p AND idLoja = :l"_s,
                 {{u"p"_s, idProduto}, {u"l"_s, loja}});
         EXPECT_GT(proc(u"SPItbgVendaProduto"_s,
-             {{u"@idVenda"_s, v.id},
-              {u"@idProdutoLoja"_s, linha},
-              {u"@qtProduto"_s, 1},
-              {u"@vlVenda"_s, QString::fromLatin1(valor)},
-              {u"@vlDesconto"_s, 0},
-              {u"@idUsuario"_s, vendedor}},
+                       {{u"@idVenda"_s, v.id},
+                        {u"@idProdutoLoja"_s, linha},
+                        {u"@qtProduto"_s, 1},
+                        {u"@vlVenda"_s, QString::fromLatin1(valor)},
+                        {u"@vlDesconto"_s, 0},
+                        {u"@idUsuario"_s, vendedor}},
                        u"@idVendaProduto"_s)
                           .toInt(),
                   0);
@@ -187,7 +188,7 @@ protected:
                 conn(), true, idVenda, motivoEstorno, financeiro, u"financeiro"_s,
                 {{idFatura, r.cell(0, 0).toLongLong(), r.cell(0, 1).toLongLong(),
                   (pago.typeId() == QMetaType::QDateTime ? pago.toDateTime()
-                                                          : db::parseIsoDateTime(pago.toString()))
+                                                         : db::parseIsoDateTime(pago.toString()))
                           .date()}});
     }
 
@@ -271,7 +272,8 @@ TEST_F(GeraVersaoAnterior, DISABLED_EscreveOArquivo) {
     entrada.idTipo = movimentos::TipoImportacaoNota;
     entrada.descricao = u"NOTA 4711 - DISTRIBUIDORA DE ARMAÇÕES"_s;
     Currency::parse(u"2612.31"_s, entrada.valor);
-    entrada.linhas = {{armacao, 10, a, u"ARMAÇÃO"_s}, {lente, 6, b, u"LENTE"_s},
+    entrada.linhas = {{armacao, 10, a, u"ARMAÇÃO"_s},
+                      {lente, 6, b, u"LENTE"_s},
                       {estojo, 12, c, u"ESTOJO"_s}};
     const movimentos::Gravado importada = movimentos::Grava(conn(), vendedor, entrada);
     // The shop confirms its receipt.
@@ -293,21 +295,20 @@ TEST_F(GeraVersaoAnterior, DISABLED_EscreveOArquivo) {
     const Venda v5 = venda(centro, nova, estojo, "25.00", {{QDate(2026, 2, 20), "25.00"}});
 
     // A service order of the first sale, at the first step of a workflow.
-    const QVariant atividade = proc(u"SPIlabAtividade"_s,
-                                    {{u"@nmAtividade"_s, u"MONTAGEM"_s}, {u"@nnDias"_s, 5}});
+    const QVariant atividade =
+            proc(u"SPIlabAtividade"_s, {{u"@nmAtividade"_s, u"MONTAGEM"_s}, {u"@nnDias"_s, 5}});
     const QVariant centroLab = proc(u"SPIlabCentroResponsabilidade"_s,
                                     {{u"@nmCentroResponsabilidade"_s, u"LABORATÓRIO CENTRAL"_s}});
     const QVariant atividadeCentro =
             proc(u"SPIlabAtividadeCentro"_s,
                  {{u"@idCentroResponsabilidade"_s, centroLab}, {u"@idAtividade"_s, atividade}});
-    const QVariant workflow = proc(u"SPIlabWorkflow"_s,
-                                   {{u"@dsWorkFlow"_s, u"MONTAGEM SIMPLES"_s},
-                                    {u"@idUsuario"_s, vendedor}});
-    const QVariant etapa = proc(u"SPIlabWorkflowAtividade"_s,
-                                {{u"@idWorkflow"_s, workflow},
-                                 {u"@nnOrdem"_s, 1},
-                                 {u"@idAtividadeCentro"_s, atividadeCentro},
-                                 {u"@flEmiteCFe"_s, 0}});
+    const QVariant workflow = proc(u"SPIlabWorkflow"_s, {{u"@dsWorkFlow"_s, u"MONTAGEM SIMPLES"_s},
+                                                         {u"@idUsuario"_s, vendedor}});
+    const QVariant etapa =
+            proc(u"SPIlabWorkflowAtividade"_s, {{u"@idWorkflow"_s, workflow},
+                                                {u"@nnOrdem"_s, 1},
+                                                {u"@idAtividadeCentro"_s, atividadeCentro},
+                                                {u"@flEmiteCFe"_s, 0}});
     proc(u"SPIlabOS"_s, {{u"@idStatusOS"_s, 1},
                          {u"@idLoja"_s, centro},
                          {u"@idUsuario"_s, vendedor},
@@ -317,12 +318,12 @@ TEST_F(GeraVersaoAnterior, DISABLED_EscreveOArquivo) {
 
     // A homologated account collecting for the shop; the bank pays a boleto
     // of the second sale and the return posts it.
-    const int conta = scalar(
-            u"INSERT INTO finContaBancaria (idBanco, idBancoEspecie, nmCedente, cdCNPJ, "
-            "cdCedente, cdAgencia, cdConta, cdCarteira, cdAceite, nmLocalPag, flHomologada) "
-            "VALUES (1, 1, 'OTICA CENTRO LTDA', '11222333000181', '0054321-7', '4321-0', "
-            "'0054321-7', '09', 'N', 'PAGÁVEL EM QUALQUER BANCO', 1) RETURNING idContaBancaria"_s)
-                              .toInt();
+    const int conta =
+            scalar(u"INSERT INTO finContaBancaria (idBanco, idBancoEspecie, nmCedente, cdCNPJ, "
+                   "cdCedente, cdAgencia, cdConta, cdCarteira, cdAceite, nmLocalPag, flHomologada) "
+                   "VALUES (1, 1, 'OTICA CENTRO LTDA', '11222333000181', '0054321-7', '4321-0', "
+                   "'0054321-7', '09', 'N', 'PAGÁVEL EM QUALQUER BANCO', 1) RETURNING idContaBancaria"_s)
+                    .toInt();
     exec(u"INSERT INTO finContaBancariaLoja (idLoja, idContaBancaria) VALUES (:l, :c)"_s,
          {{u"l"_s, centro}, {u"c"_s, conta}});
     const auto boleto = [&](int idFatura) {
@@ -359,8 +360,7 @@ TEST_F(GeraVersaoAnterior, DISABLED_EscreveOArquivo) {
     const int dispensaAtiva = dispensa(v3.id, {v3.faturas[0]});
     const int dispensaEstornada = dispensa(v3.id, {v3.faturas[1]});
     recebiveis::AtendeDispensa(conn(), dispensaAtiva, true, financeiro, u"financeiro"_s, agora);
-    recebiveis::AtendeDispensa(conn(), dispensaEstornada, true, financeiro, u"financeiro"_s,
-                               agora);
+    recebiveis::AtendeDispensa(conn(), dispensaEstornada, true, financeiro, u"financeiro"_s, agora);
     dia(QDate(2026, 2, 13));
     estorna(v3.id, v3.faturas[1], u"Dispensa lançada na parcela errada"_s);
 

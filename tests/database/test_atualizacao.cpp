@@ -93,10 +93,9 @@ TEST(PreservaObjetos, WhatAMigrationDropsAndCreatesAgainKeepsItsOwnerGrantsAndCo
     const QString dono = papeis.cria(u"ivelo_dono"_s);
     const QString leitor = papeis.cria(u"ivelo_leitor"_s);
     using database::Migration;
-    QList<Migration> migracoes{
-            {1, u"base"_s,
-             u"CREATE TABLE tst_t (id INTEGER PRIMARY KEY, nome VARCHAR(20));\n"
-             "CREATE VIEW tst_v AS SELECT id, nome FROM tst_t;"_s}};
+    QList<Migration> migracoes{{1, u"base"_s,
+                                u"CREATE TABLE tst_t (id INTEGER PRIMARY KEY, nome VARCHAR(20));\n"
+                                "CREATE VIEW tst_v AS SELECT id, nome FROM tst_t;"_s}};
     database::migrate(c, migracoes);
     for (const QString& sql :
          {u"ALTER TABLE tst_t OWNER TO %1"_s, u"ALTER VIEW tst_v OWNER TO %1"_s,
@@ -116,8 +115,8 @@ TEST(PreservaObjetos, WhatAMigrationDropsAndCreatesAgainKeepsItsOwnerGrantsAndCo
     };
     const Caso casos[] = {
             {"a view rebuilt with one more column",
-             "DROP VIEW tst_v;\nCREATE VIEW tst_v AS SELECT id, nome, 1 AS novo FROM tst_t;",
-             visao, tabela},
+             "DROP VIEW tst_v;\nCREATE VIEW tst_v AS SELECT id, nome, 1 AS novo FROM tst_t;", visao,
+             tabela},
             {"a table rebuilt under its name, and its view",
              "CREATE TABLE tst_t2 (id INTEGER PRIMARY KEY, nome VARCHAR(40));\n"
              "INSERT INTO tst_t2 SELECT id, nome FROM tst_t;\nDROP VIEW tst_v;\nDROP TABLE tst_t;\n"
@@ -127,11 +126,13 @@ TEST(PreservaObjetos, WhatAMigrationDropsAndCreatesAgainKeepsItsOwnerGrantsAndCo
             {"a view rebuilt with a comment of its own",
              "DROP VIEW tst_v;\nCREATE VIEW tst_v AS SELECT id, nome FROM tst_t;\n"
              "COMMENT ON VIEW tst_v IS 'as vendas, por cliente';",
-             {dono, true, u"as vendas, por cliente"_s, u"quem comprou"_s}, tabela},
+             {dono, true, u"as vendas, por cliente"_s, u"quem comprou"_s},
+             tabela},
             {"a view renamed away: nothing comes back to a new name",
              "ALTER VIEW tst_v RENAME TO tst_v_antiga;\n"
              "CREATE VIEW tst_v AS SELECT id FROM tst_t;",
-             {dono, true, u"as vendas, por cliente"_s, u"quem comprou"_s}, tabela},
+             {dono, true, u"as vendas, por cliente"_s, u"quem comprou"_s},
+             tabela},
     };
     int versao = 1;
     for (const Caso& k : casos) {
@@ -333,14 +334,13 @@ protected:
                 "JOIN tbgFatura F ON F.idFatura = L.idFatura ORDER BY L.idDispensa"_s);
         QList<Vinculo> out;
         for (int i = 0; i < r.rowCount(); ++i)
-            out << Vinculo{r.cell(i, 0).toInt(),        r.cell(i, 1).toInt(),
-                           r.cell(i, 2).toInt(),        r.cell(i, 3).toInt(),
+            out << Vinculo{r.cell(i, 0).toInt(),      r.cell(i, 1).toInt(),
+                           r.cell(i, 2).toInt(),      r.cell(i, 3).toInt(),
                            r.cell(i, 4).toInt() == 1, r.cell(i, 5).toInt() == 1};
         return out;
     }
     int usuario(const QString& login) {
-        return scalar(u"SELECT idPessoa FROM segUsuario WHERE nmLogin = :l"_s,
-                      {{u"l"_s, login}})
+        return scalar(u"SELECT idPessoa FROM segUsuario WHERE nmLogin = :l"_s, {{u"l"_s, login}})
                 .toInt();
     }
 
@@ -368,11 +368,10 @@ protected:
         const db::ResultSet r = conn().execute(
                 u"SELECT idUsuario, idLojaBaixa FROM tbgFatura WHERE idFatura = :f"_s,
                 params({{u"f"_s, idFatura}}));
-        recebiveis::EstornaParcelas(conn(), true, idVenda,
-                                    u"Dispensa lançada de novo por engano"_s,
-                                    usuario(u"financeiro"_s), u"financeiro"_s,
-                                    {{idFatura, r.cell(0, 0).toLongLong(),
-                                      r.cell(0, 1).toLongLong(), Dia.date()}});
+        recebiveis::EstornaParcelas(
+                conn(), true, idVenda, u"Dispensa lançada de novo por engano"_s,
+                usuario(u"financeiro"_s), u"financeiro"_s,
+                {{idFatura, r.cell(0, 0).toLongLong(), r.cell(0, 1).toLongLong(), Dia.date()}});
     }
     bool aberta(int idFatura) {
         return scalar(u"SELECT vlPago FROM tbgFatura WHERE idFatura = :f"_s, {{u"f"_s, idFatura}})
