@@ -58,8 +58,7 @@ TEST_F(EsquemaTest, ADatabaseANewerReleaseUpgradedIsRefusedNamingBothVersions) {
     EXPECT_EQ(dialogs->messages[0].text,
               u"O banco de dados está no esquema %1, gravado pela versão 9.0.0.0 do programa, "
               "mais novo que o que esta versão (2.0.8.8) conhece (esquema %2).\r\r"
-              "Instale a versão 9.0.0.0 do programa, ou uma mais nova, para continuar."_s
-                              .arg(n + 1)
+              "Instale a versão 9.0.0.0 do programa, ou uma mais nova, para continuar."_s.arg(n + 1)
                               .arg(n) +
                       Encerrado);
     EXPECT_EQ(dialogs->messages[0].icon, MsgIcon::Error);
@@ -113,9 +112,9 @@ TEST_P(EsquemaAntigoTest, AnOlderDatabaseIsUpgradedOnlyByWhoAdministersVersions)
                                                 "Antes, feche o programa em todos os outros "
                                                 "terminais"_s);
         if (k.atualiza)
-            dialogs->answer(mrOk, u"Banco de dados atualizado para o esquema %1 (versão %2)."_s
-                                          .arg(n)
-                                          .arg(database::programRelease()));
+            dialogs->answer(
+                    mrOk, u"Banco de dados atualizado para o esquema %1 (versão %2)."_s.arg(n).arg(
+                                  database::programRelease()));
     }
     entra(frm, u"maria"_s, QString::fromLatin1(k.senha));
     dialogs->verifyConsumed();
@@ -131,16 +130,16 @@ std::string nomeDoCaso(const ::testing::TestParamInfo<CasoAntigo>& i) {
     return nomes[i.index];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-        Casos, EsquemaAntigoTest,
-        ::testing::Values(CasoAntigo{"a user who does not administer versions", false, "certa1", 0,
-                                     false, false, true},
-                          CasoAntigo{"a wrong password", true, "errada", 0, false, false, false},
-                          CasoAntigo{"the administrator does not upgrade", true, "certa1", mrNo,
-                                     false, false, true},
-                          CasoAntigo{"the administrator upgrades and logs in", true, "certa1",
-                                     mrYes, true, true, false}),
-        nomeDoCaso);
+INSTANTIATE_TEST_SUITE_P(Casos, EsquemaAntigoTest,
+                         ::testing::Values(CasoAntigo{"a user who does not administer versions",
+                                                      false, "certa1", 0, false, false, true},
+                                           CasoAntigo{"a wrong password", true, "errada", 0, false,
+                                                      false, false},
+                                           CasoAntigo{"the administrator does not upgrade", true,
+                                                      "certa1", mrNo, false, false, true},
+                                           CasoAntigo{"the administrator upgrades and logs in",
+                                                      true, "certa1", mrYes, true, true, false}),
+                         nomeDoCaso);
 
 // A database nobody created the schema of is refused with the command that creates it.
 class EsquemaVazioTest : public EsquemaTest {
