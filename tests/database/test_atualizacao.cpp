@@ -80,6 +80,19 @@ Guarda guarda(db::Connection& c, const QString& relacao, const QString& leitor,
             r.cell(0, 3).toString()};
 }
 
+// The program's user owns every table and view of the public schema, as when
+// it created them; `leitor`, when given, reads every view, each commented.
+void entregaAoPrograma(db::Connection& c, const QString& programa, const QString& leitor = {}) {
+    c.ExecSQL(u"DO $$ DECLARE r RECORD; BEGIN FOR r IN SELECT c.relname, c.relkind FROM pg_class c "
+              "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'public' AND "
+              "c.relkind IN ('r', 'v') LOOP EXECUTE format('ALTER %s public.%I OWNER TO %I', "
+              "CASE r.relkind WHEN 'v' THEN 'VIEW' ELSE 'TABLE' END, r.relname, '%1'); "
+              "IF r.relkind = 'v' AND '%2' <> '' THEN "
+              "EXECUTE format('GRANT SELECT ON public.%I TO %I', r.relname, '%2'); "
+              "EXECUTE format('COMMENT ON VIEW public.%I IS %L', r.relname, 'visão ' || "
+              "r.relname); END IF; END LOOP; END $$"_s.arg(programa, leitor));
+}
+
 // A view (or table) dropped and created again by a migration keeps its owner,
 // its grants and its comments; what the migration itself grants or says of
 // the new object stands.
@@ -177,11 +190,7 @@ TEST(PreservaObjetos, TheStockLedgerViewsRebuiltByAnUpgradeStayTheProgramsAndRea
     const QString programa = papeis.cria(u"ivelo_programa"_s);
     const QString relatorios = papeis.cria(u"ivelo_relatorios"_s);
     // The program's user owns what it made; reports read the ledger views.
-    c.ExecSQL(u"DO $$ DECLARE r RECORD; BEGIN FOR r IN SELECT c.relname, c.relkind FROM pg_class c "
-              "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'public' AND "
-              "c.relkind IN ('r', 'v') LOOP EXECUTE format('ALTER %s public.%I OWNER TO %I', "
-              "CASE r.relkind WHEN 'v' THEN 'VIEW' ELSE 'TABLE' END, r.relname, '%1'); END LOOP; "
-              "END $$"_s.arg(programa));
+    entregaAoPrograma(c, programa);
     const QStringList visoes{u"vwEstoqueMovimentoContabil"_s};
     for (const QString& v : visoes) {
         c.ExecSQL(u"GRANT SELECT ON %1 TO %2"_s.arg(v, relatorios));
@@ -517,13 +526,7 @@ TEST_F(VersaoAnterior, TheUpgradeKeepsTheOwnerGrantsAndCommentsOfEveryTableAndVi
     Papeis papeis(conn());
     const QString programa = papeis.cria(u"ivelo_programa"_s);
     const QString relatorios = papeis.cria(u"ivelo_relatorios"_s);
-    exec(u"DO $$ DECLARE r RECORD; BEGIN FOR r IN SELECT c.relname, c.relkind FROM pg_class c "
-         "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'public' AND "
-         "c.relkind IN ('r', 'v') LOOP EXECUTE format('ALTER %s public.%I OWNER TO %I', "
-         "CASE r.relkind WHEN 'v' THEN 'VIEW' ELSE 'TABLE' END, r.relname, '%1'); "
-         "IF r.relkind = 'v' THEN EXECUTE format('GRANT SELECT ON public.%I TO %I', r.relname, "
-         "'%2'); EXECUTE format('COMMENT ON VIEW public.%I IS %L', r.relname, 'visão ' || "
-         "r.relname); END IF; END LOOP; END $$"_s.arg(programa, relatorios));
+    entregaAoPrograma(conn(), programa, relatorios);
     const auto guardas = [&] {
         QMap<QString, Guarda> out;
         const db::ResultSet r = conn().execute(
