@@ -3,15 +3,19 @@
 // it, for the upgrade tests. Not run with the suite; to make the files again:
 //
 //   cd build/tests/database
-//   IVELO_GERA_VERSAO_ANTERIOR=1 IVELO_SOURCE_DIR=$PWD/../../.. ./test_database \
-//       --gtest_also_run_disabled_tests --gtest_filter='*GeraVersaoAnterior*'
+//   QT_QPA_PLATFORM=offscreen IVELO_GERA_VERSAO_ANTERIOR=1 IVELO_SOURCE_DIR=$PWD/../../.. \
+//       IVELO_TEST_DB=sqlite ./test_database --gtest_also_run_disabled_tests \
+//       --gtest_filter='*GeraVersaoAnterior*'
 //
-// once with IVELO_TEST_DB=sqlite and once with IVELO_TEST_DB=postgres (and
-// the IVELO_TEST_PG* variables of a server). The rows are written by the
-// writers the previous release's users ran (the same code as this release's
-// for what these rows are), on a fixed clock, so a run writes the same file.
-// Rows that an older release wrote otherwise are then put as it left them
-// (see "envelhece"), each saying which.
+// and again with IVELO_TEST_DB=postgres and the IVELO_TEST_PG* variables of a
+// server (ivelo.sh's start_pg). The rows are written by the writers the
+// users run (sales, the cash desk, reversals, waivers, bank returns, stock,
+// service orders) on a fixed clock, so a run writes the same file; rows that
+// an older release wrote otherwise are then put as it left them (the comment
+// "Rows an older release wrote otherwise" says which and why). The files
+// were made on the tree of the release after 1.0.0.0, whose writers still
+// wrote these rows as 1.0.0.0 did; make them again only to move the upgrade
+// tests to a newer previous release.
 #include "BaseAnterior.h"
 #include "IveloTest.h"
 #include "TestDatabase.h"

@@ -396,6 +396,7 @@ protected:
 // mean to make, and every view shows as many rows. A migration that changes
 // rows on purpose adds its table to the list below with the reason.
 TEST_F(VersaoAnterior, TheUpgradeKeepsEveryRowAndMakesOnlyItsIntendedChanges) {
+    setClock(Dia); // the views that count by the server's date count alike before and after
     const database::SchemaState antes = database::schemaState(conn());
     ASSERT_TRUE(antes.older());
     EXPECT_EQ(antes.databaseRelease, baseanterior::Versao);
