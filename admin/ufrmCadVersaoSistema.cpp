@@ -1,4 +1,5 @@
 #include "ufrmCadVersaoSistema.h"
+#include "database/Release.h"
 #include "core/CamposCadastro.h"
 #include "core/BuildSettings.h"
 #include "core/DM.h"
@@ -87,6 +88,20 @@ QString sha256Arquivo(const QString& caminho) {
 }
 
 QString formato() { return QStringLiteral("dd/MM/yyyy HH:mm"); }
+
+// The release number the build tree was configured with (its CMake cache:
+// the project's version), empty when the folder holds no build tree.
+QString versaoDoBuild(const QString& pasta) {
+    QFile f(pasta + QStringLiteral("/CMakeCache.txt"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    static const QByteArray chave = QByteArrayLiteral("CMAKE_PROJECT_VERSION:");
+    while (!f.atEnd()) {
+        const QByteArray linha = f.readLine().trimmed();
+        if (linha.startsWith(chave))
+            return QString::fromUtf8(linha.mid(linha.indexOf('=') + 1)).trimmed();
+    }
+    return {};
+}
 
 } // namespace
 
@@ -310,6 +325,18 @@ QMap<QString, QString> TfrmCadVersaoSistema::marcadores(const QString& pasta) co
 void TfrmCadVersaoSistema::Button1Click() {
     Log(QStringLiteral("--- Gerando instalador..."));
     const QString pasta = pastaBuild();
+    // The installer carries the program built there, which calls itself by
+    // the release number it was built with: under another number the clients
+    // would install it and still be the version they were.
+    const QString compilada = versaoDoBuild(pasta);
+    if (!compilada.isEmpty() && database::compareReleases(compilada, VersaoTexto()) != 0) {
+        Log(QStringLiteral("A versão informada (%1) não é a do programa compilado em %2 (%3): "
+                           "altere o número da versão no CMakeLists.txt, compile e gere o "
+                           "instalador de novo.")
+                    .arg(VersaoTexto(), pasta, compilada));
+        Log(QStringLiteral("Erro ao tentar executar o gerador do instalador."));
+        return;
+    }
     const QList<ComandoExterno> comandos = ComandosLancamento::Comandos(
             BuildSettings::ReleaseInstallerCommands, PadraoInstalador, marcadores(pasta));
     const QString falha =

@@ -9,6 +9,7 @@
 #include "core/BuildSettings.h"
 #include "core/Segredo.h"
 #include "core/ufrmPrincipal.h"
+#include "database/Release.h"
 #include "database/Setup.h"
 #include "platform/os/FusoHorario.h"
 #include "platform/os/PrivateFiles.h"
@@ -58,8 +59,12 @@ int initDatabase(const QStringList& argumentos) {
             std::printf("Banco de dados criado: %s\n",
                         qPrintable(c.settings().file.isEmpty() ? c.settings().database
                                                                : c.settings().file));
+        else if (r.applied > 0)
+            std::printf("Banco de dados atualizado para o esquema %d (versão %s): %d etapa(s).\n",
+                        r.schema, qPrintable(database::programRelease()), r.applied);
         else
-            std::printf("Banco de dados atualizado.\n");
+            std::printf("O banco de dados já está no esquema %d (versão %s).\n", r.schema,
+                        qPrintable(database::programRelease()));
         if (!r.adminLogin.isEmpty()) {
             std::printf("Administrador: %s\n", qPrintable(r.adminLogin));
             if (!r.generatedPassword.isEmpty())
@@ -141,7 +146,7 @@ int runApplication(int argc, char** argv) {
     if (modoSemJanela(argc, argv)) qputenv("QT_QPA_PLATFORM", "offscreen");
     TAplicacao app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ivelo"));
-    QApplication::setApplicationVersion(QStringLiteral(IVELO_VERSION));
+    QApplication::setApplicationVersion(database::programRelease());
     QApplication::setWindowIcon(Icones::Programa());
     // The standard dialogs (files, printing) speak the shops' language.
     regional::instalaTraducoesQt();

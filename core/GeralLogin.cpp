@@ -20,6 +20,29 @@ void TGeralLogin::EncerraAplicacao(int codigo) {
     QCoreApplication::exit(codigo);
 }
 
+namespace {
+
+const QString SenhaIncorreta = QStringLiteral("Senha incorreta! Tente novamente.");
+
+void recusaNaoCadastrado(TGeral& g, const QString& login) {
+    g.MSG_OK(QStringLiteral("USUÁRIO '") + login.toUpper() + QStringLiteral("' NÃO CADASTRADO!"),
+             true);
+}
+
+// True (and the refusal shown) when the user is inactive by the server's date.
+bool recusaDesativado(TGeral& g, const QString& login, const QDateTime& dtInativo,
+                      const QDateTime& agora) {
+    if (!dtInativo.isValid() || agora < dtInativo) return false;
+    g.MSG_OK(QStringLiteral("USUÁRIO '") + login.toUpper() +
+                     QStringLiteral("' DESATIVADO A PARTIR DO DIA ") +
+                     dtInativo.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("\r\r") +
+                     QStringLiteral("Sem premissão para acessar o programa."),
+             true);
+    return true;
+}
+
+} // namespace
+
 bool TGeralLogin::Fazer_Login(const QString& Login, const QString& Senha) {
     TGeral& g = geral();
     g.Logado = false;
@@ -53,11 +76,8 @@ bool TGeralLogin::Fazer_Login(const QString& Login, const QString& Senha) {
         qry.ParamByName(QStringLiteral("nmLogin")).Value = Login;
         g.AbreConexao(qry);
 
-        const QString loginMaiusculo = Login.toUpper();
         if (qry.IsEmpty()) {
-            g.MSG_OK(QStringLiteral("USUÁRIO '") + loginMaiusculo +
-                             QStringLiteral("' NÃO CADASTRADO!"),
-                     true);
+            recusaNaoCadastrado(g, Login);
             return false;
         }
         g.idLoja = qry.FieldByName(QStringLiteral("idLoja")).AsInteger();
@@ -71,21 +91,14 @@ bool TGeralLogin::Fazer_Login(const QString& Login, const QString& Senha) {
         g.dtServidor = qry.FieldByName(QStringLiteral("DATA")).AsDateTime();
         g.prcDesconto = qry.FieldByName(QStringLiteral("prcDesconto")).AsFloat();
 
-        const QDateTime dtInativo = qry.FieldByName(QStringLiteral("dtInativo")).AsDateTime();
-        if (dtInativo.isValid() && g.DataServidor() >= dtInativo) {
-            g.MSG_OK(QStringLiteral("USUÁRIO '") + loginMaiusculo +
-                             QStringLiteral("' DESATIVADO A PARTIR DO DIA ") +
-                             dtInativo.toString(QStringLiteral("dd/MM/yyyy")) +
-                             QStringLiteral("\r\r") +
-                             QStringLiteral("Sem premissão para acessar o programa."),
-                     true);
+        if (recusaDesativado(g, Login, qry.FieldByName(QStringLiteral("dtInativo")).AsDateTime(),
+                             g.DataServidor()))
             return false;
-        }
 
         const QString digest = qry.FieldByName(QStringLiteral("dsSenha")).AsString();
         const Senha::Resultado r = Senha::Verifica(Senha, digest);
         if (r == Senha::Resultado::NaoConfere) {
-            g.MSG_OK(QStringLiteral("Senha incorreta! Tente novamente."), true);
+            g.MSG_OK(SenhaIncorreta, true);
             return false;
         }
         const QDateTime dtVencimento =
@@ -134,6 +147,39 @@ bool TGeralLogin::Fazer_Login(const QString& Login, const QString& Senha) {
                          ivelo::exceptionMessage(e),
                  true);
         return false;
+    }
+}
+
+int TGeralLogin::ConfereCredenciais(const QString& Login, const QString& Senha) {
+    TGeral& g = geral();
+    if (Login.isEmpty() || Senha.isEmpty()) return 0;
+    try {
+        db::Query qry(DM->ADOConnection1);
+        qry.SQL.setText(
+                QStringLiteral("SELECT U.idPessoa, U.dtInativo, U.dsSenha, ") +
+                DM->ADOConnection1->dialect().now() +
+                QStringLiteral(" AS DATA FROM segUsuario U "
+                               "WHERE LOWER(U.nmLogin) = LOWER(:nmLogin) ORDER BY U.idPessoa"));
+        qry.ParamByName(QStringLiteral("nmLogin")).Value = Login;
+        g.AbreConexao(qry);
+        if (qry.IsEmpty()) {
+            recusaNaoCadastrado(g, Login);
+            return 0;
+        }
+        if (recusaDesativado(g, Login, qry.FieldByName(QStringLiteral("dtInativo")).AsDateTime(),
+                             qry.FieldByName(QStringLiteral("DATA")).AsDateTime()))
+            return 0;
+        if (Senha::Verifica(Senha, qry.FieldByName(QStringLiteral("dsSenha")).AsString()) ==
+            Senha::Resultado::NaoConfere) {
+            g.MSG_OK(SenhaIncorreta, true);
+            return 0;
+        }
+        return qry.FieldByName(QStringLiteral("idPessoa")).AsInteger();
+    } catch (const std::exception& e) {
+        g.MSG_OK(QStringLiteral("ACONTECEU UM ERRO INESPERADO. Mensagem de erro:\r\r") +
+                         ivelo::exceptionMessage(e),
+                 true);
+        return 0;
     }
 }
 

@@ -14,6 +14,11 @@ public:
     // of Local; an expired password must be changed on the spot. The typed
     // password is not kept: later checks go against the stored digest.
     bool Fazer_Login(const QString& Login, const QString& Senha);
+    // Only whether the login exists, is active and the password matches, with
+    // Fazer_Login's refusals, reading segUsuario alone and writing nothing: a
+    // database whose schema is older than the program's is asked no more
+    // before it is upgraded. The user's key, or 0 when refused.
+    int ConfereCredenciais(const QString& Login, const QString& Senha);
     // The forced change of an expired password; true when it was changed.
     bool AlteraSenha();
 

@@ -1,5 +1,6 @@
 #include "Local.h"
 #include "BuildSettings.h"
+#include "database/Release.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -17,10 +18,10 @@ QStringList TLocal::PartesVersao(const QString& versao) {
 }
 
 TLocal::TLocal() {
-    Sistema = QStringLiteral("IVELO");
+    Sistema = database::systemName();
     Versao = QCoreApplication::applicationVersion();
     if (Versao.isEmpty()) Versao = QStringLiteral("0.0.0.0");
-    nmSistema = QStringLiteral("IVELO");
+    nmSistema = database::systemName();
     dsSistema = QStringLiteral("Sistemas de vendas das Óticas Zorvi");
     CorSistema = QColor(56, 150, 150); // 9868856 as a Windows BGR value
     CorFontesLogin = QColor(0, 0, 0);

@@ -9,6 +9,15 @@ namespace Seguranca {
 // permission groups and take them out, from whichever window.
 constexpr int OperacaoUsuariosDosGrupos = 100000034;
 
+// The menu code of "Segurança" > "Sistema" > "Cadastro", where the systems
+// and their versions are registered (the same code as above): the right to
+// administer versions, which also upgrades the database from the login.
+constexpr int OperacaoSistemasEVersoes = 100000034;
+
+// Whether a user (logged in or not) holds the operation now, through the
+// groups, read from the database on the main connection.
+bool UsuarioPossuiOperacao(int idUsuario, int cdOperacao);
+
 // Whether the logged-in user holds the operation right now: read from the
 // database on the main connection (inside the caller's transaction when one
 // is open), not from the list loaded at login, which may be stale.

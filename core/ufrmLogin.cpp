@@ -1,8 +1,11 @@
 #include "ufrmLogin.h"
 #include "platform/ui/Regional.h"
 #include "BuildSettings.h"
+#include "DM.h"
 #include "Icones.h"
 #include "Local.h"
+#include "Seguranca.h"
+#include "database/Migrations.h"
 
 #include <QEventLoop>
 #include <QGridLayout>
@@ -287,6 +290,11 @@ void TfrmLogin::FormActivate() {
         }
     }
 
+    if (!ConfereEsquema()) {
+        encerra();
+        return;
+    }
+
     if (!L.isEmpty() && !S.isEmpty()) {
         Entrar();
         return;
@@ -308,6 +316,17 @@ void TfrmLogin::Entrar() {
     // The command-line password is tried once; a retry is typed by hand.
     S.clear();
     if (automatico) edtLogin->setText(L);
+    if (m_esquemaAntigo) {
+        switch (AtualizaEsquema(login, senha)) {
+        case PassoEsquema::Segue: break;
+        case PassoEsquema::Encerra: encerra(); return;
+        case PassoEsquema::Repete:
+            ExibeCamposLogin(true);
+            edtSenha->setFocus();
+            edtSenha->selectAll();
+            return;
+        }
+    }
     if (!Local->Fazer_Login(login, senha)) {
         if (Local->AplicacaoEncerrada()) {
             done(mrCancel);
@@ -330,6 +349,83 @@ void TfrmLogin::Entrar() {
     if (continua || !obrigatoria) {
         FecharComOK = true;
         done(mrOk);
+    }
+}
+
+namespace {
+const QString SeraEncerrado = QStringLiteral("\r\rEste aplicativo será encerrado.");
+}
+
+bool TfrmLogin::ConfereEsquema() {
+    try {
+        const database::SchemaState s = database::schemaState(*DM->ADOConnection1);
+        if (s.newer() || !s.exists) {
+            Local->MSG_OK((s.newer() ? database::newerSchemaMessage(s, Local->Versao)
+                                     : database::olderSchemaMessage(s, Local->Versao)) +
+                                  SeraEncerrado,
+                          true);
+            return false;
+        }
+        m_esquemaAntigo = s.older();
+        return true;
+    } catch (const std::exception& e) {
+        Local->MSG_OK(QStringLiteral("Erro: ") + ivelo::exceptionMessage(e), true);
+        return false;
+    }
+}
+
+TfrmLogin::PassoEsquema TfrmLogin::AtualizaEsquema(const QString& login, const QString& senha) {
+    const int idUsuario = Local->ConfereCredenciais(login, senha);
+    if (idUsuario <= 0) return PassoEsquema::Repete;
+    db::Connection& c = *DM->ADOConnection1;
+    try {
+        // Another station may have upgraded it while this one waited.
+        const database::SchemaState s = database::schemaState(c);
+        if (s.newer()) {
+            Local->MSG_OK(database::newerSchemaMessage(s, Local->Versao) + SeraEncerrado, true);
+            return PassoEsquema::Encerra;
+        }
+        if (!s.older()) {
+            m_esquemaAntigo = false;
+            return PassoEsquema::Segue;
+        }
+        if (!Seguranca::UsuarioPossuiOperacao(idUsuario, Seguranca::OperacaoSistemasEVersoes)) {
+            Local->MSG_OK(database::olderSchemaMessage(s, Local->Versao) +
+                                  QStringLiteral("\r\rPeça a atualização ao administrador do "
+                                                 "sistema.") +
+                                  SeraEncerrado,
+                          true);
+            return PassoEsquema::Encerra;
+        }
+        if (Local->MSG_SIM_NAO(
+                    database::olderSchemaMessage(s, Local->Versao) +
+                    QStringLiteral("\r\rO seu usuário pode atualizá-lo agora. Antes, feche o "
+                                   "programa em todos os outros terminais: nenhum deles pode "
+                                   "usar o banco de dados enquanto ele é atualizado, e os de "
+                                   "versões anteriores a esta serão recusados depois.\r\r"
+                                   "DESEJA ATUALIZAR O BANCO DE DADOS AGORA?")) != mrYes)
+            return PassoEsquema::Encerra;
+        lblMensagens->setText(QStringLiteral("Atualizando o banco de dados..."));
+        lblMensagens->repaint();
+        database::migrate(c);
+        const database::SchemaState depois = database::schemaState(c);
+        lblMensagens->clear();
+        Local->MSG_OK(QStringLiteral("Banco de dados atualizado para o esquema %1 (versão %2).")
+                              .arg(depois.databaseSchema)
+                              .arg(depois.databaseRelease));
+        m_esquemaAntigo = false;
+        return PassoEsquema::Segue;
+    } catch (const std::exception& e) {
+        lblMensagens->clear();
+        Local->MSG_OK(QStringLiteral("Não foi possível atualizar o banco de dados:\r\r") +
+                              ivelo::exceptionMessage(e) +
+                              QStringLiteral("\r\rAs etapas concluídas ficam gravadas; "
+                                             "resolvida a causa, a atualização continua de onde "
+                                             "parou (\"%1\").")
+                                      .arg(database::upgradeCommand()) +
+                              SeraEncerrado,
+                      true);
+        return PassoEsquema::Encerra;
     }
 }
 

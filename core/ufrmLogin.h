@@ -11,8 +11,9 @@
 
 struct TConexao;
 
-// "Acesso ao Sistema": chooses and opens the database connection, checks the
-// user, opens the access-history row and runs the update step.
+// "Acesso ao Sistema": chooses and opens the database connection, compares
+// the database's schema with the program's, checks the user, opens the
+// access-history row and runs the update step.
 class TfrmLogin : public TfrmSimples {
     Q_OBJECT
 public:
@@ -58,5 +59,15 @@ protected:
 private:
     void aplicaCor(QWidget* w, const QColor& c);
     void encerra();
+    // The database's schema against the one this program carries, once
+    // connected: a newer one is refused (false, the program ends); an older
+    // one waits for the user who logs in (m_esquemaAntigo).
+    bool ConfereEsquema();
+    // A database at an older schema, once the login and password are right:
+    // the user who administers versions may upgrade it from here, anyone else
+    // is refused with the command that upgrades it.
+    enum class PassoEsquema { Segue, Repete, Encerra };
+    PassoEsquema AtualizaEsquema(const QString& login, const QString& senha);
     bool m_ativado = false;
+    bool m_esquemaAntigo = false;
 };

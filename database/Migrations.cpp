@@ -1,10 +1,13 @@
 #include "Migrations.h"
+#include "PreservaObjetos.h"
+#include "Release.h"
 #include "platform/db/SqlText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 namespace database {
 
@@ -87,24 +90,48 @@ QString translate(const QString& sql, db::Engine engine) {
     return s;
 }
 
-static void bootstrap(db::Connection& conn) {
-    conn.ExecSQL(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS ivelo_schema_version ("
-            " version INTEGER PRIMARY KEY, name VARCHAR(200) NOT NULL, applied_at VARCHAR(30))"));
+namespace {
+
+const QString TabelaVersoes = QStringLiteral("ivelo_schema_version");
+
+bool tableExists(db::Connection& conn, const QString& table) {
+    db::Params p;
+    p.ParamByName(QStringLiteral("t")).Value = table;
+    const QString sql =
+            conn.engine() == db::Engine::Postgres
+                    ? QStringLiteral("SELECT COUNT(*) FROM pg_class c JOIN pg_namespace n ON "
+                                     "n.oid = c.relnamespace WHERE c.relname = LOWER(:t) AND "
+                                     "n.nspname = current_schema()")
+                    : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
+                                     "AND LOWER(name) = LOWER(:t)");
+    return conn.scalar(sql, p).toInt() > 0;
+}
+
+// Releases before this one did not record themselves beside the migrations
+// they applied: their rows have no release.
+bool recordsRelease(db::Connection& conn) {
+    const db::ResultSet r =
+            conn.execute(QStringLiteral("SELECT * FROM ivelo_schema_version WHERE 1 = 0"));
+    for (const db::Column& c : r.columns)
+        if (c.name.compare(QLatin1String("release_number"), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+void bootstrap(db::Connection& conn) {
+    conn.ExecSQL(QStringLiteral("CREATE TABLE IF NOT EXISTS ivelo_schema_version ("
+                                " version INTEGER PRIMARY KEY, name VARCHAR(200) NOT NULL, "
+                                "applied_at VARCHAR(30), release_number VARCHAR(30))"));
+    if (!recordsRelease(conn))
+        conn.ExecSQL(QStringLiteral(
+                "ALTER TABLE ivelo_schema_version ADD COLUMN release_number VARCHAR(30)"));
     if (conn.engine() == db::Engine::Sqlite)
         conn.ExecSQL(QStringLiteral("CREATE TABLE IF NOT EXISTS ivelo_sequence (name VARCHAR(100) "
                                     "PRIMARY KEY, value INTEGER NOT NULL)"));
 }
 
-int currentVersion(db::Connection& conn) {
-    bootstrap(conn);
-    return conn.scalar(QStringLiteral("SELECT COALESCE(MAX(version), 0) FROM ivelo_schema_version"))
-            .toInt();
-}
-
 // Explicit keys in lookup rows leave PostgreSQL's identity counters behind;
 // move each one past the largest key so the next insert gets a free key.
-static void syncIdentities(db::Connection& conn) {
+void syncIdentities(db::Connection& conn) {
     if (conn.engine() != db::Engine::Postgres) return;
     const db::ResultSet cols = conn.execute(QStringLiteral(
             "SELECT table_schema, table_name, column_name FROM information_schema.columns "
@@ -120,19 +147,158 @@ static void syncIdentities(db::Connection& conn) {
     }
 }
 
-int migrate(db::Connection& conn, const QList<Migration>& migrations) {
+db::Params params(std::initializer_list<std::pair<QString, QVariant>> values) {
+    db::Params p;
+    for (const auto& [k, v] : values) p.ParamByName(k).Value = v;
+    return p;
+}
+
+// An upgrade raises this system's minimum version to the release that ran
+// it: the programs before it know nothing of the new schema, and their own
+// minimum-version check at login refuses them from then on. The release's
+// row is the one the release tool registered, when there is one (its
+// download then reaches the old programs as a mandatory update); otherwise a
+// row is registered here, not offered for download. The minimum is never
+// lowered, and a system has one minimum version.
+void raiseMinimumVersion(db::Connection& conn, const QString& release) {
+    if (!tableExists(conn, QStringLiteral("segVersaoSistema"))) return;
+    const QVariant sistema = conn.scalar(
+            QStringLiteral("SELECT MIN(idSistema) FROM segSistema WHERE nmSistema = :n"),
+            params({{QStringLiteral("n"), systemName()}}));
+    if (sistema.isNull()) return;
+    const db::ResultSet minima = conn.execute(
+            QStringLiteral("SELECT nnVersao1, nnVersao2, nnVersao3, nnVersao4 FROM "
+                           "segVersaoSistema WHERE idSistema = :s AND flVersaoMinima = 1 "
+                           "ORDER BY nnVersao1 DESC, nnVersao2 DESC, nnVersao3 DESC, "
+                           "nnVersao4 DESC LIMIT 1"),
+            params({{QStringLiteral("s"), sistema}}));
+    if (minima.rowCount() > 0 && compareReleases(QStringLiteral("%1.%2.%3.%4")
+                                                         .arg(minima.cell(0, 0).toInt())
+                                                         .arg(minima.cell(0, 1).toInt())
+                                                         .arg(minima.cell(0, 2).toInt())
+                                                         .arg(minima.cell(0, 3).toInt()),
+                                                 release) >= 0)
+        return;
+    const QStringList partes = release.split(QLatin1Char('.'));
+    db::Params v = params({{QStringLiteral("s"), sistema}});
+    for (int i = 0; i < 4; ++i)
+        v.ParamByName(QStringLiteral("v%1").arg(i + 1)).Value =
+                i < partes.size() ? partes[i].toInt() : 0;
+    const QString daVersao = QStringLiteral(
+            "idSistema = :s AND nnVersao1 = :v1 AND nnVersao2 = :v2 AND nnVersao3 = :v3 AND "
+            "nnVersao4 = :v4");
+    QVariant id = conn.scalar(
+            QStringLiteral("SELECT MIN(idVersaoSistema) FROM segVersaoSistema WHERE ") + daVersao,
+            v);
+    if (id.isNull()) {
+        v.ParamByName(QStringLiteral("ds")).Value =
+                QStringLiteral("Versão mínima registrada pela atualização do banco de dados.");
+        id = conn.scalar(QStringLiteral("INSERT INTO segVersaoSistema (idSistema, nnVersao1, "
+                                        "nnVersao2, nnVersao3, nnVersao4, dsVersao, dtLancamento, "
+                                        "flAtiva, flVersaoMinima) VALUES (:s, :v1, :v2, :v3, :v4, "
+                                        ":ds, ivelo_now(), 0, 0) RETURNING idVersaoSistema"),
+                         v);
+    } else {
+        // The database runs this release now: a release date still to come
+        // would keep the minimum check from seeing it.
+        conn.ExecSQL(QStringLiteral("UPDATE segVersaoSistema SET dtLancamento = ivelo_now() "
+                                    "WHERE idVersaoSistema = :id AND dtLancamento > ivelo_now()"),
+                     params({{QStringLiteral("id"), id}}));
+    }
+    conn.ExecSQL(QStringLiteral("UPDATE segVersaoSistema SET flVersaoMinima = CASE WHEN "
+                                "idVersaoSistema = :id THEN 1 ELSE 0 END WHERE idSistema = :s"),
+                 params({{QStringLiteral("id"), id}, {QStringLiteral("s"), sistema}}));
+}
+
+QString etapas(int n) {
+    return n == 1 ? QStringLiteral("falta 1 etapa") : QStringLiteral("faltam %1 etapas").arg(n);
+}
+
+} // namespace
+
+int currentVersion(db::Connection& conn) {
+    bootstrap(conn);
+    return conn.scalar(QStringLiteral("SELECT COALESCE(MAX(version), 0) FROM ivelo_schema_version"))
+            .toInt();
+}
+
+SchemaState schemaState(db::Connection& conn, const QList<Migration>& migrations) {
+    SchemaState s;
+    QSet<int> carried;
+    for (const Migration& m : migrations) {
+        carried.insert(m.version);
+        s.programSchema = std::max(s.programSchema, m.version);
+    }
+    s.exists = tableExists(conn, TabelaVersoes);
+    QSet<int> done;
+    if (s.exists) {
+        const bool comRelease = recordsRelease(conn);
+        const db::ResultSet r = conn.execute(
+                comRelease ? QStringLiteral("SELECT version, release_number FROM "
+                                            "ivelo_schema_version")
+                           : QStringLiteral("SELECT version, NULL FROM ivelo_schema_version"));
+        for (int i = 0; i < r.rowCount(); ++i) {
+            const int v = r.cell(i, 0).toInt();
+            done.insert(v);
+            s.databaseSchema = std::max(s.databaseSchema, v);
+            QString release = r.cell(i, 1).toString().trimmed();
+            if (release.isEmpty()) release = releaseBeforeRecording();
+            if (s.databaseRelease.isEmpty() || compareReleases(release, s.databaseRelease) > 0)
+                s.databaseRelease = release;
+        }
+    }
+    for (int v : std::as_const(carried))
+        if (!done.contains(v)) s.missing << v;
+    for (int v : std::as_const(done))
+        if (!carried.contains(v)) s.unknown << v;
+    std::sort(s.missing.begin(), s.missing.end());
+    std::sort(s.unknown.begin(), s.unknown.end());
+    if (s.exists && done.isEmpty()) s.exists = false;
+    return s;
+}
+
+QString upgradeCommand() { return QStringLiteral("ivelo --init-db"); }
+
+QString newerSchemaMessage(const SchemaState& s, const QString& programa) {
+    return QStringLiteral("O banco de dados está no esquema %1, gravado pela versão %2 do "
+                          "programa, mais novo que o que esta versão (%3) conhece (esquema %4).\r\r"
+                          "Instale a versão %2 do programa, ou uma mais nova, para continuar.")
+            .arg(s.databaseSchema)
+            .arg(s.databaseRelease, programa)
+            .arg(s.programSchema);
+}
+
+QString olderSchemaMessage(const SchemaState& s, const QString& programa) {
+    if (!s.exists)
+        return QStringLiteral("O banco de dados ainda não tem as tabelas do programa.\r\r"
+                              "Crie-as com o comando \"%1\".")
+                .arg(upgradeCommand());
+    return QStringLiteral("O banco de dados está no esquema %1 (versão %2 do programa) e esta "
+                          "versão (%3) precisa do esquema %4: %5 de atualização.\r\r"
+                          "O banco de dados é atualizado com o comando \"%6\", com o programa "
+                          "fechado em todos os outros terminais.")
+            .arg(s.databaseSchema)
+            .arg(s.databaseRelease, programa)
+            .arg(s.programSchema)
+            .arg(etapas(static_cast<int>(s.missing.size())), upgradeCommand());
+}
+
+int migrate(db::Connection& conn, const QList<Migration>& migrations, const QString& releaseDado) {
+    const QString release = releaseDado.isEmpty() ? programRelease() : releaseDado;
     bootstrap(conn);
     // Every migration not yet recorded runs, not only those above the highest:
     // areas number their migrations in ranges, so an upgrade can bring a lower one.
-    QSet<int> done;
-    const db::ResultSet recorded =
-            conn.execute(QStringLiteral("SELECT version FROM ivelo_schema_version"));
-    for (int i = 0; i < recorded.rowCount(); ++i) done.insert(recorded.cell(i, 0).toInt());
+    const SchemaState estado = schemaState(conn, migrations);
+    if (estado.newer())
+        throw db::DbError(db::ErrorKind::Other, newerSchemaMessage(estado, release));
+    const bool tinhaEsquema = estado.exists;
+    QSet<int> pendentes(estado.missing.cbegin(), estado.missing.cend());
     int applied = 0;
     for (const Migration& m : migrations) {
-        if (done.contains(m.version)) continue;
+        if (!pendentes.contains(m.version)) continue;
         db::TransactionGuard tx(conn);
         const QString script = translate(m.sql, conn.engine());
+        rememberObjectPrivileges(conn);
         for (const QString& stmt : db::splitStatements(script)) {
             try {
                 conn.ExecSQL(stmt);
@@ -144,14 +310,15 @@ int migrate(db::Connection& conn, const QList<Migration>& migrations) {
                                   e.nativeCode());
             }
         }
-        db::Params p;
-        p.ParamByName(QStringLiteral("v")).Value = m.version;
-        p.ParamByName(QStringLiteral("n")).Value = m.name;
-        p.ParamByName(QStringLiteral("t")).Value =
-                QDateTime::currentDateTime().toString(Qt::ISODate);
-        conn.ExecSQL(QStringLiteral("INSERT INTO ivelo_schema_version(version, name, applied_at) "
-                                    "VALUES (:v, :n, :t)"),
-                     p);
+        restoreObjectPrivileges(conn);
+        conn.ExecSQL(
+                QStringLiteral("INSERT INTO ivelo_schema_version(version, name, applied_at, "
+                               "release_number) VALUES (:v, :n, :t, :r)"),
+                params({{QStringLiteral("v"), m.version},
+                        {QStringLiteral("n"), m.name},
+                        {QStringLiteral("t"), QDateTime::currentDateTime().toString(Qt::ISODate)},
+                        {QStringLiteral("r"), release}}));
+        if (tinhaEsquema) raiseMinimumVersion(conn, release);
         syncIdentities(conn);
         tx.Commit();
         ++applied;

@@ -81,7 +81,8 @@ InstallResult initialise(db::Connection& conn, bool demoData) {
     registerAllProcedures();
     InstallResult result;
     result.fresh = currentVersion(conn) == 0;
-    migrate(conn);
+    result.applied = migrate(conn);
+    result.schema = currentVersion(conn);
     if (!result.fresh) return result;
     db::TransactionGuard tx(conn);
     if (demoData) runSeed(conn);

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <stdexcept>
 
@@ -21,6 +22,21 @@ QTemporaryDir& workDir() {
 }
 
 QString pid() { return QString::number(QCoreApplication::applicationPid()); }
+
+// Copies the SQLite database of `from` (with its attached files) to a new file.
+db::ConnectionSettings copySqlite(const QString& from) {
+    const int n = g_counter.fetchAndAddRelaxed(1);
+    const QString file = workDir().filePath(QStringLiteral("t%1.sqlite").arg(n));
+    const db::ConnectionSettings de = database::sqliteSettings(from);
+    const db::ConnectionSettings to = database::sqliteSettings(file);
+    QFile::remove(file);
+    if (!QFile::copy(from, file)) throw std::runtime_error("cannot copy the template database");
+    for (auto it = de.attached.cbegin(); it != de.attached.cend(); ++it) {
+        QFile::remove(to.attached.value(it.key()));
+        if (QFile::exists(it.value())) QFile::copy(it.value(), to.attached.value(it.key()));
+    }
+    return to;
+}
 
 QString sqliteTemplate() {
     static QString path;
@@ -51,24 +67,31 @@ db::Connection& adminConnection() {
 
 bool sharedTemplate() { return qEnvironmentVariableIntValue("IVELO_TEST_SHARED_TEMPLATE") == 1; }
 
-QString schemaDigest() {
+QString schemaDigest(const QList<database::Migration>& migrations = database::builtInMigrations()) {
     QCryptographicHash h(QCryptographicHash::Sha1);
-    for (const database::Migration& m : database::builtInMigrations()) {
+    for (const database::Migration& m : migrations) {
         h.addData(QByteArray::number(m.version));
         h.addData(m.sql.toUtf8());
     }
     return QString::fromLatin1(h.result().toHex().left(16));
 }
 
-void migrateInto(const QString& name) {
+void migrateInto(const QString& name,
+                 const QList<database::Migration>& migrations = database::builtInMigrations()) {
     db::ConnectionSettings s = TestDatabase::adminSettings();
     s.database = name;
     db::Connection c;
     c.setSettings(s);
     c.Open();
     database::registerAllProcedures();
-    database::migrate(c);
+    database::migrate(c, migrations);
     c.Close();
+}
+
+// The templates of partial schemas this program made (PostgreSQL), dropped at the end.
+QStringList& partialTemplates() {
+    static QStringList names;
+    return names;
 }
 
 // The migrated template on PostgreSQL. On a throw-away server (the test
@@ -120,7 +143,14 @@ QString pgTemplate() {
 
 void TestDatabase::cleanup() {
     {
-        if (!TestDatabase::isPostgres() || sharedTemplate()) return;
+        if (!TestDatabase::isPostgres()) return;
+        for (const QString& tpl : std::as_const(partialTemplates())) {
+            try {
+                adminConnection().ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS ") + tpl +
+                                          QStringLiteral(" WITH (FORCE)"));
+            } catch (...) {}
+        }
+        if (sharedTemplate()) return;
         try {
             adminConnection().ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS ivelo_tpl_") + pid() +
                                       QStringLiteral(" WITH (FORCE)"));
@@ -146,26 +176,51 @@ db::ConnectionSettings TestDatabase::adminSettings() {
 }
 
 db::ConnectionSettings TestDatabase::create() {
+    if (engine() == db::Engine::Sqlite) return copySqlite(sqliteTemplate());
     const int n = g_counter.fetchAndAddRelaxed(1);
-    if (engine() == db::Engine::Sqlite) {
-        const QString tpl = sqliteTemplate();
-        const QString file = workDir().filePath(QStringLiteral("t%1.sqlite").arg(n));
-        const db::ConnectionSettings from = database::sqliteSettings(tpl);
-        const db::ConnectionSettings to = database::sqliteSettings(file);
-        QFile::remove(file);
-        if (!QFile::copy(tpl, file)) throw std::runtime_error("cannot copy the template database");
-        for (auto it = from.attached.cbegin(); it != from.attached.cend(); ++it) {
-            QFile::remove(to.attached.value(it.key()));
-            if (QFile::exists(it.value())) QFile::copy(it.value(), to.attached.value(it.key()));
-        }
-        return to;
-    }
     const QString tpl = pgTemplate();
     const QString name = QStringLiteral("ivelo_t_%1_%2").arg(pid()).arg(n);
     db::Connection& admin = adminConnection();
     admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
     // A file copy of a small template is several times faster than the
     // default WAL-logged copy on a server without fsync.
+    admin.ExecSQL(
+            QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(name, tpl));
+    db::ConnectionSettings s = adminSettings();
+    s.database = name;
+    return s;
+}
+
+db::ConnectionSettings TestDatabase::createAt(const QList<database::Migration>& migrations) {
+    static QHash<QString, QString> templates;
+    const QString digest = schemaDigest(migrations);
+    QString tpl = templates.value(digest);
+    if (engine() == db::Engine::Sqlite) {
+        if (tpl.isEmpty()) {
+            tpl = workDir().filePath(QStringLiteral("parcial_%1.sqlite").arg(digest));
+            db::Connection c;
+            c.setSettings(database::sqliteSettings(tpl));
+            c.Open();
+            database::registerAllProcedures();
+            database::migrate(c, migrations);
+            c.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            c.Close();
+            templates.insert(digest, tpl);
+        }
+        return copySqlite(tpl);
+    }
+    db::Connection& admin = adminConnection();
+    if (tpl.isEmpty()) {
+        tpl = QStringLiteral("ivelo_tpp_%1_%2").arg(digest, pid());
+        admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS ") + tpl);
+        admin.ExecSQL(QStringLiteral("CREATE DATABASE ") + tpl);
+        partialTemplates() << tpl;
+        migrateInto(tpl, migrations);
+        templates.insert(digest, tpl);
+    }
+    const int n = g_counter.fetchAndAddRelaxed(1);
+    const QString name = QStringLiteral("ivelo_t_%1_%2").arg(pid()).arg(n);
+    admin.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
     admin.ExecSQL(
             QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(name, tpl));
     db::ConnectionSettings s = adminSettings();

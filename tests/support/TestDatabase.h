@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/db/Connection.h"
+#include "database/Migrations.h"
 
 #include <QString>
 #include <memory>
@@ -14,6 +15,10 @@ public:
 
     // Settings of a new, empty-of-data, fully migrated database.
     static db::ConnectionSettings create();
+    // Settings of a new database at the schema of these migrations only (an
+    // older release's, or one missing the newest migrations): a copy of a
+    // template built once per program for each list.
+    static db::ConnectionSettings createAt(const QList<database::Migration>& migrations);
     // Settings of a brand-new database without any schema.
     static db::ConnectionSettings createEmpty();
     // Removes a database made by create().

@@ -1,6 +1,8 @@
 // The release tool: developer commands, failed uploads and the ticket page.
 #include "VersaoSistemaTest.h"
 
+#include <QTemporaryDir>
+
 TEST_F(VersaoSistema, EachStepRunsItsCommandsWithTheirExactArguments) {
     TfrmCadVersaoSistema f;
     abre(f);
@@ -46,6 +48,45 @@ TEST_F(VersaoSistema, EachStepRunsItsCommandsWithTheirExactArguments) {
     EXPECT_EQ(linhas.count(QStringLiteral("ok")), 5);
     EXPECT_LT(linhas.indexOf(QStringLiteral("--- Commitando alterações...")),
               linhas.indexOf(QStringLiteral("--- Commit Finalizado!")));
+}
+
+// The installer is made of the program the build tree holds, which calls
+// itself by the release number it was built with: only that number is
+// packaged, so no client installs a program that still calls itself older.
+TEST_F(VersaoSistema, TheInstallerIsMadeOnlyUnderTheNumberTheProgramWasBuiltWith) {
+    QTemporaryDir build;
+    qputenv("IVELO_RELEASEBUILDFOLDER", build.path().toUtf8());
+    const struct {
+        const char* nome;
+        const char* cache; // the build tree's CMake cache; none when empty
+        bool gera;
+    } casos[] = {
+            {"built as 2.0.1.14", "CMAKE_PROJECT_VERSION:STATIC=2.0.1.14\n", false},
+            {"built as 2.0.1.15", "CMAKE_PROJECT_VERSION:STATIC=2.0.1.15\n", true},
+            {"no build tree to tell", "", true},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.nome);
+        QFile::remove(build.filePath(QStringLiteral("CMakeCache.txt")));
+        if (*k.cache) {
+            QFile c(build.filePath(QStringLiteral("CMakeCache.txt")));
+            ASSERT_TRUE(c.open(QIODevice::WriteOnly));
+            c.write(QByteArrayLiteral("CMAKE_BUILD_TYPE:STRING=RelWithDebInfo\n") + k.cache);
+        }
+        executor.chamadas.clear();
+        TfrmCadVersaoSistema f;
+        abre(f);
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        EXPECT_EQ(executor.chamadas.size(), k.gera ? 2u : 0u);
+        EXPECT_EQ(log(f).contains(QStringLiteral("Instalador Gerado com sucesso.")), k.gera);
+        if (!k.gera)
+            EXPECT_TRUE(log(f).contains(
+                    QStringLiteral("A versão informada (2.0.1.15) não é a do programa compilado em "
+                                   "%1 (2.0.1.14): altere o número da versão no CMakeLists.txt, "
+                                   "compile e gere o instalador de novo.")
+                            .arg(build.path())))
+                    << f.mmoLog->toPlainText().toStdString();
+    }
 }
 
 TEST_F(VersaoSistema, AHostileCommitMessageStaysOneArgument) {
