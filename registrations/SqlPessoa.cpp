@@ -27,8 +27,8 @@ QString JuntaPessoa(const QString& alias, const QString& chave) {
 
 QString Pessoa(const QString& alias, const QString& coluna) {
     if (entre(coluna, {u"idPessoa"_s, u"cdPessoa"_s, u"nmPessoa"_s, u"flPessoaFisica"_s,
-                       u"idLogradouro"_s, u"nnEndereco"_s, u"dsComplemento"_s,
-                       u"cdTelefoneFixo"_s, u"cdTelefoneC1"_s, u"cdTelefoneC2"_s, u"dsEmail"_s}))
+                       u"idLogradouro"_s, u"nnEndereco"_s, u"dsComplemento"_s, u"cdTelefoneFixo"_s,
+                       u"cdTelefoneC1"_s, u"cdTelefoneC2"_s, u"dsEmail"_s}))
         return alias + u'.' + coluna;
     if (entre(coluna, {u"cdRG"_s, u"dtNascimento"_s, u"flMasculino"_s, u"dsApelido"_s}))
         return alias + u"_F."_s + coluna;
