@@ -62,4 +62,24 @@ QString Endereco(const QString& alias, const QString& coluna) {
     desconhecida("vwEndereco", coluna);
 }
 
+QString JuntaUsuario(const QString& alias, const QString& chave) {
+    return u"LEFT JOIN segUsuario %1 ON %1.idPessoa = %2 "
+           "LEFT JOIN tbgPessoa %1_P ON %1_P.idPessoa = %1.idPessoa "_s.arg(alias, chave);
+}
+
+QString Usuario(const QString& alias, const QString& coluna) {
+    // The view joins the person inner: without one the user's columns are null.
+    const QString seHa = u"CASE WHEN %1_P.idPessoa IS NOT NULL THEN %2 END"_s;
+    if (coluna.compare(u"idUsuario"_s, Qt::CaseInsensitive) == 0)
+        return u"%1_P.idPessoa"_s.arg(alias);
+    if (coluna.compare(u"nmUsuario"_s, Qt::CaseInsensitive) == 0)
+        return u"%1_P.nmPessoa"_s.arg(alias);
+    if (coluna.compare(u"NomeEUsuario"_s, Qt::CaseInsensitive) == 0)
+        return u"%1.nmLogin || ' - ' || %1_P.nmPessoa"_s.arg(alias);
+    if (entre(coluna, {u"nmLogin"_s, u"idLoja"_s, u"idUnidade"_s, u"idFuncao"_s, u"dtInativo"_s,
+                       u"idUsuarioCorporativo"_s}))
+        return seHa.arg(alias, alias + u'.' + coluna);
+    desconhecida("vwUsuario", coluna);
+}
+
 } // namespace sqlpessoa

@@ -1,10 +1,10 @@
 #pragma once
-// A person and an address read from their own tables, for statements that
-// join them outer. SQLite copies a view that is itself a join (vwPessoa,
-// vwEndereco) whole, on every run, when it stands on the right of a LEFT
-// JOIN; the tables joined one by one are searched by their keys instead. The
-// columns keep the views' names and meaning, null where there is no person or
-// no address, so a statement reads the same rows as through the view.
+// A person, an address and a user read from their own tables, for statements
+// that join them outer. SQLite copies a view that is itself a join (vwPessoa,
+// vwEndereco, vwUsuario) whole, on every run, when it stands on the right of
+// a LEFT JOIN; the tables joined one by one are searched by their keys instead. The
+// columns keep the views' names and meaning, null where there is no person,
+// address or user, so a statement reads the same rows as through the view.
 #include <QString>
 
 namespace sqlpessoa {
@@ -27,5 +27,12 @@ QString JuntaEndereco(const QString& alias, const QString& chave);
 
 // vwEndereco's column `coluna` of the address joined as `alias`.
 QString Endereco(const QString& alias, const QString& coluna);
+
+// "LEFT JOIN segUsuario <alias> ON <alias>.idPessoa = <chave>" and the user's
+// person (alias <alias>_P).
+QString JuntaUsuario(const QString& alias, const QString& chave);
+
+// vwUsuario's column `coluna` of the user joined as `alias`.
+QString Usuario(const QString& alias, const QString& coluna);
 
 } // namespace sqlpessoa

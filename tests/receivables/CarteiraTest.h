@@ -24,9 +24,8 @@ protected:
         Local->nmLogin = QStringLiteral("caixa1");
 
         s11 = vendaEm(QDate(2026, 3, 3), loja, c1, ana);
-        const QList<qint64> substituidas{
-                parcela(s11, QDate(2026, 4, 10), QStringLiteral("90.00")),
-                parcela(s11, QDate(2026, 5, 10), QStringLiteral("90.00"))};
+        const QList<qint64> substituidas{parcela(s11, QDate(2026, 4, 10), QStringLiteral("90.00")),
+                                         parcela(s11, QDate(2026, 5, 10), QStringLiteral("90.00"))};
         recebiveis::AcordoNovo a;
         a.idVenda = s11;
         a.idFuncionario = ana;
@@ -82,7 +81,9 @@ protected:
     }
 
     // Every sale and duplicata of the book.
-    QList<int> vendas() const { return {s1, s2, s3, s4, s5, s6, s7, s8, s9, s10, s11, s12, s13, s14}; }
+    QList<int> vendas() const {
+        return {s1, s2, s3, s4, s5, s6, s7, s8, s9, s10, s11, s12, s13, s14};
+    }
     QList<int> duplicatas() const { return {d1, d2}; }
 
     int s11 = 0, s12 = 0, s13 = 0, s14 = 0, c7 = 0;

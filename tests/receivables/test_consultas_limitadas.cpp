@@ -21,10 +21,10 @@ using ::testing::IsEmpty;
 namespace {
 
 // The tables whose rows grow with the chain's history.
-const QStringList Historico{u"F"_s,          u"tbgFatura"_s, u"V"_s,        u"D"_s,
-                            u"tbgVenda"_s,   u"finDuplicata"_s, u"P"_s,      u"tbgPessoa"_s,
-                            u"finBoleto"_s,  u"tbgVendaProduto"_s, u"VP"_s,  u"labOS"_s,
-                            u"OS"_s,         u"tbgLogradouro"_s, u"E"_s};
+const QStringList Historico{u"F"_s,         u"tbgFatura"_s,       u"V"_s,  u"D"_s,
+                            u"tbgVenda"_s,  u"finDuplicata"_s,    u"P"_s,  u"tbgPessoa"_s,
+                            u"finBoleto"_s, u"tbgVendaProduto"_s, u"VP"_s, u"labOS"_s,
+                            u"OS"_s,        u"tbgLogradouro"_s,   u"E"_s};
 
 // The booklet statement as the cash desk ran it before (twice per booklet):
 // the code compared as text and the counts from views of every instalment.
@@ -46,20 +46,20 @@ QString carneAntigo(int tipo) {
            "LEFT JOIN vwPessoa P ON P.idPessoa = D.idPessoa "
            "LEFT JOIN tbgLoja L ON L.idLoja = D.idLoja "
            "WHERE C.flVenda = %5 AND C.cdCarne = :cdCarne "
-           "ORDER BY C.dtVencimento, C.idFatura"_s
-            .arg(venda ? u"D.dtVenda"_s : u"D.dtRegistro"_s, dono, chave,
-                 venda ? u"vwFaturaPagaVencida_Venda"_s : u"vwFaturaPagaVencida_Duplicata"_s,
-                 venda ? u"1"_s : u"0"_s);
+           "ORDER BY C.dtVencimento, C.idFatura"_s.arg(
+                   venda ? u"D.dtVenda"_s : u"D.dtRegistro"_s, dono, chave,
+                   venda ? u"vwFaturaPagaVencida_Venda"_s : u"vwFaturaPagaVencida_Duplicata"_s,
+                   venda ? u"1"_s : u"0"_s);
 }
 
-const QStringList ColunasDono{u"id"_s,        u"Tipo"_s,       u"data"_s,     u"nmPessoa"_s,
-                              u"cdCPFCNPJ"_s, u"nmLoja"_s,     u"idVendedor"_s, u"qtdPagas"_s,
+const QStringList ColunasDono{u"id"_s,         u"Tipo"_s,       u"data"_s,       u"nmPessoa"_s,
+                              u"cdCPFCNPJ"_s,  u"nmLoja"_s,     u"idVendedor"_s, u"qtdPagas"_s,
                               u"qtdAbertas"_s, u"qtdVencidas"_s};
-const QStringList ColunasParcela{u"idFatura"_s,    u"cdReferencia"_s,     u"vlFatura"_s,
-                                 u"dtVencimento"_s, u"vlPago"_s,          u"dtPago"_s,
+const QStringList ColunasParcela{u"idFatura"_s,         u"cdReferencia"_s,     u"vlFatura"_s,
+                                 u"dtVencimento"_s,     u"vlPago"_s,           u"dtPago"_s,
                                  u"idFormaPagamento"_s, u"dsFormaPagamento"_s, u"qtDiasJuros"_s,
-                                 u"vlJuros"_s,     u"vlDesconto"_s,       u"vlMulta"_s,
-                                 u"flFaturaVencida"_s, u"prcDesconto"_s};
+                                 u"vlJuros"_s,          u"vlDesconto"_s,       u"vlMulta"_s,
+                                 u"flFaturaVencida"_s,  u"prcDesconto"_s};
 
 class ConsultasLimitadas : public CarteiraTest {
 protected:
@@ -77,8 +77,8 @@ protected:
         for (int v : vendas()) out << codigo(u"tbgVenda"_s, u"cdVenda"_s, v) + u"-1"_s;
         for (int d : duplicatas()) out << codigo(u"finDuplicata"_s, u"cdDuplicata"_s, d) + u"-2"_s;
         const QString cd = codigo(u"tbgVenda"_s, u"cdVenda"_s, s1);
-        out << cd << cd + u"-7"_s << u"0"_s + cd + u"-1"_s << u" "_s + cd + u"-1"_s
-            << u"999999-1"_s << u"x-1"_s << u"-1"_s;
+        out << cd << cd + u"-7"_s << u"0"_s + cd + u"-1"_s << u" "_s + cd + u"-1"_s << u"999999-1"_s
+            << u"x-1"_s << u"-1"_s;
         return out;
     }
 
@@ -124,7 +124,8 @@ TEST_F(ConsultasLimitadas, TheBookletOfEveryCodeReadsAsTheOldStatementDid) {
             << "every sale and duplicata with instalments (all but s5) has its booklet";
     // Days later the counts and charges move with the clock as before.
     setClock(QDateTime(QDate(2026, 4, 20), QTime(8, 0)));
-    for (const QString& cd : codigosCarne()) EXPECT_EQ(carneNovo(cd), carneVelho(cd)) << qPrintable(cd);
+    for (const QString& cd : codigosCarne())
+        EXPECT_EQ(carneNovo(cd), carneVelho(cd)) << qPrintable(cd);
 }
 
 TEST_F(ConsultasLimitadas, TheBookletIsSearchedByItsOwnersKeys) {

@@ -29,14 +29,14 @@ QString data(const QString& t) {
 QString valor(const QVariant& v) {
     if (v.isNull()) return u"NULL"_s;
     switch (v.typeId()) {
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    case QMetaType::QDateTime: return v.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
     case QMetaType::QDate: return v.toDate().toString(u"yyyy-MM-dd 00:00:00"_s);
     case QMetaType::Bool: return v.toBool() ? u"1.0000"_s : u"0.0000"_s;
     default: break;
     }
     const QString t = v.toString();
-    static const QRegularExpression iso(u"^\\d{4}-\\d{2}-\\d{2}([ T]\\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?)?$"_s);
+    static const QRegularExpression iso(
+            u"^\\d{4}-\\d{2}-\\d{2}([ T]\\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?)?$"_s);
     if (iso.match(t).hasMatch()) return data(t);
     bool numero = false;
     const double d = t.toDouble(&numero);
