@@ -94,16 +94,18 @@ QString ramo(const db::Dialect& d, bool venda) {
                           "vlJurosLoja, "
                           "COALESCE(PE.qtDiasJuros, 0) AS qtDiasJuros, ") +
            (venda ? produtosDaVenda(d) : QStringLiteral("'DUPLICATA'")) +
-           QStringLiteral(" AS dsProdutosVenda FROM ") +
-           (venda ? QStringLiteral("tbgVenda V ") : QStringLiteral("finDuplicata V ")) +
+           // From the open instalments of the period (an index holds them by
+           // due date) to their owners: the planner keeps the written order of
+           // a statement of this many tables.
+           QStringLiteral(" AS dsProdutosVenda FROM tbgFatura F ") +
+           (venda ? QStringLiteral("JOIN tbgVenda V ON V.idVenda = F.idVenda ")
+                  : QStringLiteral("JOIN finDuplicata V ON V.idDuplicata = F.idDuplicata ")) +
            QStringLiteral("JOIN vwPessoa P ON P.idPessoa = V.idPessoa ") +
            contasreceber::JuntaEnderecoCliente() +
            QStringLiteral(
                    "JOIN tbgLoja L ON L.idLoja = V.idLoja "
                    "JOIN vwLojaVisibilidade LV ON LV.idLoja = V.idLoja AND LV.idPessoa = :usuario "
                    "LEFT JOIN tbgRegiao R ON R.idRegiao = L.idRegiao ") +
-           (venda ? QStringLiteral("JOIN tbgFatura F ON F.idVenda = V.idVenda ")
-                  : QStringLiteral("JOIN tbgFatura F ON F.idDuplicata = V.idDuplicata ")) +
            QStringLiteral(
                    "JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
                    "JOIN tbgStatusAdimplencia S ON S.idStatusAdimplencia = V.idStatusAdimplencia "

@@ -11,6 +11,10 @@
 #include "receivables/cashdesk/ufrmBaixaRetroativa.h"
 #include "receivables/cashdesk/ufrmAlterarFaturas.h"
 #include "receivables/ledger/Carne.h"
+#include "receivables/reports/ContasReceber.h"
+#include "receivables/reports/ufrmImpContasReceber.h"
+#include "receivables/reports/ufrmImpFichaCliente.h"
+#include "registrations/SqlPessoa.h"
 
 #include <QTreeWidget>
 #include <gmock/gmock.h>
@@ -50,6 +54,89 @@ QString carneAntigo(int tipo) {
                    venda ? u"D.dtVenda"_s : u"D.dtRegistro"_s, dono, chave,
                    venda ? u"vwFaturaPagaVencida_Venda"_s : u"vwFaturaPagaVencida_Duplicata"_s,
                    venda ? u"1"_s : u"0"_s);
+}
+
+// The customer columns of the receivables reports as they read vwEndereco E.
+const QString ColunasClienteAntigas =
+        u"P.idPessoa, P.cdPessoa, P.nmPessoa, P.dtNascimento, formatarCPF(P.cdCPFCNPJ) AS "
+        "cdCPFCNPJ, P.dsApelido, "
+        "E.nmLogradouro, E.nmEstado, E.sgEstado, formatarCEP(E.cdCEP) AS cdCEP, "
+        "COALESCE(E.idCidade, 0) AS idCidade, "
+        "COALESCE(E.nmCidade, 'N/D') AS nmCidade, COALESCE(E.idBairro, 0) AS idBairro, "
+        "COALESCE(E.nmBairro, 'N/D') AS nmBairro, "
+        "P.nnEndereco, P.dsComplemento, L.idLoja, L.nmLoja, L.cdLoja, R.nmRegiao, "
+        "CASE WHEN P.flNegativada = 1 THEN 'SIM' ELSE 'NÃO' END AS SPC, "
+        "formatarCelular(P.cdTelefoneC1) AS cdTelefoneC1, "
+        "formatarCelular(P.cdTelefoneC2) AS cdTelefoneC2, "
+        "formatarTelefoneFixo(P.cdTelefoneFixo) AS cdTelefoneFixo"_s;
+
+// The open receivables as they were read: the products of every sale grouped
+// by a view before the period was kept.
+QString contasReceberAntigo(const QString& condicoes) {
+    const auto ramo = [](bool venda) {
+        const QString dono =
+                venda ? u"V.dtVenda AS dtVenda, S.nmStatusAdimplencia, V.idVenda AS ID, "
+                        "V.cdVenda AS CD, 1 AS cdTipo, "
+                        "'VENDA' AS Tipo, "_s
+                      : u"COALESCE(V.dtEmissao, V.dtRegistro) AS dtVenda, "
+                        "S.nmStatusAdimplencia, V.idDuplicata AS ID, "
+                        "V.cdDuplicata AS CD, 0 AS cdTipo, 'DUPLICATA' AS Tipo, "_s;
+        return u"SELECT "_s + ColunasClienteAntigas + u", "_s + dono +
+               u"F.cdReferencia, F.dtVencimento, F.vlFatura, COALESCE(PL.vlJuros, 0) AS "
+               "vlJurosLoja, "
+               "COALESCE(PL.qtDiasJuros, 0) AS qtDiasJuros, "_s +
+               (venda ? u"PV.dsProdutosVenda"_s : u"'DUPLICATA'"_s) +
+               u" AS dsProdutosVenda FROM "_s +
+               (venda ? u"tbgVenda V LEFT JOIN vwProdutosVenda PV ON PV.idVenda = V.idVenda "_s
+                      : u"finDuplicata V "_s) +
+               u"JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
+               "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
+               "JOIN tbgLoja L ON L.idLoja = V.idLoja "
+               "JOIN vwLojaVisibilidade LV ON LV.idLoja = V.idLoja AND LV.idPessoa = :usuario "
+               "LEFT JOIN tbgRegiao R ON R.idRegiao = L.idRegiao "_s +
+               (venda ? u"JOIN tbgFatura F ON F.idVenda = V.idVenda "_s
+                      : u"JOIN tbgFatura F ON F.idDuplicata = V.idDuplicata "_s) +
+               u"JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
+               "JOIN tbgStatusAdimplencia S ON S.idStatusAdimplencia = V.idStatusAdimplencia "
+               "LEFT JOIN vwParametroLoja PL ON PL.idLoja = V.idLoja "
+               "WHERE FP.flEmiteCarne = 1 AND F.dtPago IS NULL AND F.vlPago IS NULL AND "
+               "F.flExcluida = 0 "
+               "AND F.dtVencimento >= :dtInicio AND F.dtVencimento < :dtFimMaisUm"_s;
+    };
+    return ramo(false) + condicoes + u" UNION ALL "_s + ramo(true) + condicoes +
+           u" ORDER BY nmCidade, nmBairro, ID, dtVencimento, cdTipo"_s;
+}
+
+// The customer record's instalments as they were read: every instalment
+// joined to its owner before the person was kept.
+const QString FichaAntiga =
+        u"SELECT CASE WHEN F.idVenda IS NOT NULL THEN 'Venda' ELSE 'Duplicata' END AS "
+        "Tipo, "
+        "COALESCE(V.idVenda, D.idDuplicata) AS id, COALESCE(V.cdVenda, D.cdDuplicata) "
+        "AS cd, "
+        "CASE WHEN F.idVenda IS NULL THEN D.dtRegistro END AS dtRegistroDuplicata, "_s +
+        ColunasClienteAntigas +
+        u", F.idFatura, F.vlFatura, F.cdReferencia, F.dtVencimento, F.vlPago, F.dtPago, "
+        "COALESCE(L.vlJuros, 0) AS vlJurosLoja, COALESCE(L.qtDiasJuros, 0) AS "
+        "qtDiasJuros, FP.dsFormaPagamento "
+        "FROM tbgFatura F "
+        "LEFT JOIN tbgVenda V ON V.idVenda = F.idVenda "
+        "LEFT JOIN finDuplicata D ON D.idDuplicata = F.idDuplicata "
+        "JOIN vwPessoa P ON P.idPessoa = COALESCE(V.idPessoa, D.idPessoa) "
+        "JOIN vwLoja L ON L.idLoja = COALESCE(V.idLoja, D.idLoja) "
+        "LEFT JOIN tbgRegiao R ON R.idRegiao = L.idRegiao "
+        "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
+        "LEFT JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
+        "WHERE F.flExcluida = 0 AND P.idPessoa = :pessoa "
+        "ORDER BY F.dtVencimento, F.idFatura"_s;
+
+// Views a plan copies whole (SQLite); a subquery of the statement's own may
+// be a co-routine, a view never.
+QStringList visoesCopiadas(const plano::Plano& p) {
+    QStringList out;
+    for (const QString& c : p.copiadas)
+        if (c.startsWith(u"vw"_s, Qt::CaseInsensitive)) out << c;
+    return out;
 }
 
 const QStringList ColunasDono{u"id"_s,         u"Tipo"_s,       u"data"_s,       u"nmPessoa"_s,
@@ -176,6 +263,113 @@ TEST_F(ConsultasLimitadas, ABookletLoadsWithEachStatementOnce) {
         EXPECT_EQ(f.lsvFaturas->topLevelItemCount(), 3);
     }
     dialogs->verifyConsumed();
+}
+
+TEST_F(ConsultasLimitadas, OpenReceivablesReadAsTheOldStatementDid) {
+    using contasreceber::JuntaEnderecoCliente;
+    const auto em = [](const QString& coluna, const QList<int>& ids) {
+        return TFiltroRelatorio::CondicaoIn(coluna, ids);
+    };
+    const struct Caso {
+        const char* nome;
+        QString antigas, novas;
+        QDate inicio, fim;
+    } casos[] = {
+            {"tudo do ano", {}, {}, QDate(2026, 1, 1), QDate(2026, 12, 31)},
+            {"o mês", {}, {}, QDate(2026, 3, 1), QDate(2026, 3, 25)},
+            {"uma loja", em(u"V.idLoja"_s, {loja}), em(u"V.idLoja"_s, {loja}), QDate(2026, 1, 1),
+             QDate(2026, 12, 31)},
+            {"uma cidade e um bairro",
+             em(u"E.idCidade"_s, {brasilia}) + em(u"E.idBairro"_s, {jardim}),
+             em(sqlpessoa::Endereco(u"E"_s, u"idCidade"_s), {brasilia}) +
+                     em(sqlpessoa::Endereco(u"E"_s, u"idBairro"_s), {jardim}),
+             QDate(2026, 1, 1), QDate(2026, 12, 31)},
+            {"faixas e negativados",
+             em(u"V.idStatusAdimplencia"_s, {2, 4, 5}) +
+                     contasreceber::CondicaoNegativacao(u"NÃO"_s),
+             em(u"V.idStatusAdimplencia"_s, {2, 4, 5}) +
+                     contasreceber::CondicaoNegativacao(u"NÃO"_s),
+             QDate(2026, 1, 1), QDate(2026, 12, 31)},
+    };
+    int linhas = 0;
+    for (const Caso& c : casos) {
+        db::Params p;
+        p.ParamByName(u"usuario"_s).Value = Local->idUsuario;
+        p.ParamByName(u"dtInicio"_s).Value = c.inicio.startOfDay();
+        p.ParamByName(u"dtFimMaisUm"_s).Value = c.fim.addDays(1).startOfDay();
+        const QStringList velho =
+                mesmaslinhas::linhas(conn().execute(contasReceberAntigo(c.antigas), p));
+        const QString novo = TfrmImpContasReceber::SqlRelatorio(conn().dialect(), c.novas);
+        EXPECT_EQ(mesmaslinhas::linhas(conn().execute(novo, p)), velho) << c.nome;
+        linhas += velho.size();
+        const plano::Plano plano = plano::explica(conn(), novo, p);
+        EXPECT_THAT(plano.lidasInteirasDentre(Historico), IsEmpty()) << c.nome << "\n"
+                                                                     << qPrintable(plano.texto());
+        EXPECT_THAT(visoesCopiadas(plano), IsEmpty()) << c.nome << "\n"
+                                                      << qPrintable(plano.texto());
+    }
+    EXPECT_GT(linhas, 20) << "the cases list instalments";
+}
+
+TEST_F(ConsultasLimitadas, TheCustomerRecordReadsAsTheOldStatementDid) {
+    for (int pessoa : {c1, c2, c3, c4, c5, c6, c7, cliente}) {
+        db::Params p;
+        p.ParamByName(u"pessoa"_s).Value = pessoa;
+        EXPECT_EQ(mesmaslinhas::linhas(conn().execute(TfrmImpFichaCliente::SqlFaturas(), p)),
+                  mesmaslinhas::linhas(conn().execute(FichaAntiga, p)))
+                << "person " << pessoa;
+        const plano::Plano plano = plano::explica(conn(), TfrmImpFichaCliente::SqlFaturas(), p);
+        EXPECT_THAT(plano.lidasInteirasDentre(Historico), IsEmpty()) << qPrintable(plano.texto());
+        EXPECT_THAT(visoesCopiadas(plano), IsEmpty()) << qPrintable(plano.texto());
+    }
+}
+
+// Statements that joined vwPessoa, vwEndereco or vwUsuario outer join their
+// tables instead: the columns read the same for every sale, with or without
+// a customer, an address or a seller.
+TEST_F(ConsultasLimitadas, PersonAddressAndUserFromTheirTablesReadAsTheirViews) {
+    const QStringList pessoa{
+            u"idPessoa"_s,       u"cdPessoa"_s,       u"nmPessoa"_s,      u"Tipo"_s,
+            u"flPessoaFisica"_s, u"cdCPFCNPJ"_s,      u"cdRG"_s,          u"dtNascimento"_s,
+            u"flMasculino"_s,    u"dsApelido"_s,      u"nmRazaoSocial"_s, u"cdIE"_s,
+            u"cdIM"_s,           u"idCRT"_s,          u"idLogradouro"_s,  u"nnEndereco"_s,
+            u"dsComplemento"_s,  u"cdTelefoneFixo"_s, u"cdTelefoneC1"_s,  u"cdTelefoneC2"_s,
+            u"dsEmail"_s,        u"flNegativada"_s};
+    const QStringList endereco{u"idLogradouro"_s, u"nmLogradouro"_s, u"cdCEP"_s,    u"idBairro"_s,
+                               u"nmBairro"_s,     u"idCidade"_s,     u"nmCidade"_s, u"idEstado"_s,
+                               u"nmEstado"_s,     u"sgEstado"_s};
+    const QStringList usuario{u"idUsuario"_s,    u"nmUsuario"_s, u"nmLogin"_s,
+                              u"NomeEUsuario"_s, u"idLoja"_s,    u"idUnidade"_s,
+                              u"idFuncao"_s,     u"dtInativo"_s, u"idUsuarioCorporativo"_s};
+    QStringList viaVisoes, viaTabelas;
+    for (const QString& c : pessoa) {
+        viaVisoes << u"P.%1 AS p_%1"_s.arg(c);
+        viaTabelas << sqlpessoa::Pessoa(u"P"_s, c) + u" AS p_%1"_s.arg(c);
+    }
+    for (const QString& c : endereco) {
+        viaVisoes << u"E.%1 AS e_%1"_s.arg(c);
+        viaTabelas << sqlpessoa::Endereco(u"E"_s, c) + u" AS e_%1"_s.arg(c);
+    }
+    for (const QString& c : usuario) {
+        viaVisoes << u"U.%1 AS u_%1"_s.arg(c);
+        viaTabelas << sqlpessoa::Usuario(u"U"_s, c) + u" AS u_%1"_s.arg(c);
+    }
+    const QString velho = u"SELECT V.idVenda, "_s + viaVisoes.join(u", "_s) +
+                          u" FROM tbgVenda V LEFT JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
+                          "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
+                          "LEFT JOIN vwUsuario U ON U.idUsuario = V.idVendedor "
+                          "ORDER BY V.idVenda"_s;
+    const QString novo = u"SELECT V.idVenda, "_s + viaTabelas.join(u", "_s) +
+                         u" FROM tbgVenda V "_s + sqlpessoa::JuntaPessoa(u"P"_s, u"V.idPessoa"_s) +
+                         sqlpessoa::JuntaEndereco(u"E"_s, u"P.idLogradouro"_s) +
+                         sqlpessoa::JuntaUsuario(u"U"_s, u"V.idVendedor"_s) +
+                         u"ORDER BY V.idVenda"_s;
+    const QStringList linhas = mesmaslinhas::linhas(conn().execute(velho));
+    EXPECT_EQ(mesmaslinhas::linhas(conn().execute(novo)), linhas);
+    EXPECT_EQ(linhas.size(), vendas().size());
+    EXPECT_THROW(sqlpessoa::Pessoa(u"P"_s, u"nmInexistente"_s), std::logic_error);
+    const plano::Plano p = plano::explica(conn(), novo + u" LIMIT 1"_s);
+    EXPECT_THAT(p.copiadas, IsEmpty()) << qPrintable(p.texto());
 }
 
 } // namespace

@@ -29,16 +29,25 @@ void percorre(const QJsonObject& no, Plano& p, int nivel) {
         percorre(filho.toObject(), p, nivel + 1);
 }
 
+// A few rows make hashing or merging a whole table cheaper than any search,
+// so joins are asked as nested loops too: the plan then reads each table by
+// the key the statement gives it, and a table no key reaches is still read
+// whole. A large database's plan joins a key-bounded answer the same way.
+const char* const Desligados[] = {"enable_seqscan", "enable_hashjoin", "enable_mergejoin"};
+
 Plano postgres(db::Connection& c, const QString& sql, const db::Params& params) {
-    c.ExecSQL(u"SET enable_seqscan = off"_s);
+    for (const char* d : Desligados) c.ExecSQL(u"SET "_s + QLatin1String(d) + u" = off"_s);
+    const auto restaura = [&c] {
+        for (const char* d : Desligados) c.ExecSQL(u"RESET "_s + QLatin1String(d));
+    };
     db::ResultSet rs;
     try {
         rs = c.execute(u"EXPLAIN (FORMAT JSON) "_s + sql, params);
     } catch (...) {
-        c.ExecSQL(u"RESET enable_seqscan"_s);
+        restaura();
         throw;
     }
-    c.ExecSQL(u"RESET enable_seqscan"_s);
+    restaura();
     Plano p;
     const QJsonDocument doc = QJsonDocument::fromJson(rs.cell(0, 0).toString().toUtf8());
     for (const QJsonValue& v : doc.array())
