@@ -14,6 +14,7 @@
 #include "receivables/reports/ContasReceber.h"
 #include "receivables/reports/ufrmImpContasReceber.h"
 #include "receivables/reports/ufrmImpFichaCliente.h"
+#include "receivables/reports/ufrmImpInadimplencia.h"
 #include "registrations/SqlPessoa.h"
 
 #include <QTreeWidget>
@@ -129,6 +130,96 @@ const QString FichaAntiga =
         "LEFT JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
         "WHERE F.flExcluida = 0 AND P.idPessoa = :pessoa "
         "ORDER BY F.dtVencimento, F.idFatura"_s;
+
+// The delinquency summary as it was read: the instalments through vwFatura,
+// the customer through vwPessoa, overdue against the clock function.
+QString condicoesInadimplenciaAntigas(const TFiltroInadimplencia& f) {
+    QString s = u" AND V.dtVenda >= :dtIni AND V.dtVenda < :dtFimMaisUm"_s;
+    if (f.idRegiao > 0) s += u" AND LV.idRegiao = :idRegiao"_s;
+    if (f.idLoja > 0) s += u" AND V.idLoja = :idLoja"_s;
+    s += TFiltroRelatorio::CondicaoIn(u"V.idVendedor"_s, f.Vendedores);
+    if (f.flNegativados) s += u" AND P.flNegativada = 1"_s;
+    return s;
+}
+const QString OrigemInadimplenciaAntiga =
+        u"FROM tbgVenda V "
+        "JOIN tbgStatusAdimplencia S ON S.idStatusAdimplencia = V.idStatusAdimplencia "
+        "JOIN vwLojaVisibilidade LV ON LV.idLoja = V.idLoja AND LV.idPessoa = :usuario "
+        "LEFT JOIN vwPessoa P ON P.idPessoa = V.idPessoa "_s;
+QString statusAntigo(const TFiltroInadimplencia& f) {
+    return u"SELECT S.idStatusAdimplencia, S.nmStatusAdimplencia, "
+           "S.nnOrdem, COUNT(DISTINCT V.idVenda) AS qtTotal, "
+           "SUM(F.vlFatura) AS vlTotal, SUM(F.vlPago) AS vlPago, "
+           "SUM(CASE WHEN F.dtPago IS NULL AND F.dtVencimento < ivelo_now() THEN F.vlFatura END) "
+           "AS vlVencido "_s +
+           OrigemInadimplenciaAntiga +
+           u"LEFT JOIN vwFatura F ON F.idVenda = V.idVenda AND "
+           "F.flExcluida = 0 WHERE 1 = 1"_s +
+           condicoesInadimplenciaAntigas(f) +
+           u" GROUP BY S.idStatusAdimplencia, S.nmStatusAdimplencia, "
+           "S.nnOrdem ORDER BY S.nnOrdem, S.idStatusAdimplencia"_s;
+}
+QString analiticoAntigo(const TFiltroInadimplencia& f, const QList<int>& status) {
+    return u"SELECT V.idVenda, V.dtVenda, V.cdVenda, V.flPessoaFisica, "
+           "U.NomeEUsuario AS Vendedor, P.nmPessoa, P.nmRazaoSocial, "
+           "P.flMasculino, P.dtNascimento, P.cdCPFCNPJ, P.cdRG, P.dsEmail, "
+           "formatarCelular(P.cdTelefoneC1) AS cdTelefoneC1, "
+           "formatarCelular(P.cdTelefoneC2) AS cdTelefoneC2, "
+           "formatarTelefoneFixo(P.cdTelefoneFixo) AS cdTelefoneFixo, "
+           "E.nmLogradouro, P.nnEndereco, P.dsComplemento, E.nmBairro, E.nmCidade, "
+           "E.sgEstado, E.nmEstado, "
+           "EL.nmEstado AS nmEstadoL, L.nmCidade AS nmCidadeL, L.nmLoja, "
+           "formatarCNPJ(L.cdCNPJ) AS cdCNPJ, "
+           "S.idStatusAdimplencia, S.nmStatusAdimplencia, S.dsStatusAdimplencia, "
+           "S.qtVencidasInicio, S.qtVencidasFim, "
+           "S.qtPagasInicio, S.qtPagasFim, S.nnOrdem, S.cdCor, "
+           "S.flRecuperacaoAcordoPremia, "
+           "F.idFatura, F.idDuplicata, F.idFormaPagamento, F.cdReferencia, "
+           "F.dtVencimento, F.vlFatura, F.vlFaturaTaxa, "
+           "F.prcDesconto, F.dtPago, F.vlPago, F.vlJuros, F.vlDesconto, "
+           "F.idAcordo, F.dtRegistro, 'VENDA' AS tipo "_s +
+           OrigemInadimplenciaAntiga +
+           u"JOIN vwFatura F ON F.idVenda = V.idVenda AND F.flExcluida = 0 "
+           "JOIN vwLoja L ON L.idLoja = V.idLoja "
+           "LEFT JOIN tbgEstado EL ON EL.idEstado = L.idEstado "
+           "LEFT JOIN vwUsuario U ON U.idUsuario = V.idVendedor "
+           "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
+           "WHERE F.dtPago IS NULL AND F.dtVencimento < ivelo_now()"_s +
+           condicoesInadimplenciaAntigas(f) +
+           TFiltroRelatorio::CondicaoIn(u"V.idStatusAdimplencia"_s, status) +
+           u" ORDER BY EL.nmEstado, L.nmCidade, L.nmLogradouro, L.nmLoja, V.idLoja, "
+           "S.nnOrdem, S.idStatusAdimplencia, "
+           "V.dtVenda, P.nmPessoa, V.idVenda, F.dtVencimento, F.idFatura"_s;
+}
+QString sinteticoAntigo(const TFiltroInadimplencia& f) {
+    return u"SELECT S.idStatusAdimplencia, S.nmStatusAdimplencia, S.cdCor, "
+           "COUNT(V.idVenda) AS qtVendas "_s +
+           OrigemInadimplenciaAntiga + u"WHERE 1 = 1"_s + condicoesInadimplenciaAntigas(f) +
+           u" GROUP BY S.idStatusAdimplencia, S.nmStatusAdimplencia, S.cdCor, S.nnOrdem "
+           "ORDER BY S.nnOrdem, S.idStatusAdimplencia"_s;
+}
+
+// The shops as vwLoja gave them before it read the address from its tables.
+const QString LojasAntigas =
+        u"SELECT L.idLoja, L.cdLoja, L.nmLoja, L.idTipoLoja, L.idResponsavel, L.idRegiao, "
+        "L.flDesativada, L.idPessoaJuridica, P.nmPessoa AS nmFantasia, J.nmRazaoSocial, "
+        "J.cdCNPJ, J.cdIE, J.cdIM, J.idCRT, P.dsEmail, P.cdTelefoneFixo, P.cdTelefoneC1, "
+        "P.cdTelefoneC2, P.idLogradouro, P.nnEndereco, P.dsComplemento, E.nmLogradouro, "
+        "E.cdCEP, E.idBairro, E.nmBairro, E.idCidade, E.nmCidade, E.idEstado, E.sgEstado, "
+        "ES.aliqICMS, L.SignAC, L.chAcessoValidador, L.chRequisicao, L.cdSerie, "
+        "L.cdUltimaNFe, L.cdProximaNFe, L.QtdDiasRetroativoVenda, L.flENotas, "
+        "L.dsIdEmpresaENotas, L.idFilialFinanceira, PL.idParametroEmpresa AS "
+        "idParametrosEmpresa, PE.idPessoaJuridica AS idMatriz, M.cdCNPJ AS cdCNPJMatriz, "
+        "PE.vlJuros, PE.qtDiasJuros, PE.nmGrupo, PE.dsSenha, PE.TokenIBPT "
+        "FROM tbgLoja L "
+        "LEFT JOIN tbgPessoa P ON P.idPessoa = L.idPessoaJuridica "
+        "LEFT JOIN tbgPessoaJuridica J ON J.idPessoa = L.idPessoaJuridica "
+        "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
+        "LEFT JOIN tbgEstado ES ON ES.idEstado = E.idEstado "
+        "LEFT JOIN tbgParametrosEmpresaLoja PL ON PL.idLoja = L.idLoja "
+        "LEFT JOIN tbgParametrosEmpresa PE ON PE.idParametrosEmpresa = PL.idParametroEmpresa "
+        "LEFT JOIN tbgPessoaJuridica M ON M.idPessoa = PE.idPessoaJuridica "
+        "ORDER BY L.idLoja"_s;
 
 // Views a plan copies whole (SQLite); a subquery of the statement's own may
 // be a co-routine, a view never.
@@ -370,6 +461,86 @@ TEST_F(ConsultasLimitadas, PersonAddressAndUserFromTheirTablesReadAsTheirViews) 
     EXPECT_THROW(sqlpessoa::Pessoa(u"P"_s, u"nmInexistente"_s), std::logic_error);
     const plano::Plano p = plano::explica(conn(), novo + u" LIMIT 1"_s);
     EXPECT_THAT(p.copiadas, IsEmpty()) << qPrintable(p.texto());
+}
+
+TEST_F(ConsultasLimitadas, TheDelinquencySummaryReadsAsTheOldStatementsDid) {
+    const auto marco = [] {
+        TFiltroInadimplencia f;
+        f.dtIni = QDate(2026, 3, 1);
+        f.dtFim = QDate(2026, 3, 31);
+        return f;
+    };
+    const struct Caso {
+        const char* nome;
+        std::function<void(TFiltroInadimplencia&)> ajusta;
+    } casos[] = {
+            {"março", [](TFiltroInadimplencia&) {}},
+            {"o ano",
+             [](TFiltroInadimplencia& f) {
+                 f.dtIni = QDate(2026, 1, 1);
+                 f.dtFim = QDate(2026, 12, 31);
+             }},
+            {"região", [this](TFiltroInadimplencia& f) { f.idRegiao = sul; }},
+            {"loja", [this](TFiltroInadimplencia& f) { f.idLoja = loja; }},
+            {"vendedores",
+             [this](TFiltroInadimplencia& f) {
+                 f.Vendedores = {beto, ana};
+             }},
+            {"negativados", [](TFiltroInadimplencia& f) { f.flNegativados = true; }},
+    };
+    const QList<int> faixas{1, 2, 3, 4, 5, 8};
+    int linhas = 0;
+    for (const Caso& c : casos) {
+        TFiltroInadimplencia f = marco();
+        c.ajusta(f);
+        const auto roda = [&](const QString& sql, bool agora) {
+            db::Query q(&conn());
+            q.SQL.setText(sql);
+            f.Vincula(q);
+            if (agora) q.ParamByName(u"agora"_s).Value = Agora;
+            q.Open();
+            const plano::Plano p = plano::explica(conn(), sql, q.Parameters);
+            return std::make_pair(mesmaslinhas::linhas(*q.result()), p);
+        };
+        const struct {
+            QString velho, novo;
+            bool agora;
+        } pares[] = {{statusAntigo(f), TfrmInadimplencia::SqlStatus(f), true},
+                     {analiticoAntigo(f, faixas), TfrmInadimplencia::SqlAnalitico(f, faixas), true},
+                     {sinteticoAntigo(f), TfrmInadimplencia::SqlSintetico(f), false}};
+        for (const auto& par : pares) {
+            const auto velho = roda(par.velho, false);
+            const auto novo = roda(par.novo, par.agora);
+            EXPECT_EQ(novo.first, velho.first) << c.nome << "\n" << qPrintable(par.novo);
+            linhas += velho.first.size();
+            EXPECT_THAT(novo.second.lidasInteirasDentre(Historico), IsEmpty())
+                    << c.nome << "\n"
+                    << qPrintable(novo.second.texto());
+            EXPECT_THAT(visoesCopiadas(novo.second), IsEmpty()) << c.nome << "\n"
+                                                                << qPrintable(novo.second.texto());
+        }
+    }
+    EXPECT_GT(linhas, 40) << "the cases find sales and instalments";
+}
+
+TEST_F(ConsultasLimitadas, ShopsReadAsBeforeTheirAddressCameFromItsTables) {
+    exec(u"UPDATE tbgPessoa SET idLogradouro = (SELECT idLogradouro FROM tbgPessoa WHERE "
+         "idPessoa = :c) WHERE idPessoa = (SELECT idPessoa FROM tbgPessoa WHERE nmPessoa = "
+         "'EMPRESA')"_s,
+         {{u"c"_s, c1}});
+    exec(u"UPDATE tbgLoja SET idPessoaJuridica = :p WHERE idLoja = :l"_s,
+         {{u"p"_s, c7}, {u"l"_s, lojaSul}});
+    const QStringList velho = mesmaslinhas::linhas(conn().execute(LojasAntigas));
+    const QStringList novo =
+            mesmaslinhas::linhas(conn().execute(u"SELECT * FROM vwLoja ORDER BY idLoja"_s));
+    EXPECT_EQ(novo, velho);
+    EXPECT_GE(velho.size(), 3);
+    const plano::Plano p = plano::explica(
+            conn(),
+            u"SELECT L.nmLoja, L.nmCidade FROM tbgVenda V JOIN vwLoja L ON L.idLoja = "
+            "V.idLoja WHERE V.idVenda = :v"_s,
+            {{u"v"_s, s1}});
+    EXPECT_THAT(visoesCopiadas(p), IsEmpty()) << qPrintable(p.texto());
 }
 
 } // namespace
