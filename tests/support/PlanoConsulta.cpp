@@ -17,6 +17,8 @@ void percorre(const QJsonObject& no, Plano& p, int nivel) {
     QString linha = QString(nivel * 2, u' ') + tipo;
     const QString alias = no.value(u"Alias"_s).toString();
     if (!alias.isEmpty()) linha += u" on "_s + alias;
+    const QString nomeIndice = no.value(u"Index Name"_s).toString();
+    if (!nomeIndice.isEmpty()) linha += u" using "_s + nomeIndice;
     for (const char* chave : {"Index Cond", "Recheck Cond", "Filter", "Join Filter"}) {
         const QString v = no.value(QLatin1String(chave)).toString();
         if (!v.isEmpty()) linha += u" ["_s + QLatin1String(chave) + u": "_s + v + u']';
