@@ -1,6 +1,6 @@
 #include "ListaOS.h"
 #include "database/procedures/lab/Laboratorio.h"
-#include "registrations/SqlPessoa.h"
+#include "database/SqlPessoa.h"
 
 using namespace Qt::StringLiterals;
 

@@ -12,6 +12,7 @@
 #include "receivables/agreements/AlvoAcordo.h"
 #include "receivables/ledger/BuscaVendaDuplicata.h"
 #include "receivables/ledger/ufrmLocalizaVendaDuplicata.h"
+#include "database/SqlPessoa.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -304,14 +305,18 @@ bool TfrmCadDispensa::LocalizaCodigo(const QString& codigo) {
     QVariant chave;
     db::Query q(DM->ADOConnection1);
     if (CodigoNumerico(codigo)) {
-        q.SQL.setText(venda ? QStringLiteral("SELECT P.Tipo, P.nmPessoa, P.cdCPFCNPJ, V.idVenda AS "
-                                             "idChave, V.dtVenda AS DataVenda FROM tbgVenda V "
-                                             "LEFT JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
-                                             "WHERE V.cdVenda = :cd")
-                            : QStringLiteral("SELECT P.Tipo, P.nmPessoa, P.cdCPFCNPJ, "
-                                             "D.idDuplicata AS idChave, D.dtEmissao AS DataVenda "
-                                             "FROM finDuplicata D LEFT JOIN vwPessoa P ON "
-                                             "P.idPessoa = D.idPessoa WHERE D.cdDuplicata = :cd"));
+        const QString pessoa = sqlpessoa::Pessoa(u"P"_s, u"Tipo"_s) + u" AS Tipo, P.nmPessoa, "_s +
+                               sqlpessoa::Pessoa(u"P"_s, u"cdCPFCNPJ"_s) + u" AS cdCPFCNPJ, "_s;
+        q.SQL.setText(venda ? u"SELECT "_s + pessoa +
+                                      u"V.idVenda AS idChave, V.dtVenda AS DataVenda FROM "
+                                      "tbgVenda V "_s +
+                                      sqlpessoa::JuntaPessoa(u"P"_s, u"V.idPessoa"_s) +
+                                      u"WHERE V.cdVenda = :cd"_s
+                            : u"SELECT "_s + pessoa +
+                                      u"D.idDuplicata AS idChave, D.dtEmissao AS DataVenda FROM "
+                                      "finDuplicata D "_s +
+                                      sqlpessoa::JuntaPessoa(u"P"_s, u"D.idPessoa"_s) +
+                                      u"WHERE D.cdDuplicata = :cd"_s);
         q.ParamByName(QStringLiteral("cd")).Value = codigo.toLongLong();
         Local->AbreConexao(q);
     }

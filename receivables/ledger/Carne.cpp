@@ -3,7 +3,7 @@
 #include "platform/db/ResultSet.h"
 #include "platform/db/StoredProc.h"
 #include "platform/ui/Regional.h"
-#include "registrations/SqlPessoa.h"
+#include "database/SqlPessoa.h"
 
 #include <QRegularExpression>
 

@@ -2,7 +2,7 @@
 #include "core/FiltroRelatorio.h"
 #include "core/ufrmSimples.h"
 #include "platform/db/Exception.h"
-#include "registrations/SqlPessoa.h"
+#include "database/SqlPessoa.h"
 
 #include <QCheckBox>
 

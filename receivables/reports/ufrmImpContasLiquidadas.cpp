@@ -1,7 +1,7 @@
 #include "ufrmImpContasLiquidadas.h"
 #include "CarteiraInadimplencia.h"
 #include "ContasReceber.h"
-#include "registrations/SqlPessoa.h"
+#include "database/SqlPessoa.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/report/SortedDataSource.h"

@@ -7,7 +7,7 @@
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/Regional.h"
 #include "receivables/collection/CorStatus.h"
-#include "registrations/SqlPessoa.h"
+#include "database/SqlPessoa.h"
 
 #include <QCheckBox>
 #include <QComboBox>

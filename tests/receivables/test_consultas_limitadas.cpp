@@ -15,7 +15,7 @@
 #include "receivables/reports/ufrmImpContasReceber.h"
 #include "receivables/reports/ufrmImpFichaCliente.h"
 #include "receivables/reports/ufrmImpInadimplencia.h"
-#include "registrations/SqlPessoa.h"
+#include "database/SqlPessoa.h"
 
 #include <QTreeWidget>
 #include <gmock/gmock.h>
