@@ -4,6 +4,10 @@
 // agreements, a cancelled sale, paid and open instalments; its plan reads no
 // history table whole and copies no view whole; a screen sends it once.
 #include "CarteiraTest.h"
+#include "banking/boleto/GeraBoleto.h"
+#include "banking/impressao/ufrmImprimeBoleto.h"
+#include "receivables/duplicatas/ufrmCadDuplicata.h"
+#include "tests/banking/BoletoTest.h"
 #include "MesmasLinhas.h"
 #include "PlanoConsulta.h"
 #include "receivables/cashdesk/CodigoCarne.h"
@@ -541,6 +545,147 @@ TEST_F(ConsultasLimitadas, ShopsReadAsBeforeTheirAddressCameFromItsTables) {
             "V.idLoja WHERE V.idVenda = :v"_s,
             {{u"v"_s, s1}});
     EXPECT_THAT(visoesCopiadas(p), IsEmpty()) << qPrintable(p.texto());
+}
+
+// Boletos as they were read: each instalment's latest through the view that
+// groups every boleto of the chain.
+QString boletosAntigos(const QString& faturas) {
+    return u"SELECT B.idBoleto, B.idFatura, B.idContaBancaria, B.idBanco, B.nnNossoNumero, "
+           "B.dsNossoNumero, B.dsLocalPagamento, "
+           "B.nmCedente, B.cdCNPJCedente, B.dsAgenciaCodCedente, B.cdCedente, "
+           "B.dsEnderecoCedente, B.dtDocumento, B.nnDocumento, "
+           "B.cdEspecieDoc, B.nnEspecieDoc, B.cdAceite, B.cdCarteira, B.cdEspecie, "
+           "B.vlDocumento, B.dtVencimento, B.dtEmissao, "
+           "B.nmSacado, B.cdCPFSacado, B.flSacadoPessoaFisica, B.nmEnderecoSacado, "
+           "B.nnEnderecoSacado, B.nmBairroSacado, "
+           "B.nmCidadeSacado, B.cdUFSacado, B.cdCEPSacado, B.cdCodBarras, "
+           "B.dsLinhaDigitavel, B.dsInstrucoes1, B.dsInstrucoes2, "
+           "B.dsInstrucoes3, B.dsInstrucoes4, B.dsInstrucoes5, B.dsInstrucoes6, "
+           "B.idLojaEmite, B.idUnidadeEmite, B.flImpresso, "
+           "B.codQrcode, B.codUrlQrcode, B.dtPago, B.dtCredito, B.vlLiquido, B.dtTarifa, "
+           "B.vlTarifa, B.idUsuarioProcessa, "
+           "ivelo_now() AS dtProcessamento, "
+           "TRIM(COALESCE(B.nmSacado, '')) || ' - ' || COALESCE(%1, '') AS "
+           "nmSacadoComCPF, "
+           "CASE WHEN B.flSacadoPessoaFisica = 1 THEN 'CPF' ELSE 'CNPJ' END AS TipoDoc, "
+           "F.cdReferencia, "
+           "COALESCE(F.idVenda, F.idDuplicata, F.idMovimentoFinanceiro) AS idChave, "
+           "COALESCE(V.cdVenda, D.cdDuplicata, F.idMovimentoFinanceiro) AS Codigo, "
+           "CASE WHEN F.idVenda IS NOT NULL THEN 'Venda: ' WHEN F.idDuplicata IS NOT NULL "
+           "THEN 'Duplicata: ' ELSE 'Remessa: ' END AS Tipo, "
+           "CASE WHEN F.idVenda IS NULL AND F.idDuplicata IS NULL THEN 'Remessa de Loja' "
+           "ELSE 'Compra nas óticas zorvi' END AS dsServicos, "
+           "COALESCE(LV.nmLoja, LD.nmLoja, LE.nmLoja) AS nmLoja, "
+           "COALESCE(E.nmLogradouro, '') || ', ' || COALESCE(P.nnEndereco, '') || "
+           "  CASE WHEN TRIM(COALESCE(P.dsComplemento, '')) <> '' THEN ' - ' || "
+           "TRIM(P.dsComplemento) ELSE '' END AS dsEndereco1, "
+           "COALESCE(E.nmBairro, '') || ' - ' || COALESCE(E.nmCidade, '') || ' - ' || "
+           "COALESCE(E.sgEstado, '') || ' - ' || "
+           "  COALESCE(E.cdCEP, '') AS dsEndereco2, "
+           "CASE WHEN F.idVenda IS NOT NULL THEN 1 WHEN F.idDuplicata IS NOT NULL THEN 2 "
+           "ELSE 3 END AS nnTipo, "
+           "BC.nmBanco, BC.cdBancoBoleto, "
+           "%1 AS CpfCnpjFormatado, "
+           "formatarCNPJ(B.cdCNPJCedente) AS cdCNPJCedenteFormatado "
+           "FROM finBoleto B "
+           "INNER JOIN vwUltimoBoleto UB ON UB.idFatura = B.idFatura AND UB.idBoleto = "
+           "B.idBoleto "
+           "INNER JOIN vwFatura F ON F.idFatura = B.idFatura "
+           "INNER JOIN finBanco BC ON BC.idBanco = B.idBanco "
+           "LEFT JOIN tbgVenda V ON V.idVenda = F.idVenda "
+           "LEFT JOIN finDuplicata D ON D.idDuplicata = F.idDuplicata "
+           "LEFT JOIN tbgLoja LV ON LV.idLoja = V.idLoja "
+           "LEFT JOIN tbgLoja LD ON LD.idLoja = D.idLoja "
+           "LEFT JOIN tbgLoja LE ON LE.idLoja = B.idLojaEmite "
+           "LEFT JOIN vwPessoa P ON P.idPessoa = COALESCE(V.idPessoa, D.idPessoa) "
+           "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
+           "WHERE F.flExcluida = 0 AND F.dtPago IS NULL AND B.flPixPendente = 0 "
+           "  AND NOT EXISTS (SELECT 1 FROM finBoletoArquivoRemessa R WHERE R.idBoleto = "
+           "B.idBoleto AND R.cdMovimento = '02') "
+           "  AND B.idFatura IN (%2) "
+           "ORDER BY B.dtVencimento, B.idBoleto"_s.arg(
+                   u"CASE WHEN B.flSacadoPessoaFisica = 1 THEN formatarCPF(B.cdCPFSacado) ELSE "
+                   "formatarCNPJ(B.cdCPFSacado) END"_s,
+                   faturas);
+}
+
+const QString ParcelasDuplicataAntigas =
+        u"SELECT F.idFatura, F.cdReferencia, F.dtVencimento, F.vlFatura, F.dtPago, F.vlPago, "
+        "F.idFormaPagamento, "
+        "FP.dsFormaPagamento, UB.idBoleto, B.nnNossoNumero, BK.nmBanco, U.NomeEUsuario, "
+        "LB.nmLoja AS nmLojaBaixa "
+        "FROM tbgFatura F "
+        "LEFT JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
+        "LEFT JOIN vwUltimoBoleto UB ON UB.idFatura = F.idFatura "
+        "LEFT JOIN finBoleto B ON B.idBoleto = UB.idBoleto "
+        "LEFT JOIN finBanco BK ON BK.idBanco = B.idBanco "
+        "LEFT JOIN vwUsuario U ON U.idUsuario = F.idUsuario "
+        "LEFT JOIN tbgLoja LB ON LB.idLoja = F.idLojaBaixa "
+        "WHERE F.idDuplicata = :idDono AND F.flExcluida = 0 ORDER BY F.dtVencimento, F.idFatura"_s;
+
+// A sale and two duplicatas whose instalments have none, one and several
+// boletos (each replaced one cancelled at the bank), issued by the boleto
+// writer; a duplicata of a company.
+class BoletosPorParcela : public BoletoTest {
+protected:
+    void SetUp() override {
+        BoletoTest::SetUp();
+        if (HasFatalFailure()) return;
+        conta(2, loja);
+        const int empresa = pessoaJuridica(u"FIRMA SA"_s, CNPJ);
+        dup = duplicata(cliente);
+        dupEmpresa = duplicata(empresa);
+        faturas = {fatura(QDate(2025, 4, 10), u"10.00"_s),
+                   fatura(QDate(2025, 5, 10), u"20.00"_s),
+                   fatura(QDate(2025, 6, 10), u"30.00"_s),
+                   fatura(QDate(2025, 4, 15), u"40.00"_s, 0, dup, u"1/2"_s),
+                   fatura(QDate(2025, 5, 15), u"50.00"_s, 0, dup, u"2/2"_s),
+                   fatura(QDate(2025, 4, 20), u"60.00"_s, 0, dupEmpresa)};
+        const int boletos[] = {1, 3, 0, 2, 1, 2};
+        for (int i = 0; i < faturas.size(); ++i)
+            for (int b = 0; b < boletos[i]; ++b) {
+                if (b > 0) {
+                    // The standing one goes to the bank's cancellation first.
+                    const int anterior = ultimoBoleto(faturas[i]);
+                    uBoleto::MarcaBoletoImpresso(anterior);
+                    ASSERT_TRUE(uBoleto::CancelaBoleto(anterior));
+                }
+                QString erro;
+                ASSERT_TRUE(uBoleto::GeraBoleto(faturas[i], erro)) << erro.toStdString();
+            }
+    }
+    int dup = 0, dupEmpresa = 0;
+    QList<int> faturas;
+};
+
+TEST_F(BoletosPorParcela, TheLatestBoletosPrintAsTheOldStatementReadThem) {
+    QStringList chaves;
+    for (int f : faturas) chaves << QString::number(f);
+    TfrmImprimeBoleto f;
+    f.idFaturas = chaves.join(u", "_s);
+    f.MontaRelatorio();
+    const QStringList velho =
+            mesmaslinhas::linhas(conn().execute(boletosAntigos(chaves.join(u", "_s))));
+    EXPECT_EQ(mesmaslinhas::linhas(*f.qryImpBoleto.result()), velho);
+    EXPECT_EQ(velho.size(), 5) << "one boleto for each instalment that has one";
+    dialogs->verifyConsumed();
+}
+
+TEST_F(BoletosPorParcela, ADuplicatasInstalmentsShowTheirLatestBoletoAsBefore) {
+    int comBoleto = 0;
+    for (int d : {dup, dupEmpresa}) {
+        db::Params p;
+        p.ParamByName(u"idDono"_s).Value = d;
+        const db::ResultSet velho = conn().execute(ParcelasDuplicataAntigas, p);
+        EXPECT_EQ(mesmaslinhas::linhas(conn().execute(TfrmCadDuplicata::SqlParcelas(), p)),
+                  mesmaslinhas::linhas(velho));
+        for (int i = 0; i < velho.rowCount(); ++i) comBoleto += velho.cell(i, 8).isNull() ? 0 : 1;
+        const plano::Plano plano = plano::explica(conn(), TfrmCadDuplicata::SqlParcelas(), p);
+        EXPECT_THAT(plano.lidasInteirasDentre({u"B"_s, u"BD"_s, u"finBoleto"_s, u"F"_s}), IsEmpty())
+                << qPrintable(plano.texto());
+        EXPECT_THAT(visoesCopiadas(plano), IsEmpty()) << qPrintable(plano.texto());
+    }
+    EXPECT_EQ(comBoleto, 3);
 }
 
 } // namespace
