@@ -9,15 +9,35 @@ namespace lab {
 namespace {
 const QString Usuario = u"usuario"_s;
 
-// The step before (`anterior`) or after the OS's current step W in its
-// store's workflow: the nearest order number below or above W's among the
-// store's steps, taken in W's workflow. Looked up from W, which the list
-// joins already, instead of through the view of every step of every OS.
-QString passoDaOS(bool anterior, const QString& coluna) {
-    return u"(SELECT X.%1 FROM vwWorkflow X WHERE X.idLoja = OS.idLoja AND X.idWorkflow = "
-           "W.idWorkflow AND X.nnOrdem = (SELECT %2(Y.nnOrdem) FROM vwWorkflow Y WHERE "
-           "Y.idLoja = OS.idLoja AND Y.nnOrdem %3 W.nnOrdem) ORDER BY X.nnOrdem LIMIT 1)"_s.arg(
+// The step before (`anterior`) or after step WS in its store's workflow: the
+// nearest order number below or above WS's among the store's steps, taken in
+// WS's workflow.
+QString passoVizinho(bool anterior, const QString& coluna) {
+    return u"(SELECT X.%1 FROM vwWorkflow X WHERE X.idLoja = WS.idLoja AND X.idWorkflow = "
+           "WS.idWorkflow AND X.nnOrdem = (SELECT %2(Y.nnOrdem) FROM vwWorkflow Y WHERE "
+           "Y.idLoja = WS.idLoja AND Y.nnOrdem %3 WS.nnOrdem) ORDER BY X.nnOrdem LIMIT 1)"_s.arg(
                    coluna, anterior ? u"MAX"_s : u"MIN"_s, anterior ? u"<"_s : u">"_s);
+}
+
+// Every step of every store's workflow with the steps an order there moves
+// to: worked out once for the few steps there are, not again for each order
+// listed. Grouping keeps both engines from folding it into the list, which
+// would look the neighbours up once per order again.
+QString passos() {
+    const QString colunas = u"WS.idLoja, WS.idWorkflowAtividade, WS.idWorkflow, WS.nnOrdem, "
+                            "WS.idAtividade, WS.idAtividadeCentro, WS.nmAtividade, "
+                            "WS.idCentroResponsabilidade, WS.nmCentro"_s;
+    return u"(SELECT "_s + colunas + u", "_s + passoVizinho(true, u"idWorkflowAtividade"_s) +
+           u" AS idWorkflowAtividadeAnterior, "_s + passoVizinho(true, u"nmAtividade"_s) +
+           u" AS nmAtividadeAnterior, "_s + passoVizinho(false, u"idWorkflowAtividade"_s) +
+           u" AS idWorkflowAtividadeProxima, "_s + passoVizinho(false, u"nmAtividade"_s) +
+           u" AS nmAtividadeProxima, "
+           "(SELECT G.idWorkflowAtividade FROM vwWorkflow G WHERE G.idLoja = WS.idLoja AND "
+           "G.idAtividade = %1 ORDER BY G.nnOrdem LIMIT 1) AS idWorkflowAtividadeAgencia, "
+           "(SELECT Z.idWorkflowAtividade FROM vwWorkflow Z WHERE Z.idLoja = WS.idLoja ORDER BY "
+           "Z.nnOrdem DESC LIMIT 1) AS idWorkflowUltimaAtividade "
+           "FROM vwWorkflow WS GROUP BY "_s.arg(AtividadeAgencia) +
+           colunas + u')';
 }
 } // namespace
 
@@ -39,16 +59,9 @@ ConsultaOS MontaConsultaOS(const db::Dialect& dialeto, const FiltroOS& f) {
            "nmUnidade, "
            "CASE WHEN P.idProduto IS NULL THEN NULL ELSE "_s +
            dialeto.castText(u"P.cdProduto"_s) + u" || ' - ' || P.dsProduto END AS nmLente, "_s;
-    sql += passoDaOS(true, u"idWorkflowAtividade"_s) + u" AS idWorkflowAtividadeAnterior, "_s;
-    sql += passoDaOS(true, u"nmAtividade"_s) + u" AS nmAtividadeAnterior, "_s;
-    sql += passoDaOS(false, u"idWorkflowAtividade"_s) + u" AS idWorkflowAtividadeProxima, "_s;
-    sql += passoDaOS(false, u"nmAtividade"_s) + u" AS nmAtividadeProxima, "_s;
-    sql += u"(SELECT G.idWorkflowAtividade FROM vwWorkflow G WHERE G.idLoja = OS.idLoja AND "
-           u"G.idAtividade = %1 "
-           "ORDER BY G.nnOrdem LIMIT 1) AS idWorkflowAtividadeAgencia, "
-           "(SELECT Z.idWorkflowAtividade FROM vwWorkflow Z WHERE Z.idLoja = OS.idLoja ORDER BY "
-           "Z.nnOrdem DESC LIMIT 1) "
-           "AS idWorkflowUltimaAtividade, "
+    sql += u"W.idWorkflowAtividadeAnterior, W.nmAtividadeAnterior, "
+           "W.idWorkflowAtividadeProxima, W.nmAtividadeProxima, W.idWorkflowAtividadeAgencia, "
+           "W.idWorkflowUltimaAtividade, "
            "CASE WHEN EXISTS (SELECT 1 FROM segUsuarioLoja UL WHERE UL.idPessoa = :usuario AND "
            "UL.idLoja = V.idLoja) "
            "THEN 1 ELSE 0 END AS flPresente "
@@ -56,9 +69,10 @@ ConsultaOS MontaConsultaOS(const db::Dialect& dialeto, const FiltroOS& f) {
            "JOIN tbgVenda V ON V.idVenda = OS.idVenda "
            "JOIN labStatusOS S ON S.idStatusOS = OS.idStatusOS "
            "JOIN tbgLoja L ON L.idLoja = V.idLoja "
-           "JOIN vwWorkflow W ON W.idWorkflowAtividade = OS.idWorkflowAtividade AND W.idLoja = "
-           "OS.idLoja "
-           "LEFT JOIN tbgLoja LO ON LO.idLoja = OS.idLoja "_s.arg(AtividadeAgencia);
+           "JOIN "_s +
+           passos() +
+           u" W ON W.idWorkflowAtividade = OS.idWorkflowAtividade AND W.idLoja = OS.idLoja "
+           "LEFT JOIN tbgLoja LO ON LO.idLoja = OS.idLoja "_s;
     sql += sqlpessoa::JuntaUsuario(u"U"_s, u"OS.idUsuario"_s);
     sql += u"LEFT JOIN tbgUnidade UN ON UN.idUnidade = V.idUnidade "
            "LEFT JOIN tbgVendaProduto VP ON VP.idVendaProduto = OS.idLente "
