@@ -43,6 +43,23 @@ const QString FaturaAberta =
         u" C.vlPago IS NULL AND FP.idTipoVenda = 3 ORDER BY C.dtVencimento, C.idFatura"_s;
 } // namespace
 
+// The instalment view is told the request's sale or duplicata as values (a
+// join condition would not reach inside it), so it is built for that booklet
+// only, not for every booklet before the join.
+QString TfrmCadDispensa::SqlFaturasDispensa() {
+    return FaturaSelect +
+           u"INNER JOIN finFaturaDispensa L ON L.idFatura = C.idFatura "
+           "INNER JOIN finDispensa D ON D.idDispensa = L.idDispensa "
+           "AND C.flVenda = CASE WHEN D.idVenda IS NULL THEN 0 ELSE 1 END AND C.id = "
+           "COALESCE(D.idVenda, D.idDuplicata) "
+           "WHERE L.idDispensa = :idDono "
+           "AND C.flVenda = (SELECT CASE WHEN DD.idVenda IS NULL THEN 0 ELSE 1 END FROM "
+           "finDispensa DD WHERE DD.idDispensa = :idDono) "
+           "AND C.id = (SELECT COALESCE(DD.idVenda, DD.idDuplicata) FROM finDispensa DD WHERE "
+           "DD.idDispensa = :idDono) AND"_s +
+           FaturaAberta;
+}
+
 TfrmCadDispensa::TfrmCadDispensa(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) {
     setObjectName(QStringLiteral("frmCadDispensa"));
     setWindowTitle(QStringLiteral("Cadastro de Dispensa de Faturas"));
@@ -161,13 +178,7 @@ TAbaLinhas* TfrmCadDispensa::CriaAbaFaturas(QWidget* pai) {
                  {u"dsFormaPagamento"_s, u"Forma de Pagamento"_s, 180, {}}};
     c.colunaChave = FaturaId;
     c.marcavel = true;
-    c.consulta = FaturaSelect +
-                 u"INNER JOIN finFaturaDispensa L ON L.idFatura = C.idFatura "
-                 "INNER JOIN finDispensa D ON D.idDispensa = L.idDispensa "
-                 "AND C.flVenda = CASE WHEN D.idVenda IS NULL THEN 0 ELSE 1 END AND C.id = "
-                 "COALESCE(D.idVenda, D.idDuplicata) "
-                 "WHERE L.idDispensa = :idDono AND"_s +
-                 FaturaAberta;
+    c.consulta = SqlFaturasDispensa();
     c.procInsere = u"SPIfinFaturaDispensa"_s;
     c.parametrosInsere = [](db::StoredProc& sp, int idDispensa, const TAbaLinhas::Linha& l) {
         sp.ParamByName(u"@idDispensa"_s).Value = idDispensa;
