@@ -13,6 +13,7 @@
 #include "receivables/cashdesk/CodigoCarne.h"
 #include "receivables/cashdesk/ufrmBaixaFaturas.h"
 #include "receivables/cashdesk/ufrmBaixaRetroativa.h"
+#include "receivables/cashdesk/ufrmLocalizaFaturas.h"
 #include "receivables/cashdesk/ufrmAlterarFaturas.h"
 #include "receivables/ledger/Carne.h"
 #include "receivables/reports/ContasReceber.h"
@@ -232,6 +233,37 @@ QStringList visoesCopiadas(const plano::Plano& p) {
     for (const QString& c : p.copiadas)
         if (c.startsWith(u"vw"_s, Qt::CaseInsensitive)) out << c;
     return out;
+}
+
+// The reversal's look-up as it was: the counts of every owner's instalments
+// grouped before the owners typed were kept.
+QString localizaAntigo(const db::Dialect& d, int opcao) {
+    const auto filtro = [&](const QString& codigo) {
+        switch (opcao) {
+        case TfrmLocalizaFaturas::VendaDuplicata:
+            return d.likeTypedPattern(d.castText(codigo), u":texto"_s);
+        case TfrmLocalizaFaturas::Cliente: return d.contains(u"P.nmPessoa"_s, u":texto"_s);
+        default: return d.contains(u"P.cdCPFCNPJ"_s, u":texto"_s);
+        }
+    };
+    return u"SELECT V.idVenda AS Id, V.cdVenda AS cd, V.dtVenda AS Data, "
+           "C.qtdAbertas + C.qtdPagas AS qtTotal, "
+           "C.qtdPagas, L.nmLoja, P.nmPessoa, P.cdCPFCNPJ, 'VENDA' AS Tipo FROM "
+           "tbgVenda V "
+           "INNER JOIN vwFaturaPagaVencida_Venda C ON C.idVenda = V.idVenda "
+           "INNER JOIN tbgLoja L ON L.idLoja = V.idLoja INNER JOIN vwPessoa P ON "
+           "P.idPessoa = V.idPessoa "
+           "WHERE C.qtdPagas > 0 AND "_s +
+           filtro(u"V.cdVenda"_s) +
+           u" UNION ALL "
+           "SELECT D.idDuplicata, D.cdDuplicata, D.dtRegistro, C.qtdAbertas + C.qtdPagas, "
+           "C.qtdPagas, L.nmLoja, "
+           "P.nmPessoa, P.cdCPFCNPJ, 'DUPLICATA' FROM finDuplicata D "
+           "INNER JOIN vwFaturaPagaVencida_Duplicata C ON C.idDuplicata = D.idDuplicata "
+           "INNER JOIN tbgLoja L ON L.idLoja = D.idLoja INNER JOIN vwPessoa P ON "
+           "P.idPessoa = D.idPessoa "
+           "WHERE C.qtdPagas > 0 AND "_s +
+           filtro(u"D.cdDuplicata"_s);
 }
 
 const QStringList ColunasDono{u"id"_s,         u"Tipo"_s,       u"data"_s,       u"nmPessoa"_s,
@@ -525,6 +557,33 @@ TEST_F(ConsultasLimitadas, TheDelinquencySummaryReadsAsTheOldStatementsDid) {
         }
     }
     EXPECT_GT(linhas, 40) << "the cases find sales and instalments";
+}
+
+// A typed pattern or part of a name is matched against every sale (as the
+// user asked); what no longer grows with the history is the count of each
+// owner's instalments, now taken for the owners matched only.
+TEST_F(ConsultasLimitadas, TheReversalsLookUpFindsWhatTheOldStatementFound) {
+    const struct Caso {
+        int opcao;
+        QString texto;
+    } casos[] = {{TfrmLocalizaFaturas::VendaDuplicata, u"%"_s},
+                 {TfrmLocalizaFaturas::VendaDuplicata, codigo(u"tbgVenda"_s, u"cdVenda"_s, s14)},
+                 {TfrmLocalizaFaturas::Cliente, u"DANIEL"_s},
+                 {TfrmLocalizaFaturas::Cliente, u"a"_s},
+                 {TfrmLocalizaFaturas::CpfCnpj, u"0"_s}};
+    int linhas = 0;
+    for (const Caso& c : casos) {
+        db::Params p;
+        p.ParamByName(u"texto"_s).Value = c.texto;
+        const QStringList velho = mesmaslinhas::ordenadas(
+                conn().execute(localizaAntigo(conn().dialect(), c.opcao), p));
+        EXPECT_EQ(mesmaslinhas::ordenadas(conn().execute(
+                          TfrmLocalizaFaturas::SqlLocaliza(conn().dialect(), c.opcao), p)),
+                  velho)
+                << c.opcao << " " << qPrintable(c.texto);
+        linhas += velho.size();
+    }
+    EXPECT_GT(linhas, 8);
 }
 
 TEST_F(ConsultasLimitadas, ShopsReadAsBeforeTheirAddressCameFromItsTables) {
