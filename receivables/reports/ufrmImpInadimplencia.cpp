@@ -117,19 +117,28 @@ void TfrmInadimplencia::FormShow() {
 }
 
 // Overdue is due before the moment the report asks for, read once from the
-// server's clock and bound as a value, so the due date stays searchable.
+// server's clock and bound as a value. Each sale of the period sums its own
+// instalments, found by its key: a join of the period's sales to the
+// instalments may be planned as a read of every instalment when the
+// statistics say so, a sale's own sums never are.
 QString TfrmInadimplencia::SqlStatus(const TFiltroInadimplencia& filtro) {
-    return QStringLiteral("SELECT S.idStatusAdimplencia, S.nmStatusAdimplencia, "
-                          "S.nnOrdem, COUNT(DISTINCT V.idVenda) AS qtTotal, "
-                          "SUM(F.vlFatura) AS vlTotal, SUM(F.vlPago) AS vlPago, "
-                          "SUM(CASE WHEN F.dtPago IS NULL AND F.dtVencimento < :agora "
-                          "THEN F.vlFatura END) AS vlVencido ") +
-           origemVendasInadimplencia() +
-           QStringLiteral("LEFT JOIN tbgFatura F ON F.idVenda = V.idVenda AND "
-                          "F.flExcluida = 0 WHERE 1 = 1") +
-           filtro.Condicoes() +
-           QStringLiteral(" GROUP BY S.idStatusAdimplencia, S.nmStatusAdimplencia, "
-                          "S.nnOrdem ORDER BY S.nnOrdem, S.idStatusAdimplencia");
+    const auto soma = [](const QString& valor) {
+        return QStringLiteral("(SELECT SUM(%1) FROM tbgFatura F WHERE F.idVenda = V.idVenda AND "
+                              "F.flExcluida = 0)")
+                .arg(valor);
+    };
+    return QStringLiteral("SELECT X.idStatusAdimplencia, X.nmStatusAdimplencia, X.nnOrdem, "
+                          "COUNT(*) AS qtTotal, SUM(X.vlTotal) AS vlTotal, SUM(X.vlPago) AS "
+                          "vlPago, SUM(X.vlVencido) AS vlVencido FROM (SELECT "
+                          "S.idStatusAdimplencia, S.nmStatusAdimplencia, S.nnOrdem, ") +
+           soma(QStringLiteral("F.vlFatura")) + QStringLiteral(" AS vlTotal, ") +
+           soma(QStringLiteral("F.vlPago")) + QStringLiteral(" AS vlPago, ") +
+           soma(QStringLiteral("CASE WHEN F.dtPago IS NULL AND F.dtVencimento < :agora THEN "
+                               "F.vlFatura END")) +
+           QStringLiteral(" AS vlVencido ") + origemVendasInadimplencia() +
+           QStringLiteral("WHERE 1 = 1") + filtro.Condicoes() +
+           QStringLiteral(") X GROUP BY X.idStatusAdimplencia, X.nmStatusAdimplencia, "
+                          "X.nnOrdem ORDER BY X.nnOrdem, X.idStatusAdimplencia");
 }
 
 void TfrmInadimplencia::MontaStatus() {
