@@ -5,6 +5,7 @@
 #include "core/IniFile.h"
 #include "core/Local.h"
 #include "platform/db/Query.h"
+#include "database/SqlPessoa.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -79,11 +80,12 @@ TfrmParametros::TfrmParametros(QWidget* parent) : TfrmSimples(parent) {
     // below 0: minus the company's parameter set).
     {
         db::Query q(DM->ADOConnection1);
-        q.SQL.setText(QStringLiteral(
-                "SELECT L.idParametrosEmpresa, MAX(P.nmRazaoSocial) AS nmRazaoSocial FROM vwLoja L "
-                "LEFT JOIN vwPessoa P ON P.idPessoa = L.idMatriz WHERE L.idParametrosEmpresa IS "
-                "NOT NULL "
-                "GROUP BY L.idParametrosEmpresa ORDER BY 2"));
+        q.SQL.setText(QStringLiteral("SELECT L.idParametrosEmpresa, MAX(") +
+                      sqlpessoa::Pessoa(QStringLiteral("P"), QStringLiteral("nmRazaoSocial")) +
+                      QStringLiteral(") AS nmRazaoSocial FROM vwLoja L ") +
+                      sqlpessoa::JuntaPessoa(QStringLiteral("P"), QStringLiteral("L.idMatriz")) +
+                      QStringLiteral("WHERE L.idParametrosEmpresa IS NOT NULL "
+                                     "GROUP BY L.idParametrosEmpresa ORDER BY 2"));
         Local->AbreConexao(q);
         for (q.First(); !q.Eof(); q.Next())
             cbbBanco->addItem(QStringLiteral("BRADESCO (LEGADO) | ") +

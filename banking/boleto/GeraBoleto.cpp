@@ -11,6 +11,7 @@
 #include "platform/db/Exception.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/NetError.h"
+#include "database/SqlPessoa.h"
 
 #include <QLocale>
 
@@ -51,23 +52,35 @@ db::StoredProc& procedimento(db::StoredProc& sp) {
 
 // The instalment with its payer, address and the account of its store.
 void abreLinha(db::Query& q, int idFatura) {
-    q.SQL.setText(QStringLiteral(
-            "SELECT F.idFatura, F.idPessoa, F.idLoja, F.idUnidade, F.dtVencimento, F.vlFatura, "
-            "P.nmPessoa, P.flPessoaFisica, P.cdCPFCNPJ, P.nnEndereco, "
-            "E.nmLogradouro, E.nmBairro, E.nmCidade, E.sgEstado, E.cdCEP, "
-            "C.idContaBancaria, C.idBanco, C.cdAgencia, C.cdConta, C.cdCedente, C.cdCarteira, "
-            "C.nmLocalPag, C.nmCedente, "
-            "C.cdCNPJ, C.nmEnderecoCedente, C.cdAceite, C.dsInstrucao1, C.dsInstrucao2, "
-            "C.dsInstrucao3, C.dsInstrucao4, "
-            "C.dsInstrucao5, C.dsInstrucao6, C.flGeraPix, "
-            "EE.cdEspecie AS sgEspecie, EB.cdEspecieBanco AS cdEspecie "
-            "FROM vwFaturaGeracaoBoleto F "
-            "INNER JOIN vwContaBancariaLoja C ON C.idLojaConta = F.idLoja "
-            "LEFT JOIN vwPessoa P ON P.idPessoa = F.idPessoa "
-            "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
-            "LEFT JOIN finEspecieDocBanco EB ON EB.idBancoEspecie = C.idBancoEspecie "
-            "LEFT JOIN finEspecieDoc EE ON EE.idEspecieDoc = EB.idEspecieDoc "
-            "WHERE F.idFatura = :idFatura"));
+    const auto e = [](const char* c) {
+        return sqlpessoa::Endereco(QStringLiteral("E"), QLatin1String(c)) + QStringLiteral(" AS ") +
+               QLatin1String(c);
+    };
+    q.SQL.setText(
+            QStringLiteral("SELECT F.idFatura, F.idPessoa, F.idLoja, F.idUnidade, F.dtVencimento, "
+                           "F.vlFatura, "
+                           "P.nmPessoa, P.flPessoaFisica, ") +
+            sqlpessoa::Pessoa(QStringLiteral("P"), QStringLiteral("cdCPFCNPJ")) +
+            QStringLiteral(" AS cdCPFCNPJ, P.nnEndereco, ") + e("nmLogradouro") +
+            QStringLiteral(", ") + e("nmBairro") + QStringLiteral(", ") + e("nmCidade") +
+            QStringLiteral(", ") + e("sgEstado") + QStringLiteral(", ") + e("cdCEP") +
+            QStringLiteral(
+                    ", "
+                    "C.idContaBancaria, C.idBanco, C.cdAgencia, C.cdConta, C.cdCedente, "
+                    "C.cdCarteira, "
+                    "C.nmLocalPag, C.nmCedente, "
+                    "C.cdCNPJ, C.nmEnderecoCedente, C.cdAceite, C.dsInstrucao1, C.dsInstrucao2, "
+                    "C.dsInstrucao3, C.dsInstrucao4, "
+                    "C.dsInstrucao5, C.dsInstrucao6, C.flGeraPix, "
+                    "EE.cdEspecie AS sgEspecie, EB.cdEspecieBanco AS cdEspecie "
+                    "FROM vwFaturaGeracaoBoleto F "
+                    "INNER JOIN vwContaBancariaLoja C ON C.idLojaConta = F.idLoja ") +
+            sqlpessoa::JuntaPessoa(QStringLiteral("P"), QStringLiteral("F.idPessoa")) +
+            sqlpessoa::JuntaEndereco(QStringLiteral("E"), QStringLiteral("P.idLogradouro")) +
+            QStringLiteral(
+                    "LEFT JOIN finEspecieDocBanco EB ON EB.idBancoEspecie = C.idBancoEspecie "
+                    "LEFT JOIN finEspecieDoc EE ON EE.idEspecieDoc = EB.idEspecieDoc "
+                    "WHERE F.idFatura = :idFatura"));
     q.ParamByName(QStringLiteral("idFatura")).Value = idFatura;
     q.Open();
 }

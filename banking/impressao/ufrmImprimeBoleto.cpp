@@ -6,6 +6,7 @@
 #include "core/Local.h"
 #include "platform/db/Exception.h"
 #include "platform/report/Expression.h"
+#include "database/SqlPessoa.h"
 
 #include <QApplication>
 #include <QFile>
@@ -80,8 +81,8 @@ void TfrmImprimeBoleto::abreBoletos() {
                     "COALESCE(E.nmLogradouro, '') || ', ' || COALESCE(P.nnEndereco, '') || "
                     "  CASE WHEN TRIM(COALESCE(P.dsComplemento, '')) <> '' THEN ' - ' || "
                     "TRIM(P.dsComplemento) ELSE '' END AS dsEndereco1, "
-                    "COALESCE(E.nmBairro, '') || ' - ' || COALESCE(E.nmCidade, '') || ' - ' || "
-                    "COALESCE(E.sgEstado, '') || ' - ' || "
+                    "COALESCE(%3, '') || ' - ' || COALESCE(%4, '') || ' - ' || "
+                    "COALESCE(%5, '') || ' - ' || "
                     "  COALESCE(E.cdCEP, '') AS dsEndereco2, "
                     "CASE WHEN F.idVenda IS NOT NULL THEN 1 WHEN F.idDuplicata IS NOT NULL THEN 2 "
                     "ELSE 3 END AS nnTipo, "
@@ -89,8 +90,6 @@ void TfrmImprimeBoleto::abreBoletos() {
                     "%1 AS CpfCnpjFormatado, "
                     "formatarCNPJ(B.cdCNPJCedente) AS cdCNPJCedenteFormatado "
                     "FROM finBoleto B "
-                    "INNER JOIN vwUltimoBoleto UB ON UB.idFatura = B.idFatura AND UB.idBoleto = "
-                    "B.idBoleto "
                     "INNER JOIN vwFatura F ON F.idFatura = B.idFatura "
                     "INNER JOIN finBanco BC ON BC.idBanco = B.idBanco "
                     "LEFT JOIN tbgVenda V ON V.idVenda = F.idVenda "
@@ -98,14 +97,23 @@ void TfrmImprimeBoleto::abreBoletos() {
                     "LEFT JOIN tbgLoja LV ON LV.idLoja = V.idLoja "
                     "LEFT JOIN tbgLoja LD ON LD.idLoja = D.idLoja "
                     "LEFT JOIN tbgLoja LE ON LE.idLoja = B.idLojaEmite "
-                    "LEFT JOIN vwPessoa P ON P.idPessoa = COALESCE(V.idPessoa, D.idPessoa) "
-                    "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
-                    "WHERE F.flExcluida = 0 AND F.dtPago IS NULL AND B.flPixPendente = 0 "
+                    "%6%7"
+                    // The instalment's latest boleto, looked up for each instalment asked.
+                    "WHERE B.idBoleto = (SELECT MAX(UB.idBoleto) FROM finBoleto UB WHERE "
+                    "UB.idFatura = B.idFatura) "
+                    "AND F.flExcluida = 0 AND F.dtPago IS NULL AND B.flPixPendente = 0 "
                     "  AND NOT EXISTS (SELECT 1 FROM finBoletoArquivoRemessa R WHERE R.idBoleto = "
                     "B.idBoleto AND R.cdMovimento = '02') "
                     "  AND B.idFatura IN %2 "
                     "ORDER BY B.dtVencimento, B.idBoleto")
-                    .arg(documento, db::Dialect::inList(chaves(idFaturas))));
+                    .arg(documento, db::Dialect::inList(chaves(idFaturas)),
+                         sqlpessoa::Endereco(QStringLiteral("E"), QStringLiteral("nmBairro")),
+                         sqlpessoa::Endereco(QStringLiteral("E"), QStringLiteral("nmCidade")),
+                         sqlpessoa::Endereco(QStringLiteral("E"), QStringLiteral("sgEstado")),
+                         sqlpessoa::JuntaPessoa(QStringLiteral("P"),
+                                                QStringLiteral("COALESCE(V.idPessoa, D.idPessoa)")),
+                         sqlpessoa::JuntaEndereco(QStringLiteral("E"),
+                                                  QStringLiteral("P.idLogradouro"))));
     Local->AbreConexao(qryImpBoleto);
     qryImpBoleto.First();
     nnTipo =

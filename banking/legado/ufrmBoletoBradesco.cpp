@@ -5,6 +5,7 @@
 #include "banking/boleto/uBoleto.h"
 #include "core/DM.h"
 #include "core/Local.h"
+#include "database/SqlPessoa.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -86,17 +87,20 @@ void TfrmBoletoBradesco_GerarArqRemessa::FormShow() {
 void TfrmBoletoBradesco_GerarArqRemessa::MontaEmpresas() {
     db::Query q(DM->ADOConnection1);
     // The companies with pending records of boletos of their stores whose instalment exists.
-    q.SQL.setText(QStringLiteral(
-            "SELECT X.idParametrosEmpresa, X.qtd, COALESCE(X.nmRazaoSocial, '') || ' (' || "
-            "CAST(X.qtd AS VARCHAR(10)) || ')' AS nome FROM ("
-            " SELECT L.idParametrosEmpresa, P.nmRazaoSocial, COUNT(*) AS qtd "
-            " FROM braBoletoArquivoRemessa BA "
-            " INNER JOIN braBoleto B ON B.idBoleto = BA.idBoleto "
-            " INNER JOIN vwFatura F ON F.idFatura = B.idFatura "
-            " INNER JOIN vwLoja L ON L.idLoja = B.idLoja "
-            " LEFT JOIN vwPessoa P ON P.idPessoa = L.idMatriz "
-            " WHERE BA.idArquivoRemessa IS NULL AND L.idParametrosEmpresa IS NOT NULL "
-            " GROUP BY L.idParametrosEmpresa, P.nmRazaoSocial) X ORDER BY 3"));
+    const QString razao = sqlpessoa::Pessoa(QStringLiteral("P"), QStringLiteral("nmRazaoSocial"));
+    q.SQL.setText(
+            QStringLiteral(
+                    "SELECT X.idParametrosEmpresa, X.qtd, COALESCE(X.nmRazaoSocial, '') || "
+                    "' (' || CAST(X.qtd AS VARCHAR(10)) || ')' AS nome FROM ("
+                    " SELECT L.idParametrosEmpresa, %1 AS nmRazaoSocial, COUNT(*) AS qtd "
+                    " FROM braBoletoArquivoRemessa BA "
+                    " INNER JOIN braBoleto B ON B.idBoleto = BA.idBoleto "
+                    " INNER JOIN vwFatura F ON F.idFatura = B.idFatura "
+                    " INNER JOIN vwLoja L ON L.idLoja = B.idLoja %2"
+                    " WHERE BA.idArquivoRemessa IS NULL AND L.idParametrosEmpresa IS NOT NULL "
+                    " GROUP BY L.idParametrosEmpresa, %1) X ORDER BY 3")
+                    .arg(razao, sqlpessoa::JuntaPessoa(QStringLiteral("P"),
+                                                       QStringLiteral("L.idMatriz"))));
     Local->AbreConexao(q);
     const QSignalBlocker bloqueio(cmbEmpresa);
     cmbEmpresa->clear();
@@ -182,12 +186,14 @@ TfrmBoletoBradesco_ProcessarArqRetorno::TfrmBoletoBradesco_ProcessarArqRetorno(Q
 void TfrmBoletoBradesco_ProcessarArqRetorno::FormShow() {
     TfrmSimples::FormShow();
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(QStringLiteral(
-            "SELECT X.idParametrosEmpresa, X.nmRazaoSocial FROM ("
-            " SELECT L.idParametrosEmpresa, MAX(P.nmRazaoSocial) AS nmRazaoSocial FROM vwLoja L "
-            " LEFT JOIN vwPessoa P ON P.idPessoa = L.idMatriz "
-            " WHERE L.idParametrosEmpresa IS NOT NULL GROUP BY L.idParametrosEmpresa) X ORDER BY "
-            "X.nmRazaoSocial"));
+    q.SQL.setText(
+            QStringLiteral("SELECT X.idParametrosEmpresa, X.nmRazaoSocial FROM ("
+                           " SELECT L.idParametrosEmpresa, MAX(%1) AS nmRazaoSocial FROM vwLoja L "
+                           "%2 WHERE L.idParametrosEmpresa IS NOT NULL GROUP BY "
+                           "L.idParametrosEmpresa) X ORDER BY X.nmRazaoSocial")
+                    .arg(sqlpessoa::Pessoa(QStringLiteral("P"), QStringLiteral("nmRazaoSocial")),
+                         sqlpessoa::JuntaPessoa(QStringLiteral("P"),
+                                                QStringLiteral("L.idMatriz"))));
     Local->AbreConexao(q);
     {
         const QSignalBlocker bloqueio(cmbEmpresa);

@@ -3,6 +3,7 @@
 #include "core/Local.h"
 #include "platform/report/SortedDataSource.h"
 #include "platform/ui/Regional.h"
+#include "database/SqlPessoa.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -63,7 +64,7 @@ QString recebimentosCaixa(const QString& colunas, const QString& filtros) {
                     "LEFT JOIN tbgUnidade U ON U.idUnidade = F.idUnidadeBaixa "
                     "LEFT JOIN tbgVenda V ON V.idVenda = F.idVenda "
                     "LEFT JOIN finDuplicata D ON D.idDuplicata = F.idDuplicata "
-                    "LEFT JOIN vwPessoa CLI ON CLI.idPessoa = COALESCE(D.idPessoa, V.idPessoa) "
+                    "LEFT JOIN tbgPessoa CLI ON CLI.idPessoa = COALESCE(D.idPessoa, V.idPessoa) "
                     "WHERE F.dtPago >= :dtInicio AND F.dtPago < :dtFimMaisUm AND (F.idVenda IS NOT "
                     "NULL OR F.idDuplicata IS NOT NULL) ") +
             filtros;
@@ -266,8 +267,10 @@ bool TfrmImpCaixa::MontaRelatorio() {
                         "estMovimento M WHERE M.idVenda = V.idVenda) AS idMovimento, "
                         "L.nmLoja, ") +
                  unidadeCaixa(QStringLiteral("U"), QStringLiteral("L")) +
+                 QStringLiteral(", CLI.nmPessoa, ") +
+                 sqlpessoa::Usuario(QStringLiteral("USR"), QStringLiteral("nmUsuario")) +
                  QStringLiteral(
-                         ", CLI.nmPessoa, USR.nmUsuario AS nmVendedor, "
+                         " AS nmVendedor, "
                          "PR.cdProduto, PR.cdReferencia, PR.dsProduto, VP.qtProduto, VP.vlVenda, "
                          "VP.vlDesconto, VP.qtProduto * VP.vlVenda AS vlTotal, ") +
                  TotalVenda +
@@ -285,11 +288,12 @@ bool TfrmImpCaixa::MontaRelatorio() {
                          "INNER JOIN tbgLoja L ON L.idLoja = V.idLoja ") +
                  QStringLiteral(
                          "LEFT JOIN tbgUnidade U ON U.idUnidade = V.idUnidade "
-                         "LEFT JOIN vwUsuario USR ON USR.idUsuario = V.idVendedor "
-                         "LEFT JOIN vwPessoa CLI ON CLI.idPessoa = V.idPessoa "
+                         "%1LEFT JOIN tbgPessoa CLI ON CLI.idPessoa = V.idPessoa "
                          "INNER JOIN estProdutoLoja PL ON PL.idProdutoLoja = VP.idProdutoLoja "
                          "LEFT JOIN tbgProduto PR ON PR.idProduto = PL.idProduto "
-                         "WHERE ") +
+                         "WHERE ")
+                         .arg(sqlpessoa::JuntaUsuario(QStringLiteral("USR"),
+                                                      QStringLiteral("V.idVendedor"))) +
                  PagamentoNoPeriodo +
                  filtros(QStringLiteral("L.idLoja"), QStringLiteral("V.idUnidade"),
                          QStringLiteral("V.idVendedor")) +
@@ -418,7 +422,7 @@ bool TfrmImpCaixa::MontaRelatorio() {
                            "COALESCE(U.idUnidade, 0) AS idUnidade, COALESCE(U.nmUnidade, 'LOJA "
                            "MATRIZ') AS nmUnidade, 1 AS Ordem, L.nmLoja ") +
             linhasPagamento +
-            QStringLiteral("LEFT JOIN vwPessoa CLI ON CLI.idPessoa = V.idPessoa "
+            QStringLiteral("LEFT JOIN tbgPessoa CLI ON CLI.idPessoa = V.idPessoa "
                            "WHERE VP.dtRegistro >= :dtInicio AND VP.dtRegistro < :dtFimMaisUm") +
             filtroVenda;
     const QString lancamentos =

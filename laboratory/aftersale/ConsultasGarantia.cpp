@@ -1,6 +1,7 @@
 #include "ConsultasGarantia.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
+#include "database/SqlPessoa.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,7 +26,7 @@ const QList<OpcaoFiltro>& opcoes() {
             {u"Status"_s, u"ST.dsStatus"_s, Compara::Contem},
             {u"Cód. Venda"_s, u"V.cdVenda"_s, Compara::Numero},
             {u"Nome Loja"_s, u"L.nmLoja"_s, Compara::Contem},
-            {u"CPF/CNPJ"_s, u"P.cdCPFCNPJ"_s, Compara::Igual},
+            {u"CPF/CNPJ"_s, sqlpessoa::Pessoa(u"P"_s, u"cdCPFCNPJ"_s), Compara::Igual},
             {u"Cliente"_s, u"P.nmPessoa"_s, Compara::Contem},
             {u"Marca da peça"_s, u"M.nmMarca"_s, Compara::Contem},
             {u"Avaria"_s, u"A.dsAvaria"_s, Compara::ContemAvaria},
@@ -108,8 +109,9 @@ void MontaLista(db::Query& qry, int idUsuario, std::optional<int> idSolicitacao,
             "CASE WHEN S.idVenda IS NOT NULL THEN "_s +
             d.castText(u"V.cdVenda"_s) +
             u" ELSE NF.cdNota END AS Codigo, "
-            "S.dtRegistro, S.dsObservacao, S.dsObservacaoGarantia, V.nmFavorecido, P.nmPessoa, "
-            "P.cdCPFCNPJ, "
+            "S.dtRegistro, S.dsObservacao, S.dsObservacaoGarantia, V.nmFavorecido, P.nmPessoa, "_s +
+            sqlpessoa::Pessoa(u"P"_s, u"cdCPFCNPJ"_s) +
+            u" AS cdCPFCNPJ, "
             "U.idUsuario, U.NomeEUsuario, L.idLoja, L.nmLoja, V.idVenda, V.cdVenda, V.vlCredito, "
             "NF.idNota, NF.chNota, "
             "PR.idProduto, PR.cdProduto, PR.cdReferencia, PR.dsProduto, S.idStatus AS idStatusSolicitacao, ST.dsCor, ST.flFinaliza, "_s +
@@ -123,9 +125,9 @@ void MontaLista(db::Query& qry, int idUsuario, std::optional<int> idSolicitacao,
             "JOIN tbgProduto PR ON PR.idProduto = S.idProduto "
             "JOIN segUsuarioLoja UL ON UL.idLoja = L.idLoja "
             "LEFT JOIN tbgMarca M ON M.idMarca = PR.idMarca "
-            "LEFT JOIN tbgVenda V ON V.idVenda = S.idVenda "
-            "LEFT JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
-            "LEFT JOIN fisNotaFiscal NF ON NF.idNota = S.idNota "
+            "LEFT JOIN tbgVenda V ON V.idVenda = S.idVenda "_s +
+            sqlpessoa::JuntaPessoa(u"P"_s, u"V.idPessoa"_s) +
+            u"LEFT JOIN fisNotaFiscal NF ON NF.idNota = S.idNota "
             "LEFT JOIN tbgPessoaJuridica PJ ON PJ.idPessoa = NF.idEmitente "
             "WHERE UL.idPessoa = :idUsuario"_s;
     comecaConsulta(qry, QString());

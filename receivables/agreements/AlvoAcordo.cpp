@@ -1,6 +1,7 @@
 #include "AlvoAcordo.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Regional.h"
+#include "database/SqlPessoa.h"
 
 namespace recebiveis {
 
@@ -30,23 +31,28 @@ AlvoAcordo LeAlvoAcordo(db::Connection& conn, bool venda, qint64 id, bool soVenc
     AlvoAcordo a;
     const QString dono = venda ? QStringLiteral("tbgVenda") : QStringLiteral("finDuplicata");
     const QString chave = venda ? QStringLiteral("idVenda") : QStringLiteral("idDuplicata");
+    const auto e = [](const char* coluna) {
+        return sqlpessoa::Endereco(QStringLiteral("E"), QLatin1String(coluna));
+    };
     db::Query q(&conn);
     q.SQL.setText(
             QStringLiteral(
                     "SELECT X.%1 AS id, X.%2 AS cd, X.idStatusAdimplencia, P.idPessoa, P.nmPessoa, "
-                    "E.nmLogradouro, "
-                    "UPPER(E.nmBairro || ', ' || E.nmCidade || '-' || E.sgEstado) AS Cidade, "
-                    "%3 || ' | ' || %4 || ' | ' || %5 AS Telefones "
-                    "FROM %6 X LEFT JOIN vwPessoa P ON P.idPessoa = X.idPessoa "
-                    "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro WHERE X.%1 = :id")
-                    .arg(chave, venda ? QStringLiteral("cdVenda") : QStringLiteral("cdDuplicata"),
-                         telefone(QStringLiteral("formatarCelular"),
+                    "E.nmLogradouro, ")
+                    .arg(chave, venda ? QStringLiteral("cdVenda") : QStringLiteral("cdDuplicata")) +
+            QStringLiteral("UPPER(") + e("nmBairro") + QStringLiteral(" || ', ' || ") +
+            e("nmCidade") + QStringLiteral(" || '-' || ") + e("sgEstado") +
+            QStringLiteral(") AS Cidade, %1 || ' | ' || %2 || ' | ' || %3 AS Telefones FROM %4 X ")
+                    .arg(telefone(QStringLiteral("formatarCelular"),
                                   QStringLiteral("cdTelefoneC1")),
                          telefone(QStringLiteral("formatarCelular"),
                                   QStringLiteral("cdTelefoneC2")),
                          telefone(QStringLiteral("formatarTelefoneFixo"),
                                   QStringLiteral("cdTelefoneFixo")),
-                         dono));
+                         dono) +
+            sqlpessoa::JuntaPessoa(QStringLiteral("P"), QStringLiteral("X.idPessoa")) +
+            sqlpessoa::JuntaEndereco(QStringLiteral("E"), QStringLiteral("P.idLogradouro")) +
+            QStringLiteral("WHERE X.%1 = :id").arg(chave));
     q.ParamByName(QStringLiteral("id")).Value = id;
     q.Open();
     if (q.IsEmpty()) return a;

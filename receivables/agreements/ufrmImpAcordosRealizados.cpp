@@ -5,6 +5,7 @@
 #include "core/Local.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Regional.h"
+#include "database/SqlPessoa.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -131,24 +132,30 @@ bool TfrmImpAcordosRealizados::MontaDados() {
                            "COALESCE(A.vlDesconto, 0) AS vlTotal, "
                            "CAST(P.cdPessoa AS TEXT) || ' - ' || P.nmPessoa AS nmPessoa, "
                            "P.nmPessoa AS nmCliente, A.dsObservacao, A.idFuncionario, "
-                           "U.nmLogin, COALESCE(U.nmUsuario, '- SEM FUNCIONÁRIO DEFINIDO -') AS "
+                           "%1 AS nmLogin, COALESCE(%2, '- SEM FUNCIONÁRIO DEFINIDO -') AS "
                            "nmUsuario, F.idFatura, F.cdReferencia, F.dtVencimento, "
                            "F.vlFatura, F.vlPago, F.dtPago, A.idStatusAcordo, S.nmStatusAcordo, "
-                           "E.nmCidade || ' - ' || E.sgEstado AS nmCidade, "
-                           "E.nmBairro, L.idLoja, L.nmLoja, "
+                           "%3 || ' - ' || %4 AS nmCidade, "
+                           "%5 AS nmBairro, L.idLoja, L.nmLoja, "
                            "COALESCE((SELECT MAX(EV.dtEvento) FROM tbgEventoVenda EV WHERE "
                            "EV.idVenda = A.idVenda AND EV.idTipoEvento = 14), "
                            "(SELECT MAX(ED.dtEvento) FROM finDuplicataEvento ED WHERE "
                            "ED.idDuplicata = A.idDuplicata AND ED.idTipoEvento = 14)) AS dtQA "
                            "FROM finAcordo A "
                            "LEFT JOIN tbgVenda V ON V.idVenda = A.idVenda "
-                           "LEFT JOIN finDuplicata D ON D.idDuplicata = A.idDuplicata "
-                           "LEFT JOIN vwPessoa P ON P.idPessoa = COALESCE(V.idPessoa, D.idPessoa) "
-                           "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
-                           "INNER JOIN finFaturaAcordo FA ON FA.idAcordo = A.idAcordo "
-                           "INNER JOIN tbgFatura F ON F.idFatura = FA.idFatura "
-                           "LEFT JOIN vwUsuario U ON U.idUsuario = A.idFuncionario "
-                           "INNER JOIN finStatusAcordo S ON S.idStatusAcordo = A.idStatusAcordo "
+                           "LEFT JOIN finDuplicata D ON D.idDuplicata = A.idDuplicata ")
+                    .arg(sqlpessoa::Usuario(QStringLiteral("U"), QStringLiteral("nmLogin")),
+                         sqlpessoa::Usuario(QStringLiteral("U"), QStringLiteral("nmUsuario")),
+                         sqlpessoa::Endereco(QStringLiteral("E"), QStringLiteral("nmCidade")),
+                         sqlpessoa::Endereco(QStringLiteral("E"), QStringLiteral("sgEstado")),
+                         sqlpessoa::Endereco(QStringLiteral("E"), QStringLiteral("nmBairro"))) +
+            sqlpessoa::JuntaPessoa(QStringLiteral("P"),
+                                   QStringLiteral("COALESCE(V.idPessoa, D.idPessoa)")) +
+            sqlpessoa::JuntaEndereco(QStringLiteral("E"), QStringLiteral("P.idLogradouro")) +
+            QStringLiteral("INNER JOIN finFaturaAcordo FA ON FA.idAcordo = A.idAcordo "
+                           "INNER JOIN tbgFatura F ON F.idFatura = FA.idFatura ") +
+            sqlpessoa::JuntaUsuario(QStringLiteral("U"), QStringLiteral("A.idFuncionario")) +
+            QStringLiteral("INNER JOIN finStatusAcordo S ON S.idStatusAcordo = A.idStatusAcordo "
                            "LEFT JOIN tbgLoja L ON L.idLoja = COALESCE(V.idLoja, D.idLoja)) X "
                            "WHERE ") +
             TPeriodo::Condicao(QStringLiteral("X.dtAcordo")) +

@@ -10,6 +10,7 @@
 #include "platform/ui/TButtonedEdit.h"
 #include "receivables/ledger/BuscaVendaDuplicata.h"
 #include "receivables/ledger/PainelBusca.h"
+#include "database/SqlPessoa.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -96,7 +97,10 @@ bool TfrmVisualizaAcordo::Pesquisa() {
     case CodigoCliente:
         filtro = d.contains(d.castText(QStringLiteral("P.cdPessoa")), QStringLiteral(":texto"));
         break;
-    case Cpf: filtro = QStringLiteral("P.cdCPFCNPJ = :texto"); break;
+    case Cpf:
+        filtro = sqlpessoa::Pessoa(QStringLiteral("P"), QStringLiteral("cdCPFCNPJ")) +
+                 QStringLiteral(" = :texto");
+        break;
     case Venda: filtro = QStringLiteral("V.cdVenda = :codigo"); break;
     default: filtro = QStringLiteral("D.cdDuplicata = :codigo"); break;
     }
@@ -111,14 +115,17 @@ bool TfrmVisualizaAcordo::Pesquisa() {
                            "A.vlDesconto, "
                            "COALESCE(A.vlOriginal, 0) + COALESCE(A.vlMulta, 0) - "
                            "COALESCE(A.vlDesconto, 0) AS vlTotal, A.dsObservacao, "
-                           "COALESCE(UN.NomeEUsuario, 'N/D') AS UsuarioNegocia, P.nmPessoa, "
-                           "P.cdCPFCNPJ, UC.NomeEUsuario AS UsuarioCadastra "
+                           "COALESCE(%1, 'N/D') AS UsuarioNegocia, P.nmPessoa, "
+                           "%2 AS cdCPFCNPJ, UC.NomeEUsuario AS UsuarioCadastra "
                            "FROM finAcordo A "
                            "LEFT JOIN tbgVenda V ON V.idVenda = A.idVenda "
-                           "LEFT JOIN finDuplicata D ON D.idDuplicata = A.idDuplicata "
-                           "LEFT JOIN vwUsuario UN ON UN.idUsuario = A.idFuncionario "
-                           "LEFT JOIN vwPessoa P ON P.idPessoa = COALESCE(V.idPessoa, D.idPessoa) "
-                           "INNER JOIN finStatusAcordo S ON S.idStatusAcordo = A.idStatusAcordo "
+                           "LEFT JOIN finDuplicata D ON D.idDuplicata = A.idDuplicata ")
+                    .arg(sqlpessoa::Usuario(QStringLiteral("UN"), QStringLiteral("NomeEUsuario")),
+                         sqlpessoa::Pessoa(QStringLiteral("P"), QStringLiteral("cdCPFCNPJ"))) +
+            sqlpessoa::JuntaUsuario(QStringLiteral("UN"), QStringLiteral("A.idFuncionario")) +
+            sqlpessoa::JuntaPessoa(QStringLiteral("P"),
+                                   QStringLiteral("COALESCE(V.idPessoa, D.idPessoa)")) +
+            QStringLiteral("INNER JOIN finStatusAcordo S ON S.idStatusAcordo = A.idStatusAcordo "
                            "INNER JOIN vwUsuario UC ON UC.idUsuario = A.idUsuarioGrava "
                            "WHERE COALESCE(V.idLoja, D.idLoja) IN (SELECT UL.idLoja FROM "
                            "segUsuarioLoja UL WHERE UL.idPessoa = :usuario) AND ") +

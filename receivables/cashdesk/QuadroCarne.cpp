@@ -5,7 +5,6 @@
 #include "core/CamposCadastro.h"
 #include "core/DM.h"
 #include "core/Local.h"
-#include "platform/db/Query.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -51,33 +50,21 @@ void QuadroCarne::MontaQuadroCarne(TfrmSimples* form, std::function<void(const Q
     lsvFaturas->setEnabled(false);
 }
 
-std::optional<QuadroCarne::DonoCarne> QuadroCarne::LeCarne(db::Query& qry, const QString& cdCarne) {
-    const int tipo = RetornaTipoCarne(cdCarne);
-    qry.Close();
-    qry.Parameters.Clear();
-    qry.SQL.setText(SqlConsultaCarne(tipo));
-    qry.ParamByName(QStringLiteral("cdCarne")).Value = cdCarne;
-    Local->AbreConexao(qry);
-    if (tipo < 0 || qry.IsEmpty()) {
-        qry.Close();
-        return std::nullopt;
-    }
-    const auto f = [&qry](const char* nome) { return qry.FieldByName(QLatin1String(nome)); };
-    edtCodigo->Mostra(cdCarne, tipo);
+std::optional<QuadroCarne::DonoCarne> QuadroCarne::LeCarne(const QString& cdCarne) {
+    std::optional<DadosCarne> carne = recebiveis::LeCarne(*DM->ADOConnection1, cdCarne);
+    if (!carne) return std::nullopt;
+    edtCodigo->Mostra(cdCarne, carne->tipo);
     DonoCarne d;
-    d.tipo = tipo;
-    d.id = f("id").AsInteger();
-    d.idVendedor = f("idVendedor").AsInteger();
-    d.qtdAbertas = f("qtdAbertas").AsInteger();
-    edtTipo->setText(f("Tipo").AsString() == QLatin1String("F")
-                             ? QStringLiteral("Pessoa Física")
-                             : QStringLiteral("Pessoa Jurídica"));
-    edtDataVenda->setText(f("data").AsDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
-    edtNome->setText(f("nmPessoa").AsString().trimmed());
-    cmbTipo->setCurrentIndex(tipo == 1 ? 0 : 1);
-    for (qry.First(); !qry.Eof(); qry.Next())
-        d.formas.insert(f("idFatura").AsInteger(), f("dsFormaPagamento").AsString().trimmed());
-    qry.Close();
+    d.tipo = carne->tipo;
+    d.id = carne->id;
+    d.idVendedor = static_cast<int>(carne->idVendedor);
+    d.qtdAbertas = carne->parcelas.first().qtdAbertas;
+    edtTipo->setText(carne->tipoPessoa == QLatin1String("F") ? QStringLiteral("Pessoa Física")
+                                                             : QStringLiteral("Pessoa Jurídica"));
+    edtDataVenda->setText(carne->data.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    edtNome->setText(carne->nmPessoa.trimmed());
+    cmbTipo->setCurrentIndex(carne->tipo == 1 ? 0 : 1);
+    d.parcelas = std::move(carne->parcelas);
     return d;
 }
 
@@ -87,10 +74,9 @@ void QuadroCarne::LimpaQuadroCarne() {
     edtNome->clear();
 }
 
-bool QuadroCarne::ListaAbertas(const QString& cdCarne, const QHash<qint64, QString>& formas,
-                               const QDate& hoje) {
+bool QuadroCarne::ListaAbertas(const DonoCarne& dono, const QDate& hoje) {
     m_abertas.clear();
-    for (const ParcelaCarne& p : ConsultaCarne(*DM->ADOConnection1, cdCarne))
+    for (const ParcelaCarne& p : dono.parcelas)
         if (!p.paga) m_abertas << p;
     for (int i = 0; i < m_abertas.size(); ++i) {
         const ParcelaCarne& p = m_abertas[i];
@@ -98,7 +84,7 @@ bool QuadroCarne::ListaAbertas(const QString& cdCarne, const QHash<qint64, QStri
                                        {p.cdReferencia.trimmed(),
                                         p.dtVencimento.toString(QStringLiteral("dd/MM/yyyy")),
                                         Moeda(p.vlFatura), Moeda(p.vlDesconto), Moeda(p.vlMulta),
-                                        formas.value(p.idFatura)});
+                                        p.dsFormaPagamento.trimmed()});
         it->setData(0, Qt::UserRole, p.idFatura);
         it->setCheckState(0, i == 0 ? Qt::Checked : Qt::Unchecked);
         // The oldest open instalment is the one paid; the others are shown faded.

@@ -6,7 +6,6 @@
 #include "receivables/ledger/Carne.h"
 
 #include <QDate>
-#include <QHash>
 #include <QList>
 #include <functional>
 #include <optional>
@@ -18,10 +17,6 @@ class QWidget;
 class TCodigoCarne;
 class TFloatEdt;
 class TfrmSimples;
-namespace db {
-class Query;
-}
-
 namespace recebiveis {
 
 // A read-only box named `nome` that takes no focus.
@@ -51,19 +46,18 @@ protected:
         qint64 id = 0; // the sale or duplicata
         int idVendedor = 0;
         int qtdAbertas = 0;
-        QHash<qint64, QString> formas; // payment method per instalment
+        QList<ParcelaCarne> parcelas; // by due date
     };
 
     // The controls; `carrega` loads the booklet of a code typed or picked.
     void MontaQuadroCarne(TfrmSimples* form, std::function<void(const QString&)> carrega);
-    // Reads booklet `cdCarne` through `qry` (left closed) and shows its header;
+    // Reads booklet `cdCarne` with its instalments and shows its header;
     // nothing when there is no such booklet (the header is left as it was).
-    std::optional<DonoCarne> LeCarne(db::Query& qry, const QString& cdCarne);
+    std::optional<DonoCarne> LeCarne(const QString& cdCarne);
     void LimpaQuadroCarne();
-    // Loads the booklet's open instalments and lists them, the oldest ticked
-    // and red once due before `hoje`; false when there is none.
-    bool ListaAbertas(const QString& cdCarne, const QHash<qint64, QString>& formas,
-                      const QDate& hoje);
+    // Lists the booklet's open instalments, the oldest ticked and red once
+    // due before `hoje`; false when there is none.
+    bool ListaAbertas(const DonoCarne& dono, const QDate& hoje);
 
     QList<ParcelaCarne> m_abertas;
 };

@@ -105,10 +105,10 @@ TfrmAlterarFaturas::TfrmAlterarFaturas(QWidget* parent) : TfrmSimples(parent) {
 }
 
 void TfrmAlterarFaturas::MontaFaturas(const QString& cdCarne) {
-    const QList<ParcelaCarne> parcelas = ConsultaCarne(*DM->ADOConnection1, cdCarne);
+    const std::optional<DadosCarne> carne = LeCarne(*DM->ADOConnection1, cdCarne);
     const QSignalBlocker b(lsvFaturas);
     lsvFaturas->clear();
-    if (parcelas.isEmpty()) {
+    if (!carne) {
         m_cdCarne.clear();
         for (QLineEdit* e : {edtTipo, edtDataVenda, edtNome}) e->clear();
         AtualizaSelecao();
@@ -117,36 +117,19 @@ void TfrmAlterarFaturas::MontaFaturas(const QString& cdCarne) {
         return;
     }
     m_cdCarne = cdCarne;
-    const int tipo = RetornaTipoCarne(cdCarne);
-    edtCodigo->Mostra(cdCarne, tipo);
-    cmbTipo->setCurrentIndex(tipo == 1 ? 0 : 1);
-    db::Query q(DM->ADOConnection1);
-    q.SQL.setText(SqlConsultaCarne(tipo));
-    q.ParamByName(QStringLiteral("cdCarne")).Value = cdCarne;
-    Local->AbreConexao(q);
-    edtTipo->setText(q.FieldByName(QStringLiteral("Tipo")).AsString() == QLatin1String("F")
-                             ? QStringLiteral("Pessoa Física")
-                             : QStringLiteral("Pessoa Jurídica"));
-    edtDataVenda->setText(q.FieldByName(QStringLiteral("data"))
-                                  .AsDateTime()
-                                  .toString(QStringLiteral("dd/MM/yyyy HH:mm")));
-    edtNome->setText(q.FieldByName(QStringLiteral("nmPessoa")).AsString().trimmed());
-    QHash<qint64, QString> formas;
-    QHash<qint64, QDateTime> pagamentos;
-    for (q.First(); !q.Eof(); q.Next()) {
-        formas.insert(q.FieldByName(QStringLiteral("idFatura")).AsInteger(),
-                      q.FieldByName(QStringLiteral("dsFormaPagamento")).AsString().trimmed());
-        pagamentos.insert(q.FieldByName(QStringLiteral("idFatura")).AsInteger(),
-                          q.FieldByName(QStringLiteral("dtPago")).AsDateTime());
-    }
-    for (const ParcelaCarne& p : parcelas) {
-        const QDateTime pago = pagamentos.value(p.idFatura);
+    edtCodigo->Mostra(cdCarne, carne->tipo);
+    cmbTipo->setCurrentIndex(carne->tipo == 1 ? 0 : 1);
+    edtTipo->setText(carne->tipoPessoa == QLatin1String("F") ? QStringLiteral("Pessoa Física")
+                                                             : QStringLiteral("Pessoa Jurídica"));
+    edtDataVenda->setText(carne->data.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    edtNome->setText(carne->nmPessoa.trimmed());
+    for (const ParcelaCarne& p : carne->parcelas) {
         auto* it = new QTreeWidgetItem(
                 lsvFaturas,
                 {p.cdReferencia.trimmed(), p.dtVencimento.toString(QStringLiteral("dd/MM/yyyy")),
                  Moeda(p.vlFatura),
-                 p.paga ? pago.toString(QStringLiteral("dd/MM/yyyy")) : QString(),
-                 p.paga ? Moeda(p.vlPago) : QString(), formas.value(p.idFatura)});
+                 p.paga ? p.dtPago.toString(QStringLiteral("dd/MM/yyyy")) : QString(),
+                 p.paga ? Moeda(p.vlPago) : QString(), p.dsFormaPagamento.trimmed()});
         it->setData(afRef, Qt::UserRole, p.idFatura);
         it->setData(afRef, afPaga, p.paga);
         it->setData(afRef, afValorFatura, p.vlFatura.toPlainString(2));

@@ -41,8 +41,6 @@ TfrmBaixaFaturas::TfrmBaixaFaturas(QWidget* parent) : TfrmSimples(parent) {
     setObjectName(QStringLiteral("frmBaixaFaturas"));
     setWindowTitle(QStringLiteral("Baixa de Faturas"));
     setTag(100000038);
-    qryDados = new db::Query(DM->ADOConnection1, this);
-    qryDados->setObjectName(QStringLiteral("qryDados"));
 
     MontaQuadroCarne(this, [this](const QString& cdCarne) { MontaFaturas(cdCarne); });
     cmbVendedor = new QComboBox(this);
@@ -194,7 +192,7 @@ void TfrmBaixaFaturas::LimpaPagamentos() {
 void TfrmBaixaFaturas::MontaFaturas(const QString& cdCarne) {
     gbFatura->setEnabled(false);
     lsvFaturas->clear();
-    const std::optional<DonoCarne> dono = LeCarne(*qryDados, cdCarne);
+    const std::optional<DonoCarne> dono = LeCarne(cdCarne);
     if (!dono) {
         LimpaCarne();
         AtualizaTotal();
@@ -208,7 +206,7 @@ void TfrmBaixaFaturas::MontaFaturas(const QString& cdCarne) {
     MontaVendedores(Vendedor, dono->tipo == 1);
     LimpaPagamentos();
     m_abertas.clear();
-    if (dono->qtdAbertas <= 0 || !ListaAbertas(cdCarne, dono->formas, DataServidor.date())) {
+    if (dono->qtdAbertas <= 0 || !ListaAbertas(*dono, DataServidor.date())) {
         AtualizaTotal();
         Local->MSG_OK(QStringLiteral("Carnê não possui faturas em aberto!"));
         return;

@@ -83,7 +83,6 @@ private:
     void LimpaPagamentos();
     bool GravaBaixa();
 
-    db::Query* qryDados;
     QList<recebiveis::LinhaPagamento> m_linhas;
     qint64 m_id = 0;   // the sale or duplicata loaded
     QString m_cdCarne; // the booklet loaded

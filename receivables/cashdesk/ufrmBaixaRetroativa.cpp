@@ -30,7 +30,6 @@ TfrmBaixaRetroativa::TfrmBaixaRetroativa(QWidget* parent) : TfrmSimples(parent) 
     setObjectName(QStringLiteral("frmBaixaRetroativa"));
     setWindowTitle(QStringLiteral("Baixa de Faturas"));
     setTag(100000057);
-    qryDados = new db::Query(DM->ADOConnection1, this);
     const auto numero = [this](const char* nome, bool somenteLeitura) {
         auto* e = new TFloatEdt(this);
         e->setObjectName(QLatin1String(nome));
@@ -186,7 +185,7 @@ void TfrmBaixaRetroativa::cmbLojaChange() {
 void TfrmBaixaRetroativa::MontaFaturas(const QString& cdCarne) {
     lsvFaturas->clear();
     m_abertas.clear();
-    const std::optional<DonoCarne> dono = LeCarne(*qryDados, cdCarne);
+    const std::optional<DonoCarne> dono = LeCarne(cdCarne);
     if (!dono) {
         LimpaQuadroCarne();
         lsvFaturasChange();
@@ -194,7 +193,7 @@ void TfrmBaixaRetroativa::MontaFaturas(const QString& cdCarne) {
         edtCodigo->setFocus();
         return;
     }
-    if (!ListaAbertas(cdCarne, dono->formas, Local->dtServidor.date())) {
+    if (!ListaAbertas(*dono, Local->dtServidor.date())) {
         lsvFaturasChange();
         Local->MSG_OK(QStringLiteral("Carnê não possui faturas em aberto!"));
         return;

@@ -66,6 +66,4 @@ private:
     recebiveis::Encargos EncargosNaDataDoPagamento() const;
     void AtualizaTotal();
     bool GravaBaixa();
-
-    db::Query* qryDados;
 };

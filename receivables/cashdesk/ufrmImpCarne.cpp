@@ -11,6 +11,7 @@
 #include "receivables/ledger/BuscaVendaDuplicata.h"
 #include "receivables/ledger/Carne.h"
 #include "receivables/ledger/PainelBusca.h"
+#include "database/SqlPessoa.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -204,13 +205,16 @@ void TfrmImpCarne::MontaCarne(QStringList* semCodigo) {
         chaves << k.trimmed().toLongLong();
     const QString dono = flVenda ? QStringLiteral("tbgVenda") : QStringLiteral("finDuplicata");
     const QString chave = flVenda ? QStringLiteral("idVenda") : QStringLiteral("idDuplicata");
+    QStringList endereco;
+    for (const char* c : {"nmLogradouro", "nmCidade", "sgEstado", "nmBairro"})
+        endereco << sqlpessoa::Endereco(QStringLiteral("E"), QLatin1String(c)) +
+                            QStringLiteral(" AS ") + QLatin1String(c);
     qryCarne->Close();
     qryCarne->Parameters.Clear();
     qryCarne->SQL.setText(
             QStringLiteral("SELECT D.%2 AS id, D.%3 AS codigo, P.Tipo, %4 AS data, P.cdPessoa, "
                            "P.nmPessoa, P.cdCPFCNPJ, "
-                           "L.cdLoja, L.nmLoja, E.nmLogradouro, E.nmCidade, E.sgEstado, "
-                           "E.nmBairro, P.nnEndereco, P.dsComplemento, "
+                           "L.cdLoja, L.nmLoja, %9, P.nnEndereco, P.dsComplemento, "
                            "P.cdTelefoneFixo, P.cdTelefoneC1, P.cdTelefoneC2, C.idFatura, "
                            "C.cdReferencia, C.vlFatura, C.dtVencimento, "
                            "C.idFormaPagamento, FP.dsFormaPagamento, COALESCE(L.qtDiasJuros, 0) AS "
@@ -225,7 +229,7 @@ void TfrmImpCarne::MontaCarne(QStringList* semCodigo) {
                            "INNER JOIN finFormaPagamento FP ON FP.idFormaPagamento = "
                            "C.idFormaPagamento AND FP.flEmiteCarne = 1 "
                            "INNER JOIN vwPessoa P ON P.idPessoa = D.idPessoa "
-                           "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
+                           "%8"
                            "INNER JOIN vwLoja L ON L.idLoja = D.idLoja "
                            "LEFT JOIN segUsuario U ON U.idPessoa = D.idVendedor "
                            "WHERE C.flVenda = %6 AND C.id = :id AND C.idFatura IN %7 "
@@ -236,7 +240,10 @@ void TfrmImpCarne::MontaCarne(QStringList* semCodigo) {
                          flVenda ? QStringLiteral("C.prcDesconto")
                                  : QStringLiteral("FP.prcDesconto"),
                          flVenda ? QStringLiteral("1") : QStringLiteral("0"),
-                         db::Dialect::inList(chaves)));
+                         db::Dialect::inList(chaves),
+                         sqlpessoa::JuntaEndereco(QStringLiteral("E"),
+                                                  QStringLiteral("P.idLogradouro")),
+                         endereco.join(QStringLiteral(", "))));
     qryCarne->ParamByName(QStringLiteral("id")).Value = ChaveID;
     Local->AbreConexao(*qryCarne);
 

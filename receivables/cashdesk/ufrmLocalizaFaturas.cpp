@@ -63,10 +63,9 @@ bool TfrmLocalizaFaturas::eventFilter(QObject* watched, QEvent* event) {
     return TfrmSimples::eventFilter(watched, event);
 }
 
-// Sales, then duplicatas, with at least one paid instalment.
-void TfrmLocalizaFaturas::btnBtnLocalizaClick() {
-    const db::Dialect& d = DM->ADOConnection1->dialect();
-    const int opcao = CmbLocalizaPor->currentIndex();
+// Sales, then duplicatas, with at least one paid instalment, each counted
+// on its own instalments (not on a count of every owner's).
+QString TfrmLocalizaFaturas::SqlLocaliza(const db::Dialect& d, int opcao) {
     const auto filtro = [&](const QString& codigo) {
         switch (opcao) {
         case VendaDuplicata:
@@ -75,27 +74,37 @@ void TfrmLocalizaFaturas::btnBtnLocalizaClick() {
         default: return d.contains(QStringLiteral("P.cdCPFCNPJ"), QStringLiteral(":texto"));
         }
     };
+    const auto conta = [](const QString& chave, const QString& dono, const QString& condicao) {
+        return QStringLiteral("(SELECT COUNT(*) FROM tbgFatura X WHERE X.%1 = %2.%1 AND "
+                              "X.flExcluida = 0%3)")
+                .arg(chave, dono, condicao);
+    };
+    const QString pagas = QStringLiteral(" AND X.vlPago IS NOT NULL");
+    return QStringLiteral("SELECT V.idVenda AS Id, V.cdVenda AS cd, V.dtVenda AS Data, ") +
+           conta(QStringLiteral("idVenda"), QStringLiteral("V"), QString()) +
+           QStringLiteral(" AS qtTotal, ") +
+           conta(QStringLiteral("idVenda"), QStringLiteral("V"), pagas) +
+           QStringLiteral(" AS qtdPagas, L.nmLoja, P.nmPessoa, P.cdCPFCNPJ, 'VENDA' AS Tipo FROM "
+                          "tbgVenda V "
+                          "INNER JOIN tbgLoja L ON L.idLoja = V.idLoja INNER JOIN vwPessoa P ON "
+                          "P.idPessoa = V.idPessoa WHERE EXISTS (SELECT 1 FROM tbgFatura X WHERE "
+                          "X.idVenda = V.idVenda AND X.flExcluida = 0 AND X.vlPago IS NOT NULL) "
+                          "AND ") +
+           filtro(QStringLiteral("V.cdVenda")) +
+           QStringLiteral(" UNION ALL SELECT D.idDuplicata, D.cdDuplicata, D.dtRegistro, ") +
+           conta(QStringLiteral("idDuplicata"), QStringLiteral("D"), QString()) +
+           QStringLiteral(", ") + conta(QStringLiteral("idDuplicata"), QStringLiteral("D"), pagas) +
+           QStringLiteral(", L.nmLoja, P.nmPessoa, P.cdCPFCNPJ, 'DUPLICATA' FROM finDuplicata D "
+                          "INNER JOIN tbgLoja L ON L.idLoja = D.idLoja INNER JOIN vwPessoa P ON "
+                          "P.idPessoa = D.idPessoa WHERE EXISTS (SELECT 1 FROM tbgFatura X WHERE "
+                          "X.idDuplicata = D.idDuplicata AND X.flExcluida = 0 AND X.vlPago IS "
+                          "NOT NULL) AND ") +
+           filtro(QStringLiteral("D.cdDuplicata"));
+}
+
+void TfrmLocalizaFaturas::btnBtnLocalizaClick() {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(
-            QStringLiteral("SELECT V.idVenda AS Id, V.cdVenda AS cd, V.dtVenda AS Data, "
-                           "C.qtdAbertas + C.qtdPagas AS qtTotal, "
-                           "C.qtdPagas, L.nmLoja, P.nmPessoa, P.cdCPFCNPJ, 'VENDA' AS Tipo FROM "
-                           "tbgVenda V "
-                           "INNER JOIN vwFaturaPagaVencida_Venda C ON C.idVenda = V.idVenda "
-                           "INNER JOIN tbgLoja L ON L.idLoja = V.idLoja INNER JOIN vwPessoa P ON "
-                           "P.idPessoa = V.idPessoa "
-                           "WHERE C.qtdPagas > 0 AND ") +
-            filtro(QStringLiteral("V.cdVenda")) +
-            QStringLiteral(
-                    " UNION ALL "
-                    "SELECT D.idDuplicata, D.cdDuplicata, D.dtRegistro, C.qtdAbertas + C.qtdPagas, "
-                    "C.qtdPagas, L.nmLoja, "
-                    "P.nmPessoa, P.cdCPFCNPJ, 'DUPLICATA' FROM finDuplicata D "
-                    "INNER JOIN vwFaturaPagaVencida_Duplicata C ON C.idDuplicata = D.idDuplicata "
-                    "INNER JOIN tbgLoja L ON L.idLoja = D.idLoja INNER JOIN vwPessoa P ON "
-                    "P.idPessoa = D.idPessoa "
-                    "WHERE C.qtdPagas > 0 AND ") +
-            filtro(QStringLiteral("D.cdDuplicata")));
+    q.SQL.setText(SqlLocaliza(DM->ADOConnection1->dialect(), CmbLocalizaPor->currentIndex()));
     q.ParamByName(QStringLiteral("texto")).Value =
             db::Dialect::searchText(EdtTextoLocaliza->text().trimmed());
     Local->AbreConexao(q);

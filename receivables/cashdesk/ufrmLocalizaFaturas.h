@@ -10,6 +10,10 @@ class QTreeWidget;
 // Picks a sale or duplicata with at least one paid instalment, by its code
 // (a LIKE pattern the user types), the customer's name or document. The pick
 // is the dialog's own: ChaveID and flVenda after mrOk.
+namespace db {
+class Dialect;
+}
+
 class TfrmLocalizaFaturas : public TfrmSimples, public IBuscaPorTexto {
     Q_OBJECT
 public:
@@ -25,6 +29,9 @@ public:
     QPushButton* btnBtnLocaliza;
     QTreeWidget* lsvRegistros;
 
+    // The search: sales, then duplicatas, with a paid instalment, matched by
+    // the option `opcao` against :texto.
+    static QString SqlLocaliza(const db::Dialect& d, int opcao);
     void btnBtnLocalizaClick();
     void Seleciona();
 

@@ -12,6 +12,7 @@
 #include "receivables/agreements/AlvoAcordo.h"
 #include "receivables/ledger/BuscaVendaDuplicata.h"
 #include "receivables/ledger/ufrmLocalizaVendaDuplicata.h"
+#include "database/SqlPessoa.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -41,6 +42,23 @@ const QString FaturaSelect =
 const QString FaturaAberta =
         u" C.vlPago IS NULL AND FP.idTipoVenda = 3 ORDER BY C.dtVencimento, C.idFatura"_s;
 } // namespace
+
+// The instalment view is told the request's sale or duplicata as values (a
+// join condition would not reach inside it), so it is built for that booklet
+// only, not for every booklet before the join.
+QString TfrmCadDispensa::SqlFaturasDispensa() {
+    return FaturaSelect +
+           u"INNER JOIN finFaturaDispensa L ON L.idFatura = C.idFatura "
+           "INNER JOIN finDispensa D ON D.idDispensa = L.idDispensa "
+           "AND C.flVenda = CASE WHEN D.idVenda IS NULL THEN 0 ELSE 1 END AND C.id = "
+           "COALESCE(D.idVenda, D.idDuplicata) "
+           "WHERE L.idDispensa = :idDono "
+           "AND C.flVenda = (SELECT CASE WHEN DD.idVenda IS NULL THEN 0 ELSE 1 END FROM "
+           "finDispensa DD WHERE DD.idDispensa = :idDono) "
+           "AND C.id = (SELECT COALESCE(DD.idVenda, DD.idDuplicata) FROM finDispensa DD WHERE "
+           "DD.idDispensa = :idDono) AND"_s +
+           FaturaAberta;
+}
 
 TfrmCadDispensa::TfrmCadDispensa(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) {
     setObjectName(QStringLiteral("frmCadDispensa"));
@@ -160,13 +178,7 @@ TAbaLinhas* TfrmCadDispensa::CriaAbaFaturas(QWidget* pai) {
                  {u"dsFormaPagamento"_s, u"Forma de Pagamento"_s, 180, {}}};
     c.colunaChave = FaturaId;
     c.marcavel = true;
-    c.consulta = FaturaSelect +
-                 u"INNER JOIN finFaturaDispensa L ON L.idFatura = C.idFatura "
-                 "INNER JOIN finDispensa D ON D.idDispensa = L.idDispensa "
-                 "AND C.flVenda = CASE WHEN D.idVenda IS NULL THEN 0 ELSE 1 END AND C.id = "
-                 "COALESCE(D.idVenda, D.idDuplicata) "
-                 "WHERE L.idDispensa = :idDono AND"_s +
-                 FaturaAberta;
+    c.consulta = SqlFaturasDispensa();
     c.procInsere = u"SPIfinFaturaDispensa"_s;
     c.parametrosInsere = [](db::StoredProc& sp, int idDispensa, const TAbaLinhas::Linha& l) {
         sp.ParamByName(u"@idDispensa"_s).Value = idDispensa;
@@ -304,14 +316,18 @@ bool TfrmCadDispensa::LocalizaCodigo(const QString& codigo) {
     QVariant chave;
     db::Query q(DM->ADOConnection1);
     if (CodigoNumerico(codigo)) {
-        q.SQL.setText(venda ? QStringLiteral("SELECT P.Tipo, P.nmPessoa, P.cdCPFCNPJ, V.idVenda AS "
-                                             "idChave, V.dtVenda AS DataVenda FROM tbgVenda V "
-                                             "LEFT JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
-                                             "WHERE V.cdVenda = :cd")
-                            : QStringLiteral("SELECT P.Tipo, P.nmPessoa, P.cdCPFCNPJ, "
-                                             "D.idDuplicata AS idChave, D.dtEmissao AS DataVenda "
-                                             "FROM finDuplicata D LEFT JOIN vwPessoa P ON "
-                                             "P.idPessoa = D.idPessoa WHERE D.cdDuplicata = :cd"));
+        const QString pessoa = sqlpessoa::Pessoa(u"P"_s, u"Tipo"_s) + u" AS Tipo, P.nmPessoa, "_s +
+                               sqlpessoa::Pessoa(u"P"_s, u"cdCPFCNPJ"_s) + u" AS cdCPFCNPJ, "_s;
+        q.SQL.setText(venda ? u"SELECT "_s + pessoa +
+                                      u"V.idVenda AS idChave, V.dtVenda AS DataVenda FROM "
+                                      "tbgVenda V "_s +
+                                      sqlpessoa::JuntaPessoa(u"P"_s, u"V.idPessoa"_s) +
+                                      u"WHERE V.cdVenda = :cd"_s
+                            : u"SELECT "_s + pessoa +
+                                      u"D.idDuplicata AS idChave, D.dtEmissao AS DataVenda FROM "
+                                      "finDuplicata D "_s +
+                                      sqlpessoa::JuntaPessoa(u"P"_s, u"D.idPessoa"_s) +
+                                      u"WHERE D.cdDuplicata = :cd"_s);
         q.ParamByName(QStringLiteral("cd")).Value = codigo.toLongLong();
         Local->AbreConexao(q);
     }

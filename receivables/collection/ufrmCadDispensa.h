@@ -18,6 +18,10 @@ class TfrmCadDispensa : public TfrmCad_SPMestreDetalhe {
 public:
     explicit TfrmCadDispensa(QWidget* parent = nullptr);
 
+    // The instalments page's statement: request :idDono's instalments still
+    // open, with today's interest.
+    static QString SqlFaturasDispensa();
+
     int idVenda = 0;
     int idDuplicata = 0;
 

@@ -4,6 +4,7 @@
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/db/Query.h"
+#include "database/SqlPessoa.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -62,6 +63,9 @@ TfrmImpDispensas::TfrmImpDispensas(QWidget* parent)
 
 // With no store ticked, every store the user works for (never the whole chain).
 bool TfrmImpDispensas::MontaDados() {
+    const auto e = [](const char* coluna) {
+        return sqlpessoa::Endereco(QStringLiteral("E"), QLatin1String(coluna));
+    };
     qryDispensa->Close();
     qryDispensa->Parameters.Clear();
     qryDispensa->SQL.setText(
@@ -73,17 +77,19 @@ bool TfrmImpDispensas::MontaDados() {
                     "D.idUsuarioSolicita, "
                     "D.nmUsuarioSolicita, D.nmLoginSolicitante, F.idFatura, F.cdReferencia, "
                     "F.dtVencimento, F.vlFatura, F.dtPago, "
-                    "F.vlPago, SD.idStatusDispensa, SD.nmStatusDispensa, E.idCidade, E.nmCidade || "
-                    "' - ' || E.sgEstado AS nmCidade, "
-                    "E.idBairro, E.nmBairro, D.idLoja, D.nmLoja "
-                    "FROM vwDispensa D INNER JOIN finFaturaDispensa FD ON FD.idDispensa = "
-                    "D.idDispensa "
-                    "INNER JOIN tbgFatura F ON F.idFatura = FD.idFatura "
-                    "INNER JOIN finStatusDispensa SD ON SD.idStatusDispensa = D.idStatusDispensa "
-                    "LEFT JOIN vwPessoa P ON P.idPessoa = D.idPessoa LEFT JOIN vwEndereco E ON "
-                    "E.idLogradouro = P.idLogradouro "
-                    "WHERE ") +
-            TPeriodo::Condicao(QStringLiteral("D.dtDispensa")) +
+                    "F.vlPago, SD.idStatusDispensa, SD.nmStatusDispensa, ") +
+            e("idCidade") + QStringLiteral(" AS idCidade, ") + e("nmCidade") +
+            QStringLiteral(" || ' - ' || ") + e("sgEstado") + QStringLiteral(" AS nmCidade, ") +
+            e("idBairro") + QStringLiteral(" AS idBairro, ") + e("nmBairro") +
+            QStringLiteral(" AS nmBairro, D.idLoja, D.nmLoja "
+                           "FROM vwDispensa D INNER JOIN finFaturaDispensa FD ON FD.idDispensa = "
+                           "D.idDispensa "
+                           "INNER JOIN tbgFatura F ON F.idFatura = FD.idFatura "
+                           "INNER JOIN finStatusDispensa SD ON SD.idStatusDispensa = "
+                           "D.idStatusDispensa ") +
+            sqlpessoa::JuntaPessoa(QStringLiteral("P"), QStringLiteral("D.idPessoa")) +
+            sqlpessoa::JuntaEndereco(QStringLiteral("E"), QStringLiteral("P.idLogradouro")) +
+            QStringLiteral("WHERE ") + TPeriodo::Condicao(QStringLiteral("D.dtDispensa")) +
             Filtro->CondicaoLojas(QStringLiteral("D.idLoja")) +
             TFiltroRelatorio::CondicaoIn(QStringLiteral("D.idUsuarioSolicita"),
                                          Funcionarios->Selecao().Ids) +

@@ -19,6 +19,7 @@
 #include "receivables/ledger/Eventos.h"
 #include "registrations/ufrmCadPessoaJuridica.h"
 #include "sales/ufrmHistoricoVenda.h"
+#include "database/SqlPessoa.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -66,6 +67,25 @@ Currency valorParcela(const TAbaLinhas::Linha& l) {
 }
 
 } // namespace
+
+// Each instalment with its latest boleto: the boleto of the instalment no
+// later one follows, searched by the instalment's key (a view of every
+// instalment's latest boleto would be grouped whole first).
+QString TfrmCadDuplicata::SqlParcelas() {
+    return u"SELECT F.idFatura, F.cdReferencia, F.dtVencimento, F.vlFatura, F.dtPago, F.vlPago, "
+           u"F.idFormaPagamento, "
+           "FP.dsFormaPagamento, B.idBoleto, B.nnNossoNumero, BK.nmBanco, "_s +
+           sqlpessoa::Usuario(u"U"_s, u"NomeEUsuario"_s) +
+           u" AS NomeEUsuario, LB.nmLoja AS nmLojaBaixa "
+           "FROM tbgFatura F "
+           "LEFT JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
+           "LEFT JOIN finBoleto B ON B.idFatura = F.idFatura AND NOT EXISTS (SELECT 1 FROM "
+           "finBoleto BD WHERE BD.idFatura = F.idFatura AND BD.idBoleto > B.idBoleto) "
+           "LEFT JOIN finBanco BK ON BK.idBanco = B.idBanco "_s +
+           sqlpessoa::JuntaUsuario(u"U"_s, u"F.idUsuario"_s) +
+           u"LEFT JOIN tbgLoja LB ON LB.idLoja = F.idLojaBaixa "
+           "WHERE F.idDuplicata = :idDono AND F.flExcluida = 0 ORDER BY F.dtVencimento, F.idFatura"_s;
+}
 
 TfrmCadDuplicata::TfrmCadDuplicata(QWidget* parent) : TfrmCad_SPMestreDetalhe(parent) {
     setObjectName(QStringLiteral("frmCadDuplicata"));
@@ -262,19 +282,7 @@ TAbaLinhas* TfrmCadDuplicata::criaAbaFaturas(QWidget* pai) {
     c.cor = [](const TAbaLinhas::Linha& l) {
         return l.value(ParcelaPago).isNull() ? QColor(Qt::black) : QColor(Qt::darkGreen);
     };
-    c.consulta =
-            u"SELECT F.idFatura, F.cdReferencia, F.dtVencimento, F.vlFatura, F.dtPago, F.vlPago, "
-            u"F.idFormaPagamento, "
-            "FP.dsFormaPagamento, UB.idBoleto, B.nnNossoNumero, BK.nmBanco, U.NomeEUsuario, "
-            "LB.nmLoja AS nmLojaBaixa "
-            "FROM tbgFatura F "
-            "LEFT JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
-            "LEFT JOIN vwUltimoBoleto UB ON UB.idFatura = F.idFatura "
-            "LEFT JOIN finBoleto B ON B.idBoleto = UB.idBoleto "
-            "LEFT JOIN finBanco BK ON BK.idBanco = B.idBanco "
-            "LEFT JOIN vwUsuario U ON U.idUsuario = F.idUsuario "
-            "LEFT JOIN tbgLoja LB ON LB.idLoja = F.idLojaBaixa "
-            "WHERE F.idDuplicata = :idDono AND F.flExcluida = 0 ORDER BY F.dtVencimento, F.idFatura"_s;
+    c.consulta = SqlParcelas();
     c.procInsere = u"SPItbgFatura"_s;
     c.parametrosInsere = [](db::StoredProc& sp, int idDuplicata, const TAbaLinhas::Linha& l) {
         sp.ParamByName(u"@idFatura"_s).Value = QVariant();
@@ -357,19 +365,27 @@ void TfrmCadDuplicata::MontaQry(bool PreencherCampos) {
                               "P.nnEndereco, P.dsComplemento, P.idLogradouro, "
                               "CAST(P.cdPessoa AS TEXT) || ' - ' || P.nmPessoa AS Nome, "
                               "D.dtRegistro AS Data, "
-                              "COALESCE(F.vlPago, 0) + COALESCE(F.vlAberto, 0) AS vlTotal, "
-                              "COALESCE(F.qtdAbertas, 0) + COALESCE(F.qtdPagas, 0) AS qtFaturas, "
+                              // Each listed duplicata's own instalments, summed for it.
+                              "(SELECT COALESCE(SUM(CASE WHEN PV.vlPago IS NOT NULL THEN "
+                              "PV.vlPago ELSE PV.vlFatura END), 0) FROM tbgFatura PV WHERE "
+                              "PV.idDuplicata = D.idDuplicata AND PV.flExcluida = 0) AS vlTotal, "
+                              "(SELECT COUNT(*) FROM tbgFatura PV WHERE PV.idDuplicata = "
+                              "D.idDuplicata AND PV.flExcluida = 0) AS qtFaturas, "
                               "L.nmLoja, N.cdNFE AS cdNFe, "
                               "(SELECT MIN(PV.dtVencimento) FROM tbgFatura PV WHERE PV.idDuplicata "
                               "= D.idDuplicata AND PV.flExcluida = 0) "
                               "AS dtPrimeiroVencimento, "
-                              "E.nmLogradouro, E.cdCEP, E.nmBairro, E.nmCidade, E.sgEstado "
+                              "E.nmLogradouro, E.cdCEP, %1 AS nmBairro, %2 AS nmCidade, "
+                              "%3 AS sgEstado "
                               "FROM finDuplicata D "
                               "INNER JOIN vwPessoa P ON P.idPessoa = D.idPessoa "
-                              "INNER JOIN vwLoja L ON L.idLoja = D.idLoja "
-                              "LEFT JOIN vwFaturasDuplicata F ON F.idDuplicata = D.idDuplicata "
-                              "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
-                              "LEFT JOIN fisNotaFiscalEletronica N ON N.idNFe = D.idNfe"),
+                              "INNER JOIN vwLoja L ON L.idLoja = D.idLoja %4"
+                              "LEFT JOIN fisNotaFiscalEletronica N ON N.idNFe = D.idNfe")
+                       .arg(sqlpessoa::Endereco(QStringLiteral("E"), QStringLiteral("nmBairro")),
+                            sqlpessoa::Endereco(QStringLiteral("E"), QStringLiteral("nmCidade")),
+                            sqlpessoa::Endereco(QStringLiteral("E"), QStringLiteral("sgEstado")),
+                            sqlpessoa::JuntaEndereco(QStringLiteral("E"),
+                                                     QStringLiteral("P.idLogradouro"))),
                QStringLiteral("D.idDuplicata"),
                QStringLiteral("D.dtRegistro DESC, D.idDuplicata DESC"), PreencherCampos);
 }
@@ -663,12 +679,14 @@ void TfrmCadDuplicata::chkMapaVendasClick() {
 void TfrmCadDuplicata::edtNumNfeExit() {
     qryAux->Close();
     qryAux->Parameters.Clear();
-    qryAux->SQL.setText(QStringLiteral("SELECT N.idNFe, N.vlTotalNota, N.idDestinatario, "
-                                       "P.nmPessoa, P.cdCPFCNPJ, P.flPessoaFisica "
-                                       "FROM fisNotaFiscalEletronica N INNER JOIN tbgLoja L ON "
-                                       "L.idPessoaJuridica = N.idEmitente "
-                                       "LEFT JOIN vwPessoa P ON P.idPessoa = N.idDestinatario "
-                                       "WHERE N.cdNFE = :nf AND L.idLoja = :loja"));
+    qryAux->SQL.setText(
+            QStringLiteral("SELECT N.idNFe, N.vlTotalNota, N.idDestinatario, P.nmPessoa, ") +
+            sqlpessoa::Pessoa(QStringLiteral("P"), QStringLiteral("cdCPFCNPJ")) +
+            QStringLiteral(" AS cdCPFCNPJ, P.flPessoaFisica "
+                           "FROM fisNotaFiscalEletronica N INNER JOIN tbgLoja L ON "
+                           "L.idPessoaJuridica = N.idEmitente ") +
+            sqlpessoa::JuntaPessoa(QStringLiteral("P"), QStringLiteral("N.idDestinatario")) +
+            QStringLiteral("WHERE N.cdNFE = :nf AND L.idLoja = :loja"));
     qryAux->ParamByName(QStringLiteral("nf")).Value = QString::number(edtNumNfe->Valor());
     qryAux->ParamByName(QStringLiteral("loja")).Value = TGeral::ChaveComboBox(cmbLoja);
     Local->AbreConexao(*qryAux);

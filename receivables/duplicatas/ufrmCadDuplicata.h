@@ -30,6 +30,10 @@ class TfrmCadDuplicata : public TfrmCad_SPMestreDetalhe {
 public:
     explicit TfrmCadDuplicata(QWidget* parent = nullptr);
 
+    // The instalments page's statement: duplicata :idDono's instalments with
+    // their latest boleto, by due date.
+    static QString SqlParcelas();
+
     // ---- "Informações"
     QLineEdit* edtCodigo;
     QComboBox* cmbTipo;

@@ -4,8 +4,11 @@
 #include "platform/db/ResultSet.h"
 #include "platform/db/StoredProc.h"
 #include "platform/ui/Regional.h"
+#include "database/SqlPessoa.h"
 
 #include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
 
 namespace recebiveis {
 
@@ -16,30 +19,46 @@ int RetornaTipoCarne(const QString& cdCarne) {
     return m.captured(1).mid(1).toInt();
 }
 
-QString SqlConsultaCarne(int tipo) {
+std::optional<qint64> CodigoDoCarne(const QString& cdCarne) {
+    const int tipo = RetornaTipoCarne(cdCarne);
+    if (tipo != 1 && tipo != 2) return std::nullopt;
+    const QString codigo = cdCarne.left(cdCarne.size() - 2);
+    bool ok = false;
+    const qint64 n = codigo.toLongLong(&ok);
+    // Only the code as printed: "0123-1" or " 123-1" were never a booklet's.
+    if (!ok || QString::number(n) != codigo) return std::nullopt;
+    return n;
+}
+
+QString SqlDonoCarne(int tipo) {
     const bool venda = tipo == 1;
-    const QString dono = venda ? QStringLiteral("tbgVenda") : QStringLiteral("finDuplicata");
-    const QString chave = venda ? QStringLiteral("idVenda") : QStringLiteral("idDuplicata");
-    return QStringLiteral(
-                   "SELECT C.id, P.Tipo, %1 AS data, P.nmPessoa, P.cdCPFCNPJ, L.nmLoja, "
-                   "C.idFatura, C.cdReferencia, C.vlFatura, "
-                   "C.dtVencimento, C.vlPago, C.dtPago, C.idFormaPagamento, FP.dsFormaPagamento, "
-                   "C.qtDiasJuros, C.vlJurosLoja AS vlJuros, "
-                   "FPV.qtdPagas, FPV.qtdAbertas, FPV.qtdVencidas, D.idVendedor, C.vlDescontoCarne "
-                   "AS vlDesconto, C.vlMulta, "
-                   "C.flFaturaVencida, C.prcDesconto "
-                   "FROM vwFaturaCarne C "
-                   "INNER JOIN %2 D ON D.%3 = C.id "
-                   "INNER JOIN %4 FPV ON FPV.%3 = C.id "
-                   "LEFT JOIN finFormaPagamento FP ON FP.idFormaPagamento = C.idFormaPagamento "
-                   "LEFT JOIN vwPessoa P ON P.idPessoa = D.idPessoa "
-                   "LEFT JOIN tbgLoja L ON L.idLoja = D.idLoja "
-                   "WHERE C.flVenda = %5 AND C.cdCarne = :cdCarne "
-                   "ORDER BY C.dtVencimento, C.idFatura")
-            .arg(venda ? QStringLiteral("D.dtVenda") : QStringLiteral("D.dtRegistro"), dono, chave,
-                 venda ? QStringLiteral("vwFaturaPagaVencida_Venda")
-                       : QStringLiteral("vwFaturaPagaVencida_Duplicata"),
-                 venda ? QStringLiteral("1") : QStringLiteral("0"));
+    const QString chave = venda ? u"idVenda"_s : u"idDuplicata"_s;
+    const QString conta = u"(SELECT COUNT(*) FROM tbgFatura F WHERE F.%1 = D.%1 AND "
+                          "F.flExcluida = 0 AND %2) AS %3"_s;
+    return u"SELECT D.%1 AS id, "_s.arg(chave) + sqlpessoa::Pessoa(u"P"_s, u"Tipo"_s) +
+           u" AS Tipo, %1 AS data, P.nmPessoa, "_s.arg(venda ? u"D.dtVenda"_s : u"D.dtRegistro"_s) +
+           sqlpessoa::Pessoa(u"P"_s, u"cdCPFCNPJ"_s) +
+           u" AS cdCPFCNPJ, L.nmLoja, D.idVendedor, "_s +
+           conta.arg(chave, u"F.vlPago IS NOT NULL"_s, u"qtdPagas"_s) + u", "_s +
+           conta.arg(chave, u"F.vlPago IS NULL"_s, u"qtdAbertas"_s) + u", "_s +
+           conta.arg(chave, u"F.vlPago IS NULL AND F.dtVencimento <= ivelo_now()"_s,
+                     u"qtdVencidas"_s) +
+           u" FROM %1 D "_s.arg(venda ? u"tbgVenda"_s : u"finDuplicata"_s) +
+           sqlpessoa::JuntaPessoa(u"P"_s, u"D.idPessoa"_s) +
+           u"LEFT JOIN tbgLoja L ON L.idLoja = D.idLoja WHERE D.%1 = :codigo"_s.arg(
+                   venda ? u"cdVenda"_s : u"cdDuplicata"_s);
+}
+
+// The view is read alone, by its owner's key, so both engines look the
+// instalments up by that key instead of building the view for every booklet.
+QString SqlParcelasCarne(int tipo) {
+    return u"SELECT C.id, C.idFatura, C.cdReferencia, C.vlFatura, C.dtVencimento, C.vlPago, "
+           "C.dtPago, C.idFormaPagamento, (SELECT FP.dsFormaPagamento FROM finFormaPagamento FP "
+           "WHERE FP.idFormaPagamento = C.idFormaPagamento) AS dsFormaPagamento, "
+           "C.qtDiasJuros, C.vlJurosLoja AS vlJuros, C.vlDescontoCarne AS vlDesconto, C.vlMulta, "
+           "C.flFaturaVencida, C.prcDesconto "
+           "FROM vwFaturaCarne C WHERE C.flVenda = %1 AND C.id = :id "
+           "ORDER BY C.dtVencimento, C.idFatura"_s.arg(tipo == 1 ? 1 : 0);
 }
 
 namespace {
@@ -56,39 +75,56 @@ QDateTime dataHora(const QVariant& v) {
 }
 } // namespace
 
-QList<ParcelaCarne> ConsultaCarne(db::Connection& conn, const QString& cdCarne) {
-    QList<ParcelaCarne> out;
+std::optional<DadosCarne> LeCarne(db::Connection& conn, const QString& cdCarne) {
+    const std::optional<qint64> codigo = CodigoDoCarne(cdCarne);
+    if (!codigo) return std::nullopt;
     const int tipo = RetornaTipoCarne(cdCarne);
-    if (tipo < 0) return out;
     db::Params p;
-    p.ParamByName(QStringLiteral("cdCarne")).Value = cdCarne;
-    const db::ResultSet r = conn.execute(SqlConsultaCarne(tipo), p);
+    p.ParamByName(u"codigo"_s).Value = *codigo;
+    const db::ResultSet dono = conn.execute(SqlDonoCarne(tipo), p);
+    if (dono.rowCount() == 0) return std::nullopt;
+    const auto d = [&dono](const char* nome) {
+        return dono.cell(0, coluna(dono, QLatin1String(nome)));
+    };
+    DadosCarne c;
+    c.tipo = tipo;
+    c.id = d("id").toLongLong();
+    c.tipoPessoa = d("Tipo").toString();
+    c.data = dataHora(d("data"));
+    c.nmPessoa = d("nmPessoa").toString();
+    c.cdCPFCNPJ = d("cdCPFCNPJ").toString();
+    c.nmLoja = d("nmLoja").toString();
+    c.idVendedor = d("idVendedor").toLongLong();
+    const int qtdPagas = d("qtdPagas").toInt(), qtdAbertas = d("qtdAbertas").toInt(),
+              qtdVencidas = d("qtdVencidas").toInt();
+
+    db::Params q;
+    q.ParamByName(u"id"_s).Value = c.id;
+    const db::ResultSet r = conn.execute(SqlParcelasCarne(tipo), q);
     // Today's charges by the one rule the posting is checked with, on the
     // server's clock.
-    const QDateTime agora = dataHora(conn.scalar(QStringLiteral("SELECT ivelo_now()")));
-    const int cId = coluna(r, QStringLiteral("id")), cFat = coluna(r, QStringLiteral("idFatura")),
-              cRef = coluna(r, QStringLiteral("cdReferencia")),
-              cVenc = coluna(r, QStringLiteral("dtVencimento")),
-              cVl = coluna(r, QStringLiteral("vlFatura")),
-              cPago = coluna(r, QStringLiteral("vlPago")),
-              cPagas = coluna(r, QStringLiteral("qtdPagas")),
-              cAbertas = coluna(r, QStringLiteral("qtdAbertas")),
-              cVencidas = coluna(r, QStringLiteral("qtdVencidas")),
-              cPrc = coluna(r, QStringLiteral("prcDesconto")),
-              cTaxa = coluna(r, QStringLiteral("vlJuros")),
-              cCarencia = coluna(r, QStringLiteral("qtDiasJuros"));
+    const QDateTime agora = dataHora(conn.scalar(u"SELECT ivelo_now()"_s));
+    const int cFat = coluna(r, u"idFatura"_s), cRef = coluna(r, u"cdReferencia"_s),
+              cVenc = coluna(r, u"dtVencimento"_s), cVl = coluna(r, u"vlFatura"_s),
+              cPago = coluna(r, u"vlPago"_s), cDtPago = coluna(r, u"dtPago"_s),
+              cForma = coluna(r, u"idFormaPagamento"_s),
+              cDsForma = coluna(r, u"dsFormaPagamento"_s), cPrc = coluna(r, u"prcDesconto"_s),
+              cTaxa = coluna(r, u"vlJuros"_s), cCarencia = coluna(r, u"qtDiasJuros"_s);
     for (int i = 0; i < r.rowCount(); ++i) {
         ParcelaCarne f;
-        f.id = r.cell(i, cId).toLongLong();
+        f.id = c.id;
         f.idFatura = r.cell(i, cFat).toLongLong();
         f.cdReferencia = r.cell(i, cRef).toString();
         f.dtVencimento = dataHora(r.cell(i, cVenc));
         f.vlFatura = Currency::fromVariant(r.cell(i, cVl));
         f.paga = !r.cell(i, cPago).isNull();
         f.vlPago = Currency::fromVariant(r.cell(i, cPago));
-        f.qtdPagas = r.cell(i, cPagas).toInt();
-        f.qtdAbertas = r.cell(i, cAbertas).toInt();
-        f.qtdVencidas = r.cell(i, cVencidas).toInt();
+        f.dtPago = r.cell(i, cDtPago).isNull() ? QDateTime() : dataHora(r.cell(i, cDtPago));
+        f.idFormaPagamento = r.cell(i, cForma).toLongLong();
+        f.dsFormaPagamento = r.cell(i, cDsForma).toString();
+        f.qtdPagas = qtdPagas;
+        f.qtdAbertas = qtdAbertas;
+        f.qtdVencidas = qtdVencidas;
         f.prcDesconto = Currency::fromVariant(r.cell(i, cPrc));
         f.taxaJuros = Currency::fromVariant(r.cell(i, cTaxa));
         f.diasCarencia = r.cell(i, cCarencia).toInt();
@@ -98,9 +134,16 @@ QList<ParcelaCarne> ConsultaCarne(db::Connection& conn, const QString& cdCarne) 
         f.vlMulta = e.juros;
         f.flFaturaVencida = e.vencida;
         f.atrasada = e.atrasada;
-        out << f;
+        c.parcelas << f;
     }
-    return out;
+    // A sale or duplicata without instalments in a booklet has no booklet.
+    if (c.parcelas.isEmpty()) return std::nullopt;
+    return c;
+}
+
+QList<ParcelaCarne> ConsultaCarne(db::Connection& conn, const QString& cdCarne) {
+    const std::optional<DadosCarne> c = LeCarne(conn, cdCarne);
+    return c ? c->parcelas : QList<ParcelaCarne>();
 }
 
 namespace {

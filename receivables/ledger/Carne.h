@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace recebiveis {
 
@@ -17,10 +18,18 @@ namespace recebiveis {
 // other a duplicata); -1 when the code does not end in "-" and a digit.
 int RetornaTipoCarne(const QString& cdCarne);
 
-// The booklet query of one kind (1 sale, otherwise duplicata), with the
-// parameter :cdCarne for the code as typed. One row per instalment still part
-// of the booklet (those an agreement replaced are not), ordered by due date.
-QString SqlConsultaCarne(int tipo);
+// The code of the sale or duplicata a booklet code names: its digits before
+// "-1" (a sale) or "-2" (a duplicata), written as the code is printed; nothing
+// for any other text, which names no booklet.
+std::optional<qint64> CodigoDoCarne(const QString& cdCarne);
+
+// The booklet's owner of one kind (1 sale, otherwise duplicata) by its code,
+// the parameter :codigo: its customer, store, seller and the counts of its
+// instalments still part of the booklet (those an agreement replaced are not).
+QString SqlDonoCarne(int tipo);
+// The owner's instalments still part of the booklet, the parameter :id its
+// key, ordered by due date.
+QString SqlParcelasCarne(int tipo);
 
 struct ParcelaCarne {
     qint64 id = 0; // the sale or duplicata
@@ -39,10 +48,28 @@ struct ParcelaCarne {
     bool atrasada = false;        // past its grace days: only interest may be taken off
     bool paga = false;
     Currency vlPago;
+    QDateTime dtPago;
+    qint64 idFormaPagamento = 0;
+    QString dsFormaPagamento;
     int qtdPagas = 0, qtdAbertas = 0, qtdVencidas = 0;
     // What settles it now: value + interest - discount.
     Currency aReceber() const { return vlFatura + vlMulta - vlDesconto; }
 };
+
+// A booklet as the forms that load one by its code show it.
+struct DadosCarne {
+    int tipo = 0;       // 1 sale, 2 duplicata
+    qint64 id = 0;      // the sale or duplicata
+    QString tipoPessoa; // "F" natural person, "J" legal person
+    QDateTime data;     // of the sale, or the duplicata's registration
+    QString nmPessoa, cdCPFCNPJ, nmLoja;
+    qint64 idVendedor = 0;
+    QList<ParcelaCarne> parcelas;
+};
+// The booklet of a code as typed; nothing when the code names no sale or
+// duplicata with instalments in a booklet.
+std::optional<DadosCarne> LeCarne(db::Connection& conn, const QString& cdCarne);
+// Its instalments only (none when there is no such booklet).
 QList<ParcelaCarne> ConsultaCarne(db::Connection& conn, const QString& cdCarne);
 
 // Who posts, where and when.

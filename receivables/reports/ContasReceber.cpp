@@ -2,8 +2,11 @@
 #include "core/FiltroRelatorio.h"
 #include "core/ufrmSimples.h"
 #include "platform/db/Exception.h"
+#include "database/SqlPessoa.h"
 
 #include <QCheckBox>
+
+using namespace Qt::StringLiterals;
 
 namespace contasreceber {
 
@@ -54,23 +57,29 @@ void TFiltroEndereco::MontaBairros() {
 }
 
 QString TFiltroEndereco::Condicoes() const {
-    return TFiltroRelatorio::CondicaoIn(QStringLiteral("E.idCidade"), Chaves(Cidades)) +
-           TFiltroRelatorio::CondicaoIn(QStringLiteral("E.idBairro"), clbBairro->Selecao().Ids);
+    return TFiltroRelatorio::CondicaoIn(sqlpessoa::Endereco(u"E"_s, u"idCidade"_s),
+                                        Chaves(Cidades)) +
+           TFiltroRelatorio::CondicaoIn(sqlpessoa::Endereco(u"E"_s, u"idBairro"_s),
+                                        clbBairro->Selecao().Ids);
 }
 
+QString JuntaEnderecoCliente() { return sqlpessoa::JuntaEndereco(u"E"_s, u"P.idLogradouro"_s); }
+
 QString ColunasCliente() {
-    return QStringLiteral(
-            "P.idPessoa, P.cdPessoa, P.nmPessoa, P.dtNascimento, formatarCPF(P.cdCPFCNPJ) AS "
-            "cdCPFCNPJ, P.dsApelido, "
-            "E.nmLogradouro, E.nmEstado, E.sgEstado, formatarCEP(E.cdCEP) AS cdCEP, "
-            "COALESCE(E.idCidade, 0) AS idCidade, "
-            "COALESCE(E.nmCidade, 'N/D') AS nmCidade, COALESCE(E.idBairro, 0) AS idBairro, "
-            "COALESCE(E.nmBairro, 'N/D') AS nmBairro, "
-            "P.nnEndereco, P.dsComplemento, L.idLoja, L.nmLoja, L.cdLoja, R.nmRegiao, "
-            "CASE WHEN P.flNegativada = 1 THEN 'SIM' ELSE 'NÃO' END AS SPC, "
-            "formatarCelular(P.cdTelefoneC1) AS cdTelefoneC1, "
-            "formatarCelular(P.cdTelefoneC2) AS cdTelefoneC2, "
-            "formatarTelefoneFixo(P.cdTelefoneFixo) AS cdTelefoneFixo");
+    const auto e = [](const QString& c) { return sqlpessoa::Endereco(u"E"_s, c); };
+    return u"P.idPessoa, P.cdPessoa, P.nmPessoa, P.dtNascimento, formatarCPF(P.cdCPFCNPJ) AS "
+           "cdCPFCNPJ, P.dsApelido, "
+           "E.nmLogradouro, %1 AS nmEstado, %2 AS sgEstado, formatarCEP(E.cdCEP) AS cdCEP, "
+           "COALESCE(%3, 0) AS idCidade, "
+           "COALESCE(%4, 'N/D') AS nmCidade, COALESCE(%5, 0) AS idBairro, "
+           "COALESCE(%6, 'N/D') AS nmBairro, "
+           "P.nnEndereco, P.dsComplemento, L.idLoja, L.nmLoja, L.cdLoja, R.nmRegiao, "
+           "CASE WHEN P.flNegativada = 1 THEN 'SIM' ELSE 'NÃO' END AS SPC, "
+           "formatarCelular(P.cdTelefoneC1) AS cdTelefoneC1, "
+           "formatarCelular(P.cdTelefoneC2) AS cdTelefoneC2, "
+           "formatarTelefoneFixo(P.cdTelefoneFixo) AS cdTelefoneFixo"_s.arg(
+                   e(u"nmEstado"_s), e(u"sgEstado"_s), e(u"idCidade"_s), e(u"nmCidade"_s),
+                   e(u"idBairro"_s), e(u"nmBairro"_s));
 }
 
 int DiasAtraso(const QDateTime& dtVencimento, const QDateTime& ate) {

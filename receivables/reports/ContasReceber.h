@@ -38,15 +38,20 @@ public:
     QString Cidades;
     // Fills the districts of `Cidades` (the city list fills with the panel).
     void MontaBairros();
-    // The conditions over vwEndereco E: ticked cities, ticked districts.
+    // The conditions over the address joined by JuntaEnderecoCliente():
+    // ticked cities, ticked districts.
     QString Condicoes() const;
 };
+
+// The customer's address (outer), for ColunasCliente() and the address
+// filter: its tables, joined to vwPessoa P.
+QString JuntaEnderecoCliente();
 
 // "3, 7" back to keys.
 QList<int> Chaves(const QString& lista);
 
-// The customer columns over vwPessoa P, vwEndereco E (outer), tbgLoja L and
-// tbgRegiao R (outer).
+// The customer columns over vwPessoa P, the address of JuntaEnderecoCliente(),
+// tbgLoja L and tbgRegiao R (outer).
 QString ColunasCliente();
 
 // Whole days from the due date to `ate`; 0 when not positive.

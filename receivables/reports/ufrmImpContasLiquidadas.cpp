@@ -1,6 +1,7 @@
 #include "ufrmImpContasLiquidadas.h"
 #include "CarteiraInadimplencia.h"
 #include "ContasReceber.h"
+#include "database/SqlPessoa.h"
 #include "core/DM.h"
 #include "core/Local.h"
 #include "platform/report/SortedDataSource.h"
@@ -98,28 +99,31 @@ QString ramo(Ramo r) {
                            "COALESCE(F.vlDesconto, 0) AS vlDesconto, ") +
             multa +
             QStringLiteral(" AS vlMulta, "
-                           "V.idVendedor AS idVendedor, COALESCE(US.NomeEUsuario, 'N/D') AS "
-                           "nmVendedor, ") +
-            competencia + QStringLiteral(" AS dtCompetencia, (SELECT COUNT(*) ") + mesmas +
+                           "V.idVendedor AS idVendedor, COALESCE(") +
+            sqlpessoa::Usuario(QStringLiteral("US"), QStringLiteral("NomeEUsuario")) +
+            QStringLiteral(", 'N/D') AS nmVendedor, ") + competencia +
+            QStringLiteral(" AS dtCompetencia, (SELECT COUNT(*) ") + mesmas +
             QStringLiteral(") AS qtParcelasForma, (SELECT SUM(X.vlFatura) ") + mesmas +
             QStringLiteral(") AS vlParcelasForma, (SELECT T.vlTaxa FROM finTaxaFormaPagamento T "
                            "WHERE T.idFormaPagamento = "
                            "F.idFormaPagamento AND T.qtParcelas = (SELECT COUNT(*) ") +
             mesmas + QStringLiteral(")) AS vlTaxa FROM ") +
             (venda ? QStringLiteral("tbgVenda V ") : QStringLiteral("finDuplicata V ")) +
+            QStringLiteral("JOIN vwPessoa P ON P.idPessoa = V.idPessoa ") +
+            contasreceber::JuntaEnderecoCliente() +
             QStringLiteral(
-                    "JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
-                    "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
                     "JOIN tbgLoja L ON L.idLoja = V.idLoja "
-                    "LEFT JOIN vwParametroLoja PL ON PL.idLoja = V.idLoja "
+                    "LEFT JOIN tbgParametrosEmpresaLoja PLL ON PLL.idLoja = V.idLoja "
+                    "LEFT JOIN tbgParametrosEmpresa PL ON PL.idParametrosEmpresa = "
+                    "PLL.idParametroEmpresa "
                     "JOIN vwLojaVisibilidade LV ON LV.idLoja = V.idLoja AND LV.idPessoa = :usuario "
                     "LEFT JOIN tbgRegiao R ON R.idRegiao = L.idRegiao "
                     "LEFT JOIN tbgUnidade U ON U.idUnidade = V.idUnidade ") +
             QStringLiteral("JOIN tbgFatura F ON F.%1 = V.%1 ").arg(chave) +
-            QStringLiteral(
-                    "JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
-                    "JOIN tbgStatusAdimplencia S ON S.idStatusAdimplencia = V.idStatusAdimplencia "
-                    "LEFT JOIN vwUsuario US ON US.idUsuario = V.idVendedor ");
+            QStringLiteral("JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
+                           "JOIN tbgStatusAdimplencia S ON S.idStatusAdimplencia = "
+                           "V.idStatusAdimplencia ") +
+            sqlpessoa::JuntaUsuario(QStringLiteral("US"), QStringLiteral("V.idVendedor"));
     switch (r) {
     case Ramo::Duplicata:
         sql += QStringLiteral("WHERE ") + TPeriodo::Condicao(QStringLiteral("F.dtPago"));

@@ -62,10 +62,25 @@ const report::Columns TfrmImpContasReceber::ColunasResumoLoja{
 
 namespace {
 
+// The products of sale V as one text, looked up for each sale listed (a view
+// of every sale's products would be built whole before the period is kept).
+QString produtosDaVenda(const db::Dialect& d) {
+    const QString linhas = u"FROM tbgVendaProduto VP "
+                           "JOIN estProdutoLoja PRL ON PRL.idProdutoLoja = VP.idProdutoLoja "
+                           "JOIN tbgProduto PR ON PR.idProduto = PRL.idProduto "
+                           "WHERE VP.idVenda = V.idVenda"_s;
+    if (d.isPostgres())
+        return u"(SELECT string_agg(TRIM(PR.dsProduto), ', ' ORDER BY VP.idVendaProduto) "_s +
+               linhas + u')';
+    return u"(SELECT group_concat(X.dsProduto, ', ') FROM (SELECT TRIM(PR.dsProduto) AS "
+           "dsProduto "_s +
+           linhas + u" ORDER BY VP.idVendaProduto) X)"_s;
+}
+
 // One branch of the selection: the owner O (a duplicata or a sale) with its
 // customer, address, store (one the user may see), region, unpaid booklet
 // instalments, band and the store's interest parameters.
-QString ramo(bool venda) {
+QString ramo(const db::Dialect& d, bool venda) {
     const QString dono =
             venda ? QStringLiteral("V.dtVenda AS dtVenda, S.nmStatusAdimplencia, V.idVenda AS ID, "
                                    "V.cdVenda AS CD, 1 AS cdTipo, "
@@ -75,30 +90,41 @@ QString ramo(bool venda) {
                                    "V.cdDuplicata AS CD, 0 AS cdTipo, 'DUPLICATA' AS Tipo, ");
     return QStringLiteral("SELECT ") + contasreceber::ColunasCliente() + QStringLiteral(", ") +
            dono +
-           QStringLiteral("F.cdReferencia, F.dtVencimento, F.vlFatura, COALESCE(PL.vlJuros, 0) AS "
+           QStringLiteral("F.cdReferencia, F.dtVencimento, F.vlFatura, COALESCE(PE.vlJuros, 0) AS "
                           "vlJurosLoja, "
-                          "COALESCE(PL.qtDiasJuros, 0) AS qtDiasJuros, ") +
-           (venda ? QStringLiteral("PV.dsProdutosVenda") : QStringLiteral("'DUPLICATA'")) +
-           QStringLiteral(" AS dsProdutosVenda FROM ") +
-           (venda ? QStringLiteral(
-                            "tbgVenda V LEFT JOIN vwProdutosVenda PV ON PV.idVenda = V.idVenda ")
-                  : QStringLiteral("finDuplicata V ")) +
+                          "COALESCE(PE.qtDiasJuros, 0) AS qtDiasJuros, ") +
+           (venda ? produtosDaVenda(d) : QStringLiteral("'DUPLICATA'")) +
+           // From the open instalments of the period (an index holds them by
+           // due date) to their owners: the planner keeps the written order of
+           // a statement of this many tables.
+           QStringLiteral(" AS dsProdutosVenda FROM tbgFatura F ") +
+           (venda ? QStringLiteral("JOIN tbgVenda V ON V.idVenda = F.idVenda ")
+                  : QStringLiteral("JOIN finDuplicata V ON V.idDuplicata = F.idDuplicata ")) +
+           QStringLiteral("JOIN vwPessoa P ON P.idPessoa = V.idPessoa ") +
+           contasreceber::JuntaEnderecoCliente() +
            QStringLiteral(
-                   "JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
-                   "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
                    "JOIN tbgLoja L ON L.idLoja = V.idLoja "
                    "JOIN vwLojaVisibilidade LV ON LV.idLoja = V.idLoja AND LV.idPessoa = :usuario "
                    "LEFT JOIN tbgRegiao R ON R.idRegiao = L.idRegiao ") +
-           (venda ? QStringLiteral("JOIN tbgFatura F ON F.idVenda = V.idVenda ")
-                  : QStringLiteral("JOIN tbgFatura F ON F.idDuplicata = V.idDuplicata ")) +
            QStringLiteral(
                    "JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
                    "JOIN tbgStatusAdimplencia S ON S.idStatusAdimplencia = V.idStatusAdimplencia "
-                   "LEFT JOIN vwParametroLoja PL ON PL.idLoja = V.idLoja "
+                   "LEFT JOIN tbgParametrosEmpresaLoja PEL ON PEL.idLoja = V.idLoja "
+                   "LEFT JOIN tbgParametrosEmpresa PE ON PE.idParametrosEmpresa = "
+                   "PEL.idParametroEmpresa "
                    "WHERE FP.flEmiteCarne = 1 AND F.dtPago IS NULL AND F.vlPago IS NULL AND "
                    "F.flExcluida = 0 "
                    "AND F.dtVencimento >= :dtInicio AND F.dtVencimento < :dtFimMaisUm");
 }
+
+} // namespace
+
+QString TfrmImpContasReceber::SqlRelatorio(const db::Dialect& d, const QString& condicoes) {
+    return ramo(d, false) + condicoes + QStringLiteral(" UNION ALL ") + ramo(d, true) + condicoes +
+           QStringLiteral(" ORDER BY nmCidade, nmBairro, ID, dtVencimento, cdTipo");
+}
+
+namespace {
 
 QString texto(const report::Value& v) { return v.isNull() ? QString() : v.toText().trimmed(); }
 QString dinheiro(const Currency& c) {
@@ -209,8 +235,7 @@ void TfrmImpContasReceber::MontaRelatorio() {
                                                      contasreceber::Chaves(Convenios)) +
                         contasreceber::CondicaoNegativacao(cmbNegativacao->currentText());
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(ramo(false) + condicoes + QStringLiteral(" UNION ALL ") + ramo(true) + condicoes +
-                  QStringLiteral(" ORDER BY nmCidade, nmBairro, ID, dtVencimento, cdTipo"));
+    q.SQL.setText(SqlRelatorio(DM->ADOConnection1->dialect(), condicoes));
     q.ParamByName(QStringLiteral("usuario")).Value = Local->idUsuario;
     TPeriodo{dtIni, dtFim}.Vincula(q);
     Local->AbreConexao(q);

@@ -15,6 +15,9 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+namespace db {
+class Dialect;
+}
 
 namespace contasreceber {
 class TFiltroEndereco;
@@ -52,6 +55,12 @@ public:
     // What the report, its exports and the workbook show of each.
     static const report::Columns ColunasRelatorio;
     static const report::Columns ColunasResumoLoja;
+
+    // The rows' statement: unpaid booklet instalments of duplicatas, then of
+    // sales, due in :dtInicio to :dtFimMaisUm, in stores :usuario may see,
+    // with the further `condicoes` (" AND ..." over the owner V, its store L,
+    // the address of contasreceber::JuntaEnderecoCliente() and instalment F).
+    static QString SqlRelatorio(const db::Dialect& d, const QString& condicoes);
 
     // The panel's starting ticks, after its fill.
     void MontaFiltros();

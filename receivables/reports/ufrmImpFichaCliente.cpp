@@ -147,32 +147,49 @@ void TfrmImpFichaCliente::bedtPessoaRightButtonClick() {
                     .trimmed());
 }
 
+// The person's instalments: those of the sales that are the person's, then
+// those of the duplicatas of a sale-less instalment that are the person's (an
+// instalment belongs to one or the other), each found by the owner's key.
+QString TfrmImpFichaCliente::SqlFaturas() {
+    const auto ramo = [](const QString& dono, const QString& condicao) {
+        return QStringLiteral(
+                       "SELECT CASE WHEN F.idVenda IS NOT NULL THEN 'Venda' ELSE 'Duplicata' END "
+                       "AS Tipo, "
+                       "COALESCE(V.idVenda, D.idDuplicata) AS id, COALESCE(V.cdVenda, "
+                       "D.cdDuplicata) AS cd, "
+                       "CASE WHEN F.idVenda IS NULL THEN D.dtRegistro END AS "
+                       "dtRegistroDuplicata, ") +
+               contasreceber::ColunasCliente() +
+               QStringLiteral(", F.idFatura, F.vlFatura, F.cdReferencia, F.dtVencimento, "
+                              "F.vlPago, F.dtPago, "
+                              "COALESCE(L.vlJuros, 0) AS vlJurosLoja, COALESCE(L.qtDiasJuros, 0) "
+                              "AS qtDiasJuros, FP.dsFormaPagamento FROM ") +
+               dono +
+               QStringLiteral("JOIN vwPessoa P ON P.idPessoa = COALESCE(V.idPessoa, D.idPessoa) "
+                              "JOIN vwLoja L ON L.idLoja = COALESCE(V.idLoja, D.idLoja) "
+                              "LEFT JOIN tbgRegiao R ON R.idRegiao = L.idRegiao ") +
+               contasreceber::JuntaEnderecoCliente() +
+               QStringLiteral("LEFT JOIN finFormaPagamento FP ON FP.idFormaPagamento = "
+                              "F.idFormaPagamento "
+                              "WHERE F.flExcluida = 0 AND ") +
+               condicao;
+    };
+    return QStringLiteral("SELECT X.* FROM (") +
+           ramo(QStringLiteral("tbgVenda V JOIN tbgFatura F ON F.idVenda = V.idVenda "
+                               "LEFT JOIN finDuplicata D ON D.idDuplicata = F.idDuplicata "),
+                QStringLiteral("V.idPessoa = :pessoa")) +
+           QStringLiteral(" UNION ALL ") +
+           ramo(QStringLiteral("finDuplicata D JOIN tbgFatura F ON F.idDuplicata = D.idDuplicata "
+                               "LEFT JOIN tbgVenda V ON V.idVenda = F.idVenda "),
+                QStringLiteral("D.idPessoa = :pessoa AND V.idPessoa IS NULL")) +
+           QStringLiteral(") X ORDER BY X.dtVencimento, X.idFatura");
+}
+
 // The customer's record is whole: every instalment and purchase of the
 // person, in whichever store, so "TOTAL ATRASADO" is the whole debt.
 void TfrmImpFichaCliente::MontaFaturas() {
     db::Query q(DM->ADOConnection1);
-    q.SQL.setText(
-            QStringLiteral(
-                    "SELECT CASE WHEN F.idVenda IS NOT NULL THEN 'Venda' ELSE 'Duplicata' END AS "
-                    "Tipo, "
-                    "COALESCE(V.idVenda, D.idDuplicata) AS id, COALESCE(V.cdVenda, D.cdDuplicata) "
-                    "AS cd, "
-                    "CASE WHEN F.idVenda IS NULL THEN D.dtRegistro END AS dtRegistroDuplicata, ") +
-            contasreceber::ColunasCliente() +
-            QStringLiteral(
-                    ", F.idFatura, F.vlFatura, F.cdReferencia, F.dtVencimento, F.vlPago, F.dtPago, "
-                    "COALESCE(L.vlJuros, 0) AS vlJurosLoja, COALESCE(L.qtDiasJuros, 0) AS "
-                    "qtDiasJuros, FP.dsFormaPagamento "
-                    "FROM tbgFatura F "
-                    "LEFT JOIN tbgVenda V ON V.idVenda = F.idVenda "
-                    "LEFT JOIN finDuplicata D ON D.idDuplicata = F.idDuplicata "
-                    "JOIN vwPessoa P ON P.idPessoa = COALESCE(V.idPessoa, D.idPessoa) "
-                    "JOIN vwLoja L ON L.idLoja = COALESCE(V.idLoja, D.idLoja) "
-                    "LEFT JOIN tbgRegiao R ON R.idRegiao = L.idRegiao "
-                    "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
-                    "LEFT JOIN finFormaPagamento FP ON FP.idFormaPagamento = F.idFormaPagamento "
-                    "WHERE F.flExcluida = 0 AND P.idPessoa = :pessoa "
-                    "ORDER BY F.dtVencimento, F.idFatura"));
+    q.SQL.setText(SqlFaturas());
     q.ParamByName(QStringLiteral("pessoa")).Value = idPessoa;
     Local->AbreConexao(q);
     const QDateTime agora = Local->DataServidor();
@@ -220,9 +237,9 @@ void TfrmImpFichaCliente::MontaProdutos() {
                            "JOIN vwProduto PR ON PR.idProdutoLoja = VP.idProdutoLoja "
                            "JOIN tbgLoja L ON L.idLoja = PR.idLoja "
                            "LEFT JOIN tbgRegiao R ON R.idRegiao = L.idRegiao "
-                           "JOIN vwPessoa P ON P.idPessoa = V.idPessoa "
-                           "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
-                           "WHERE V.idPessoa = :pessoa ORDER BY V.cdVenda, VP.idVendaProduto"));
+                           "JOIN vwPessoa P ON P.idPessoa = V.idPessoa ") +
+            contasreceber::JuntaEnderecoCliente() +
+            QStringLiteral("WHERE V.idPessoa = :pessoa ORDER BY V.cdVenda, VP.idVendaProduto"));
     q.ParamByName(QStringLiteral("pessoa")).Value = idPessoa;
     Local->AbreConexao(q);
     qryFichaProduto = contasreceber::Tabela(

@@ -30,6 +30,8 @@ public:
 
     void cmbTipoChange();
     void bedtPessoaRightButtonClick();
+    // The instalments' statement: every instalment of person :pessoa, in due order.
+    static QString SqlFaturas();
     void MontaFaturas();
     void MontaProdutos();
     // Both datasets; false when a message stopped it.

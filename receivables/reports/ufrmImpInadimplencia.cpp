@@ -7,6 +7,7 @@
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/Regional.h"
 #include "receivables/collection/CorStatus.h"
+#include "database/SqlPessoa.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,12 +27,25 @@ QString dinheiroLista(const db::Field& f) {
     return regional::formatGrouped(f.AsCurrency().roundedToCents().toDouble(), 2);
 }
 
-// The sales of the summary: each sale with its band, in a store the user may see.
-const QString OrigemVendasInadimplencia = QStringLiteral(
-        "FROM tbgVenda V "
-        "JOIN tbgStatusAdimplencia S ON S.idStatusAdimplencia = V.idStatusAdimplencia "
-        "JOIN vwLojaVisibilidade LV ON LV.idLoja = V.idLoja AND LV.idPessoa = :usuario "
-        "LEFT JOIN vwPessoa P ON P.idPessoa = V.idPessoa ");
+// The sales of the summary: each sale with its band, in a store the user may
+// see, and its customer (from the person's tables: see sqlpessoa).
+QString origemVendasInadimplencia() {
+    return QStringLiteral(
+                   "FROM tbgVenda V "
+                   "JOIN tbgStatusAdimplencia S ON S.idStatusAdimplencia = V.idStatusAdimplencia "
+                   "JOIN vwLojaVisibilidade LV ON LV.idLoja = V.idLoja AND LV.idPessoa = "
+                   ":usuario ") +
+           sqlpessoa::JuntaPessoa(QStringLiteral("P"), QStringLiteral("V.idPessoa"));
+}
+
+QString pessoa(const char* coluna) {
+    return sqlpessoa::Pessoa(QStringLiteral("P"), QLatin1String(coluna)) + QStringLiteral(" AS ") +
+           QLatin1String(coluna);
+}
+QString endereco(const char* coluna) {
+    return sqlpessoa::Endereco(QStringLiteral("E"), QLatin1String(coluna)) +
+           QStringLiteral(" AS ") + QLatin1String(coluna);
+}
 
 } // namespace
 
@@ -42,7 +56,10 @@ QString TFiltroInadimplencia::Condicoes() const {
     if (idRegiao > 0) s += QStringLiteral(" AND LV.idRegiao = :idRegiao");
     if (idLoja > 0) s += QStringLiteral(" AND V.idLoja = :idLoja");
     s += TFiltroRelatorio::CondicaoIn(QStringLiteral("V.idVendedor"), Vendedores);
-    if (flNegativados) s += QStringLiteral(" AND P.flNegativada = 1");
+    if (flNegativados)
+        s += QStringLiteral(" AND ") +
+             sqlpessoa::Pessoa(QStringLiteral("P"), QStringLiteral("flNegativada")) +
+             QStringLiteral(" = 1");
     return s;
 }
 
@@ -99,23 +116,38 @@ void TfrmInadimplencia::FormShow() {
     MontaStatus();
 }
 
+// Overdue is due before the moment the report asks for, read once from the
+// server's clock and bound as a value. Each sale of the period sums its own
+// instalments, found by its key: a join of the period's sales to the
+// instalments may be planned as a read of every instalment when the
+// statistics say so, a sale's own sums never are.
+QString TfrmInadimplencia::SqlStatus(const TFiltroInadimplencia& filtro) {
+    const auto soma = [](const QString& valor) {
+        return QStringLiteral("(SELECT SUM(%1) FROM tbgFatura F WHERE F.idVenda = V.idVenda AND "
+                              "F.flExcluida = 0)")
+                .arg(valor);
+    };
+    return QStringLiteral("SELECT X.idStatusAdimplencia, X.nmStatusAdimplencia, X.nnOrdem, "
+                          "COUNT(*) AS qtTotal, SUM(X.vlTotal) AS vlTotal, SUM(X.vlPago) AS "
+                          "vlPago, SUM(X.vlVencido) AS vlVencido FROM (SELECT "
+                          "S.idStatusAdimplencia, S.nmStatusAdimplencia, S.nnOrdem, ") +
+           soma(QStringLiteral("F.vlFatura")) + QStringLiteral(" AS vlTotal, ") +
+           soma(QStringLiteral("F.vlPago")) + QStringLiteral(" AS vlPago, ") +
+           soma(QStringLiteral("CASE WHEN F.dtPago IS NULL AND F.dtVencimento < :agora THEN "
+                               "F.vlFatura END")) +
+           QStringLiteral(" AS vlVencido ") + origemVendasInadimplencia() +
+           QStringLiteral("WHERE 1 = 1") + filtro.Condicoes() +
+           QStringLiteral(") X GROUP BY X.idStatusAdimplencia, X.nmStatusAdimplencia, "
+                          "X.nnOrdem ORDER BY X.nnOrdem, X.idStatusAdimplencia");
+}
+
 void TfrmInadimplencia::MontaStatus() {
     // Sales without instalments (not invoiced yet) still count as sales of
     // their band; replaced instalments are left out of the amounts.
-    const QString agora = DM->ADOConnection1->dialect().now();
     qryDados.Close();
     qryDados.Parameters.Clear();
-    qryDados.SQL.setText(QStringLiteral("SELECT S.idStatusAdimplencia, S.nmStatusAdimplencia, "
-                                        "S.nnOrdem, COUNT(DISTINCT V.idVenda) AS qtTotal, "
-                                        "SUM(F.vlFatura) AS vlTotal, SUM(F.vlPago) AS vlPago, "
-                                        "SUM(CASE WHEN F.dtPago IS NULL AND F.dtVencimento < ") +
-                         agora + QStringLiteral(" THEN F.vlFatura END) AS vlVencido ") +
-                         OrigemVendasInadimplencia +
-                         QStringLiteral("LEFT JOIN vwFatura F ON F.idVenda = V.idVenda AND "
-                                        "F.flExcluida = 0 WHERE 1 = 1") +
-                         Filtro.Condicoes() +
-                         QStringLiteral(" GROUP BY S.idStatusAdimplencia, S.nmStatusAdimplencia, "
-                                        "S.nnOrdem ORDER BY S.nnOrdem, S.idStatusAdimplencia"));
+    qryDados.SQL.setText(SqlStatus(Filtro));
+    qryDados.ParamByName(QStringLiteral("agora")).Value = Local->DataServidor();
     Filtro.Vincula(qryDados);
     Local->AbreConexao(qryDados);
     LSV->clear();
@@ -140,45 +172,55 @@ void TfrmInadimplencia::MontaStatus() {
     }
 }
 
-void TfrmInadimplencia::MontaRelatorioAnalitico() {
+QString TfrmInadimplencia::SqlAnalitico(const TFiltroInadimplencia& filtro,
+                                        const QList<int>& status) {
     // Seller, customer and address are outer joins, so the list holds the same
     // sales as the summary.
-    const QString agora = DM->ADOConnection1->dialect().now();
+    return QStringLiteral("SELECT V.idVenda, V.dtVenda, V.cdVenda, V.flPessoaFisica, ") +
+           sqlpessoa::Usuario(QStringLiteral("U"), QStringLiteral("NomeEUsuario")) +
+           QStringLiteral(" AS Vendedor, P.nmPessoa, ") + pessoa("nmRazaoSocial") +
+           QStringLiteral(", ") + pessoa("flMasculino") + QStringLiteral(", ") +
+           pessoa("dtNascimento") + QStringLiteral(", ") + pessoa("cdCPFCNPJ") +
+           QStringLiteral(", ") + pessoa("cdRG") +
+           QStringLiteral(", P.dsEmail, "
+                          "formatarCelular(P.cdTelefoneC1) AS cdTelefoneC1, "
+                          "formatarCelular(P.cdTelefoneC2) AS cdTelefoneC2, "
+                          "formatarTelefoneFixo(P.cdTelefoneFixo) AS cdTelefoneFixo, "
+                          "E.nmLogradouro, P.nnEndereco, P.dsComplemento, ") +
+           endereco("nmBairro") + QStringLiteral(", ") + endereco("nmCidade") +
+           QStringLiteral(", ") + endereco("sgEstado") + QStringLiteral(", ") +
+           endereco("nmEstado") +
+           QStringLiteral(", EL.nmEstado AS nmEstadoL, L.nmCidade AS nmCidadeL, L.nmLoja, "
+                          "formatarCNPJ(L.cdCNPJ) AS cdCNPJ, "
+                          "S.idStatusAdimplencia, S.nmStatusAdimplencia, S.dsStatusAdimplencia, "
+                          "S.qtVencidasInicio, S.qtVencidasFim, "
+                          "S.qtPagasInicio, S.qtPagasFim, S.nnOrdem, S.cdCor, "
+                          "S.flRecuperacaoAcordoPremia, "
+                          "F.idFatura, F.idDuplicata, F.idFormaPagamento, F.cdReferencia, "
+                          "F.dtVencimento, F.vlFatura, F.vlFaturaTaxa, "
+                          "F.prcDesconto, F.dtPago, F.vlPago, F.vlJuros, F.vlDesconto, "
+                          "F.idAcordo, F.dtRegistro, 'VENDA' AS tipo ") +
+           origemVendasInadimplencia() +
+           QStringLiteral("JOIN tbgFatura F ON F.idVenda = V.idVenda AND F.flExcluida = 0 "
+                          "JOIN vwLoja L ON L.idLoja = V.idLoja "
+                          "LEFT JOIN tbgEstado EL ON EL.idEstado = L.idEstado ") +
+           sqlpessoa::JuntaUsuario(QStringLiteral("U"), QStringLiteral("V.idVendedor")) +
+           sqlpessoa::JuntaEndereco(QStringLiteral("E"), QStringLiteral("P.idLogradouro")) +
+           QStringLiteral("WHERE F.dtPago IS NULL AND F.dtVencimento < :agora") +
+           filtro.Condicoes() +
+           TFiltroRelatorio::CondicaoIn(QStringLiteral("V.idStatusAdimplencia"), status) +
+           // The report groups by store and band inside the store's city, so
+           // those come before the sale's date.
+           QStringLiteral(" ORDER BY EL.nmEstado, L.nmCidade, L.nmLogradouro, L.nmLoja, V.idLoja, "
+                          "S.nnOrdem, S.idStatusAdimplencia, "
+                          "V.dtVenda, P.nmPessoa, V.idVenda, F.dtVencimento, F.idFatura");
+}
+
+void TfrmInadimplencia::MontaRelatorioAnalitico() {
     qryRelatorio.Close();
     qryRelatorio.Parameters.Clear();
-    qryRelatorio.SQL.setText(
-            QStringLiteral("SELECT V.idVenda, V.dtVenda, V.cdVenda, V.flPessoaFisica, "
-                           "U.NomeEUsuario AS Vendedor, P.nmPessoa, P.nmRazaoSocial, "
-                           "P.flMasculino, P.dtNascimento, P.cdCPFCNPJ, P.cdRG, P.dsEmail, "
-                           "formatarCelular(P.cdTelefoneC1) AS cdTelefoneC1, "
-                           "formatarCelular(P.cdTelefoneC2) AS cdTelefoneC2, "
-                           "formatarTelefoneFixo(P.cdTelefoneFixo) AS cdTelefoneFixo, "
-                           "E.nmLogradouro, P.nnEndereco, P.dsComplemento, E.nmBairro, E.nmCidade, "
-                           "E.sgEstado, E.nmEstado, "
-                           "EL.nmEstado AS nmEstadoL, L.nmCidade AS nmCidadeL, L.nmLoja, "
-                           "formatarCNPJ(L.cdCNPJ) AS cdCNPJ, "
-                           "S.idStatusAdimplencia, S.nmStatusAdimplencia, S.dsStatusAdimplencia, "
-                           "S.qtVencidasInicio, S.qtVencidasFim, "
-                           "S.qtPagasInicio, S.qtPagasFim, S.nnOrdem, S.cdCor, "
-                           "S.flRecuperacaoAcordoPremia, "
-                           "F.idFatura, F.idDuplicata, F.idFormaPagamento, F.cdReferencia, "
-                           "F.dtVencimento, F.vlFatura, F.vlFaturaTaxa, "
-                           "F.prcDesconto, F.dtPago, F.vlPago, F.vlJuros, F.vlDesconto, "
-                           "F.idAcordo, F.dtRegistro, 'VENDA' AS tipo ") +
-            OrigemVendasInadimplencia +
-            QStringLiteral("JOIN vwFatura F ON F.idVenda = V.idVenda AND F.flExcluida = 0 "
-                           "JOIN vwLoja L ON L.idLoja = V.idLoja "
-                           "LEFT JOIN tbgEstado EL ON EL.idEstado = L.idEstado "
-                           "LEFT JOIN vwUsuario U ON U.idUsuario = V.idVendedor "
-                           "LEFT JOIN vwEndereco E ON E.idLogradouro = P.idLogradouro "
-                           "WHERE F.dtPago IS NULL AND F.dtVencimento < ") +
-            agora + Filtro.Condicoes() +
-            TFiltroRelatorio::CondicaoIn(QStringLiteral("V.idStatusAdimplencia"), StatusA) +
-            // The report groups by store and band inside the store's city, so
-            // those come before the sale's date.
-            QStringLiteral(" ORDER BY EL.nmEstado, L.nmCidade, L.nmLogradouro, L.nmLoja, V.idLoja, "
-                           "S.nnOrdem, S.idStatusAdimplencia, "
-                           "V.dtVenda, P.nmPessoa, V.idVenda, F.dtVencimento, F.idFatura"));
+    qryRelatorio.SQL.setText(SqlAnalitico(Filtro, StatusA));
+    qryRelatorio.ParamByName(QStringLiteral("agora")).Value = Local->DataServidor();
     Filtro.Vincula(qryRelatorio);
     Local->AbreConexao(qryRelatorio);
 }
@@ -232,16 +274,19 @@ std::shared_ptr<report::TableDataSource> sinteticoComCores(const db::Query& q) {
 }
 } // namespace
 
+QString TfrmInadimplencia::SqlSintetico(const TFiltroInadimplencia& filtro) {
+    return QStringLiteral("SELECT S.idStatusAdimplencia, S.nmStatusAdimplencia, S.cdCor, "
+                          "COUNT(V.idVenda) AS qtVendas ") +
+           origemVendasInadimplencia() + QStringLiteral("WHERE 1 = 1") + filtro.Condicoes() +
+           QStringLiteral(" GROUP BY S.idStatusAdimplencia, S.nmStatusAdimplencia, S.cdCor, "
+                          "S.nnOrdem "
+                          "ORDER BY S.nnOrdem, S.idStatusAdimplencia");
+}
+
 void TfrmInadimplencia::MontaRelatorioSintetico() {
     qryRelatorio.Close();
     qryRelatorio.Parameters.Clear();
-    qryRelatorio.SQL.setText(
-            QStringLiteral("SELECT S.idStatusAdimplencia, S.nmStatusAdimplencia, S.cdCor, "
-                           "COUNT(V.idVenda) AS qtVendas ") +
-            OrigemVendasInadimplencia + QStringLiteral("WHERE 1 = 1") + Filtro.Condicoes() +
-            QStringLiteral(
-                    " GROUP BY S.idStatusAdimplencia, S.nmStatusAdimplencia, S.cdCor, S.nnOrdem "
-                    "ORDER BY S.nnOrdem, S.idStatusAdimplencia"));
+    qryRelatorio.SQL.setText(SqlSintetico(Filtro));
     Filtro.Vincula(qryRelatorio);
     Local->AbreConexao(qryRelatorio);
     Sintetico = sinteticoComCores(qryRelatorio);

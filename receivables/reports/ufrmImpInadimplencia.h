@@ -30,7 +30,7 @@ struct TFiltroInadimplencia {
     bool flNegativados = false; // only customers reported to the credit bureau
 
     // The filter conditions over tbgVenda V, vwLojaVisibilidade LV (the user's
-    // stores, bound as :usuario) and vwPessoa P, and their values.
+    // stores, bound as :usuario) and the customer P, and their values.
     QString Condicoes() const;
     void Vincula(db::Query& q) const;
 };
@@ -60,6 +60,12 @@ public:
     report::Report frxSintetico;
     excel::Workbook Excel; // the last workbook written
 
+    // The statements of the band list, the analytic rows (of the bands in
+    // `status`) and the synthetic rows, over the filter's conditions; the
+    // first two count as overdue what fell due before :agora.
+    static QString SqlStatus(const TFiltroInadimplencia& filtro);
+    static QString SqlAnalitico(const TFiltroInadimplencia& filtro, const QList<int>& status);
+    static QString SqlSintetico(const TFiltroInadimplencia& filtro);
     void MontaStatus();
     void MontaRelatorioAnalitico();
     void MontaRelatorioSintetico();

@@ -2,6 +2,8 @@
 // may do, and every action as one unit that refuses an order changed since
 // it was listed.
 #include "LaboratorioTest.h"
+#include "MesmasLinhas.h"
+#include "PlanoConsulta.h"
 #include "database/procedures/lab/Laboratorio.h"
 #include "laboratory/orders/ListaOS.h"
 #include "laboratory/orders/TramitesOS.h"
@@ -17,6 +19,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <gmock/gmock.h>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -64,6 +67,88 @@ TEST(TramitesEntrega,
         EXPECT_EQ(lab::RecusaTramite(c.acao, c.atividade, c.presente, c.agencia, c.status),
                   c.recusa);
     }
+}
+
+// The list as it was read before: the steps before and after each order
+// through the view of every step of every order, the status bound.
+QString listaAntiga(const db::Dialect& dialeto, const lab::FiltroOS& f, db::Params& params) {
+    const auto passoDaOS = [](const QString& flag, const QString& coluna) {
+        return u"(SELECT X.%1 FROM vwWorkflowOS X WHERE X.idOS = OS.idOS AND X.%2 = 1 ORDER BY "
+               "X.nnOrdem LIMIT 1)"_s.arg(coluna, flag);
+    };
+    QString sql =
+            u"SELECT OS.idOS, OS.cdOS, OS.dtOS, OS.dtAtendida, OS.idWorkflowAtividade, "
+            "CAST(OS.flVendaCancelada AS INTEGER) AS flVendaCancelada, OS.idStatusOS, "
+            "S.nmStatusOS, "
+            "CASE WHEN W.idAtividade IN (%1, %2) THEN 4 ELSE S.nnImagem END AS nnImagem, "
+            "V.idVenda, V.cdVenda, V.idLoja AS idLojaVenda, L.nmLoja, L.idResponsavel, "
+            "OS.idLoja AS idLojaOS, "
+            "LO.nmLoja AS nmLojaOS, OS.idUsuario, U.NomeEUsuario, TRIM(OS.nmPaciente) AS "
+            "nmPaciente, OS.nnNFE, "
+            "W.idAtividade, W.idAtividadeCentro, W.nmAtividade, W.idCentroResponsabilidade, "
+            "W.nmCentro, "
+            "COALESCE(V.idUnidade, 0) AS idUnidade, COALESCE(UN.nmUnidade, 'LOJA MATRIZ') AS "
+            "nmUnidade, "
+            "CASE WHEN P.idProduto IS NULL THEN NULL ELSE "_s.arg(lab::AtividadeAguardandoRetirada)
+                    .arg(lab::AtividadeAgencia) +
+            dialeto.castText(u"P.cdProduto"_s) + u" || ' - ' || P.dsProduto END AS nmLente, "_s;
+    sql += passoDaOS(u"flAnterior"_s, u"idWorkflowAtividade"_s) +
+           u" AS idWorkflowAtividadeAnterior, "_s;
+    sql += passoDaOS(u"flAnterior"_s, u"nmAtividade"_s) + u" AS nmAtividadeAnterior, "_s;
+    sql += passoDaOS(u"flSeguinte"_s, u"idWorkflowAtividade"_s) +
+           u" AS idWorkflowAtividadeProxima, "_s;
+    sql += passoDaOS(u"flSeguinte"_s, u"nmAtividade"_s) + u" AS nmAtividadeProxima, "_s;
+    sql += u"(SELECT G.idWorkflowAtividade FROM vwWorkflow G WHERE G.idLoja = OS.idLoja AND "
+           u"G.idAtividade = %1 "
+           "ORDER BY G.nnOrdem LIMIT 1) AS idWorkflowAtividadeAgencia, "
+           "(SELECT Z.idWorkflowAtividade FROM vwWorkflow Z WHERE Z.idLoja = OS.idLoja ORDER BY "
+           "Z.nnOrdem DESC LIMIT 1) "
+           "AS idWorkflowUltimaAtividade, "
+           "CASE WHEN EXISTS (SELECT 1 FROM segUsuarioLoja UL WHERE UL.idPessoa = :usuario AND "
+           "UL.idLoja = V.idLoja) "
+           "THEN 1 ELSE 0 END AS flPresente "
+           "FROM labOS OS "
+           "JOIN tbgVenda V ON V.idVenda = OS.idVenda "
+           "JOIN labStatusOS S ON S.idStatusOS = OS.idStatusOS "
+           "JOIN tbgLoja L ON L.idLoja = V.idLoja "
+           "JOIN vwWorkflow W ON W.idWorkflowAtividade = OS.idWorkflowAtividade AND W.idLoja = "
+           "OS.idLoja "
+           "LEFT JOIN tbgLoja LO ON LO.idLoja = OS.idLoja "
+           "LEFT JOIN vwUsuario U ON U.idUsuario = OS.idUsuario "
+           "LEFT JOIN tbgUnidade UN ON UN.idUnidade = V.idUnidade "
+           "LEFT JOIN tbgVendaProduto VP ON VP.idVendaProduto = OS.idLente "
+           "LEFT JOIN estProdutoLoja PL ON PL.idProdutoLoja = VP.idProdutoLoja "
+           "LEFT JOIN tbgProduto P ON P.idProduto = PL.idProduto "
+           "WHERE EXISTS (SELECT 1 FROM segUsuarioLoja UV WHERE UV.idPessoa = :usuario AND "
+           "UV.idLoja = V.idLoja) "_s.arg(lab::AtividadeAgencia);
+    params.ParamByName(u"usuario"_s).Value = f.idUsuario;
+    const QString noCentro = u"EXISTS (SELECT 1 FROM labUsuarioCentro UC WHERE UC.idPessoa = "
+                             ":usuario AND UC.idCentroResponsabilidade = "
+                             "W.idCentroResponsabilidade)"_s;
+    switch (f.visibilidade) {
+    case lab::VisibilidadeOS::LojasDoUsuario: break;
+    case lab::VisibilidadeOS::LojasECentroOuLojaAtual:
+        sql += u"AND ("_s + noCentro + u" OR V.idLoja = :lojaAtual) "_s;
+        params.ParamByName(u"lojaAtual"_s).Value = f.idLojaAtual;
+        break;
+    case lab::VisibilidadeOS::LojasECentro: sql += u"AND "_s + noCentro + u" "_s; break;
+    }
+    auto filtro = [&](bool aplica, const QString& condicao, const QString& parametro,
+                      const QVariant& valor) {
+        if (!aplica) return;
+        sql += u"AND "_s + condicao + u" "_s;
+        params.ParamByName(parametro).Value = valor;
+    };
+    filtro(f.idLojaVenda > 0, u"V.idLoja = :lojaVenda"_s, u"lojaVenda"_s, f.idLojaVenda);
+    filtro(f.inicio.isValid(), u"OS.dtOS >= :inicio"_s, u"inicio"_s, f.inicio.startOfDay());
+    filtro(f.fim.isValid(), u"OS.dtOS < :fimMaisUm"_s, u"fimMaisUm"_s,
+           f.fim.addDays(1).startOfDay());
+    filtro(f.idAtividade > 0, u"W.idAtividade = :atividade"_s, u"atividade"_s, f.idAtividade);
+    if (!f.exibirConcluidas)
+        filtro(true, u"OS.idStatusOS <> :concluida"_s, u"concluida"_s, lab::StatusOSConcluida);
+    if (f.somenteCanceladas) sql += u"AND OS.flVendaCancelada = 1 "_s;
+    sql += u"ORDER BY OS.dtOS DESC, OS.idOS DESC"_s;
+    return sql;
 }
 
 // Three stores on one workflow: the laboratory's step, the store's check,
@@ -504,6 +589,115 @@ TEST_F(ListasOSTest, MonitoringRejectsOnceSortsCodesAsNumbersAndKeepsObservation
                      {{u"os"_s, dez}})
                       .toInt(),
               1);
+}
+
+// Every step of the workflow, an agency step, orders at each step of every
+// status, a cancelled sale, a lens line, a sale unit and a requester no
+// longer a user: each list reads as it did, by the keys, once per search.
+TEST_F(ListasOSTest, TheListsReadAsTheOldStatementDidAndByTheirIndexes) {
+    const int wf = scalar(u"SELECT idWorkflow FROM labWorkflowAtividade WHERE "
+                          "idWorkflowAtividade = :e"_s,
+                          {{u"e"_s, etapa["lab"]}})
+                           .toInt();
+    const int centroLoja = scalar(u"SELECT AC.idCentroResponsabilidade FROM labWorkflowAtividade "
+                                  "WA JOIN labAtividadeCentro AC ON AC.idAtividadeCentro = "
+                                  "WA.idAtividadeCentro WHERE WA.idWorkflowAtividade = :e"_s,
+                                  {{u"e"_s, etapa["conferir"]}})
+                                   .toInt();
+    etapa["agencia"] = novaEtapa(wf, 4, atividadeDoCentro(centroLoja, lab::AtividadeAgencia));
+    const int a1 = os("A", "lab", 401);
+    const int a2 = os("A", "retirada", 402);
+    const int b1 = os("B", "conferir", 403);
+    const int b2 = os("B", "agencia", 404);
+    os("C", "lab", 405);
+    const int feita = os("A", "retirada", 406);
+    exec(u"UPDATE labOS SET idStatusOS = :s WHERE idOS = :os"_s,
+         {{u"s"_s, lab::StatusOSConcluida}, {u"os"_s, feita}});
+    exec(u"UPDATE labOS SET flVendaCancelada = 1, dtOS = '2026-02-10 08:00:00' WHERE idOS = :os"_s,
+         {{u"os"_s, b1}});
+    exec(u"UPDATE labOS SET dtOS = '2026-03-05 17:30:00', idUsuario = NULL WHERE idOS = :os"_s,
+         {{u"os"_s, a2}});
+    exec(u"UPDATE labOS SET dtOS = '2026-03-06 09:00:00' WHERE idOS = :os"_s, {{u"os"_s, b2}});
+    const int unidade = scalar(u"INSERT INTO tbgUnidade (cdUnidade, nmUnidade, idLoja) VALUES (7, "
+                               "'QUIOSQUE', :l) RETURNING idUnidade"_s,
+                               {{u"l"_s, loja["A"]}})
+                                .toInt();
+    exec(u"UPDATE tbgVenda SET idUnidade = :u WHERE idVenda = (SELECT idVenda FROM labOS WHERE "
+         "idOS = :os)"_s,
+         {{u"u"_s, unidade}, {u"os"_s, a1}});
+
+    using V = lab::VisibilidadeOS;
+    const struct Case {
+        const char* nome;
+        std::function<void(lab::FiltroOS&)> filtra;
+    } casos[] = {
+            {"tracking", [](lab::FiltroOS&) {}},
+            {"tracking with the concluded", [](lab::FiltroOS& f) { f.exibirConcluidas = true; }},
+            {"monitoring at B",
+             [&](lab::FiltroOS& f) {
+                 f.visibilidade = V::LojasECentroOuLojaAtual;
+                 f.idLojaAtual = loja["B"];
+             }},
+            {"finishing", [](lab::FiltroOS& f) { f.visibilidade = V::LojasECentro; }},
+            {"a month",
+             [](lab::FiltroOS& f) {
+                 f.inicio = QDate(2026, 3, 1);
+                 f.fim = QDate(2026, 3, 31);
+                 f.exibirConcluidas = true;
+             }},
+            {"store of the sale", [&](lab::FiltroOS& f) { f.idLojaVenda = loja["A"]; }},
+            {"agency activity", [](lab::FiltroOS& f) { f.idAtividade = lab::AtividadeAgencia; }},
+            {"cancelled sales", [](lab::FiltroOS& f) { f.somenteCanceladas = true; }},
+    };
+    int linhas = 0;
+    for (const Case& c : casos) {
+        SCOPED_TRACE(c.nome);
+        lab::FiltroOS f;
+        f.idUsuario = usuario;
+        c.filtra(f);
+        db::Params antigos;
+        const QString antiga = listaAntiga(conn().dialect(), f, antigos);
+        const lab::ConsultaOS nova = lab::MontaConsultaOS(conn().dialect(), f);
+        const QStringList velho = mesmaslinhas::linhas(conn().execute(antiga, antigos));
+        EXPECT_EQ(mesmaslinhas::linhas(conn().execute(nova.sql, nova.params)), velho);
+        linhas += velho.size();
+        const plano::Plano p = plano::explica(conn(), nova.sql, nova.params);
+        QStringList copiadas;
+        for (const QString& v : p.copiadas)
+            if (v.startsWith(u"vw"_s, Qt::CaseInsensitive)) copiadas << v;
+        EXPECT_THAT(copiadas, ::testing::IsEmpty()) << qPrintable(p.texto());
+        EXPECT_THAT(p.lidasInteirasDentre({u"V"_s, u"tbgVenda"_s, u"X"_s, u"Y"_s}),
+                    ::testing::IsEmpty())
+                << qPrintable(p.texto());
+        // The orders are read by request day or, without one, from those not
+        // concluded: every order of the chain only when all were asked for.
+        if (f.inicio.isValid() || !f.exibirConcluidas) {
+            // A scan of the index of the orders not concluded reads those only.
+            QStringList todas;
+            for (const QString& l : p.linhas)
+                if ((l.contains(u"SCAN OS"_s) || l.contains(u"Scan on os"_s)) &&
+                    !l.contains(u"["_s) && !l.contains(u"ix_labOS_aberta"_s, Qt::CaseInsensitive))
+                    todas << l;
+            EXPECT_THAT(todas, ::testing::IsEmpty()) << qPrintable(p.texto());
+        }
+    }
+    EXPECT_GT(linhas, 15);
+
+    // Opening either list sends its statement once, and nothing twice.
+    {
+        plano::ContaComandos conta(conn());
+        TfrmAcompanhamentoOS f;
+        f.show();
+        EXPECT_EQ(conta.vezes(u"FROM labOS OS"_s), 1);
+        EXPECT_THAT(conta.repetidos(), ::testing::IsEmpty());
+    }
+    {
+        plano::ContaComandos conta(conn());
+        TfrmMonitoramentoSolicitacoes f;
+        f.show();
+        EXPECT_EQ(conta.vezes(u"FROM labOS OS"_s), 1);
+        EXPECT_THAT(conta.repetidos(), ::testing::IsEmpty());
+    }
 }
 
 } // namespace

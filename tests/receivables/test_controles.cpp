@@ -2,6 +2,8 @@
 // at all with the right users recorded, no self-approval, collection areas
 // saved with their stores and cities, and corrections audited with the
 // acting login.
+#include "MesmasLinhas.h"
+#include "PlanoConsulta.h"
 #include "RecebiveisTest.h"
 #include "core/ModalResult.h"
 #include "platform/ui/TButtonedEdit.h"
@@ -20,7 +22,11 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTreeWidget>
+#include <gmock/gmock.h>
+
+using namespace Qt::StringLiterals;
 
 namespace recebiveis {
 namespace {
@@ -205,6 +211,50 @@ TEST_F(Controles, AWaiverIsDecidedByAnotherUserAndSettlesItsOpenInstalmentsInHis
                       .toString(),
               login);
     EXPECT_ANY_THROW(AtendeDispensa(conn(), id, false, aprovador, login, Agora)) << "decided once";
+}
+
+// The request's instalments read as they did when the instalment view was
+// joined whole: open ones only, with today's interest; and by their keys.
+TEST_F(Controles, AWaiversInstalmentsReadAsBeforeByTheirKeys) {
+    const QString antiga =
+            u"SELECT C.idFatura, C.cdReferencia, C.dtVencimento, C.vlFatura, C.vlMulta, "
+            u"FP.dsFormaPagamento, "
+            "FP.idFormaPagamento FROM vwFaturaCarne C "
+            "INNER JOIN finFormaPagamento FP ON FP.idFormaPagamento = C.idFormaPagamento "
+            "INNER JOIN finFaturaDispensa L ON L.idFatura = C.idFatura "
+            "INNER JOIN finDispensa D ON D.idDispensa = L.idDispensa "
+            "AND C.flVenda = CASE WHEN D.idVenda IS NULL THEN 0 ELSE 1 END AND C.id = "
+            "COALESCE(D.idVenda, D.idDuplicata) "
+            "WHERE L.idDispensa = :idDono AND C.vlPago IS NULL AND FP.idTipoVenda = 3 ORDER BY "
+            "C.dtVencimento, C.idFatura"_s;
+    const int v = venda();
+    const int f1 = fatura(v, 0, u"1/3"_s, QDate(2026, 2, 10), u"50.00"_s);
+    const int f2 = fatura(v, 0, u"2/3"_s, QDate(2026, 3, 10), u"50.00"_s);
+    const int f3 = fatura(v, 0, u"3/3"_s, QDate(2026, 4, 10), u"50.00"_s);
+    const int outra = venda();
+    fatura(outra, 0, u"1/1"_s, QDate(2026, 2, 10), u"70.00"_s);
+    const int pedido = dispensa(v, {f1, f2, f3});
+    paga(f2, u"50.00"_s); // paid in the meantime
+    const int vazio = dispensa(outra, {});
+    for (int id : {pedido, vazio}) {
+        db::Params p;
+        p.ParamByName(u"idDono"_s).Value = id;
+        const QStringList velho = mesmaslinhas::linhas(conn().execute(antiga, p));
+        EXPECT_EQ(mesmaslinhas::linhas(conn().execute(TfrmCadDispensa::SqlFaturasDispensa(), p)),
+                  velho);
+        EXPECT_EQ(velho.size(), id == pedido ? 2 : 0);
+        const plano::Plano pl = plano::explica(conn(), TfrmCadDispensa::SqlFaturasDispensa(), p);
+        EXPECT_THAT(pl.lidasInteirasDentre({u"V"_s, u"D"_s, u"D_1"_s}), ::testing::IsEmpty())
+                << qPrintable(pl.texto());
+        // The instalments are those of the request's owner: searched by its key,
+        // or (a few rows make any index look as cheap) filtered by it.
+        static const QRegularExpression doDono(u"id(venda|duplicata) = \\$"_s,
+                                               QRegularExpression::CaseInsensitiveOption);
+        for (const QString& l : pl.linhas)
+            if (l.contains(QRegularExpression(u"Scan on f(_1)? "_s)) &&
+                !l.contains(u"Index Cond"_s))
+                EXPECT_TRUE(l.contains(doDono)) << qPrintable(pl.texto());
+    }
 }
 
 // A waiver request is no pass to post at nothing: only an authorised request

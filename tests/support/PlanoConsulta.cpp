@@ -17,6 +17,8 @@ void percorre(const QJsonObject& no, Plano& p, int nivel) {
     QString linha = QString(nivel * 2, u' ') + tipo;
     const QString alias = no.value(u"Alias"_s).toString();
     if (!alias.isEmpty()) linha += u" on "_s + alias;
+    const QString nomeIndice = no.value(u"Index Name"_s).toString();
+    if (!nomeIndice.isEmpty()) linha += u" using "_s + nomeIndice;
     for (const char* chave : {"Index Cond", "Recheck Cond", "Filter", "Join Filter"}) {
         const QString v = no.value(QLatin1String(chave)).toString();
         if (!v.isEmpty()) linha += u" ["_s + QLatin1String(chave) + u": "_s + v + u']';
@@ -29,16 +31,25 @@ void percorre(const QJsonObject& no, Plano& p, int nivel) {
         percorre(filho.toObject(), p, nivel + 1);
 }
 
+// A few rows make hashing or merging a whole table cheaper than any search,
+// so joins are asked as nested loops too: the plan then reads each table by
+// the key the statement gives it, and a table no key reaches is still read
+// whole. A large database's plan joins a key-bounded answer the same way.
+const char* const Desligados[] = {"enable_seqscan", "enable_hashjoin", "enable_mergejoin"};
+
 Plano postgres(db::Connection& c, const QString& sql, const db::Params& params) {
-    c.ExecSQL(u"SET enable_seqscan = off"_s);
+    for (const char* d : Desligados) c.ExecSQL(u"SET "_s + QLatin1String(d) + u" = off"_s);
+    const auto restaura = [&c] {
+        for (const char* d : Desligados) c.ExecSQL(u"RESET "_s + QLatin1String(d));
+    };
     db::ResultSet rs;
     try {
         rs = c.execute(u"EXPLAIN (FORMAT JSON) "_s + sql, params);
     } catch (...) {
-        c.ExecSQL(u"RESET enable_seqscan"_s);
+        restaura();
         throw;
     }
-    c.ExecSQL(u"RESET enable_seqscan"_s);
+    restaura();
     Plano p;
     const QJsonDocument doc = QJsonDocument::fromJson(rs.cell(0, 0).toString().toUtf8());
     for (const QJsonValue& v : doc.array())

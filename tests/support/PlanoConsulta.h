@@ -25,8 +25,9 @@ struct Plano {
 };
 
 // The plan of `sql` with `params` bound. On PostgreSQL it is asked with
-// sequential scans discouraged, so a small fixture gets the plan a large
-// database would: a scan left in it is one no index can replace.
+// sequential scans, hash and merge joins discouraged, so a small fixture gets
+// the plan a large database would: a scan left in it is one no index can
+// replace.
 Plano explica(db::Connection& c, const QString& sql, const db::Params& params = {});
 
 // Counts the statements a piece of work sends, by their text, for as long as
